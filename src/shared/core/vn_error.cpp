@@ -1,0 +1,1 @@
+#include "shared/core/vn_error.h"

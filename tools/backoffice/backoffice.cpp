@@ -1,0 +1,7 @@
+#include "backoffice/backoffice.h"
+
+namespace backoffice {
+
+Server::Server(QObject *parent) : QObject(parent) { }
+
+} // namespace backoffice

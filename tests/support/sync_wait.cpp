@@ -1,0 +1,1 @@
+#include "support/sync_wait.h"

@@ -1,0 +1,81 @@
+#include "shared/core/installation_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace vn {
+
+namespace {
+
+std::optional<InstallationSettings> &slot()
+{
+    static std::optional<InstallationSettings> s;
+    return s;
+}
+
+void overrideFromEnv(const char *name, QString &target)
+{
+    if (qEnvironmentVariableIsSet(name))
+        target = qEnvironmentVariable(name);
+}
+
+QString textOf(const nlohmann::json &obj, const char *key, const QString &fallback)
+{
+    const auto it = obj.find(key);
+    if (it == obj.end() || !it->is_string())
+        return fallback;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+} // namespace
+
+const InstallationSettings &InstallationSettings::current()
+{
+    if (!slot())
+        slot() = load(qEnvironmentVariableIsSet("VN_INSTALLATION_FILE")
+                              ? qEnvironmentVariable("VN_INSTALLATION_FILE")
+                              : defaultFilePath());
+    return *slot();
+}
+
+void InstallationSettings::setCurrent(const InstallationSettings &settings)
+{
+    slot() = settings;
+}
+
+QString InstallationSettings::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+            + QStringLiteral("/installation.json");
+}
+
+InstallationSettings InstallationSettings::load(const QString &filePath)
+{
+    InstallationSettings s;
+    QFile file(filePath);
+    if (file.open(QIODevice::ReadOnly)) {
+        const auto obj = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+        if (obj.is_object()) {
+            s.supervisorUser = textOf(obj, "supervisorUser", s.supervisorUser);
+            s.supervisorPassword = textOf(obj, "supervisorPassword", s.supervisorPassword);
+            s.errorTrackingDsn = textOf(obj, "errorTrackingDsn", s.errorTrackingDsn);
+            const auto it = obj.find("reportPersonalDetails");
+            if (it != obj.end() && it->is_boolean())
+                s.reportPersonalDetails = it->get<bool>();
+        }
+    }
+    overrideFromEnv("VN_SUPERVISOR_USER", s.supervisorUser);
+    overrideFromEnv("VN_SUPERVISOR_PASSWORD", s.supervisorPassword);
+    overrideFromEnv("VN_ERROR_TRACKING_DSN", s.errorTrackingDsn);
+    if (qEnvironmentVariableIsSet("VN_REPORT_PERSONAL_DETAILS"))
+        s.reportPersonalDetails = qEnvironmentVariable("VN_REPORT_PERSONAL_DETAILS")
+                == QLatin1String("1");
+    return s;
+}
+
+} // namespace vn

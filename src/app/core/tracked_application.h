@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QApplication>
+
+namespace vn {
+
+// The application object of the terminal: an exception that escapes an event handler is logged,
+// reported through the process-wide error tracker (when one runs) and stops there; the event
+// loop goes on.
+class TrackedApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    TrackedApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+} // namespace vn

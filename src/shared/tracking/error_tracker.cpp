@@ -1,6 +1,7 @@
 #include "shared/tracking/error_tracker.h"
 
 #include "shared/core/detach.h"
+#include "shared/core/installation_settings.h"
 #include "shared/tracking/crash_handler.h"
 
 #include <QCoreApplication>
@@ -14,8 +15,6 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
-
-#include "shared/core/installation_settings.h"
 
 #include <chrono>
 

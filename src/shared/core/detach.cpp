@@ -22,11 +22,11 @@ void reportDetachedFailure(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const Error &e) {
-        qWarning().noquote() << "[detach]>> " << e.text();
+        qWarning().noquote() << QStringLiteral("[detach]>> ") + e.text();
     } catch (const std::exception &e) {
-        qWarning().noquote() << "[detach]>> " << e.what();
+        qWarning().noquote() << QStringLiteral("[detach]>> ") + QString::fromUtf8(e.what());
     } catch (...) {
-        qWarning().noquote() << "[detach]>> unknown failure";
+        qWarning().noquote() << QStringLiteral("[detach]>> unknown failure");
     }
     if (sink())
         sink()(error);

@@ -1,0 +1,96 @@
+#include "app_design_system/tokens/gen/asset_gen_image.h"
+
+#include <QPainter>
+#include <QPixmapCache>
+#include <QtMath>
+
+namespace vn {
+
+namespace {
+
+QRectF centred(const QSizeF &size, const QRectF &within)
+{
+    return QRectF(within.x() + (within.width() - size.width()) / 2,
+        within.y() + (within.height() - size.height()) / 2, size.width(), size.height());
+}
+
+} // namespace
+
+FittedRects fitBox(const QSizeF &picture, const QRectF &box, BoxFit fit)
+{
+    const QSizeF out = box.size();
+    QSizeF source = picture;
+    QSizeF destination = out;
+    if (picture.isEmpty() || out.isEmpty())
+        return { QRectF(QPointF(), picture), centred(QSizeF(), box) };
+    switch (fit) {
+    case BoxFit::Fill:
+        break;
+    case BoxFit::Contain:
+        destination = picture.scaled(out, Qt::KeepAspectRatio);
+        break;
+    case BoxFit::Cover:
+        source = out.scaled(picture, Qt::KeepAspectRatio);
+        break;
+    case BoxFit::FitWidth:
+        source = QSizeF(
+            picture.width(), qMin(picture.height(), out.height() * picture.width() / out.width()));
+        destination = QSizeF(out.width(), source.height() * out.width() / picture.width());
+        break;
+    case BoxFit::FitHeight:
+        source = QSizeF(
+            qMin(picture.width(), out.width() * picture.height() / out.height()), picture.height());
+        destination = QSizeF(source.width() * out.height() / picture.height(), out.height());
+        break;
+    case BoxFit::None:
+        source = picture.boundedTo(out);
+        destination = source;
+        break;
+    case BoxFit::ScaleDown:
+        destination = picture.scaled(out, Qt::KeepAspectRatio).boundedTo(picture);
+        break;
+    }
+    return { centred(source, QRectF(QPointF(), picture)), centred(destination, box) };
+}
+
+} // namespace vn
+
+QString AssetGenImage::resourcePath() const
+{
+    return QStringLiteral(":/") + path;
+}
+
+QPixmap AssetGenImage::image() const
+{
+    const QString file = resourcePath();
+    QPixmap pixmap;
+    if (!QPixmapCache::find(file, &pixmap) && pixmap.load(file))
+        QPixmapCache::insert(file, pixmap);
+    return pixmap;
+}
+
+QPixmap AssetGenImage::image(const QSize &box, vn::BoxFit fit, qreal devicePixelRatio) const
+{
+    const QSize pixels(
+        qCeil(box.width() * devicePixelRatio), qCeil(box.height() * devicePixelRatio));
+    if (pixels.isEmpty())
+        return {};
+    QPixmap out(pixels);
+    out.setDevicePixelRatio(devicePixelRatio);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    paint(painter, QRectF(QPointF(), QSizeF(box)), fit);
+    return out;
+}
+
+void AssetGenImage::paint(QPainter &painter, const QRectF &box, vn::BoxFit fit) const
+{
+    const QPixmap picture = image();
+    if (picture.isNull())
+        return;
+    const vn::FittedRects rects = vn::fitBox(QSizeF(picture.size()), box, fit);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(rects.destination, picture, rects.source);
+    painter.restore();
+}

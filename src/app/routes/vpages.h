@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The terminal's pages, each reached at the route "/" + its name + "/".
+enum class Vpages { initial, login, home, configuration, cashDesk, test };
+
+class Router
+{
+public:
+    static QString name(Vpages page);
+    static QString route(Vpages page);
+    static const QList<Vpages> &all();
+};

@@ -1,0 +1,265 @@
+#include "app/core/global_keys.h"
+#include "app/core/key_dispatcher.h"
+#include "app/core/navigator.h"
+#include "support/root_window.h"
+#include "support/sync_wait.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using vn::test::RootWindow;
+using vn::test::syncWait;
+
+namespace {
+
+QWidget *makePanel(const QString &text)
+{
+    auto *panel = new QLabel(text);
+    panel->setMinimumSize(200, 100);
+    panel->setAutoFillBackground(true);
+    return panel;
+}
+
+// A page with a text field, to see whether keys or focus leak into it.
+struct FieldPage
+{
+    QWidget *page = new QWidget;
+    QLineEdit *field = new QLineEdit(page);
+    FieldPage()
+    {
+        auto *layout = new QVBoxLayout(page);
+        layout->addWidget(field);
+        layout->addStretch();
+    }
+};
+
+QCoro::Task<int> doubledAnswer(vn::Navigator *navigator, QWidget *panel)
+{
+    const std::optional<int> answer = co_await navigator->pushDialog<int>(panel);
+    co_return answer.value_or(-1) * 2;
+}
+
+} // namespace
+
+class TestNavigator : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<RootWindow> m_root;
+
+private slots:
+    void init() { m_root = std::make_unique<RootWindow>(); }
+    void cleanup() { m_root.reset(); }
+
+    void removeAllAndPushLeavesOnlyTheNewPage()
+    {
+        vn::Navigator &nav = m_root->navigator();
+        QCOMPARE(nav.depth(), 1);
+        QPointer<vn::Route> first = nav.top();
+        auto firstDone = vn::Navigator::resultOf<int>(first);
+        QPointer<QWidget> dialogA = makePanel(u"A"_qs);
+        auto dialogADone = nav.pushDialog<int>(dialogA);
+        QPointer<QWidget> page = new QLabel(u"página"_qs);
+        auto pageDone = nav.pushPage<int>(page);
+        QVERIFY(page->isVisible());
+        QVERIFY(!dialogA->isVisible()); // a page over a dialog covers it
+        QPointer<QWidget> dialogB = makePanel(u"B"_qs);
+        auto dialogBDone = nav.pushDialog<int>(dialogB);
+        QCOMPARE(nav.depth(), 4);
+
+        QSignalSpy removed(&routeObserver(), &vn::RouteObserver::didRemove);
+        QPointer<QWidget> fresh = new QLabel(u"nova"_qs);
+        auto freshDone = nav.removeAllAndPush<int>(fresh, u"/home/"_qs);
+
+        QCOMPARE(nav.depth(), 1);
+        QCOMPARE(nav.top()->widget(), fresh.data());
+        QCOMPARE(nav.top()->name(), u"/home/"_qs);
+        QVERIFY(fresh->isVisible());
+        QCOMPARE(removed.count(), 4);
+        QVERIFY(!syncWait(std::move(firstDone)).has_value());
+        QVERIFY(!syncWait(std::move(dialogADone)).has_value());
+        QVERIFY(!syncWait(std::move(pageDone)).has_value());
+        QVERIFY(!syncWait(std::move(dialogBDone)).has_value());
+        QVERIFY(!freshDone.isReady());
+        QTRY_VERIFY(first.isNull() && dialogA.isNull() && page.isNull() && dialogB.isNull());
+    }
+
+    void dialogResultReachesTheAwaitingCoroutine()
+    {
+        vn::Navigator &nav = m_root->navigator();
+        QPointer<QWidget> panel = makePanel(u"pergunta"_qs);
+        auto flow = doubledAnswer(&nav, panel);
+        QVERIFY(panel->isVisible());
+        QPointer<vn::Route> route = nav.top();
+        bool panelAliveAtCompletion = false;
+        connect(
+            route, &vn::Route::completed, this, [&] { panelAliveAtCompletion = !panel.isNull(); });
+        nav.pop(21);
+        QCOMPARE(syncWait(std::move(flow)), 42);
+        QVERIFY(panelAliveAtCompletion);
+        QTRY_VERIFY(route.isNull() && panel.isNull());
+
+        auto nothing = nav.pushDialog<int>(makePanel(u"nada"_qs));
+        nav.pop();
+        QVERIFY(!syncWait(std::move(nothing)).has_value());
+
+        auto text = nav.pushDialog<QString>(makePanel(u"texto"_qs));
+        nav.pop(u"cancel"_qs);
+        QCOMPARE(syncWait(std::move(text)).value(), u"cancel"_qs);
+
+        auto wrongType = nav.pushDialog<bool>(makePanel(u"tipo"_qs));
+        nav.pop(u"sim"_qs);
+        QVERIFY_THROWS_EXCEPTION(vn::Error, syncWait(std::move(wrongType)));
+    }
+
+    void removeClosesOnlyThatRoute()
+    {
+        vn::Navigator &nav = m_root->navigator();
+        QPointer<vn::Route> first = nav.top();
+        QPointer<QWidget> a = makePanel(u"A"_qs);
+        auto aDone = nav.pushDialog<int>(a);
+        QPointer<vn::Route> routeA = nav.top();
+        QPointer<QWidget> b = makePanel(u"B"_qs);
+        auto bDone = nav.pushDialog<int>(b);
+        QPointer<vn::Route> routeB = nav.top();
+
+        QVERIFY(nav.remove(routeA));
+        QCOMPARE(nav.depth(), 2);
+        QCOMPARE(nav.top(), routeB.data());
+        QVERIFY(b->isVisible());
+        QVERIFY(!a->isVisible());
+        QVERIFY(!syncWait(std::move(aDone)).has_value());
+        QVERIFY(!bDone.isReady());
+        QTRY_VERIFY(routeA.isNull());
+        QVERIFY(!nav.remove(routeA));
+
+        nav.pop(7);
+        QCOMPARE(syncWait(std::move(bDone)).value(), 7);
+        QCOMPARE(nav.top(), first.data());
+
+        // The last route stays: closing it would leave an empty window.
+        nav.pop();
+        QVERIFY(!nav.remove(first));
+        QCOMPARE(nav.depth(), 1);
+        QVERIFY(first->widget()->isVisible());
+    }
+
+    void clickOutsideTheDialog_data()
+    {
+        QTest::addColumn<bool>("dismissible");
+        QTest::newRow("dismissible") << true;
+        QTest::newRow("not dismissible") << false;
+    }
+
+    void clickOutsideTheDialog()
+    {
+        QFETCH(bool, dismissible);
+        vn::Navigator &nav = m_root->navigator();
+        auto *page = new QWidget;
+        auto *below = new QPushButton(u"abaixo"_qs, page);
+        below->setGeometry(0, 0, 300, 300);
+        QSignalSpy belowClicked(below, &QPushButton::clicked);
+        nav.openPage(page);
+        m_root->clickOn(below);
+        QCOMPARE(belowClicked.count(), 1);
+
+        auto *panel = new QPushButton(u"painel"_qs);
+        panel->setMinimumSize(200, 100);
+        QSignalSpy panelClicked(panel, &QPushButton::clicked);
+        vn::DialogOptions options;
+        options.barrierDismissible = dismissible;
+        options.barrierColor = QColor(0xFF, 0x00, 0x00);
+        auto done = nav.pushDialog<int>(panel, options);
+        QPointer<vn::Route> dialog = nav.top();
+
+        m_root->clickOn(panel);
+        QCOMPARE(panelClicked.count(), 1);
+        QCOMPARE(nav.top(), dialog.data());
+        QCOMPARE(m_root->app().grab().toImage().pixelColor(10, 10), QColor(0xFF, 0x00, 0x00));
+
+        m_root->clickAt(QPoint(10, 10));
+        QCOMPARE(belowClicked.count(), 1); // the page below never gets it
+        if (dismissible) {
+            QCOMPARE(nav.top()->widget(), page);
+            QVERIFY(!syncWait(std::move(done)).has_value());
+        } else {
+            QCOMPARE(nav.top(), dialog.data());
+            QVERIFY(!done.isReady());
+        }
+    }
+
+    void onlyTheTopRouteSeesKeys()
+    {
+        vn::Navigator &nav = m_root->navigator();
+        FieldPage below;
+        QStringList ran;
+        vn::Route *page = nav.openPage(below.page);
+        page->keys()->bind(Qt::Key_F1, [&ran] { ran << u"page"_qs; });
+        below.field->setFocus();
+        m_root->pressKey(Qt::Key_F1);
+        m_root->pressKey(Qt::Key_A);
+        QCOMPARE(ran, QStringList { u"page"_qs });
+        QCOMPARE(below.field->text(), u"a"_qs);
+
+        vn::Route *dialog = nav.openDialog(makePanel(u"diálogo"_qs));
+        dialog->keys()->bind(Qt::Key_F1, [&ran] { ran << u"dialog 1"_qs; });
+        dialog->keys()->bind(Qt::Key_F2, [&ran] { ran << u"dialog F2"_qs; });
+        dialog->keys()->bind(Qt::Key_F1, [&ran] { ran << u"dialog 2"_qs; });
+        dialog->keys()->bind(Qt::Key_Escape, [&nav] { nav.pop(); });
+        dialog->keys()->bind(
+            Qt::Key_F3, [&ran] { ran << u"repeat"_qs; }, vn::KeyRepeat::Run);
+        ran.clear();
+        m_root->pressKey(Qt::Key_F1);
+        m_root->pressKey(Qt::Key_A);
+        m_root->pressKey(Qt::Key_F1, Qt::ShiftModifier);
+        QCOMPARE(ran, (QStringList { u"dialog 1"_qs, u"dialog 2"_qs }));
+        QCOMPARE(below.field->text(), u"a"_qs);
+
+        ran.clear();
+        QWindow *window = m_root->app().windowHandle();
+        QTest::simulateEvent(window, true, Qt::Key_F2, Qt::NoModifier, QString(), true);
+        QTest::simulateEvent(window, true, Qt::Key_F3, Qt::NoModifier, QString(), true);
+        QCOMPARE(ran, QStringList { u"repeat"_qs });
+
+        m_root->pressKey(Qt::Key_Escape);
+        QCOMPARE(nav.top(), page);
+        QCOMPARE(QApplication::focusWidget(), below.field);
+        ran.clear();
+        m_root->pressKey(Qt::Key_F1);
+        QCOMPARE(ran, QStringList { u"page"_qs });
+    }
+
+    void focusStaysInTheTopRoute()
+    {
+        vn::Navigator &nav = m_root->navigator();
+        FieldPage below;
+        nav.openPage(below.page);
+        below.field->setFocus();
+
+        auto *panel = new QWidget;
+        auto *first = new QLineEdit(panel);
+        auto *second = new QLineEdit(panel);
+        auto *layout = new QVBoxLayout(panel);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        vn::DialogOptions options;
+        options.initialFocus = second;
+        nav.openDialog(panel, options);
+        QCOMPARE(QApplication::focusWidget(), second);
+        for (int i = 0; i < 3; ++i) {
+            m_root->pressKey(Qt::Key_Tab);
+            QVERIFY(panel->isAncestorOf(QApplication::focusWidget()));
+        }
+        below.field->setFocus(); // a route below cannot take the focus
+        QVERIFY(panel->isAncestorOf(QApplication::focusWidget()));
+
+        nav.pop();
+        QCOMPARE(QApplication::focusWidget(), below.field);
+    }
+};
+
+QTEST_MAIN(TestNavigator)
+#include "tst_navigator.moc"

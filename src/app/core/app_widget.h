@@ -9,7 +9,8 @@ class Navigator;
 class SnackbarHost;
 } // namespace vn
 
-// The application root: the root navigator with the page table, the floating layer above it, the
+// The application root (built with the configured flag that AppBinds::initialize yields at
+// start-up): the root navigator with the page table, the floating layer above it, the
 // snackbar host and the theme. Opens "/login/" when the terminal is configured, else "/initial/".
 // While it exists, kGlobalKeyNavigator() and kSnackbarKey() give its navigator and snackbar host.
 class AppWidget : public QWidget

@@ -2,6 +2,7 @@
 
 #include "app/core/key_dispatcher.h"
 #include "app/core/navigator.h"
+#include "app_design_system/tokens/app_theme.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -39,6 +40,7 @@ bool RouteView::focusNextPrevChild(bool next)
 
 PageView::PageView(Route *route, QWidget *page, QWidget *parent) : RouteView(route, parent)
 {
+    markAsPage(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -1,0 +1,36 @@
+#include "app/core/utils/error_map.h"
+
+namespace vn {
+
+namespace {
+
+QString valueText(const nlohmann::ordered_json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_object()) {
+        return ErrorMapError::textForm(value);
+    }
+    return QString::fromStdString(value.dump());
+}
+
+} // namespace
+
+ErrorMapError::ErrorMapError(nlohmann::ordered_json map) : Error(textForm(map)), m_map(std::move(map))
+{
+}
+
+QString ErrorMapError::textForm(const nlohmann::ordered_json &map)
+{
+    QString out = QStringLiteral("{");
+    bool first = true;
+    for (const auto &[key, value] : map.items()) {
+        if (!first)
+            out += QStringLiteral(", ");
+        first = false;
+        out += QString::fromStdString(key) + QStringLiteral(": ") + valueText(value);
+    }
+    return out + QLatin1Char('}');
+}
+
+} // namespace vn

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "shared/core/vn_error.h"
+
+#include <nlohmann/json.hpp>
+
+namespace vn {
+
+// A failed server request as the request layer reports it: an ordered map of "message",
+// "debugMessage" and "status" (or only the last two). Its text is the map's text form,
+// "{message: …, debugMessage: …, status: …}".
+class ErrorMapError : public Error
+{
+public:
+    explicit ErrorMapError(nlohmann::ordered_json map);
+
+    const nlohmann::ordered_json &map() const { return m_map; }
+    static QString textForm(const nlohmann::ordered_json &map);
+
+private:
+    nlohmann::ordered_json m_map;
+};
+
+} // namespace vn

@@ -11,12 +11,12 @@ private slots:
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("text");
         QTest::newRow("http")
-                << R"({"message":"Mesa não encontrada","debugMessage":"/mesas/1 -- {\"Error\":\"Mesa não encontrada\"}","status":404})"
-                << R"({message: Mesa não encontrada, debugMessage: /mesas/1 -- {"Error":"Mesa não encontrada"}, status: 404})";
+                << "{\"message\":\"Mesa não encontrada\",\"debugMessage\":\"/mesas/1 -- {\\\"Error\\\":\\\"Mesa não encontrada\\\"}\",\"status\":404}"
+                << "{message: Mesa não encontrada, debugMessage: /mesas/1 -- {\"Error\":\"Mesa não encontrada\"}, status: 404}";
         QTest::newRow("no reply")
-                << R"({"message":null,"debugMessage":"/x -- null","status":null})"
+                << "{\"message\":null,\"debugMessage\":\"/x -- null\",\"status\":null}"
                 << "{message: null, debugMessage: /x -- null, status: null}";
-        QTest::newRow("other") << R"({"debugMessage":"invalid status 204","status":500})"
+        QTest::newRow("other") << "{\"debugMessage\":\"invalid status 204\",\"status\":500}"
                                << "{debugMessage: invalid status 204, status: 500}";
     }
     void textForm()

@@ -1,7 +1,0 @@
-#include "backoffice/backoffice.h"
-
-namespace backoffice {
-
-Server::Server(QObject *parent) : QObject(parent) { }
-
-} // namespace backoffice

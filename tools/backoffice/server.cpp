@@ -1,0 +1,249 @@
+#include "backoffice/server.h"
+
+#include "backoffice/routes.h"
+
+#include <QAbstractHttpServer>
+#include <QDebug>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QMetaEnum>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace backoffice {
+
+// The HTTP front: hands every request to the Server, which answers it at once.
+class Listener : public QAbstractHttpServer
+{
+public:
+    explicit Listener(Server *owner) : m_owner(owner) { }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        m_owner->handle(request, socket);
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
+
+private:
+    friend class Server;
+    Server *m_owner;
+};
+
+namespace {
+
+QString methodName(QHttpServerRequest::Method method)
+{
+    const QMetaEnum e = QMetaEnum::fromType<QHttpServerRequest::Method>();
+    return QString::fromLatin1(e.valueToKey(int(method))).toUpper();
+}
+
+QString tokenProblem(Tokens::Verdict verdict)
+{
+    switch (verdict) {
+    case Tokens::Verdict::Missing: return QStringLiteral("Token de acesso não informado");
+    case Tokens::Verdict::Expired: return QStringLiteral("Token de acesso expirado");
+    default: return QStringLiteral("Token de acesso inválido");
+    }
+}
+
+} // namespace
+
+QByteArray RecordedRequest::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+Json RecordedRequest::json() const
+{
+    return Json::parse(body.toStdString(), nullptr, false);
+}
+
+Override Override::json(const QString &method, const QString &path, int status, const Json &body,
+                        int times)
+{
+    return {method, path, times, Reply::json(body, status)};
+}
+
+Override Override::error(const QString &method, const QString &path, int status,
+                         const QString &message, int times)
+{
+    return {method, path, times, Reply::error(status, message)};
+}
+
+Override Override::text(const QString &method, const QString &path, int status,
+                        const QString &text, int times)
+{
+    return {method, path, times, Reply::text(status, text)};
+}
+
+Override Override::drop(const QString &method, const QString &path, int times)
+{
+    return {method, path, times, Reply::dropConnection()};
+}
+
+Server::Server(Options options, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_tokenLifetime(m_options.tokenLifetime)
+{
+    if (m_options.seed.is_object())
+        m_seed = m_options.seed;
+    else
+        m_seed = State::readSeedFile(m_options.seedFile, &m_loadError);
+    if (m_loadError.isEmpty())
+        m_loadError = m_state.load(m_seed);
+
+    addAuthRoutes(m_router, m_state, m_tokens, AuthSettings{&m_tokenLifetime});
+    addTestReplyRoutes(m_router);
+}
+
+Server::~Server() = default;
+
+quint16 Server::listen(quint16 port)
+{
+    close();
+    m_listener = std::make_unique<Listener>(this);
+    m_port = m_listener->listen(QHostAddress::LocalHost, port);
+    if (m_port == 0)
+        m_listener.reset();
+    return m_port;
+}
+
+void Server::close()
+{
+    // Deleting the listener deletes its TCP servers and, with them, every open connection.
+    m_listener.reset();
+}
+
+bool Server::isListening() const
+{
+    return m_listener != nullptr;
+}
+
+QString Server::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QList<RecordedRequest> Server::requestsTo(const QString &method, const QString &path) const
+{
+    QList<RecordedRequest> out;
+    for (const RecordedRequest &r : m_requests) {
+        if (r.method == method && r.path == path)
+            out.append(r);
+    }
+    return out;
+}
+
+QString Server::issueToken(const QString &usuario)
+{
+    Identity who{usuario, std::nullopt, false};
+    if (usuario.compare(textOf(m_state.autenticacao, "usuarioSupervisor"), Qt::CaseInsensitive) == 0) {
+        who.supervisor = true;
+        const qint64 id = intOf(m_state.autenticacao, "pessoaSupervisorId", -1);
+        if (id >= 0)
+            who.pessoaId = id;
+    }
+    for (const Json &p : m_state.pessoas) {
+        if (!who.supervisor && textOf(p, "usuario").compare(usuario, Qt::CaseInsensitive) == 0)
+            who.pessoaId = intOf(p, "id");
+    }
+    return m_tokens.issue(who, m_tokenLifetime);
+}
+
+void Server::reset()
+{
+    if (m_seed.is_object())
+        m_loadError = m_state.load(m_seed);
+    m_overrides.clear();
+    m_requests.clear();
+    m_tokenLifetime = m_options.tokenLifetime;
+    m_tokenRequired = true;
+}
+
+void Server::handle(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
+{
+    Request request;
+    request.method = methodName(httpRequest.method());
+    request.path = httpRequest.url().path(QUrl::FullyDecoded);
+    request.rawQuery = httpRequest.url().query(QUrl::FullyEncoded).toUtf8();
+    request.query = parseQuery(request.rawQuery);
+    request.headers = httpRequest.headers();
+    request.body = httpRequest.body();
+    request.json = request.body.trimmed().isEmpty()
+        ? Json()
+        : Json::parse(request.body.toStdString(), nullptr, false);
+
+    const bool isControl = request.path.startsWith(QStringLiteral("/__test/"))
+        && !request.path.startsWith(QStringLiteral("/__test/reply/"));
+    qsizetype recordIndex = -1;
+    if (!isControl) {
+        m_requests.append({request.method, request.path, QString::fromUtf8(request.rawQuery),
+                           request.headers, request.body, 0});
+        recordIndex = m_requests.size() - 1;
+    }
+
+    const Reply reply = isControl ? control(request) : respond(request);
+
+    if (m_options.logRequests) {
+        qDebug().noquote() << QStringLiteral("[backoffice]>> %1 %2 %3")
+                                  .arg(request.method, request.path,
+                                       reply.closeConnection ? QStringLiteral("dropped")
+                                                             : QString::number(reply.status));
+    }
+    if (reply.closeConnection) {
+        QMetaObject::invokeMethod(socket, &QTcpSocket::abort, Qt::QueuedConnection);
+    } else {
+        QHttpServerResponder responder = Listener::makeResponder(httpRequest, socket);
+        responder.write(reply.body,
+                        reply.contentType.isEmpty() ? QByteArray("application/x-empty")
+                                                    : reply.contentType,
+                        QHttpServerResponder::StatusCode(reply.status));
+    }
+    if (recordIndex >= 0 && recordIndex < m_requests.size()) {
+        m_requests[recordIndex].status = reply.closeConnection ? 0 : reply.status;
+        emit requestHandled(m_requests.at(recordIndex));
+    }
+}
+
+std::optional<Reply> Server::takeOverride(const Request &request)
+{
+    const QString withQuery = request.rawQuery.isEmpty()
+        ? request.path
+        : request.path + u'?' + QString::fromUtf8(request.rawQuery);
+    for (qsizetype i = 0; i < m_overrides.size(); ++i) {
+        Override &o = m_overrides[i];
+        const bool methodFits = o.method.isEmpty() || o.method.compare(request.method, Qt::CaseInsensitive) == 0;
+        const bool pathFits = o.path.contains(u'?') ? o.path == withQuery : o.path == request.path;
+        if (!methodFits || !pathFits)
+            continue;
+        const Reply reply = o.reply;
+        if (o.times > 0 && --o.times == 0)
+            m_overrides.removeAt(i);
+        return reply;
+    }
+    return std::nullopt;
+}
+
+Reply Server::respond(Request &request)
+{
+    if (auto canned = takeOverride(request))
+        return *canned;
+    Identity who;
+    const Tokens::Verdict verdict = m_tokens.verify(request.header("Authorization"), &who);
+    if (verdict == Tokens::Verdict::Valid)
+        request.user = who;
+    const auto match = m_router.match(request.method, request.path);
+    if (!match)
+        return Reply::error(404, QStringLiteral("Recurso não encontrado: %1 %2").arg(request.method, request.path));
+    if (match->access == Access::Token && m_tokenRequired && verdict != Tokens::Verdict::Valid)
+        return Reply::error(401, tokenProblem(verdict));
+    request.params = match->params;
+    return (*match->handler)(request);
+}
+
+} // namespace backoffice

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "backoffice/http.h"
+#include "backoffice/state.h"
+#include "backoffice/tokens.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class QTcpSocket;
+class QHttpServerRequest;
+
+namespace backoffice {
+
+class Listener;
+
+// One request as the server received it, with the status it answered (0: connection dropped).
+struct RecordedRequest
+{
+    QString method;
+    QString path;
+    QString query; // as sent, without "?"
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int status = 0;
+
+    QByteArray header(const QByteArray &name) const; // case-insensitive
+    QByteArray authorization() const { return header("Authorization"); }
+    QByteArray contentType() const { return header("Content-Type"); }
+    Json json() const; // the body as JSON; discarded when it is not JSON
+};
+
+// A canned answer for one method and path, taking precedence over everything else.
+struct Override
+{
+    QString method; // empty: any method
+    QString path; // exact path; when it holds "?", the query must match too
+    int times = -1; // how many requests it answers; -1: all of them
+    Reply reply;
+
+    static Override json(const QString &method, const QString &path, int status, const Json &body,
+                         int times = -1);
+    static Override error(const QString &method, const QString &path, int status,
+                          const QString &message, int times = -1); // {"Error": message}
+    static Override text(const QString &method, const QString &path, int status,
+                         const QString &text, int times = -1);
+    static Override drop(const QString &method, const QString &path, int times = -1);
+};
+
+struct Options
+{
+    QString seedFile = QStringLiteral(VN_BACKOFFICE_SEED);
+    Json seed; // used instead of seedFile when it is an object
+    qint64 tokenLifetime = 8 * 3600; // seconds; negative: tokens are issued already expired
+    bool logRequests = false; // one debug line per request: method, path, status
+};
+
+// The demo and test back-office: a real HTTP server on 127.0.0.1 serving the terminal's REST
+// interface from in-memory data, with hooks for tests (recording, canned answers, switches).
+// Test hooks are also reachable over HTTP under "/__test/" (see test_hooks.cpp).
+class Server : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Server(Options options = {}, QObject *parent = nullptr);
+    ~Server() override;
+
+    // Empty when the seed was read; otherwise why it was not (the state is then empty).
+    QString loadError() const { return m_loadError; }
+
+    // Listens on 127.0.0.1; port 0 picks a free one. The bound port, 0 on failure.
+    quint16 listen(quint16 port = 0);
+    // Stops listening and drops every connection: the server becomes unreachable.
+    void close();
+    bool isListening() const;
+    quint16 port() const { return m_port; }
+    QString baseUrl() const; // "http://127.0.0.1:<port>"
+
+    QList<RecordedRequest> requests() const { return m_requests; }
+    QList<RecordedRequest> requestsTo(const QString &method, const QString &path) const;
+    void clearRequests() { m_requests.clear(); }
+
+    void override(const Override &cannedAnswer) { m_overrides.append(cannedAnswer); }
+    void clearOverrides() { m_overrides.clear(); }
+
+    void setTokenLifetime(qint64 seconds) { m_tokenLifetime = seconds; }
+    qint64 tokenLifetime() const { return m_tokenLifetime; }
+    // When off, requests without a valid token are served as well.
+    void setTokenRequired(bool required) { m_tokenRequired = required; }
+    bool tokenRequired() const { return m_tokenRequired; }
+    void setFiscalMode(FiscalMode mode) { m_state.fiscalMode = mode; }
+
+    // A token as /autenticar would issue it for that user ("supervisor" or an employee's usuario).
+    QString issueToken(const QString &usuario);
+
+    // Back to the seed: data, switches, canned answers, recorded requests, token lifetime.
+    void reset();
+
+    State &state() { return m_state; }
+    const State &state() const { return m_state; }
+
+signals:
+    // After each answered (or dropped) request, the test-control requests excepted.
+    void requestHandled(const backoffice::RecordedRequest &request);
+
+private:
+    friend class Listener;
+    void handle(const QHttpServerRequest &httpRequest, QTcpSocket *socket);
+    Reply respond(Request &request);
+    std::optional<Reply> takeOverride(const Request &request);
+    Reply control(const Request &request); // "/__test/..." (test_hooks.cpp)
+
+    Options m_options;
+    QString m_loadError;
+    Json m_seed;
+    State m_state;
+    Tokens m_tokens;
+    Router m_router;
+    std::unique_ptr<Listener> m_listener;
+    quint16 m_port = 0;
+    qint64 m_tokenLifetime;
+    bool m_tokenRequired = true;
+    QList<Override> m_overrides;
+    QList<RecordedRequest> m_requests;
+};
+
+} // namespace backoffice

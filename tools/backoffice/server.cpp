@@ -98,6 +98,8 @@ Server::Server(Options options, QObject *parent)
         m_loadError = m_state.load(m_seed);
 
     addAuthRoutes(m_router, m_state, m_tokens, AuthSettings{&m_tokenLifetime});
+    addProductRoutes(m_router, m_state);
+    addPersonRoutes(m_router, m_state);
     addTestReplyRoutes(m_router);
 }
 

@@ -100,6 +100,10 @@ Server::Server(Options options, QObject *parent)
     addAuthRoutes(m_router, m_state, m_tokens, AuthSettings{&m_tokenLifetime});
     addProductRoutes(m_router, m_state);
     addPersonRoutes(m_router, m_state);
+    addOrderRoutes(m_router, m_state);
+    addTableRoutes(m_router, m_state);
+    addCardRoutes(m_router, m_state);
+    addPaymentRoutes(m_router, m_state);
     addTestReplyRoutes(m_router);
 }
 

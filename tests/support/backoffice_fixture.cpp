@@ -22,6 +22,12 @@ QString BackofficeFixture::problem() const
     return m_server->isListening() ? QString() : QStringLiteral("the back-office is not listening");
 }
 
+QString BackofficeFixture::reset()
+{
+    m_server->reset();
+    return problem();
+}
+
 QString BackofficeFixture::token(const QString &usuario)
 {
     return m_server->issueToken(usuario);
@@ -38,8 +44,9 @@ HttpResult HttpClient::send(const QByteArray &method, const QString &path, const
 {
     QNetworkRequest request(QUrl(m_baseUrl + path));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (!token.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+    const QString bearer = token.isEmpty() ? m_token : token;
+    if (!bearer.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + bearer.toLatin1());
     for (const auto &[key, value] : headers)
         request.setRawHeader(key, value);
     QNetworkReply *reply = m_manager.sendCustomRequest(request, method, body);

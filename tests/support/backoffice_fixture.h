@@ -22,6 +22,8 @@ public:
     backoffice::Server &server() { return *m_server; }
     // Empty when the seed loaded and the server listens; otherwise what went wrong.
     QString problem() const;
+    // Back to the seed (data, switches, hooks); the problem(), empty when all is well.
+    QString reset();
     QString baseUrl() const { return m_server->baseUrl(); }
     // A valid token for that login, as /autenticar would give it.
     QString token(const QString &usuario = QStringLiteral("supervisor"));
@@ -45,7 +47,10 @@ class HttpClient
 public:
     explicit HttpClient(QString baseUrl) : m_baseUrl(std::move(baseUrl)) { }
 
-    // path is appended to the base URL as is; a bearer token is sent when one is given.
+    // The token sent when a request names none.
+    void setToken(const QString &token) { m_token = token; }
+
+    // path is appended to the base URL as is; a bearer token is sent when one is given (or set).
     HttpResult send(const QByteArray &method, const QString &path, const QByteArray &body = {},
                     const QString &token = {},
                     const QList<QPair<QByteArray, QByteArray>> &headers = {});
@@ -56,6 +61,7 @@ public:
 
 private:
     QString m_baseUrl;
+    QString m_token;
     QNetworkAccessManager m_manager;
 };
 

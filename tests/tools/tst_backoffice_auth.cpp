@@ -245,6 +245,19 @@ private slots:
         QVERIFY(server.tokenLifetime() > 0);
     }
 
+    void supervisorPasswordSetting()
+    {
+        backoffice::Options options;
+        options.supervisorPassword = QStringLiteral("9999");
+        BackofficeFixture other(options);
+        HttpClient http(other.baseUrl());
+        QCOMPARE(http.post(QStringLiteral("/autenticar"), login("supervisor", "9999", "vatro_demo")).status, 200);
+        QCOMPARE(http.post(QStringLiteral("/autenticar"), login("supervisor", "1234", "vatro_demo")).status, 401);
+        // The supervisor person is found by the same code (the supervisor fallback of the access checks).
+        QCOMPARE(http.post(QStringLiteral("/vendas/venda/identificarVendedor"), Json{{"identificacao", "9999"}},
+                           other.token()).json()["data"][0]["id"], Json(2));
+    }
+
     void unreachableAfterClose()
     {
         auto &server = m_fixture->server();

@@ -110,9 +110,8 @@ class TestBackofficeOrders : public QObject
 private slots:
     void init()
     {
-        m_fixture.server().reset();
-        QVERIFY2(m_fixture.problem().isEmpty(), qPrintable(m_fixture.problem()));
-        m_token = m_fixture.token(QStringLiteral("ana"));
+        QVERIFY2(m_fixture.reset().isEmpty(), qPrintable(m_fixture.problem()));
+        m_http.setToken(m_fixture.token(QStringLiteral("ana")));
     }
 
     void tableOrderLife()
@@ -147,13 +146,13 @@ private slots:
         QCOMPARE(items[0]["data"], Json(todayWith("T09:05:01")));
         QCOMPARE(items[0]["hora"], Json("09:05"));
         const qint64 firstItem = items[0]["id"].get<qint64>();
-        const auto extras = m_http.get(QStringLiteral("/vendas/venda/%1/item/%2/adicional?OrcamentoItemId=%2").arg(id).arg(firstItem), m_token);
+        const auto extras = m_http.get(QStringLiteral("/vendas/venda/%1/item/%2/adicional?OrcamentoItemId=%2").arg(id).arg(firstItem));
         QVERIFY2(extras.body.contains(R"("quantidade":2.0,"valorTotal":10.0)"), extras.body.constData());
         QCOMPARE(extras.json()["data"][0]["adicional"]["descricao"], Json("ARROZ EXTRA"));
 
         // Cancelling an item keeps it, marked, and takes it off the totals.
         const qint64 beer = items[1]["id"].get<qint64>();
-        QCOMPARE(m_http.del(QStringLiteral("/vendas/venda/%1/item/%2").arg(id).arg(beer), m_token).status, 204);
+        QCOMPARE(m_http.del(QStringLiteral("/vendas/venda/%1/item/%2").arg(id).arg(beer)).status, 204);
         const Json cancelled = get(QStringLiteral("/vendas/venda/%1/item").arg(id))["data"][1];
         QCOMPARE(cancelled["cancelado"], Json(true));
         QCOMPARE(cancelled["funcionarioCancelamentoId"], Json(4));
@@ -179,7 +178,7 @@ private slots:
         const Json pix = send("POST", "/vendas/venda/%1/pagamento", id, paymentBody(id, 4, 30.0)).json()["data"][0];
         QCOMPARE(pix["vencimento"], Json(todayWith("T00:00:00")));
         QCOMPARE(orderOf(id)["valorPago"], orderOf(id)["valorLiquido"]);
-        QCOMPARE(m_http.del(QStringLiteral("/vendas/venda/%1/pagamento/%2").arg(id).arg(pix["id"].get<qint64>()), m_token).status, 204);
+        QCOMPARE(m_http.del(QStringLiteral("/vendas/venda/%1/pagamento/%2").arg(id).arg(pix["id"].get<qint64>())).status, 204);
         QCOMPARE(get(QStringLiteral("/vendas/venda/%1/pagamento").arg(id))["data"].size(), size_t(1));
         send("POST", "/vendas/venda/%1/pagamento", id, paymentBody(id, 4, 40.0));
         QCOMPARE(orderOf(id)["valorTroco"], Json(10.0));
@@ -230,7 +229,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, named);
-        const auto reply = m_http.send(method, path, body, m_token, {{"Content-Type", "application/json"}});
+        const auto reply = m_http.send(method, path, body, {}, {{"Content-Type", "application/json"}});
         QCOMPARE(reply.status, 400);
         QVERIFY2(reply.body.contains(named), reply.body.constData());
     }
@@ -240,11 +239,11 @@ private slots:
         Json whole = orderOf(1001);
         whole["observacoes"] = "SEM GELO";
         whole["valorLiquido"] = 0.01; // server-computed amounts are not taken from the body
-        QCOMPARE(m_http.put(QStringLiteral("/vendas/venda/1001"), whole, m_token).json()["data"][0]["observacoes"], Json("SEM GELO"));
+        QCOMPARE(m_http.put(QStringLiteral("/vendas/venda/1001"), whole).json()["data"][0]["observacoes"], Json("SEM GELO"));
         whole.erase("id");
         whole["clienteNome"] = "VISITANTE";
         whole["entregaUF"] = "AM";
-        QCOMPARE(m_http.put(QStringLiteral("/vendas/venda/1001"), whole, m_token).status, 200);
+        QCOMPARE(m_http.put(QStringLiteral("/vendas/venda/1001"), whole).status, 200);
         QCOMPARE(orderOf(1001)["clienteNome"], Json("VISITANTE"));
         QCOMPARE(orderOf(1001)["entregaUF"], Json("AM"));
         QCOMPARE(orderOf(1001)["valorLiquido"], Json(13.0));
@@ -254,7 +253,7 @@ private slots:
         // Parked counter orders, the one-order read without envelope, reopen refused by a note.
         QCOMPARE(ids(get(QStringLiteral("/v2/vendas/venda?Top=100&TipoPedido=2&DataInicial=%1&DataFinal=%1").arg(kToday))["data"]),
                  (QList<qint64>{1020, 1021, 1022}));
-        const auto single = m_http.get(QStringLiteral("/v2/vendas/venda/1021"), m_token);
+        const auto single = m_http.get(QStringLiteral("/v2/vendas/venda/1021"));
         QCOMPARE(single.json()["id"], Json(1021));
         QVERIFY(!single.json().contains("data"));
         QCOMPARE(send("POST", "/vendas/venda/%1/reabrir", 1004, Json{{"id", 1004}}).status, 400);
@@ -269,19 +268,19 @@ private slots:
         QCOMPARE(post("/mobile/12/solicitarReabertura", Json{{"numeroMesa", "012"}, {"tipoPedido", 5}})["data"][0]["situacaoBloqueio"], Json(1));
         QCOMPARE(orderOf(1003)["valorLiquido"], Json(104.6));
         QCOMPARE(m_http.post(QStringLiteral("/mobile/40/solicitarFechamento"),
-                             Json{{"incluirTaxaServico", true}, {"tipoPedido", 5}, {"numeroMesa", "040"}, {"empresaId", 1}}, m_token).status, 404);
+                             Json{{"incluirTaxaServico", true}, {"tipoPedido", 5}, {"numeroMesa", "040"}, {"empresaId", 1}}).status, 404);
 
         // A counter sale closed for checkout, then a billed order cancelled and deleted.
         QCOMPARE(send("POST", "/vendas/venda/%1/confirmar", 1020,
                       Json{{"orcamentoId", 1020}, {"vendedorId", 4}, {"empresaId", 1}, {"planoPagamentoId", 1}, {"tituloId", 1}})
                      .json()["data"][0]["situacaoBloqueio"], Json(2));
-        QCOMPARE(m_http.del(QStringLiteral("/v2/vendas/venda/1012"), m_token).status, 400);
-        QCOMPARE(m_http.post(QStringLiteral("/vendas/venda/1012/cancelar"), Json(), m_token).status, 200);
-        QCOMPARE(m_http.del(QStringLiteral("/v2/vendas/venda/1012"), m_token).status, 204);
-        QCOMPARE(m_http.get(QStringLiteral("/v2/vendas/venda/1012"), m_token).status, 404);
+        QCOMPARE(m_http.del(QStringLiteral("/v2/vendas/venda/1012")).status, 400);
+        QCOMPARE(m_http.post(QStringLiteral("/vendas/venda/1012/cancelar"), Json()).status, 200);
+        QCOMPARE(m_http.del(QStringLiteral("/v2/vendas/venda/1012")).status, 204);
+        QCOMPARE(m_http.get(QStringLiteral("/v2/vendas/venda/1012")).status, 404);
 
         // An employee without a default account asks with "null": a failure, not an empty list.
-        QCOMPARE(m_http.get(QStringLiteral("/financeiro/movimento/movimentoAberto?EmpresaId=1&FuncionarioId=7&ContaCorrenteId=null"), m_token).status, 400);
+        QCOMPARE(m_http.get(QStringLiteral("/financeiro/movimento/movimentoAberto?EmpresaId=1&FuncionarioId=7&ContaCorrenteId=null")).status, 400);
         QCOMPARE(get("/financeiro/movimento?Funcionario=4")["data"].size(), size_t(4));
     }
 
@@ -317,11 +316,11 @@ private slots:
         const Json number = post("/mobile/gerarNumeroNovaComanda", Json{{"empresaId", 1}})["data"][0]["numeroComanda"];
         QCOMPARE(number, Json("100"));
         QCOMPARE(post("/mobile/gerarNumeroNovaComanda", Json{{"empresaId", 1}})["data"][0]["numeroComanda"], Json("101"));
-        const auto created = m_http.put(QStringLiteral("/vendas/venda/100"), cardBody(QStringLiteral("100"), QStringLiteral("MARIA")), m_token);
+        const auto created = m_http.put(QStringLiteral("/vendas/venda/100"), cardBody(QStringLiteral("100"), QStringLiteral("MARIA")));
         QCOMPARE(created.status, 200);
         QCOMPARE(created.json()["data"][0]["clienteSemCadastro"], Json(true));
         QCOMPARE(created.json()["data"][0]["valorLiquido"], Json(0.0));
-        const auto duplicate = m_http.post(QStringLiteral("/vendas/venda"), cardBody(QStringLiteral("015"), QStringLiteral("CONSUMIDOR FINAL")), m_token);
+        const auto duplicate = m_http.post(QStringLiteral("/vendas/venda"), cardBody(QStringLiteral("015"), QStringLiteral("CONSUMIDOR FINAL")));
         QCOMPARE(duplicate.status, 400);
         QVERIFY(QString::fromStdString(duplicate.json()["Error"].get<std::string>()).startsWith(u"Já existe"));
         QCOMPARE(ids(get("/v2/vendas/venda?Situacao=1&TipoPedido=4&Sort=id:asc&Top=100")["data"]).size(), 3);
@@ -329,15 +328,15 @@ private slots:
     }
 
 private:
-    Json get(const QString &path) { return m_http.get(path, m_token).json(); }
+    Json get(const QString &path) { return m_http.get(path).json(); }
     Json get(const char *path) { return get(QString::fromLatin1(path)); }
-    Json post(const char *path, const Json &body) { return m_http.post(QString::fromLatin1(path), body, m_token).json(); }
+    Json post(const char *path, const Json &body) { return m_http.post(QString::fromLatin1(path), body).json(); }
     vn::test::HttpResult send(const char *method, const char *pathPattern, qint64 id, const Json &body)
     {
         return m_http.send(method, QString::fromLatin1(pathPattern).arg(id), QByteArray::fromStdString(body.dump()),
-                           m_token, {{"Content-Type", "application/json"}});
+                           {}, {{"Content-Type", "application/json"}});
     }
-    Json orderOf(qint64 id) { return m_http.get(QStringLiteral("/v2/vendas/venda/%1").arg(id), m_token).json(); }
+    Json orderOf(qint64 id) { return m_http.get(QStringLiteral("/v2/vendas/venda/%1").arg(id)).json(); }
     static QList<qint64> ids(const Json &list)
     {
         QList<qint64> out;
@@ -348,7 +347,6 @@ private:
 
     BackofficeFixture m_fixture;
     HttpClient m_http{m_fixture.baseUrl()};
-    QString m_token;
 };
 
 QTEST_MAIN(TestBackofficeOrders)

@@ -1,5 +1,6 @@
 // vn-backoffice [--port N] [--seed FILE] [--token-lifetime SECONDS]
 // The demo back-office for the terminal. Prints "listening 127.0.0.1:PORT" once it listens.
+// VN_SUPERVISOR_USER and VN_SUPERVISOR_PASSWORD, when set, replace the seed's supervisor login.
 #include "backoffice/server.h"
 
 #include <QCommandLineParser>
@@ -43,6 +44,11 @@ int main(int argc, char *argv[])
     options.seedFile = parser.value(seedOption);
     options.tokenLifetime = lifetime;
     options.logRequests = true;
+    // The same variables that override the terminal's installation settings.
+    if (const QString user = qEnvironmentVariable("VN_SUPERVISOR_USER"); !user.isEmpty())
+        options.supervisorUser = user;
+    if (const QString password = qEnvironmentVariable("VN_SUPERVISOR_PASSWORD"); !password.isEmpty())
+        options.supervisorPassword = password;
     backoffice::Server server(options);
     if (!server.loadError().isEmpty()) {
         std::fprintf(stderr, "vn-backoffice: seed: %s\n", qPrintable(server.loadError()));

@@ -95,7 +95,7 @@ Server::Server(Options options, QObject *parent)
     else
         m_seed = State::readSeedFile(m_options.seedFile, &m_loadError);
     if (m_loadError.isEmpty())
-        m_loadError = m_state.load(m_seed);
+        loadSeed();
 
     addAuthRoutes(m_router, m_state, m_tokens, AuthSettings{&m_tokenLifetime});
     addProductRoutes(m_router, m_state);
@@ -104,6 +104,8 @@ Server::Server(Options options, QObject *parent)
     addTableRoutes(m_router, m_state);
     addCardRoutes(m_router, m_state);
     addPaymentRoutes(m_router, m_state);
+    addFiscalRoutes(m_router, m_state);
+    addReportRoutes(m_router, m_state);
     addTestReplyRoutes(m_router);
 }
 
@@ -161,10 +163,22 @@ QString Server::issueToken(const QString &usuario)
     return m_tokens.issue(who, m_tokenLifetime);
 }
 
+void Server::loadSeed()
+{
+    m_loadError = m_state.load(m_seed);
+    if (m_options.supervisorUser)
+        m_state.autenticacao["usuarioSupervisor"] = m_options.supervisorUser->toStdString();
+    if (m_options.supervisorPassword) {
+        m_state.autenticacao["senhaSupervisor"] = m_options.supervisorPassword->toStdString();
+        if (Json *person = m_state.pessoa(intOf(m_state.autenticacao, "pessoaSupervisorId", -1)))
+            (*person)["senhaIdentificacao"] = m_options.supervisorPassword->toStdString();
+    }
+}
+
 void Server::reset()
 {
     if (m_seed.is_object())
-        m_loadError = m_state.load(m_seed);
+        loadSeed();
     m_overrides.clear();
     m_requests.clear();
     m_tokenLifetime = m_options.tokenLifetime;

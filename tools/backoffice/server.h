@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 class QHttpServerRequest;
@@ -57,6 +58,10 @@ struct Options
     Json seed; // used instead of seedFile when it is an object
     qint64 tokenLifetime = 8 * 3600; // seconds; negative: tokens are issued already expired
     bool logRequests = false; // one debug line per request: method, path, status
+    // Replace the seed's supervisor account (and the supervisor person's identification code),
+    // so that the server and the terminal's installation settings can share one value.
+    std::optional<QString> supervisorUser;
+    std::optional<QString> supervisorPassword;
 };
 
 // The demo and test back-office: a real HTTP server on 127.0.0.1 serving the terminal's REST
@@ -113,6 +118,7 @@ private:
     Reply respond(Request &request);
     std::optional<Reply> takeOverride(const Request &request);
     Reply control(const Request &request); // "/__test/..." (test_hooks.cpp)
+    void loadSeed();
 
     Options m_options;
     QString m_loadError;

@@ -130,6 +130,14 @@ private slots:
         QCOMPARE(m_http.get(QStringLiteral("/Imagens/Produto/desconhecida.jpg")).status, 404);
     }
 
+    void pathsAreExact()
+    {
+        QCOMPARE(m_http.get(QStringLiteral("/sistema/empresa"), m_token).status, 200);
+        QCOMPARE(m_http.get(QStringLiteral("/sistema/empresa/"), m_token).status, 404);
+        QCOMPARE(m_http.get(QStringLiteral("/Sistema/Empresa"), m_token).status, 404);
+        QCOMPARE(m_http.get(QStringLiteral("/vendas/venda//item"), m_token).status, 404);
+    }
+
     void personSearch_data()
     {
         QTest::addColumn<QString>("query");

@@ -116,7 +116,7 @@ void Router::add(const char *method, const QString &pattern, Handler handler, Ac
 {
     Route route;
     route.method = QString::fromLatin1(method);
-    route.segments = pattern.split(u'/', Qt::SkipEmptyParts);
+    route.segments = pattern.split(u'/').mid(1);
     for (const QString &s : std::as_const(route.segments)) {
         if (!s.startsWith(u'{'))
             ++route.literals;
@@ -128,7 +128,8 @@ void Router::add(const char *method, const QString &pattern, Handler handler, Ac
 
 std::optional<Router::Match> Router::match(const QString &method, const QString &path) const
 {
-    const QStringList segments = path.split(u'/', Qt::SkipEmptyParts);
+    // Exact paths: "//x" and "/x/" do not match "/x".
+    const QStringList segments = path.split(u'/').mid(1);
     const Route *best = nullptr;
     for (const Route &route : m_routes) {
         if (route.method != method || route.segments.size() != segments.size())
@@ -136,7 +137,7 @@ std::optional<Router::Match> Router::match(const QString &method, const QString 
         bool fits = true;
         for (qsizetype i = 0; i < segments.size() && fits; ++i) {
             const QString &s = route.segments.at(i);
-            fits = s.startsWith(u'{') || s == segments.at(i);
+            fits = s.startsWith(u'{') ? !segments.at(i).isEmpty() : s == segments.at(i);
         }
         if (fits && (!best || route.literals > best->literals))
             best = &route;

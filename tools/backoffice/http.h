@@ -75,8 +75,8 @@ enum class Access {
 
 using Handler = std::function<Reply(const Request &)>;
 
-// Routes by method and path pattern ("/vendas/venda/{id}/item"). Paths compare exactly; a
-// placeholder matches one segment; of several matching patterns the one with the most literal
+// Routes by method and path pattern ("/vendas/venda/{id}/item"). Paths compare exactly (an empty
+// segment too); a placeholder matches one non-empty segment; of several matching patterns the one with the most literal
 // segments wins.
 class Router
 {

@@ -103,7 +103,7 @@ void addProductRoutes(Router &router, State &state)
 
     // IMG: plain bytes, no token.
     auto drawn = std::make_shared<QHash<QString, Reply>>();
-    router.add("GET", QStringLiteral("/Imagens/Produto/{arquivo}"), [&state, drawn](const Request &r) {
+    const Handler picture = [&state, drawn](const Request &r) {
         QString file = r.params.value(QStringLiteral("arquivo"));
         if (!file.endsWith(QStringLiteral(".jpg")))
             return Reply::text(404, QStringLiteral("Imagem não encontrada"));
@@ -118,7 +118,8 @@ void addProductRoutes(Router &router, State &state)
             }
         }
         return Reply::text(404, QStringLiteral("Imagem não encontrada"));
-    }, Access::Open);
+    };
+    router.add("GET", QStringLiteral("/Imagens/Produto/{arquivo}"), picture, Access::Open);
 }
 
 } // namespace backoffice

@@ -287,9 +287,18 @@ private slots:
     void transferAndJoin()
     {
         // Half of table 7's beers to free table 8, which gets an order.
+        // The item as the terminal sends it: its JSON with tax amounts added, the quantity to move,
+        // without quantidadeSecundaria.
         Json beer = get("/vendas/venda/1002/item")["data"][1];
-        beer.erase("quantidadeSecundaria");
+        for (const char *key : {"valorDespesas", "valorFrete", "valorSeguro", "valorServicos", "valorProdutos",
+                                "valorNota", "valorTroco", "valorIcms", "valorPis", "valorCofins",
+                                "valorIcmsDesonerado", "valorCreditoIcms", "valorIcmsUfDestino", "valorIcmsUfRemetente"})
+            beer[key] = 0.0;
+        for (const char *key : {"baseIcms", "basePis", "aliquotaCreditoIcms", "baseIcmsSt"})
+            beer[key] = 0;
         beer["qtdeTransferir"] = 1.0;
+        beer.erase("quantidadeSecundaria");
+        beer["baseCofins"] = 0;
         beer["observacao"] = "Transferido da mesa 7 - ";
         const Json moved = send("POST", "/vendas/venda/%1/transferirItensMesa", 1002,
                                 Json{{"mesaOrigemId", 1002}, {"numeroMesaDestino", "8"}, {"usuarioId", 4},

@@ -20,7 +20,8 @@ const Shape &createOrderShape()
     return s;
 }
 
-// O13's items: the whole item JSON plus the quantity to move, without quantidadeSecundaria.
+// O13's items: the whole item JSON without quantidadeSecundaria, plus the quantity to move and
+// the tax amounts the terminal adds (zero when it had none).
 const Shape &transferItemShape()
 {
     static const Shape s = [] {
@@ -31,7 +32,12 @@ const Shape &transferItemShape()
             static const char letters[] = {'i', 'r', 't', 'b', 'j', 'a', 'o'};
             spec += f.key + ':' + letters[int(f.kind)] + "* ";
         }
-        return Shape::body(spec + "qtdeTransferir:r!");
+        return Shape::body(spec
+                           + "valorDespesas:r* valorFrete:r* valorSeguro:r* valorServicos:r* "
+                             "valorProdutos:r* valorNota:r* valorTroco:r* valorIcms:r* valorPis:r* "
+                             "valorCofins:r* valorIcmsDesonerado:r* valorCreditoIcms:r* "
+                             "valorIcmsUfDestino:r* valorIcmsUfRemetente:r* baseIcms:r* basePis:r* "
+                             "aliquotaCreditoIcms:r* baseIcmsSt:r* baseCofins:r* qtdeTransferir:r!");
     }();
     return s;
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "shared/core/vn_error.h"
+
+namespace vn {
+
+// Every failure of the local store: file errors, format errors, wrong value types, misuse.
+class BoxError : public Error
+{
+public:
+    using Error::Error;
+};
+
+} // namespace vn

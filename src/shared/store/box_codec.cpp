@@ -2,6 +2,7 @@
 
 #include "shared/store/box_error.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtEndian>
 
@@ -207,10 +208,14 @@ QByteArrayView BoxReader::readBytes(qsizetype count)
 
 QString BoxReader::readUtf8(qsizetype byteCount)
 {
-    const QByteArrayView bytes = readBytes(byteCount);
-    if (!bytes.isValidUtf8())
+    // Stateless: a sequence cut at the end is an error; ConvertInitialBom: a leading U+FEFF is
+    // part of the text, not a mark to drop.
+    QStringDecoder decoder(QStringConverter::Utf8,
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(readBytes(byteCount));
+    if (decoder.hasError())
         throw BoxError(QStringLiteral("Cannot read a text: invalid UTF-8."));
-    return QString::fromUtf8(bytes);
+    return text;
 }
 
 BoxKey BoxReader::readKey()

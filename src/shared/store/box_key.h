@@ -54,7 +54,8 @@ private:
 
 inline size_t qHash(const BoxKey &key, size_t seed = 0) noexcept
 {
-    return key.isText() ? qHash(key.text(), seed) : qHash(key.integer(), seed);
+    // Qt's overloads, by their full names: an integer would convert back into a BoxKey here.
+    return key.isText() ? ::qHash(key.text(), seed) : ::qHash(key.integer(), seed);
 }
 
 } // namespace vn

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 namespace vn {
 
 // Lets QCOMPARE print store values and keys in their JSON form.
@@ -37,6 +39,17 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
     QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The text of the vn::Error that f throws, or "(no error)".
+inline QString errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const Error &e) {
+        return e.text();
+    }
+    return QStringLiteral("(no error)");
 }
 
 // A store on a fresh temporary folder.

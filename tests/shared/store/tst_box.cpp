@@ -17,6 +17,7 @@
 using namespace Qt::StringLiterals;
 using vn::BoxKey;
 using vn::BoxValue;
+using vn::test::errorOf;
 using vn::test::readFile;
 using vn::test::syncWait;
 using vn::test::TempStore;
@@ -47,15 +48,6 @@ std::shared_ptr<vn::Box> open(vn::BoxStore &store, const QString &name)
     return syncWait(store.openBox(name));
 }
 
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const vn::Error &e) {
-        return e.text();
-    }
-    return u"(no error)"_s;
-}
 
 // The frames of a file as (key, offset, length).
 struct FrameInfo

@@ -7,6 +7,7 @@
 using namespace Qt::StringLiterals;
 using vn::BoxKey;
 using vn::BoxValue;
+using vn::test::errorOf;
 
 Q_DECLARE_METATYPE(vn::BoxValue)
 
@@ -64,15 +65,6 @@ BoxValue decodeValue(const QByteArray &bytes, const vn::BoxAdapterRegistry &regi
     return reader.readValue();
 }
 
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const vn::Error &e) {
-        return e.text();
-    }
-    return u"(no error)"_s;
-}
 
 } // namespace
 

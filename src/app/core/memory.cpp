@@ -1,0 +1,75 @@
+#include "app/core/memory.h"
+
+#include <QStandardPaths>
+
+QCoro::Task<vn::BoxValue> Memory1::read(Keys key)
+{
+    SimpleBoxService service;
+    co_return co_await service.readMethod(key);
+}
+
+QCoro::Task<void> Memory1::write(Keys key, vn::BoxValue value)
+{
+    SimpleBoxService service;
+    co_await service.writeMethod(key, std::move(value));
+}
+
+QCoro::Task<void> Memory1::remove(Keys key)
+{
+    SimpleBoxService service;
+    co_await service.deleteMethod(key);
+}
+
+SimpleBoxService::SimpleBoxService() : vn::BoxService(QStringLiteral("defaultDb")) { }
+
+QCoro::Task<vn::BoxValue> SimpleBoxService::readMethod(Keys key) const
+{
+    return read(*this, key);
+}
+
+QCoro::Task<void> SimpleBoxService::writeMethod(Keys key, vn::BoxValue value) const
+{
+    return write(*this, key, std::move(value));
+}
+
+QCoro::Task<void> SimpleBoxService::deleteMethod(Keys key) const
+{
+    return remove(*this, key);
+}
+
+QCoro::Task<vn::BoxValue> SimpleBoxService::read(SimpleBoxService self, Keys key)
+{
+    const auto box = co_await self.openedBox();
+    co_return box->get(vn::storedKey(key));
+}
+
+QCoro::Task<void> SimpleBoxService::write(SimpleBoxService self, Keys key, vn::BoxValue value)
+{
+    const auto box = co_await self.openedBox();
+    co_await box->put(vn::storedKey(key), std::move(value));
+}
+
+QCoro::Task<void> SimpleBoxService::remove(SimpleBoxService self, Keys key)
+{
+    const auto box = co_await self.openedBox();
+    co_await box->remove(vn::storedKey(key));
+}
+
+QString SyncRepository::offlineBoxName(const QString &typeName)
+{
+    return typeName.left(1).toLower() + typeName.mid(1) + QStringLiteral("-offline");
+}
+
+namespace vn {
+
+QString defaultStoreFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void initLocalStore(const QString &folder)
+{
+    localStore().init(folder);
+}
+
+} // namespace vn

@@ -1,0 +1,159 @@
+// boxdump: prints the live entries of a box file of the local store as JSON lines.
+
+#include "shared/store/box_codec.h"
+#include "shared/store/box_error.h"
+#include "shared/store/box_index.h"
+#include "shared/store/box_json.h"
+#include "shared/store/file_lock.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char *usage = R"(Usage: boxdump [--check] FILE
+       boxdump --help
+
+Prints the live entries of a box file of the local store, one JSON line each, in the box's key
+order (integer keys ascending, then text keys):
+  {"key":…,"type":<type code>,"value":…,"offset":<frame offset>,"length":<frame length>}
+then one summary line:
+  {"obsolete":<frames no longer live>,"recovered":true|false}
+
+"recovered" is true when the file ends in a torn or damaged frame. Without --check, boxdump then
+repairs the file as the terminal does when it opens the box: it cuts the file at the end of the
+last good frame (only when it can take the box's lock, that is when no terminal has the box
+open). With --check it only reports and never writes.
+
+Values print as JSON: texts, numbers (reals always with a fraction), booleans, null, lists as
+arrays, maps as objects (or {"map":[[key,value],…]} when the keys are not distinct texts), and
+{"bytes":hex}, {"dateTime":…}, {"localDateTime":…}, {"bigInt":…}, {"box":…,"keys":[…]}. A record
+prints as {"typeId":<id>,"raw":<hex of its payload>}; a value that cannot be decoded as
+{"error":<why>,"raw":<hex of its bytes>}. Protected texts print as they are stored.
+
+Exit status: 0 done; 1 wrong use or the file cannot be read; 2 a frame whose key cannot be
+decoded (the terminal cannot open this box); 3 a damaged tail not repaired because the box is
+open elsewhere.
+)";
+
+struct Printed
+{
+    int code;
+    Json value;
+};
+
+Printed decode(QByteArrayView bytes, const vn::BoxAdapterRegistry &registry)
+{
+    const int code = quint8(bytes.at(0));
+    if (code >= vn::BoxAdapterRegistry::firstRecordCode)
+        return { code,
+            { { "typeId", code - vn::BoxAdapterRegistry::firstRecordCode },
+                { "raw", vn::toHex(bytes.sliced(1)) } } };
+    try {
+        vn::BoxReader reader(bytes, &registry);
+        return { code, vn::boxValueToJson(reader.readValue()) };
+    } catch (const vn::Error &e) {
+        return { code, { { "error", e.text().toStdString() }, { "raw", vn::toHex(bytes) } } };
+    }
+}
+
+void print(const Json &line)
+{
+    std::cout << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+bool repair(const QString &path, qint64 goodLength)
+{
+    const QFileInfo info(path);
+    vn::FileLock lock;
+    if (!lock.tryLock(
+            info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".lock")))
+        return false;
+    QFile file(path);
+    const bool cut = file.open(QIODevice::ReadWrite) && file.resize(goodLength);
+    lock.release(true);
+    if (!cut)
+        throw vn::BoxError(QStringLiteral("cannot cut %1: %2").arg(path, file.errorString()));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bool check = false;
+    QString path;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--help" || arg == "-h") {
+            std::cout << usage;
+            return 0;
+        }
+        if (arg == "--check")
+            check = true;
+        else if (path.isEmpty() && !arg.startsWith('-'))
+            path = QString::fromLocal8Bit(arg);
+        else {
+            std::cerr << usage;
+            return 1;
+        }
+    }
+    if (path.isEmpty()) {
+        std::cerr << usage;
+        return 1;
+    }
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::cerr << "boxdump: " << path.toStdString() << ": " << file.errorString().toStdString()
+                  << '\n';
+        return 1;
+    }
+    const QByteArray data = file.readAll();
+    file.close();
+
+    const vn::BoxAdapterRegistry registry; // built-in types only: records print raw
+    vn::BoxIndex<Printed> index;
+    vn::BoxFrameScanner scanner(data);
+    vn::BoxFrame frame;
+    try {
+        while (scanner.next(frame)) {
+            if (frame.isDeletion())
+                index.remove(frame.key);
+            else
+                index.put(frame.key, { decode(frame.value, registry), frame.offset, frame.length });
+        }
+    } catch (const vn::Error &e) {
+        std::cerr << "boxdump: " << path.toStdString() << ": frame at offset " << scanner.offset()
+                  << ": " << e.text().toStdString() << '\n';
+        return 2;
+    }
+
+    for (const vn::BoxKey &key : index.keys()) {
+        const auto *entry = index.find(key);
+        print({ { "key", vn::boxKeyToJson(key) }, { "type", entry->value.code },
+            { "value", entry->value.value }, { "offset", entry->offset },
+            { "length", entry->length } });
+    }
+    print({ { "obsolete", index.obsoleteCount() }, { "recovered", scanner.damaged() } });
+    std::cout.flush();
+
+    if (scanner.damaged() && !check) {
+        try {
+            if (!repair(path, scanner.offset())) {
+                std::cerr << "boxdump: " << path.toStdString()
+                          << ": the box is open in another process; its damaged tail was not cut\n";
+                return 3;
+            }
+        } catch (const vn::Error &e) {
+            std::cerr << "boxdump: " << e.text().toStdString() << '\n';
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/store/box_codec.h"
 #include "shared/store/box_json.h"
 #include "shared/store/box_store.h"
 
@@ -50,6 +51,17 @@ inline QString errorOf(const std::function<void()> &f)
         return e.text();
     }
     return QStringLiteral("(no error)");
+}
+
+// A whole frame around key and value bytes: length first, CRC-32 last.
+inline QByteArray frameOf(const QByteArray &keyAndValue)
+{
+    QByteArray f(4, 0);
+    qToLittleEndian(quint32(keyAndValue.size() + 8), f.data());
+    f += keyAndValue;
+    QByteArray crc(4, 0);
+    qToLittleEndian(boxChecksum(f), crc.data());
+    return f + crc;
 }
 
 // A store on a fresh temporary folder.

@@ -12,13 +12,7 @@ const QString boxdump = QStringLiteral(VN_BINARY_DIR "/tools/boxdump/boxdump");
 
 QByteArray frame(const QByteArray &keyAndValueHex)
 {
-    const QByteArray body = QByteArray::fromHex(keyAndValueHex);
-    QByteArray f(4, 0);
-    qToLittleEndian(quint32(body.size() + 8), f.data());
-    f += body;
-    QByteArray crc(4, 0);
-    qToLittleEndian(vn::boxChecksum(f), crc.data());
-    return f + crc;
+    return vn::test::frameOf(QByteArray::fromHex(keyAndValueHex));
 }
 
 struct Run

@@ -48,7 +48,6 @@ std::shared_ptr<vn::Box> open(vn::BoxStore &store, const QString &name)
     return syncWait(store.openBox(name));
 }
 
-
 // The frames of a file as (key, offset, length).
 struct FrameInfo
 {
@@ -65,16 +64,6 @@ QList<FrameInfo> framesOf(const QByteArray &file)
     while (scanner.next(frame))
         result.append({ frame.key.toString(), frame.offset, frame.length });
     return result;
-}
-
-QByteArray frame(const QByteArray &keyAndValue)
-{
-    QByteArray f(4, 0);
-    qToLittleEndian(quint32(keyAndValue.size() + 8), f.data());
-    f += keyAndValue;
-    QByteArray crc(4, 0);
-    qToLittleEndian(vn::boxChecksum(f), crc.data());
-    return f + crc;
 }
 
 // Child mode: opens a box, says so, and holds it until killed.
@@ -426,8 +415,9 @@ private slots:
         QFETCH(QByteArray, keyAndValue);
         QFETCH(QString, error);
         TempStore t;
-        const QByteArray good = frame(QByteArray::fromHex("010178") + QByteArray::fromHex("0301"));
-        const QByteArray file = good + frame(keyAndValue);
+        const QByteArray good
+            = vn::test::frameOf(QByteArray::fromHex("010178") + QByteArray::fromHex("0301"));
+        const QByteArray file = good + vn::test::frameOf(keyAndValue);
         writeFile(t.path(u"bad.box"_s), file);
         QCOMPARE(errorOf([&] { open(t.store, u"bad"_s); }), error);
         QCOMPARE(errorOf([&] { open(t.store, u"bad"_s); }), error);

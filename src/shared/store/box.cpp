@@ -138,6 +138,7 @@ void Box::load()
         throw BoxError(fileError(QStringLiteral("Cannot read"), m_readFile));
 
     const BoxAdapterRegistry &adapters = m_store->adapters();
+    m_index.reserve(data.size() / 64); // a guess at the entry count: fewer rehashes
     BoxFrameScanner scanner(data);
     BoxFrame frame;
     while (scanner.next(frame)) {

@@ -38,15 +38,19 @@ public:
     {
         if (key.isInteger() && key.integer() > m_highestInteger)
             m_highestInteger = key.integer();
-        auto it = m_entries.find(key);
-        if (it == m_entries.end()) {
-            m_entries.insert(key, std::move(entry));
+        const qsizetype before = m_entries.size();
+        Entry &slot = m_entries[key]; // one lookup, whether the key is new or not
+        if (m_entries.size() != before) {
+            slot = std::move(entry);
             m_orderValid = false;
             return std::nullopt;
         }
         ++m_obsolete;
-        return std::exchange(it.value(), std::move(entry));
+        return std::exchange(slot, std::move(entry));
     }
+
+    // Room for about this many keys.
+    void reserve(qsizetype count) { m_entries.reserve(count); }
 
     // Applies a deletion frame; returns the entry it removed, which became obsolete.
     std::optional<Entry> remove(const BoxKey &key)

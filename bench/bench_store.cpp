@@ -61,6 +61,13 @@ void finish(QCoro::Task<void> task)
     }(std::move(task)));
 }
 
+void closeUntimed(benchmark::State &state, vn::Box &box)
+{
+    state.PauseTiming();
+    finish(box.close());
+    state.ResumeTiming();
+}
+
 // A box file of `count` entries, written twice when `replaced` (half of its frames obsolete).
 QByteArray boxFile(int count, bool replaced)
 {
@@ -136,9 +143,7 @@ void openBox(benchmark::State &state)
     for (auto _ : state) {
         auto box = finish(store.openBox(QStringLiteral("b")));
         benchmark::DoNotOptimize(box->length());
-        state.PauseTiming();
-        finish(box->close());
-        state.ResumeTiming();
+        closeUntimed(state, *box);
     }
 }
 
@@ -216,9 +221,7 @@ void putsBox(benchmark::State &state)
         state.ResumeTiming();
         for (int i = 0; i < entryCount; ++i)
             finish(box->put(keys[i], values[i]));
-        state.PauseTiming();
-        finish(box->close());
-        state.ResumeTiming();
+        closeUntimed(state, *box);
     }
 }
 
@@ -286,9 +289,7 @@ void compactBox(benchmark::State &state)
         auto box = finish(store.openBox(QStringLiteral("c")));
         state.ResumeTiming();
         finish(box->compact());
-        state.PauseTiming();
-        finish(box->close());
-        state.ResumeTiming();
+        closeUntimed(state, *box);
     }
 }
 

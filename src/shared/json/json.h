@@ -1,0 +1,82 @@
+#pragma once
+
+#include "shared/core/vn_error.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace vn {
+
+// The wire JSON: keeps key order, tells 2 from 2.0 and writes reals as reals (2.0, 59.7).
+using Json = nlohmann::ordered_json;
+
+// A JSON text that does not parse. The text names the byte offset, never the content.
+class JsonParseError : public Error
+{
+public:
+    explicit JsonParseError(std::size_t byteOffset);
+    std::size_t byteOffset() const noexcept { return m_byteOffset; }
+
+private:
+    std::size_t m_byteOffset;
+};
+
+// A record reader met a value of the wrong kind (or no value where one is required).
+// Text form: "Tipo inválido em Orcamento.numeroMesa: esperado texto, recebido número".
+// The value itself is never part of the text: records carry passwords and personal data.
+class JsonTypeError : public Error
+{
+public:
+    JsonTypeError(QString record, QString location, QString expected, QString found);
+
+    const QString &record() const noexcept { return m_record; }
+    // The field's key, with list positions and nested keys: "itens[1].valorIcms".
+    const QString &location() const noexcept { return m_location; }
+    const QString &expected() const noexcept { return m_expected; }
+    const QString &found() const noexcept { return m_found; }
+
+    // The same error seen from the record that holds the failing one under `location`.
+    JsonTypeError nestedIn(QString record, QString location) const;
+
+private:
+    QString m_record;
+    QString m_location;
+    QString m_expected;
+    QString m_found;
+};
+
+namespace json {
+
+// Parses a JSON text; throws JsonParseError.
+Json parse(QByteArrayView text);
+// Compact JSON text (UTF-8), reals in their shortest round-trip form.
+QByteArray dump(const Json &json);
+
+// The kind of a JSON value in the words of the type errors: "número", "texto", "objeto"...
+QString kindName(const Json &json);
+
+inline QString toQString(const std::string &utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+inline std::string toStdString(QStringView text)
+{
+    return text.toUtf8().toStdString();
+}
+
+} // namespace json
+} // namespace vn
+
+// Lets a QString be put into a Json directly (`vn::Json j = text;`), as a UTF-8 string.
+inline void to_json(vn::Json &json, const QString &text)
+{
+    json = vn::json::toStdString(text);
+}

@@ -1,0 +1,29 @@
+#include "shared/models/cidade.h"
+
+#include "shared/json/record.h"
+
+using vn::json::field;
+
+namespace {
+
+// clang-format off
+constexpr auto kCidade = vn::json::table(
+        field("id", &Cidade::id),
+        field("nome", &Cidade::nome),
+        field("uf", &Cidade::uf),
+        field("codigoIbge", &Cidade::codigoIbge),
+        field("codigoGeral", &Cidade::codigoGeral));
+static_assert(kCidade.size == 5);
+// clang-format on
+
+} // namespace
+
+Cidade Cidade::fromJson(const vn::Json &json)
+{
+    return kCidade.read(json);
+}
+
+vn::Json Cidade::toJson() const
+{
+    return kCidade.write(*this);
+}

@@ -3,8 +3,10 @@
 namespace vn {
 
 JsonParseError::JsonParseError(std::size_t byteOffset)
-    : Error(QStringLiteral("JSON inválido na posição %1").arg(byteOffset)), m_byteOffset(byteOffset)
+    : Error(QStringLiteral("JSON inválido na posição %1").arg(byteOffset))
 { }
+
+JsonParseError::JsonParseError(QString text) : Error(std::move(text)) { }
 
 static QString typeErrorText(
     const QString &record, const QString &location, const QString &expected, const QString &found)
@@ -38,6 +40,8 @@ Json parse(QByteArrayView text)
         return Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error &e) {
         throw JsonParseError(e.byte);
+    } catch (const Json::out_of_range &) {
+        throw JsonParseError(QStringLiteral("JSON inválido: número fora do intervalo"));
     }
 }
 

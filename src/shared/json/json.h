@@ -17,15 +17,13 @@ namespace vn {
 // The wire JSON: keeps key order, tells 2 from 2.0 and writes reals as reals (2.0, 59.7).
 using Json = nlohmann::ordered_json;
 
-// A JSON text that does not parse. The text names the byte offset, never the content.
+// A JSON text that does not parse (bad syntax, bad UTF-8, a number beyond a double). The text
+// names the byte offset where one is known, never the content.
 class JsonParseError : public Error
 {
 public:
     explicit JsonParseError(std::size_t byteOffset);
-    std::size_t byteOffset() const noexcept { return m_byteOffset; }
-
-private:
-    std::size_t m_byteOffset;
+    explicit JsonParseError(QString text);
 };
 
 // A record reader met a value of the wrong kind (or no value where one is required).

@@ -88,7 +88,10 @@ struct StrictIntegerCodec
         return (json.is_number_integer() || json.is_number_unsigned())
             && IntegerCodec::read(json, out);
     }
-    static QString found(const Json &json) { return IntegerCodec::found(json); }
+    static QString found(const Json &json)
+    {
+        return json.is_number_float() ? QStringLiteral("número real") : IntegerCodec::found(json);
+    }
     static Json write(qint64 value) { return Json(value); }
 };
 

@@ -1,0 +1,107 @@
+#include "shared/data/api_authenticator.h"
+
+#include "shared/core/installation_settings.h"
+#include "shared/data/client_memory.h"
+
+#include <QDebug>
+
+namespace {
+
+vn::Json textOrNull(const std::optional<QString> &value)
+{
+    return value ? vn::Json(value->toStdString()) : vn::Json(nullptr);
+}
+
+} // namespace
+
+APIAuthenticator::APIAuthenticator() : m_client(std::make_shared<vn::HttpClient>()) { }
+
+bool APIAuthenticator::isExpired(const QString &token, const QDateTime &now)
+{
+    const QStringList parts = token.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        throw vn::Error(QStringLiteral("Invalid token: not a JSON web token"));
+    const auto decoded = QByteArray::fromBase64Encoding(
+            parts[1].toLatin1(),
+            QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw vn::Error(QStringLiteral("Invalid token: payload is not Base64url"));
+    const QByteArray &bytes = decoded.decoded;
+    const auto payload = vn::Json::parse(bytes.constData(), bytes.constData() + bytes.size(),
+                                         nullptr, false);
+    if (!payload.is_object() || !payload.contains("exp") || !payload.at("exp").is_number())
+        throw vn::Error(QStringLiteral("Invalid token: no numeric exp"));
+    const double exp = payload.at("exp").get<double>();
+    const QDateTime expiry = QDateTime::fromMSecsSinceEpoch(qint64(exp * 1000.0), Qt::UTC);
+    return now > expiry;
+}
+
+QCoro::Task<void> APIAuthenticator::_initFields()
+{
+    m_baseUrl = co_await ClientMemory::read(ClientKeys::baseUrl);
+    m_usuario = co_await ClientMemory::read(ClientKeys::usuario);
+    m_senha = co_await ClientMemory::read(ClientKeys::senha);
+    m_conta = co_await ClientMemory::read(ClientKeys::conta);
+}
+
+QCoro::Task<std::optional<QString>> APIAuthenticator::getToken()
+{
+    try {
+        co_return co_await tokenLookup();
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<QString>> APIAuthenticator::tokenLookup()
+{
+    co_await _initFields();
+    std::optional<QString> token = co_await ClientMemory::read(ClientKeys::token);
+    if (!token)
+        token = co_await _generateNewToken();
+    if (!isExpired(*token, QDateTime::currentDateTimeUtc()))
+        co_return token;
+    co_await ClientMemory::remove(ClientKeys::token);
+    if (m_attempts != 0) {
+        qDebug().noquote() << QStringLiteral(
+                "[APIauth] >> 2 attemps done, USER CANT BE VALIDATED, closing...");
+        co_return std::nullopt;
+    }
+    qDebug().noquote() << QStringLiteral("[APIauth] >> current token is not valid repeating process");
+    ++m_attempts;
+    co_return co_await tokenLookup();
+}
+
+QCoro::Task<QString> APIAuthenticator::_generateNewToken()
+{
+    qDebug().noquote() << QStringLiteral("[APIauth] >> generating new Token");
+    // Holds the cause while the client store is updated: no co_await inside a catch block.
+    std::optional<QString> cause;
+    try {
+        vn::Json body = vn::Json::object();
+        body["usuario"] = textOrNull(m_usuario);
+        body["senha"] = textOrNull(m_senha);
+        body["conta"] = textOrNull(m_conta);
+        // The authenticator's own client has no interceptor: set the content type here, no token.
+        const QString url = m_baseUrl.value_or(QString()) + QStringLiteral("/autenticar");
+        const vn::HttpReply reply = co_await m_client->send("POST", url, std::move(body));
+        const vn::Json &data = reply.body.is_object() && reply.body.contains("data")
+                ? reply.body["data"]
+                : vn::Json();
+        if (!data.is_object() || !data.contains("accessToken") || !data["accessToken"].is_string())
+            throw vn::Error(QStringLiteral("reply without data.accessToken"));
+        const QString token = QString::fromStdString(data["accessToken"].get<std::string>());
+        co_await ClientMemory::write(ClientKeys::token, token);
+        qDebug().noquote() << QStringLiteral("[APIauth] >> new Token saved");
+        co_return token;
+    } catch (const vn::Error &e) {
+        cause = e.text();
+    } catch (const std::exception &e) {
+        cause = QString::fromUtf8(e.what());
+    }
+    co_await ClientMemory::remove(ClientKeys::token);
+    const auto &settings = vn::InstallationSettings::current();
+    co_await ClientMemory::write(ClientKeys::usuario, settings.supervisorUser);
+    co_await ClientMemory::write(ClientKeys::senha, settings.supervisorPassword);
+    throw vn::Error(QStringLiteral("[APIauth] >>! CANT generate new token\n") + *cause);
+}

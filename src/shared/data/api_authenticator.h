@@ -1,0 +1,36 @@
+#pragma once
+
+#include "shared/data/http_client.h"
+
+#include <QDateTime>
+
+#include <memory>
+#include <optional>
+
+// Supplies the bearer token: the stored one while it has not expired, otherwise a new one from the
+// server's authentication endpoint with the login kept in the client store.
+class APIAuthenticator
+{
+public:
+    APIAuthenticator();
+
+    QCoro::Task<std::optional<QString>> getToken();
+    QCoro::Task<QString> _generateNewToken();
+    QCoro::Task<void> _initFields();
+
+    qint64 attempts() const { return m_attempts; }
+
+    // True when the clock is past the token's `exp`. Throws vn::Error when the text is not a JSON web
+    // token with a numeric `exp`.
+    static bool isExpired(const QString &token, const QDateTime &now);
+
+private:
+    QCoro::Task<std::optional<QString>> tokenLookup();
+
+    std::shared_ptr<vn::HttpClient> m_client;
+    std::optional<QString> m_baseUrl;
+    std::optional<QString> m_usuario;
+    std::optional<QString> m_senha;
+    std::optional<QString> m_conta;
+    qint64 m_attempts = 0;
+};

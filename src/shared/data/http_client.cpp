@@ -1,0 +1,125 @@
+#include "shared/data/http_client.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkReply>
+#include <QUrl>
+
+namespace vn {
+
+namespace {
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme() == b.scheme() && a.host() == b.host()
+            && a.port(a.scheme() == QLatin1String("https") ? 443 : 80)
+            == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+QString errorText(const QString &method, const QString &url, std::optional<int> status,
+                  const QString &reason)
+{
+    // The address is shown without its query: query values may carry personal data.
+    const QString where = QUrl(url).adjusted(QUrl::RemoveQuery).toString();
+    if (status)
+        return QStringLiteral("HttpError [bad response]: %1 %2 -> status %3")
+                .arg(method, where, QString::number(*status));
+    return QStringLiteral("HttpError [no reply]: %1 %2 -> %3").arg(method, where, reason);
+}
+
+} // namespace
+
+HttpError::HttpError(QString method, QString url, std::optional<int> status, std::optional<Json> body,
+                     QString reason)
+    : Error(errorText(method, url, status, reason)),
+      m_url(std::move(url)),
+      m_status(status),
+      m_body(std::move(body))
+{
+}
+
+QString jsonTextForm(const Json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
+HttpClient::HttpClient(QString baseUrl)
+    : m_baseUrl(std::move(baseUrl)), m_manager(std::make_unique<QNetworkAccessManager>())
+{
+    m_manager->setTransferTimeout(0);
+    m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor)
+{
+    m_interceptors.push_back(std::move(interceptor));
+}
+
+Json HttpClient::decodeBody(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return nullptr;
+    Json parsed = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (parsed.is_discarded())
+        return Json(bytes.toStdString());
+    return parsed;
+}
+
+QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, std::optional<Json> body)
+{
+    // A client replaced in the registry stays alive until its replies have finished.
+    const auto keepAlive = weak_from_this().lock();
+    HttpRequest req;
+    req.method = std::move(method);
+    req.url = m_baseUrl.isEmpty() ? url : m_baseUrl + url;
+    req.request = QNetworkRequest(QUrl(req.url));
+    req.request.setTransferTimeout(0);
+    req.body = std::move(body);
+
+    for (const auto &interceptor : m_interceptors)
+        co_await interceptor->onRequest(req);
+
+    QByteArray payload;
+    if (req.body) {
+        payload = QByteArray::fromStdString(req.body->dump());
+        if (!req.request.hasRawHeader("Content-Type"))
+            req.request.setRawHeader("Content-Type", "application/json");
+    }
+
+    QNetworkReply *raw = m_manager->sendCustomRequest(req.request, req.method, payload);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+            raw, [](QNetworkReply *r) { r->deleteLater(); });
+    const QUrl origin = req.request.url();
+    QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, origin](const QUrl &target) {
+        if (sameOrigin(origin, target))
+            emit raw->redirectAllowed();
+        else
+            raw->abort();
+    });
+
+    co_await raw;
+
+    const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    std::optional<int> status;
+    if (statusAttr.isValid())
+        status = statusAttr.toInt();
+    const QByteArray bytes = raw->isOpen() ? raw->readAll() : QByteArray();
+
+    if (status && *status >= 200 && *status <= 299 && raw->error() == QNetworkReply::NoError)
+        co_return HttpReply { *status, decodeBody(bytes) };
+
+    std::optional<Json> errorBody;
+    if (status)
+        errorBody = decodeBody(bytes);
+    const HttpError error(QString::fromLatin1(req.method), req.url, status, std::move(errorBody),
+                          raw->errorString());
+    reply.reset();
+    for (const auto &interceptor : m_interceptors)
+        co_await interceptor->onError(error);
+    throw error;
+}
+
+} // namespace vn

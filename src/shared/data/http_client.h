@@ -1,0 +1,89 @@
+#pragma once
+
+#include "shared/core/vn_error.h"
+#include "shared/json/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vn {
+
+// A failed request: a reply with a status outside 200..299, or no reply at all. Carries the reply's
+// status and decoded body, never the request's headers or body.
+class HttpError : public Error
+{
+public:
+    HttpError(QString method, QString url, std::optional<int> status, std::optional<Json> body,
+              QString reason);
+
+    const QString &url() const { return m_url; }
+    const std::optional<int> &status() const { return m_status; }
+    // The decoded reply body: JSON, or a JSON text holding a body that is not JSON. Empty without reply.
+    const std::optional<Json> &body() const { return m_body; }
+    bool hasReply() const { return m_status.has_value(); }
+
+private:
+    QString m_url;
+    std::optional<int> m_status;
+    std::optional<Json> m_body;
+};
+
+struct HttpReply
+{
+    int status = 0;
+    Json body; // decoded JSON; a body that is not JSON is kept as a JSON text; empty is null
+};
+
+// One outgoing request as the interceptors see it.
+struct HttpRequest
+{
+    QByteArray method;
+    QString url; // the full address
+    QNetworkRequest request;
+    std::optional<Json> body;
+};
+
+class HttpInterceptor
+{
+public:
+    virtual ~HttpInterceptor() = default;
+    virtual QCoro::Task<void> onRequest(HttpRequest &request) = 0;
+    virtual QCoro::Task<void> onError(const HttpError &error) = 0;
+};
+
+// An HTTP client in the style the server access needs: an optional base address that relative paths are
+// appended to (as text), an interceptor chain, JSON bodies both ways, no time-outs, failure on any
+// status outside 200..299, redirects followed only within the same origin, TLS errors never ignored.
+class HttpClient : public std::enable_shared_from_this<HttpClient>
+{
+public:
+    explicit HttpClient(QString baseUrl = {});
+    ~HttpClient();
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
+
+    const QString &baseUrl() const { return m_baseUrl; }
+    void addInterceptor(std::shared_ptr<HttpInterceptor> interceptor);
+
+    // Sends a request. `url` is appended to the base address; with no base address it is used as is.
+    // Throws HttpError on failure (after the interceptors' onError have run).
+    QCoro::Task<HttpReply> send(QByteArray method, QString url, std::optional<Json> body = {});
+
+    static Json decodeBody(const QByteArray &bytes);
+
+private:
+    QString m_baseUrl;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::vector<std::shared_ptr<HttpInterceptor>> m_interceptors;
+};
+
+// The text form of a decoded JSON value: objects and lists as JSON text, a text as itself, null as "null".
+QString jsonTextForm(const Json &value);
+
+} // namespace vn

@@ -1,0 +1,331 @@
+#include "app/core/service_registry.h"
+#include "shared/data/api_authenticator.h"
+#include "shared/data/api_client_interceptors.h"
+#include "shared/data/app_client_provider.h"
+#include "shared/data/client_memory.h"
+#include "support/server_access_fixture.h"
+#include "support/sync_wait.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+using vn::test::syncWait;
+
+namespace {
+
+QString jwtWithExp(qint64 exp)
+{
+    const auto part = [](const QByteArray &json) {
+        return QString::fromLatin1(
+                json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    };
+    return part("{\"alg\":\"HS256\",\"typ\":\"JWT\"}") + QLatin1Char('.')
+            + part("{\"sub\":\"supervisor\",\"exp\":" + QByteArray::number(exp) + "}")
+            + QStringLiteral(".c2ln");
+}
+
+QString expiredJwt()
+{
+    return jwtWithExp(QDateTime::currentSecsSinceEpoch() - 60);
+}
+
+std::shared_ptr<AppClientProvider> provider()
+{
+    return vn::ServiceRegistry::instance().get<AppClientProvider>();
+}
+
+std::optional<QString> stored(ClientKeys key)
+{
+    return syncWait(ClientMemory::read(key));
+}
+
+void store(ClientKeys key, const std::optional<QString> &value)
+{
+    syncWait(ClientMemory::write(key, value));
+}
+
+QString failureOf(QCoro::Task<vn::Json> task)
+{
+    try {
+        syncWait(std::move(task));
+    } catch (const vn::Error &e) {
+        return e.text();
+    }
+    return QStringLiteral("<no failure>");
+}
+
+const QString kGroups = QStringLiteral("/estoque/grupoproduto");
+
+} // namespace
+
+class TestServerAccess : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<vn::test::ServerAccessFixture> m_fixture;
+
+    backoffice::Server &server() { return m_fixture->server(); }
+    QList<QString> paths() const
+    {
+        QList<QString> out;
+        for (const auto &r : m_fixture->server().requests())
+            out.append(r.method + QLatin1Char(' ') + r.path);
+        return out;
+    }
+
+private slots:
+    void initTestCase() { m_fixture = std::make_unique<vn::test::ServerAccessFixture>(); }
+    void init() { m_fixture->reset(); }
+
+    void absentTokenIsRequestedThenSent()
+    {
+        const vn::Json groups = syncWait(provider()->get(kGroups, QStringLiteral("data")));
+        QVERIFY(groups.is_array() && !groups.empty());
+
+        const auto requests = server().requests();
+        QCOMPARE(paths(), (QList<QString> { QStringLiteral("POST /autenticar"), QStringLiteral("GET ") + kGroups }));
+        QCOMPARE(requests[0].body,
+                 QByteArray("{\"usuario\":\"SUPERVISOR\",\"senha\":\"1234\",\"conta\":\"vatro_demo\"}"));
+        QCOMPARE(requests[0].contentType(), QByteArray("application/json"));
+        QVERIFY(requests[0].authorization().isEmpty());
+
+        const auto token = stored(ClientKeys::token);
+        QVERIFY(token);
+        QCOMPARE(requests[1].authorization(), "Bearer " + token->toUtf8());
+        QCOMPARE(requests[1].contentType(), QByteArray("application/json"));
+    }
+
+    void validTokenIsSentWithoutRenewal()
+    {
+        const QString token = m_fixture->backoffice().token(QStringLiteral("supervisor"));
+        store(ClientKeys::token, token);
+        syncWait(provider()->get(kGroups, QStringLiteral("data")));
+        QCOMPARE(paths(), QList<QString> { QStringLiteral("GET ") + kGroups });
+        QCOMPARE(server().requests()[0].authorization(), "Bearer " + token.toUtf8());
+    }
+
+    void expiredTokenRenewedOnceThenRequestGoesWithout()
+    {
+        vn::test::LogCapture log;
+        store(ClientKeys::token, expiredJwt());
+        syncWait(provider()->get(kGroups, QStringLiteral("data")));
+        QVERIFY(log.contains(
+                QStringLiteral("[APIauth] >> current token is not valid repeating process")));
+        QCOMPARE(paths(), (QList<QString> { QStringLiteral("POST /autenticar"), QStringLiteral("GET ") + kGroups }));
+        QVERIFY(!server().requests()[1].authorization().isEmpty());
+
+        // The second expired token of the run: deleted, and the request goes without a token.
+        server().clearRequests();
+        log.clear();
+        store(ClientKeys::token, expiredJwt());
+        QVERIFY(failureOf(provider()->get(kGroups, QStringLiteral("data"))).contains(u"401"));
+        QVERIFY(log.contains(QStringLiteral(
+                "[APIauth] >> 2 attemps done, USER CANT BE VALIDATED, closing...")));
+        QVERIFY(log.contains(
+                QStringLiteral("[Interceptor] >> recived [null token], continue without add")));
+        QCOMPARE(paths(), QList<QString> { QStringLiteral("GET ") + kGroups });
+        QVERIFY(server().requests()[0].authorization().isEmpty());
+        QVERIFY(!stored(ClientKeys::token));
+
+        // The next request finds no token and asks for a new one.
+        server().clearRequests();
+        syncWait(provider()->get(kGroups, QStringLiteral("data")));
+        QCOMPARE(paths(), (QList<QString> { QStringLiteral("POST /autenticar"), QStringLiteral("GET ") + kGroups }));
+    }
+
+    void serverIssuingExpiredTokens()
+    {
+        vn::test::LogCapture log;
+        server().setTokenLifetime(-60);
+        QVERIFY(!failureOf(provider()->get(kGroups, QStringLiteral("data"))).isEmpty());
+        QCOMPARE(paths(),
+                 (QList<QString> { QStringLiteral("POST /autenticar"), QStringLiteral("POST /autenticar"),
+                                   QStringLiteral("GET ") + kGroups }));
+        QVERIFY(server().requests()[2].authorization().isEmpty());
+        QVERIFY(!stored(ClientKeys::token));
+
+        server().clearRequests();
+        log.clear();
+        QVERIFY(!failureOf(provider()->get(kGroups, QStringLiteral("data"))).isEmpty());
+        QCOMPARE(paths(), (QList<QString> { QStringLiteral("POST /autenticar"), QStringLiteral("GET ") + kGroups }));
+        QCOMPARE(log.count(QStringLiteral(
+                         "[APIauth] >> 2 attemps done, USER CANT BE VALIDATED, closing...")),
+                 1);
+    }
+
+    void textThatIsNotATokenGoesWithoutAndIsDroppedOnFailure()
+    {
+        store(ClientKeys::token, QStringLiteral("not-a-token"));
+        QVERIFY(failureOf(provider()->get(kGroups, QStringLiteral("data"))).contains(u"401"));
+        QCOMPARE(paths(), QList<QString> { QStringLiteral("GET ") + kGroups });
+        QVERIFY(server().requests()[0].authorization().isEmpty());
+        QVERIFY(!stored(ClientKeys::token));
+    }
+
+    void failedTokenRequestSwitchesToSupervisor()
+    {
+        store(ClientKeys::usuario, QStringLiteral("joao"));
+        store(ClientKeys::senha, QStringLiteral("errada"));
+        QVERIFY(failureOf(provider()->get(kGroups, QStringLiteral("data"))).contains(u"401"));
+        QCOMPARE(paths(), (QList<QString> { QStringLiteral("POST /autenticar"), QStringLiteral("GET ") + kGroups }));
+        QVERIFY(server().requests()[1].authorization().isEmpty());
+        QCOMPARE(stored(ClientKeys::usuario), QStringLiteral("supervisor"));
+        QCOMPARE(stored(ClientKeys::senha), QStringLiteral("1234"));
+        QCOMPARE(stored(ClientKeys::conta), QStringLiteral("vatro_demo"));
+
+        // The supervisor's login then works.
+        server().clearRequests();
+        syncWait(provider()->get(kGroups, QStringLiteral("data")));
+        QVERIFY(!server().requests().last().authorization().isEmpty());
+    }
+
+    void tokenReplyWithoutAccessToken()
+    {
+        server().override(backoffice::Override::json(QStringLiteral("POST"), QStringLiteral("/autenticar"), 200,
+                                                     vn::Json { { "data", { { "token", "x" } } } }));
+        store(ClientKeys::usuario, QStringLiteral("joao"));
+        QVERIFY(!failureOf(provider()->get(kGroups, QStringLiteral("data"))).isEmpty());
+        QCOMPARE(stored(ClientKeys::usuario), QStringLiteral("supervisor"));
+        QVERIFY(!stored(ClientKeys::token));
+    }
+
+    void absoluteUrlUsesTheBareClient()
+    {
+        const QString token = m_fixture->backoffice().token(QStringLiteral("supervisor"));
+        store(ClientKeys::token, token);
+        const QString url = m_fixture->backoffice().baseUrl() + QStringLiteral("/t/bare");
+        server().override(backoffice::Override::error(QStringLiteral("GET"), QStringLiteral("/t/bare"), 500,
+                                                      QStringLiteral("falhou")));
+        QVERIFY(failureOf(provider()->get(url, QStringLiteral("data"))).contains(u"500"));
+        QCOMPARE(paths(), QList<QString> { QStringLiteral("GET /t/bare") });
+        QVERIFY(server().requests()[0].authorization().isEmpty());
+        QVERIFY(server().requests()[0].contentType().isEmpty());
+        QCOMPARE(stored(ClientKeys::token), token);
+    }
+
+    void existingAuthorizationIsKept()
+    {
+        APIClientInterceptors interceptors(std::make_shared<APIAuthenticator>());
+        vn::HttpRequest request;
+        request.request.setRawHeader("Authorization", "Bearer fixo");
+        syncWait(interceptors.onRequest(request));
+        QCOMPARE(request.request.rawHeader("Authorization"), QByteArray("Bearer fixo"));
+        QCOMPARE(request.request.rawHeader("Content-Type"), QByteArray("application/json"));
+        QVERIFY(server().requests().isEmpty());
+    }
+
+    void replyExport_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("ignore");
+        QTest::addColumn<QString>("result"); // JSON text, or "fail:" + failure text
+        QTest::newRow("get 204") << "GET" << 204 << "" << "data" << false << "fail:invalid status 204";
+        QTest::newRow("get 201") << "GET" << 201 << "{\"data\":1}" << "data" << false << "fail:invalid status 201";
+        QTest::newRow("array with key") << "GET" << 200 << "[1,2]" << "data" << false
+                                        << "fail:[_exportObjectData] >> cant export [1,2]";
+        QTest::newRow("array without key") << "GET" << 200 << "[1,2]" << "" << false << "[1,2]";
+        QTest::newRow("data null") << "GET" << 200 << "{\"data\":null}" << "data" << false << "null";
+        QTest::newRow("text body") << "GET" << 200 << "ok" << "data" << false
+                                   << "fail:[_exportObjectData] >> cant export ok";
+        QTest::newRow("post ignored") << "POST" << 200 << "{\"data\":[1]}" << "data" << true << "null";
+        QTest::newRow("post read") << "POST" << 201 << "{\"data\":[1]}" << "data" << false << "[1]";
+        QTest::newRow("put read") << "PUT" << 200 << "{\"data\":{\"a\":1}}" << "data" << false
+                                  << "{\"a\":1}";
+        QTest::newRow("delete") << "DELETE" << 204 << "" << "" << true << "null";
+    }
+    void replyExport()
+    {
+        QFETCH(QString, method);
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QString, key);
+        QFETCH(bool, ignore);
+        QFETCH(QString, result);
+        store(ClientKeys::token, m_fixture->backoffice().token(QStringLiteral("supervisor")));
+        const QString path = QStringLiteral("/t/export");
+        server().override(backoffice::Override::text(method, path, status, body));
+        vn::test::LogCapture log;
+        QCoro::Task<vn::Json> task = method == u"GET" ? provider()->get(path, key)
+                : method == u"POST" ? provider()->post(path, vn::Json::object(), key, ignore)
+                : method == u"PUT"  ? provider()->put(path, vn::Json::object(), key, ignore)
+                                    : provider()->delete_(path);
+        if (result.startsWith(u"fail:")) {
+            const QString expected = result.mid(5);
+            QCOMPARE(failureOf(std::move(task)), expected);
+            QVERIFY(log.contains(QStringLiteral("[AppClient]>> ") + path + QLatin1Char('\n') + expected));
+            if (expected.startsWith(u"invalid status"))
+                QVERIFY(log.contains(QStringLiteral("[AppClient]>> ") + expected));
+        } else {
+            QCOMPARE(QString::fromStdString(syncWait(std::move(task)).dump()), result);
+        }
+    }
+
+    void failedPostIsLoggedAndPassedOn()
+    {
+        vn::test::LogCapture log;
+        server().override(backoffice::Override::error(QStringLiteral("POST"), QStringLiteral("/t/post"), 404,
+                                                      QStringLiteral("Mesa não encontrada")));
+        try {
+            syncWait(provider()->post(QStringLiteral("/t/post"), vn::Json::object(), QStringLiteral("data"), true));
+            QFAIL("no failure");
+        } catch (const vn::HttpError &e) {
+            QCOMPARE(e.status(), std::optional<int>(404));
+            QCOMPARE(QString::fromStdString(e.body()->at("Error").get<std::string>()),
+                     QStringLiteral("Mesa não encontrada"));
+            QVERIFY(!e.text().contains(u"Bearer"));
+        }
+        QVERIFY(log.lines().join(u'|').contains(QStringLiteral("[AppClient]>> /t/post\n")));
+        QVERIFY(!stored(ClientKeys::token));
+    }
+
+    void closedPortGivesNoReply()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const QString url = QStringLiteral("http://127.0.0.1:%1/x").arg(probe.serverPort());
+        probe.close();
+        try {
+            syncWait(provider()->get(url, QStringLiteral("data")));
+            QFAIL("no failure");
+        } catch (const vn::HttpError &e) {
+            QVERIFY(!e.hasReply());
+            QVERIFY(!e.body());
+        }
+    }
+
+    void redirectsStayWithinTheOrigin()
+    {
+        // A tiny peer: "/same" redirects to its own "/ok", "/away" to the back-office.
+        QTcpServer peer;
+        QVERIFY(peer.listen(QHostAddress::LocalHost, 0));
+        const QString away = m_fixture->backoffice().baseUrl() + kGroups;
+        connect(&peer, &QTcpServer::newConnection, &peer, [&peer, away] {
+            QTcpSocket *socket = peer.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, away] {
+                const QByteArray request = socket->readAll();
+                QByteArray reply;
+                if (request.startsWith("GET /ok "))
+                    reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 10\r\n\r\n{\"data\":1}";
+                else if (request.startsWith("GET /same "))
+                    reply = "HTTP/1.1 302 Found\r\nLocation: /ok\r\nContent-Length: 0\r\n\r\n";
+                else
+                    reply = "HTTP/1.1 302 Found\r\nLocation: " + away.toUtf8()
+                            + "\r\nContent-Length: 0\r\n\r\n";
+                socket->write(reply);
+            });
+        });
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(peer.serverPort());
+        QCOMPARE(syncWait(provider()->get(base + QStringLiteral("/same"), QStringLiteral("data"))),
+                 vn::Json(1));
+        QVERIFY(!failureOf(provider()->get(base + QStringLiteral("/away"), QStringLiteral("data")))
+                         .isEmpty());
+        QVERIFY(server().requests().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerAccess)
+#include "tst_server_access.moc"

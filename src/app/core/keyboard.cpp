@@ -1,5 +1,6 @@
 #include "app/core/keyboard.h"
 
+#include "app/core/key_dispatcher.h"
 #include "app/data/global_notifier.h"
 #include "shared/core/vn_error.h"
 
@@ -200,6 +201,12 @@ QList<KeyBinding> fullKeyBindings(const QMap<Keyboard, KeyHandler> &handlers)
 QList<KeyBinding> ownActionKeyBindings(const QMap<Keyboard, KeyHandler> &handlers)
 {
     return bindings(handlers, false);
+}
+
+void bindKeys(KeyDispatcher &dispatcher, const QList<KeyBinding> &bindings)
+{
+    for (const KeyBinding &binding : bindings)
+        dispatcher.bind(binding.key, binding.handler);
 }
 
 } // namespace vn

@@ -45,6 +45,8 @@ public:
 
 namespace vn {
 
+class KeyDispatcher;
+
 // The default key name of an action ("f12", "escape", "enter").
 QString defaultKeyName(Keyboard action);
 
@@ -77,5 +79,9 @@ QList<KeyBinding> fullKeyBindings(const QMap<Keyboard, KeyHandler> &handlers);
 
 // Own-action binding: only the actions the screen handles, in index order.
 QList<KeyBinding> ownActionKeyBindings(const QMap<Keyboard, KeyHandler> &handlers);
+
+// Adds the bindings to the screen's dispatcher, in order, after any it already has:
+//   vn::bindKeys(*KeyDispatcher::of(root), vn::fullKeyBindings(handlers));
+void bindKeys(KeyDispatcher &dispatcher, const QList<KeyBinding> &bindings);
 
 } // namespace vn

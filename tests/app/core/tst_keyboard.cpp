@@ -1,8 +1,10 @@
+#include "app/core/key_dispatcher.h"
 #include "app/core/keyboard.h"
 #include "app/data/global_notifier.h"
 
 #include "support/sync_wait.h"
 
+#include <QWidget>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -232,6 +234,27 @@ private slots:
         QCOMPARE(ran, QList { Keyboard::confirmProducts });
     }
 
+    void boundScreenRunsEveryBindingOfAKey()
+    {
+        writeFile(filePath(), R"({"history":"F5"})");
+        load();
+        QWidget screen;
+        QStringList ran;
+        vn::bindKeys(*vn::KeyDispatcher::of(&screen),
+                     vn::fullKeyBindings({
+                             { Keyboard::confirmProducts, [&] { ran << u"confirm"_s; } },
+                             { Keyboard::directFinish, [&] { ran << u"finish"_s; } },
+                     }));
+        QTest::keyClick(&screen, Qt::Key_F1);
+        QCOMPARE(ran, QStringList { u"confirm"_s });
+        QTest::keyClick(&screen, Qt::Key_F5); // directFinish and the re-assigned history
+        QCOMPARE(ran, (QStringList { u"confirm"_s, u"finish"_s }));
+        QTest::keyClick(&screen, Qt::Key_F1, Qt::ShiftModifier); // plain keys only
+        QCOMPARE(ran.size(), 2);
+        QVERIFY(vn::KeyDispatcher::of(&screen)->isBound(Qt::Key_F12)); // do-nothing, kept from below
+        QVERIFY(!vn::KeyDispatcher::of(&screen)->isBound(Qt::Key_F13));
+    }
+
     void ownActionBindingHasOnlyHandledActions()
     {
         writeFile(filePath(), R"({"tableJoin":"F8"})");
@@ -251,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeyboard)
+QTEST_MAIN(TestKeyboard)
 #include "tst_keyboard.moc"

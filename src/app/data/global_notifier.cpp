@@ -1,8 +1,17 @@
 #include "app/data/global_notifier.h"
 
+#include "app/core/memory.h"
 #include "app/data/configuration_startup_notifier.h"
 
+#include <QDebug>
+
 GlobalNotifier::GlobalNotifier(QObject *parent) : QObject(parent) { }
+
+void GlobalNotifier::selectCompany(std::optional<Empresa> company)
+{
+    selectedCompany = std::move(company);
+    emit changed();
+}
 
 void GlobalNotifier::setHasChangesOnConfig(bool value)
 {
@@ -28,6 +37,31 @@ void GlobalNotifier::updateIsLocalImages(bool value)
 {
     isLocalImages = value;
     emit changed();
+}
+
+void GlobalNotifier::updateUserAccounts(
+        std::optional<QList<std::pair<PessoaContaCorrente, ContaCorrente>>> list)
+{
+    userAccounts = std::move(list);
+    emit changed();
+}
+
+void GlobalNotifier::updateUserPermissions(std::optional<QList<GrupoUsuarioPermissao>> list)
+{
+    userPermissions = std::move(list);
+    emit changed();
+}
+
+QCoro::Task<void> GlobalNotifier::initializeBalance()
+{
+    bool missing = false;
+    for (const Keys key : { Keys::balanceBrand, Keys::balanceModel, Keys::balancePort,
+                            Keys::balanceSpeed, Keys::balanceTimeout }) {
+        const vn::BoxValue value = co_await Memory1::read(key);
+        missing = missing || value.isNull();
+    }
+    if (missing)
+        qDebug().noquote() << QStringLiteral("[]>> balance configs not found");
 }
 
 int GlobalNotifier::amountDecimalsByUnit(const QString &unit) const

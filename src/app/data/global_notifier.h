@@ -2,6 +2,10 @@
 
 #include "app/core/enums.h"
 #include "app/core/keyboard.h"
+#include "shared/models/conta_corrente.h"
+#include "shared/models/empresa.h"
+#include "shared/models/grupo_usuario_permissao.h"
+#include "shared/models/pessoa_conta_corrente.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -10,6 +14,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // The application-wide settings and login state that screens read while they draw. Login and the
 // settings fill it. Fields that login or the home page assign directly change without a
@@ -29,18 +34,30 @@ public:
     int defaultStartTab = 0;
     int casasDecimaisValor = 2;
     int casasDecimaisQuantidade = 2;
+    // The employee's permission rows (an empty list when the server gave none).
+    std::optional<QList<GrupoUsuarioPermissao>> userPermissions;
+    std::optional<Empresa> selectedCompany;
+    // The employee's account links with their accounts, when the employee has any.
+    std::optional<QList<std::pair<PessoaContaCorrente, ContaCorrente>>> userAccounts;
     // Default delay of every VDebouncer, in milliseconds.
     int tempoEsperaPesquisaProduto = 500;
     bool isLocalImages = false;
     QList<Modules> modules;
     bool hasChangesOnConfig = false;
 
+    void selectCompany(std::optional<Empresa> company);
     void setHasChangesOnConfig(bool value);
     // None: nothing happens. Otherwise stores the code, notifies startupNotifier(), then this.
     void updateDefaultStartTab(std::optional<int> code);
     // Notifies (logout).
     void updateCompletedSync();
     void updateIsLocalImages(bool value);
+    void updateUserAccounts(std::optional<QList<std::pair<PessoaContaCorrente, ContaCorrente>>> list);
+    void updateUserPermissions(std::optional<QList<GrupoUsuarioPermissao>> list);
+
+    // Reads the five scale settings of the store in order and logs
+    // "[]>> balance configs not found" when any of them is unset. No other effect.
+    QCoro::Task<void> initializeBalance();
 
     // casasDecimaisQuantidade for the units "KG" and "M" (exactly so), otherwise 0.
     int amountDecimalsByUnit(const QString &unit) const;

@@ -1,6 +1,10 @@
 #include "app/data/configuration_startup_notifier.h"
 #include "app/data/global_notifier.h"
 
+#include "app/core/memory.h"
+
+#include "support/sync_wait.h"
+
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -78,6 +82,76 @@ private slots:
         QCOMPARE(m_heard.size(), 3);
         globalNotifier().setHasChangesOnConfig(false);
         globalNotifier().updateIsLocalImages(false);
+    }
+
+    void recordUpdatesStoreThenNotify()
+    {
+        Empresa company;
+        company.id = 3;
+        company.razaoSocial = u"Restaurante Vatro"_s;
+        globalNotifier().selectCompany(company);
+        QCOMPARE(globalNotifier().selectedCompany->id, 3);
+        QCOMPARE(globalNotifier().selectedCompany->razaoSocial, u"Restaurante Vatro"_s);
+
+        GrupoUsuarioPermissao release;
+        release.objeto = u"FATVENDA"_s;
+        release.liberar = true;
+        globalNotifier().updateUserPermissions(QList { release });
+        QCOMPARE(globalNotifier().userPermissions->size(), 1);
+        QCOMPARE(globalNotifier().userPermissions->first().objeto, u"FATVENDA"_s);
+        globalNotifier().updateUserPermissions(QList<GrupoUsuarioPermissao>());
+        QVERIFY(globalNotifier().userPermissions.has_value()); // empty, not none
+        QVERIFY(globalNotifier().userPermissions->isEmpty());
+
+        PessoaContaCorrente link;
+        link.contaCorrenteId = 12;
+        link.padrao = true;
+        ContaCorrente account;
+        account.descricao = u"Caixa 1"_s;
+        globalNotifier().updateUserAccounts(QList { std::pair { link, account } });
+        QCOMPARE(globalNotifier().userAccounts->first().first.contaCorrenteId, 12);
+        QCOMPARE(globalNotifier().userAccounts->first().second.descricao, u"Caixa 1"_s);
+
+        QCOMPARE(m_heard.size(), 4);
+        globalNotifier().selectCompany(std::nullopt);
+        globalNotifier().updateUserPermissions(std::nullopt);
+        globalNotifier().updateUserAccounts(std::nullopt);
+        QVERIFY(!globalNotifier().selectedCompany && !globalNotifier().userPermissions
+                && !globalNotifier().userAccounts);
+    }
+
+    void initializeBalance_data()
+    {
+        QTest::addColumn<int>("unsetKey"); // -1: all five set
+        QTest::newRow("all set") << -1;
+        QTest::newRow("no brand") << int(Keys::balanceBrand);
+        QTest::newRow("no speed") << int(Keys::balanceSpeed);
+        QTest::newRow("no time-out") << int(Keys::balanceTimeout);
+    }
+
+    void initializeBalance()
+    {
+        QFETCH(int, unsetKey);
+        QTemporaryDir dir;
+        vn::initLocalStore(dir.path());
+        const auto closeStore = qScopeGuard([] { vn::test::syncWait(vn::localStore().closeAll()); });
+        const QList<std::pair<Keys, vn::BoxValue>> settings {
+            { Keys::balanceBrand, u"Toledo"_s }, { Keys::balanceModel, u"Prix"_s },
+            { Keys::balancePort, u"COM3"_s },    { Keys::balanceSpeed, 9600 },
+            { Keys::balanceTimeout, u"3000"_s },
+        };
+        for (const auto &[key, value] : settings) {
+            if (int(key) != unsetKey)
+                vn::test::syncWait(Memory1::write(key, value));
+        }
+        static QStringList logged;
+        logged.clear();
+        const auto previous = qInstallMessageHandler(
+                [](QtMsgType, const QMessageLogContext &, const QString &text) { logged << text; });
+        vn::test::syncWait(globalNotifier().initializeBalance());
+        qInstallMessageHandler(previous);
+        QCOMPARE(logged.count(u"[]>> balance configs not found"_s), unsetKey < 0 ? 0 : 1);
+        QVERIFY(m_heard.isEmpty());
     }
 
     void listenersSeeTheNewValue()

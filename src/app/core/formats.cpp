@@ -105,6 +105,12 @@ QString DoubleFormater::toMoney(double value, std::optional<QString> currencyNam
     return vn::formatMoney(text, globalNotifier().casasDecimaisValor, currencyName);
 }
 
+QString DoubleFormater::toMoney(vn::Decimal value, std::optional<QString> currencyName)
+{
+    return vn::formatMoney(value.toString(vn::Decimal::kDecimals, vn::Rounding::HalfUp, u'.'),
+                           globalNotifier().casasDecimaisValor, currencyName);
+}
+
 QString StringFormater::toDate(const QString &text, const QString &separator)
 {
     QStringList pieces = text.section(separator, 0, 0).split(u'-');

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/money/decimal.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -13,6 +15,8 @@ public:
     // A currency name replaces the real: "BRL" gives "R$", another name is its own symbol, and ""
     // gives the bare amount ("1.234,50").
     static QString toMoney(double value, std::optional<QString> currencyName = std::nullopt);
+    // The same for an exact amount.
+    static QString toMoney(vn::Decimal value, std::optional<QString> currencyName = std::nullopt);
 };
 
 class StringFormater

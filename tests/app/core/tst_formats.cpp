@@ -55,6 +55,32 @@ private slots:
         QCOMPARE(DoubleFormater::toMoney(value, name), expected);
     }
 
+    void toMoneyOfDecimal_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("thousands") << "1.234,5" << 2 << u"R$"_s + nbsp + u"1.234,50"_s;
+        QTest::newRow("three decimals") << "1,5" << 3 << u"R$"_s + nbsp + u"1,500"_s;
+        QTest::newRow("half away from zero") << "-0,005" << 2 << u"-R$"_s + nbsp + u"0,01"_s;
+        QTest::newRow("below half") << "0,004999" << 2 << u"R$"_s + nbsp + u"0,00"_s;
+        QTest::newRow("six decimals") << "0,123456" << 6 << u"R$"_s + nbsp + u"0,123456"_s;
+        QTest::newRow("no decimals") << "-1234,5" << 0 << u"-R$"_s + nbsp + u"1.235"_s;
+    }
+
+    void toMoneyOfDecimal()
+    {
+        QFETCH(QString, amount);
+        QFETCH(int, decimals);
+        QFETCH(QString, expected);
+        globalNotifier().casasDecimaisValor = decimals;
+        const auto value = vn::Decimal::parse(amount);
+        QVERIFY(value);
+        QCOMPARE(DoubleFormater::toMoney(*value), expected);
+        QCOMPARE(DoubleFormater::toMoney(*value, u""_s), expected.mid(expected.indexOf(nbsp) + 1)
+                         .prepend(expected.startsWith(u'-') ? u"-"_s : QString()));
+    }
+
     void toMoneyMatchesQtCurrencyFormat()
     {
         const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);

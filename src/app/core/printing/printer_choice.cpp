@@ -1,0 +1,80 @@
+#include "app/core/printing/printer_choice.h"
+
+#include "app/core/printing/printing_facility.h"
+
+#include <QDebug>
+
+namespace vn {
+
+namespace {
+
+std::optional<QString> upper(const std::optional<QString> &text)
+{
+    return text ? std::optional<QString>(text->toUpper()) : std::nullopt;
+}
+
+std::optional<QString> firstContaining(const QStringList &printers, const QString &target)
+{
+    for (const QString &name : printers) {
+        if (name.toUpper().contains(target))
+            return name;
+    }
+    return printers.isEmpty() ? std::nullopt : std::optional<QString>(printers.first());
+}
+
+} // namespace
+
+PrinterChoice choosePrinter(const PrinterChoiceInput &input, const QStringList &printers)
+{
+    std::optional<QString> target = upper(input.defaultPrinter);
+    bool perReport = false;
+    if (input.reportCode) {
+        for (const auto &[code, printer] : input.memoryPrinter) {
+            if (code == *input.reportCode) {
+                target = printer.toUpper();
+                perReport = true;
+                break;
+            }
+        }
+    }
+
+    PrinterChoice choice;
+    if (input.defaultPrinter != QStringView(kReportOwnPrinter) || perReport) {
+        if (!target) {
+            choice.targetMissing = true;
+            if (!printers.isEmpty())
+                target = printers.first().toUpper();
+        }
+        choice.target = target.value_or(QString());
+        choice.printer = firstContaining(printers, choice.target);
+        choice.notice = {QStringLiteral("Impressora não localizada"),
+            QStringLiteral("impressora ") + choice.target + QStringLiteral(" nao localizada")};
+        return choice;
+    }
+
+    choice.target = upper(input.reportPrinter).value_or(QStringLiteral("--"));
+    choice.printer = firstContaining(printers, choice.target);
+    choice.notice = {QStringLiteral("Impressora não encontrada"), {}};
+    return choice;
+}
+
+QCoro::Task<bool> printOnChosenPrinter(PrintingFacility &facility, QByteArray pdf,
+    PrinterChoiceInput input, PrinterNoticeSink showNotice)
+{
+    const PrinterChoice choice = choosePrinter(input, facility.printers());
+    if (choice.targetMissing)
+        qDebug().noquote() << QStringLiteral("[onPrint]>> resultPrinter is null cant find");
+    if (choice.printer) {
+        try {
+            co_await facility.printPdf(*choice.printer, pdf);
+            co_return true;
+        } catch (const std::exception &error) {
+            qDebug().noquote() << QStringLiteral("[onPrint]>> ") + QString::fromUtf8(error.what());
+        }
+    }
+    if (showNotice)
+        showNotice(choice.notice);
+    co_return co_await facility.printWithDialog(pdf);
+}
+
+} // namespace vn

@@ -1,0 +1,130 @@
+// Preview files: written into the temporary folder under a safe name with a UUID v4, opened with
+// the default application; bytes that are not a PDF are neither written nor opened.
+#include "app/core/printing/pdf_preview.h"
+#include "shared/core/vn_error.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+namespace {
+
+// Takes the place of the system's default application.
+class Opener : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+const QByteArray kPdf("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n%%EOF\n");
+
+} // namespace
+
+class TestPdfPreview : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opener, "open");
+        m_opener.opened.clear();
+        m_dir.emplace();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void cleanup() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    void written_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("safe");
+        QTest::newRow("order report") << QStringLiteral("pedido_123") << QStringLiteral("pedido_123");
+        QTest::newRow("fiscal note") << QStringLiteral("nfce-77") << QStringLiteral("nfce-77");
+        QTest::newRow("accents and spaces") << QStringLiteral("Conferência de mesa") << QStringLiteral("Conferência de mesa");
+        QTest::newRow("parent folders") << QStringLiteral("../../etc/cron.d/x") << QStringLiteral("____etc_cron.d_x");
+        QTest::newRow("absolute path") << QStringLiteral("/tmp/x") << QStringLiteral("_tmp_x");
+        QTest::newRow("windows path") << QStringLiteral("C:\\Windows\\..\\x") << QStringLiteral("C__Windows___x");
+        QTest::newRow("dots only") << QStringLiteral("...") << QStringLiteral("_.");
+        QTest::newRow("control characters") << QStringLiteral("a\nb\tc\x7f") << QStringLiteral("a_b_c_");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("long") << QString(300, u'x') << QString(100, u'x');
+    }
+
+    void written()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, safe);
+        QCOMPARE(vn::safeFileNamePart(name), safe);
+
+        const QString path = vn::previewPdf(name, kPdf, m_dir->path());
+        const QFileInfo info(path);
+        QCOMPARE(info.absoluteDir(), QDir(m_dir->path()));
+        const auto match = QRegularExpression(QStringLiteral("^(.*)-([0-9a-f-]{36})\\.pdf$"))
+                               .match(info.fileName());
+        QVERIFY2(match.hasMatch(), qPrintable(info.fileName()));
+        QCOMPARE(match.captured(1), safe);
+        const QUuid uuid(match.captured(2));
+        QCOMPARE(uuid.version(), QUuid::Random);
+        QCOMPARE(uuid.variant(), QUuid::DCE);
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), kPdf);
+        QCOMPARE(m_opener.opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 1);
+    }
+
+    void everyPreviewIsANewFile()
+    {
+        const QString first = vn::previewPdf(QStringLiteral("pedido_1"), kPdf, m_dir->path());
+        const QString second = vn::previewPdf(QStringLiteral("pedido_1"), kPdf, m_dir->path());
+        QVERIFY(first != second);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 2);
+        QCOMPARE(m_opener.opened.size(), 2);
+    }
+
+    void notAPdf_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("html error page") << QByteArray("<html>500</html>");
+        QTest::newRow("script") << QByteArray("#!/bin/sh\nrm -rf ~\n");
+        QTest::newRow("PDF marker later") << QByteArray(" %PDF-1.4");
+    }
+
+    void notAPdf()
+    {
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(vn::previewPdf(QStringLiteral("pedido_1"), bytes, m_dir->path()), QString());
+        QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(m_opener.opened.isEmpty());
+    }
+
+    void unwritableFolder()
+    {
+        const QString missing = m_dir->filePath(QStringLiteral("nao-existe"));
+        QVERIFY_THROWS_EXCEPTION(vn::Error, vn::previewPdf(QStringLiteral("x"), kPdf, missing));
+        QVERIFY(m_opener.opened.isEmpty());
+    }
+
+    void defaultFolderIsTheTemporaryFolder()
+    {
+        const QString path = vn::previewPdf(QStringLiteral("pedido_9"), kPdf);
+        QCOMPARE(QFileInfo(path).absoluteDir(), QDir(QDir::tempPath()));
+        QVERIFY(QFile::remove(path));
+    }
+
+private:
+    Opener m_opener;
+    std::optional<QTemporaryDir> m_dir;
+};
+
+QTEST_MAIN(TestPdfPreview)
+#include "tst_pdf_preview.moc"

@@ -85,6 +85,8 @@ QCoro::Task<void> paintPdf(QPrinter &printer, QPdfDocument &document)
     QPainter painter;
     if (!painter.begin(&printer))
         throw Error(QStringLiteral("A impressora não aceitou o trabalho."));
+    // Sharp text on receipts: no lossy compression of the page images.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     const QSize sheetSize(printer.width(), printer.height());
     for (int page = first; page <= last; ++page) {
         if (page > first) {

@@ -2,9 +2,10 @@
 
 #include "app/core/printing/printing_facility.h"
 
+#include <QPdfDocument>
+
 #include <memory>
 
-class QPdfDocument;
 class QPrinter;
 
 namespace vn {

@@ -3,6 +3,7 @@
 #include "app/core/printing/qt_printing.h"
 #include "shared/core/vn_error.h"
 #include "support/backoffice_fixture.h"
+#include "support/report_pdf.h"
 #include "support/sync_wait.h"
 
 #include <QApplication>
@@ -13,25 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using backoffice::Json;
-
 namespace {
-
-// A report of the back-office, as the PDF bytes it sends.
-QByteArray report(vn::test::BackofficeFixture &fixture, const char *code, int pages)
-{
-    vn::test::HttpClient http(fixture.baseUrl());
-    const Json parameters = Json::array({Json{{"nome", "id"}, {"valor", "1002"}},
-        Json{{"nome", "paginas"}, {"valor", std::to_string(pages)}}});
-    const auto reply = http.post(QStringLiteral("/relatorios/relatorio/gerarRelatorio"),
-        Json{{"empresaId", 1}, {"codigoRelatorio", code}, {"tipoGeracaoRelatorio", 1},
-            {"parametros", parameters}, {"configuracao", Json{{"id", 1}, {"tipoGeracaoRelatorio", 1}}}},
-        fixture.token());
-    const Json json = reply.json();
-    const Json &content = json["data"][0]["conteudo"];
-    return content.is_string() ? QByteArray::fromBase64(QByteArray::fromStdString(content.get<std::string>()))
-                               : QByteArray();
-}
 
 // The alpha and colour of a point (in PDF points) of a page, rendered at 72 dpi.
 QColor pixelAt(QPdfDocument &document, int page, QPointF point)
@@ -86,7 +69,7 @@ private slots:
     {
         QFETCH(QByteArray, code);
         QFETCH(int, pages);
-        const QByteArray pdf = report(m_fixture, code.constData(), pages);
+        const QByteArray pdf = vn::test::fetchReportPdf(m_fixture, code.constData(), 1002, pages);
         const auto source = vn::loadPdf(pdf);
         QCOMPARE(source->pageCount(), pages);
         const QSizeF pageSize = source->pagePointSize(0);
@@ -148,7 +131,7 @@ private slots:
     {
         vn::QtPrinting printing;
         std::optional<bool> result;
-        openDialog(printing, report(m_fixture, "Pedido.PED0002", 1), &result);
+        openDialog(printing, vn::test::fetchReportPdf(m_fixture, "Pedido.PED0002", 1002, 1), &result);
         QVERIFY(waitFor([] { return openPrintDialog() != nullptr; }));
         QVERIFY(!result);
         openPrintDialog()->reject();
@@ -160,7 +143,7 @@ private slots:
     {
         vn::QtPrinting printing;
         std::optional<bool> result;
-        openDialog(printing, report(m_fixture, "Pedido.PED0002", 2), &result);
+        openDialog(printing, vn::test::fetchReportPdf(m_fixture, "Pedido.PED0002", 1002, 2), &result);
         QVERIFY(waitFor([] { return openPrintDialog() != nullptr; }));
         QPrintDialog *dialog = openPrintDialog();
         auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));

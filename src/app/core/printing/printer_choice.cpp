@@ -1,6 +1,8 @@
 #include "app/core/printing/printer_choice.h"
 
+#include "app/core/memory.h"
 #include "app/core/printing/printing_facility.h"
+#include "shared/store/box_json.h"
 
 #include <QDebug>
 
@@ -20,6 +22,14 @@ std::optional<QString> firstContaining(const QStringList &printers, const QStrin
             return name;
     }
     return printers.isEmpty() ? std::nullopt : std::optional<QString>(printers.first());
+}
+
+// A per-report printer as text: texts as they are, other values in their JSON form.
+QString printerText(const BoxValue &value)
+{
+    if (value.kind() == BoxValue::Kind::Text)
+        return *value.as<QString>();
+    return QString::fromStdString(boxValueToJson(value).dump());
 }
 
 } // namespace
@@ -75,6 +85,30 @@ QCoro::Task<bool> printOnChosenPrinter(PrintingFacility &facility, QByteArray pd
     if (showNotice)
         showNotice(choice.notice);
     co_return co_await facility.printWithDialog(pdf);
+}
+
+QCoro::Task<PrinterChoiceInput> readPrinterChoiceInput(std::optional<ConfiguracaoRelatorioItem> config)
+{
+    PrinterChoiceInput input;
+    input.defaultPrinter = (co_await Memory1::read(Keys::defaultPrinter)).as<QString>();
+    const BoxValue memory = co_await Memory1::read(Keys::memoryPrinter);
+    for (const auto &[key, printer] : memory.as<BoxMap>().value_or(BoxMap())) {
+        if (key.kind() == BoxValue::Kind::Text)
+            input.memoryPrinter.append({*key.as<QString>(), printerText(printer)});
+    }
+    if (config) {
+        input.reportCode = config->codigoRelatorio;
+        input.reportPrinter = config->impressoraPadrao;
+    }
+    co_return input;
+}
+
+QCoro::Task<bool> printWithPrinterChoice(QByteArray pdf,
+    std::optional<ConfiguracaoRelatorioItem> config, PrinterNoticeSink showNotice)
+{
+    PrinterChoiceInput input = co_await readPrinterChoiceInput(std::move(config));
+    const std::shared_ptr<PrintingFacility> facility = printingFacility();
+    co_return co_await printOnChosenPrinter(*facility, std::move(pdf), std::move(input), std::move(showNotice));
 }
 
 } // namespace vn

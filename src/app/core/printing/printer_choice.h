@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "shared/models/pagamento.h"
+
 #include <functional>
 #include <optional>
 #include <utility>
@@ -55,5 +57,15 @@ using PrinterNoticeSink = std::function<void(const PrinterNotice &)>;
 // notice and then the system print dialog, and waits for that. True when a job was handed over.
 QCoro::Task<bool> printOnChosenPrinter(PrintingFacility &facility, QByteArray pdf,
     PrinterChoiceInput input, PrinterNoticeSink showNotice);
+
+// The printing settings from the local store (Keys.defaultPrinter, Keys.memoryPrinter) with the
+// code and printer of the report setting, when there is one. A stored default printer that is not
+// a text throws vn::BoxError; per-report entries whose key is not a text can match no report.
+QCoro::Task<PrinterChoiceInput> readPrinterChoiceInput(std::optional<ConfiguracaoRelatorioItem> config);
+
+// The printer choice of reports and fiscal notes: reads the settings at every call and prints
+// through printOnChosenPrinter on the process's printing facility.
+QCoro::Task<bool> printWithPrinterChoice(QByteArray pdf,
+    std::optional<ConfiguracaoRelatorioItem> config, PrinterNoticeSink showNotice);
 
 } // namespace vn

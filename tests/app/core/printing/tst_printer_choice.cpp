@@ -1,6 +1,9 @@
 // The printer choice: default printer, per-report printers, the report's own printer, and what
 // printing does when the chosen printer cannot print.
+#include "app/core/memory.h"
 #include "app/core/printing/printer_choice.h"
+#include "shared/store/box_error.h"
+#include "support/box_fixture.h"
 #include "support/recording_printing.h"
 #include "support/sync_wait.h"
 
@@ -202,6 +205,64 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, qPrintable(noTargetLog));
         QVERIFY(vn::test::syncWait(vn::printOnChosenPrinter(printing, "%PDF-", {}, {})));
         QCOMPARE(printing.jobs.size(), 1);
+    }
+
+    void storedSettings_data()
+    {
+        using vn::BoxMap;
+        using vn::BoxValue;
+        QTest::addColumn<BoxValue>("defaultPrinter");
+        QTest::addColumn<BoxValue>("memoryPrinter");
+        QTest::addColumn<Text>("reportCode");
+        QTest::addColumn<QString>("printedOn");
+
+        const BoxValue perReport(BoxMap{{BoxValue(qint64(1)), BoxValue(QStringLiteral("Caixa"))},
+            {BoxValue(QStringLiteral("Pedido.PED0002")), BoxValue(QStringLiteral("cozinha"))},
+            {BoxValue(QStringLiteral("NotaFiscal.NFCE")), BoxValue(qint64(2))}});
+        QTest::newRow("nothing stored") << BoxValue() << BoxValue() << none << QStringLiteral("Balcão");
+        QTest::newRow("default printer") << BoxValue(QStringLiteral("caixa")) << BoxValue() << none
+                                         << QStringLiteral("Caixa 2");
+        QTest::newRow("per report printer") << BoxValue(QStringLiteral("caixa")) << perReport
+                                            << t("Pedido.PED0002") << QStringLiteral("Cozinha");
+        QTest::newRow("report's own printer") << BoxValue(own) << perReport << t("Pedido.PED0001")
+                                              << QStringLiteral("Caixa 2");
+        QTest::newRow("a number as printer name") << BoxValue(own) << perReport
+                                                  << t("NotaFiscal.NFCE") << QStringLiteral("Caixa 2");
+    }
+
+    void storedSettings()
+    {
+        QFETCH(vn::BoxValue, defaultPrinter);
+        QFETCH(vn::BoxValue, memoryPrinter);
+        QFETCH(Text, reportCode);
+        QFETCH(QString, printedOn);
+        QTemporaryDir dir;
+        vn::initLocalStore(dir.path());
+        vn::test::syncWait(Memory1::write(Keys::defaultPrinter, defaultPrinter));
+        vn::test::syncWait(Memory1::write(Keys::memoryPrinter, memoryPrinter));
+
+        vn::test::RecordingPrintingScope printing;
+        printing->installed = {QStringLiteral("Balcão"), QStringLiteral("Caixa 2"), QStringLiteral("Cozinha")};
+        ConfiguracaoRelatorioItem config;
+        config.codigoRelatorio = reportCode;
+        config.impressoraPadrao = QStringLiteral("CAIXA 2");
+        const bool printed = vn::test::syncWait(vn::printWithPrinterChoice("%PDF-", config, {}));
+        vn::test::syncWait(vn::localStore().closeAll());
+        QVERIFY(printed);
+        QCOMPARE(printing->jobs.size(), 1);
+        QCOMPARE(printing->jobs[0].printer, printedOn);
+    }
+
+    void storedDefaultOfAnotherKind()
+    {
+        QTemporaryDir dir;
+        vn::initLocalStore(dir.path());
+        vn::test::syncWait(Memory1::write(Keys::defaultPrinter, vn::BoxValue(qint64(3))));
+        vn::test::RecordingPrintingScope printing;
+        QVERIFY_THROWS_EXCEPTION(vn::BoxError,
+            vn::test::syncWait(vn::printWithPrinterChoice("%PDF-", std::nullopt, {})));
+        vn::test::syncWait(vn::localStore().closeAll());
+        QVERIFY(printing->jobs.isEmpty() && printing->dialogs.isEmpty());
     }
 
     void cancelledDialogIsNotPrinted()

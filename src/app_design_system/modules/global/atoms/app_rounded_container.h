@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QMargins>
+#include <QWidget>
+
+#include <optional>
+
+// A box with rounded corners around one child. `width` and `height` (when given) fix the box's size
+// including its padding; `margin` lies outside the box, `padding` inside it. With `alignment` the
+// box takes the room its parent offers and places the child in it; without, the child fills the
+// box. Fill: `color`, or white when absent, and none at all when `filled` is false; a 1-wide border
+// in `borderColor` when given.
+class AppRoundedContainer : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Params
+    {
+        std::optional<Qt::Alignment> alignment {};
+        std::optional<QColor> borderColor {};
+        std::optional<QColor> color {};
+        bool filled = true;
+        std::optional<int> height {};
+        QMargins margin {};
+        QMargins padding {};
+        qreal radius = 12;
+        std::optional<int> width {};
+    };
+
+    // The container takes `child` over (it may be null: an empty box).
+    explicit AppRoundedContainer(QWidget *child, Params params, QWidget *parent = nullptr);
+
+    QWidget *child() const { return m_child; }
+    const Params &params() const { return m_params; }
+    void setColor(std::optional<QColor> color);
+    void setBorderColor(std::optional<QColor> color);
+    void setFilled(bool filled);
+    void setPadding(const QMargins &padding);
+
+    // The fill painted now (absent: none).
+    std::optional<QColor> fill() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void applySize();
+
+    QWidget *m_child;
+    Params m_params;
+};

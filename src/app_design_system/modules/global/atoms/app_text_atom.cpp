@@ -1,0 +1,252 @@
+#include "app_design_system/modules/global/atoms/app_text_atom.h"
+
+#include "app_design_system/modules/global/atoms/theme_listener.h"
+
+#include <QPainter>
+#include <QTextLayout>
+#include <QtMath>
+
+#include <limits>
+
+namespace {
+
+QString forLayout(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+}
+
+QString trimmedEnd(QString text)
+{
+    while (!text.isEmpty() && (text.back().isSpace() || text.back() == QChar::LineSeparator))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+AppTextAtom::AppTextAtom(Params params, QWidget *parent)
+    : QWidget(parent), m_params(std::move(params))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    vn::onThemeChanged(this, [this] { changed(); });
+}
+
+AppTextAtom::AppTextAtom(const QString &text, QWidget *parent)
+    : AppTextAtom(Params { text }, parent)
+{ }
+
+void AppTextAtom::setParams(Params params)
+{
+    m_params = std::move(params);
+    changed();
+}
+
+void AppTextAtom::setText(const QString &text)
+{
+    if (m_params.text == text)
+        return;
+    m_params.text = text;
+    changed();
+}
+
+void AppTextAtom::setColor(std::optional<QColor> color)
+{
+    m_params.color = std::move(color);
+    update();
+}
+
+void AppTextAtom::setStyle(std::optional<vn::TextStyle> style)
+{
+    m_params.style = style;
+    changed();
+}
+
+void AppTextAtom::setFontWeight(std::optional<QFont::Weight> weight)
+{
+    m_params.fontWeight = weight;
+    changed();
+}
+
+void AppTextAtom::changed()
+{
+    updateGeometry();
+    update();
+}
+
+QFont AppTextAtom::resolvedFont() const
+{
+    const vn::TextStyle style = m_params.style.value_or(vn::currentTheme().textTheme.bodyMedium);
+    QFont font = vn::appFont(style.family, m_params.fontSize.value_or(style.pixelSize),
+        m_params.fontWeight.value_or(style.weight));
+    switch (m_params.decoration.value_or(Decoration::None)) {
+    case Decoration::None:
+        break;
+    case Decoration::Underline:
+        font.setUnderline(true);
+        break;
+    case Decoration::Overline:
+        font.setOverline(true);
+        break;
+    case Decoration::LineThrough:
+        font.setStrikeOut(true);
+        break;
+    }
+    return font;
+}
+
+QColor AppTextAtom::resolvedColor() const
+{
+    return m_params.color.value_or(vn::currentTheme().colors.text);
+}
+
+Qt::AlignmentFlag AppTextAtom::resolvedAlignment() const
+{
+    return m_params.textAlign.value_or(Qt::AlignHCenter);
+}
+
+AppTextAtom::Overflow AppTextAtom::resolvedOverflow() const
+{
+    return m_params.overflow.value_or(Overflow::Ellipsis);
+}
+
+QStringList AppTextAtom::naturalLines() const
+{
+    QStringList lines = m_params.text.split(QLatin1Char('\n'));
+    if (m_params.maxLines && lines.size() > *m_params.maxLines)
+        lines.resize(qMax(1, *m_params.maxLines));
+    return lines;
+}
+
+QStringList AppTextAtom::wrappedLines(qreal width, int limit, bool *cut) const
+{
+    const QString text = forLayout(m_params.text);
+    QTextLayout layout(text, resolvedFont());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    *cut = false;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == limit) {
+            *cut = true;
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    if (*cut && resolvedOverflow() == Overflow::Ellipsis && !lines.isEmpty()) {
+        // The last line shown takes the rest of the text and ends in an ellipsis.
+        qsizetype start = 0;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            start += lines[i].size();
+        QString rest = text.mid(start);
+        rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+        lines.back() = QFontMetricsF(resolvedFont()).elidedText(rest, Qt::ElideRight, width);
+    }
+    for (QString &line : lines)
+        line = trimmedEnd(line);
+    return lines;
+}
+
+QStringList AppTextAtom::visibleLines(const QSizeF &size) const
+{
+    if (m_params.fit)
+        return naturalLines();
+    const QFontMetricsF metrics(resolvedFont());
+    int limit = qMax(1, int((size.height() - metrics.height()) / metrics.lineSpacing()) + 1);
+    if (m_params.maxLines)
+        limit = qMin(limit, qMax(1, *m_params.maxLines));
+    bool cut = false;
+    return wrappedLines(size.width(), limit, &cut);
+}
+
+QSize AppTextAtom::sizeHint() const
+{
+    const QFontMetricsF metrics(resolvedFont());
+    const QStringList lines = naturalLines();
+    qreal width = 0;
+    for (const QString &line : lines)
+        width = qMax(width, metrics.horizontalAdvance(line));
+    const qreal height = metrics.height() + (lines.size() - 1) * metrics.lineSpacing();
+    return QSize(qCeil(width), qCeil(height)).grownBy(contentsMargins());
+}
+
+QSize AppTextAtom::minimumSizeHint() const
+{
+    if (m_params.fit)
+        return QSize(1, 1);
+    const QFontMetricsF metrics(resolvedFont());
+    const qreal width = resolvedOverflow() == Overflow::Ellipsis
+        ? metrics.horizontalAdvance(QStringLiteral("…"))
+        : 0;
+    const QMargins m = contentsMargins();
+    return QSize(qMin(qCeil(width) + m.left() + m.right(), sizeHint().width()),
+        qCeil(metrics.height()) + m.top() + m.bottom());
+}
+
+bool AppTextAtom::hasHeightForWidth() const
+{
+    // One line (or a scaled text) is as high at every width.
+    return !m_params.fit && m_params.maxLines.value_or(2) > 1;
+}
+
+int AppTextAtom::heightForWidth(int width) const
+{
+    const QFontMetricsF metrics(resolvedFont());
+    bool cut = false;
+    const int limit
+        = m_params.maxLines ? qMax(1, *m_params.maxLines) : std::numeric_limits<int>::max();
+    const QMargins m = contentsMargins();
+    const auto lines = wrappedLines(qMax(1, width - m.left() - m.right()), limit, &cut);
+    return qCeil(metrics.height() + (qMax<qsizetype>(1, lines.size()) - 1) * metrics.lineSpacing())
+        + m.top() + m.bottom();
+}
+
+void AppTextAtom::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QFont font = resolvedFont();
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    painter.setPen(resolvedColor());
+    const QRectF box = contentsRect();
+    const QStringList lines = visibleLines(box.size());
+    if (lines.isEmpty())
+        return;
+
+    qreal blockWidth = 0;
+    for (const QString &line : lines)
+        blockWidth = qMax(blockWidth, metrics.horizontalAdvance(line));
+    const qreal blockHeight = metrics.height() + (lines.size() - 1) * metrics.lineSpacing();
+    const Qt::AlignmentFlag align = resolvedAlignment();
+
+    qreal scale = 1;
+    QRectF area = box;
+    if (m_params.fit && blockWidth > 0 && blockHeight > 0) {
+        scale = qMin(box.width() / blockWidth, box.height() / blockHeight);
+        if (*m_params.fit == vn::BoxFit::ScaleDown)
+            scale = qMin(scale, 1.0);
+        const QSizeF scaled(blockWidth * scale, blockHeight * scale);
+        painter.translate(box.x() + (box.width() - scaled.width()) / 2,
+            box.y() + (box.height() - scaled.height()) / 2);
+        painter.scale(scale, scale);
+        area = QRectF(0, 0, blockWidth, blockHeight);
+    } else {
+        painter.setClipRect(box);
+    }
+
+    qreal y = area.y() + (area.height() - blockHeight) / 2 + metrics.ascent();
+    for (const QString &line : lines) {
+        const qreal width = metrics.horizontalAdvance(line);
+        qreal x = area.x();
+        if (align == Qt::AlignHCenter)
+            x += (area.width() - width) / 2;
+        else if (align == Qt::AlignRight)
+            x += area.width() - width;
+        painter.drawText(QPointF(x, y), line);
+        y += metrics.lineSpacing();
+    }
+}

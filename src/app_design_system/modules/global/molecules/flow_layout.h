@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+
+namespace vn {
+
+// Lays its items out in rows from the start, wrapping to a new row when the next item does not
+// fit: `spacing` between items of a row, `runSpacing` between rows, each item centred vertically in
+// its row.
+class FlowLayout : public QLayout
+{
+    Q_OBJECT
+public:
+    explicit FlowLayout(int spacing, int runSpacing, QWidget *parent = nullptr);
+    ~FlowLayout() override;
+
+    void addItem(QLayoutItem *item) override;
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override;
+    QLayoutItem *takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize minimumSize() const override;
+    QSize sizeHint() const override;
+    void setGeometry(const QRect &rect) override;
+
+private:
+    int arrange(const QRect &rect, bool apply) const;
+
+    QList<QLayoutItem *> m_items;
+    int m_spacing;
+    int m_runSpacing;
+};
+
+} // namespace vn

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+
+// The gallery page is a column of sections, each built afresh for every theme. To add one, put a
+// section_<name>.cpp in this folder with
+//     static const vn::gallery::Registration registration(order, u"Title"_s, [] { return …; });
+// where the builder returns the section's content (for example rows of samples()).
+namespace vn::gallery {
+
+struct Section
+{
+    int order;
+    QString title;
+    std::function<QWidget *()> build;
+};
+
+// Sections in order.
+QList<Section> sections();
+
+struct Registration
+{
+    Registration(int order, QString title, std::function<QWidget *()> build);
+};
+
+// A row of samples, each with its caption underneath.
+QWidget *samples(const QList<std::pair<QString, QWidget *>> &items);
+
+// A picture of `sample` holding the keyboard focus (only one widget can hold it at a time, so the
+// gallery shows the others as pictures). `focusTarget` defaults to the sample.
+QWidget *focused(QWidget *sample, QWidget *focusTarget = nullptr);
+
+// A fixed-size frame around `sample`, for elements that take the room they are offered.
+QWidget *sized(QWidget *sample, int width, int height);
+
+} // namespace vn::gallery

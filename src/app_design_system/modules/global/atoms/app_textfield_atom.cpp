@@ -16,6 +16,7 @@
 #include <QStyleHints>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <QWindow>
 #include <QtMath>
 
 bool AppTextfieldAtom::lastTapSelectedAll = false;
@@ -727,16 +728,17 @@ void AppTextfieldAtom::editorFocusChanged(bool focused)
 
 bool AppTextfieldAtom::eventFilter(QObject *watched, QEvent *event)
 {
+    // A press reaches the window first, before it moves the focus, then each widget it is offered
+    // to: report it once, while this field still holds the focus.
     if (event->type() == QEvent::MouseButtonPress && m_params.onTapOutside && hasFocus()) {
-        auto *target = qobject_cast<QWidget *>(watched);
-        if (target && target->isWindow() == false && !isAncestorOf(target) && target != this) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            const QRect mine(mapToGlobal(QPoint(0, 0)), size());
-            if (mouse->timestamp() != m_lastOutsidePress
-                && !mine.contains(mouse->globalPosition().toPoint())) {
-                m_lastOutsidePress = mouse->timestamp();
-                m_params.onTapOutside(*mouse);
-            }
+        const auto *target = qobject_cast<QWidget *>(watched);
+        const bool window = qobject_cast<QWindow *>(watched) != nullptr;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QRect mine(mapToGlobal(QPoint(0, 0)), size());
+        if ((window || (target && !target->isWindow())) && mouse->timestamp() != m_lastOutsidePress
+            && !mine.contains(mouse->globalPosition().toPoint())) {
+            m_lastOutsidePress = mouse->timestamp();
+            m_params.onTapOutside(*mouse);
         }
     }
     return QWidget::eventFilter(watched, event);

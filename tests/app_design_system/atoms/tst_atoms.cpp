@@ -1,0 +1,298 @@
+#include "app_design_system/modules/global/atoms/app_dash_divider.h"
+#include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
+#include "app_design_system/modules/global/atoms/app_number_button_atom.h"
+#include "app_design_system/modules/global/atoms/app_rounded_container.h"
+#include "app_design_system/modules/global/atoms/app_text_atom.h"
+#include "app_design_system/tokens/app_fonts.h"
+#include "app_design_system/tokens/app_theme.h"
+#include "support/widget_probe.h"
+
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using vn::test::hex;
+using vn::test::near;
+using vn::test::pixel;
+using vn::test::useTheme;
+
+class TestAtoms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { vn::loadFonts(); }
+    void cleanup() { useTheme(appLightTheme()); }
+
+    void textDefaults()
+    {
+        useTheme(appDarkTheme());
+        AppTextAtom text(u"Mesa 12"_s);
+        const QFont font = text.resolvedFont();
+        QCOMPARE(QFontInfo(font).family(), u"Poppins"_s);
+        QCOMPARE(font.pixelSize(), 14);
+        QCOMPARE(font.weight(), QFont::Light);
+        QCOMPARE(text.resolvedColor(), hex(0xFFFFFF));
+        QCOMPARE(text.resolvedAlignment(), Qt::AlignHCenter);
+        useTheme(appLightTheme());
+        QCOMPARE(text.resolvedColor(), hex(0x000000));
+    }
+
+    void textOverridesKeepTheRestOfTheStyle()
+    {
+        AppTextAtom text({ .text = u"Total"_s,
+            .style = AppTypography::textTheme.titleMedium,
+            .fontWeight = QFont::DemiBold,
+            .decoration = AppTextAtom::Decoration::LineThrough });
+        const QFont font = text.resolvedFont();
+        QCOMPARE(QFontInfo(font).family(), u"DM Sans"_s);
+        QCOMPARE(font.pixelSize(), 16);
+        QCOMPARE(font.weight(), QFont::DemiBold);
+        QVERIFY(font.strikeOut());
+    }
+
+    void textCutEndsInEllipsis_data()
+    {
+        QTest::addColumn<std::optional<int>>("maxLines");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one line high") << std::optional<int>() << QSize(120, 22) << 1;
+        QTest::newRow("two lines at most") << std::optional<int>(2) << QSize(120, 500) << 2;
+    }
+
+    void textCutEndsInEllipsis()
+    {
+        QFETCH(std::optional<int>, maxLines);
+        QFETCH(QSize, box);
+        QFETCH(int, lines);
+        AppTextAtom text({ .text = u"Um texto longo que não cabe numa linha só desta caixa"_s,
+            .maxLines = maxLines });
+        const QStringList shown = text.visibleLines(box);
+        QCOMPARE(shown.size(), lines);
+        QVERIFY(shown.back().endsWith(u"…"_s));
+        QVERIFY(QFontMetrics(text.resolvedFont()).horizontalAdvance(shown.back()) <= box.width());
+        // Room enough: nothing is cut.
+        const QStringList whole = text.visibleLines(QSize(2000, 500));
+        QCOMPARE(whole.size(), 1);
+        QVERIFY(!whole.front().endsWith(u"…"_s));
+    }
+
+    void buttonCaption_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<QString>>("suffix");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("text") << u"Confirmar"_s << std::optional<QString>() << u"Confirmar"_s;
+        QTest::newRow("suffix") << u"Confirmar"_s << std::optional(u"F2"_s) << u"Confirmar - F2"_s;
+        QTest::newRow("nothing") << QString() << std::optional<QString>() << QString();
+    }
+
+    void buttonCaption()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<QString>, suffix);
+        QFETCH(QString, caption);
+        AppElevatedButtonAtom button({ .text = text, .suffix = suffix });
+        QCOMPARE(button.captionAtom()->text(), caption);
+    }
+
+    void buttonColours_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("filled, light") << false << true << hex(0x2373C5) << hex(0xFFFFFF);
+        QTest::newRow("filled, dark") << true << true << hex(0xFFFFFF) << hex(0x363636);
+        QTest::newRow("outlined, light") << false << false << hex(0xF2F2F2) << hex(0x2373C5);
+        QTest::newRow("outlined, dark") << true << false << hex(0x363636) << hex(0xFFFFFF);
+    }
+
+    // Painted colours: the middle of the left edge is background, the edge itself the outline.
+    void buttonColours()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, filled);
+        QFETCH(QColor, background);
+        QFETCH(QColor, text);
+        useTheme(dark ? appDarkTheme() : appLightTheme());
+        AppElevatedButtonAtom button(
+            { .onPressed = [] {}, .text = u"Confirmar"_s, .filled = filled });
+        button.resize(160, 50);
+        QVERIFY(near(pixel(&button, QPoint(6, 25)), background));
+        QCOMPARE(button.resolvedTextColor(), text);
+        QCOMPARE(button.captionAtom()->resolvedColor(), text);
+        if (!filled)
+            QVERIFY(near(pixel(&button, QPoint(0, 25)), vn::currentTheme().colors.primary, 40));
+        // The same look without an action.
+        AppElevatedButtonAtom inert({ .text = u"Confirmar"_s, .filled = filled });
+        inert.resize(160, 50);
+        QCOMPARE(vn::test::paint(&inert), vn::test::paint(&button));
+    }
+
+    void buttonFollowsTheThemeWithoutRebuild()
+    {
+        AppElevatedButtonAtom button({ .onPressed = [] {}, .text = u"Confirmar"_s });
+        button.resize(160, 50);
+        QVERIFY(near(pixel(&button, QPoint(6, 25)), hex(0x2373C5)));
+        useTheme(appDarkTheme());
+        QVERIFY(near(pixel(&button, QPoint(6, 25)), hex(0xFFFFFF)));
+        QCOMPARE(button.captionAtom()->resolvedColor(), hex(0x363636));
+    }
+
+    void buttonTapRunsAction()
+    {
+        int runs = 0;
+        AppElevatedButtonAtom button({ .onPressed = [&runs] { ++runs; }, .text = u"Ok"_s });
+        button.resize(100, 50);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(runs, 1);
+        // Pressed inside, released outside: no tap.
+        QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(300, 10));
+        QCOMPARE(runs, 1);
+    }
+
+    void enterWithoutActionIsStillConsumed()
+    {
+        vn::test::KeyRecorder screen;
+        auto *button = new AppElevatedButtonAtom({ .text = u"Sem ação"_s });
+        (new QVBoxLayout(&screen))->addWidget(button);
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(screen.keys.isEmpty());
+    }
+
+    void tapDoesNotTakeTheFocus()
+    {
+        QWidget screen;
+        auto *layout = new QVBoxLayout(&screen);
+        auto *other = new QLineEdit;
+        auto *key = new AppNumberButtonAtom({ .text = u"7"_s, .onTap = [] {
+                                             } });
+        layout->addWidget(other);
+        layout->addWidget(key);
+        screen.show();
+        screen.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        other->setFocus();
+        QTest::mouseClick(key, Qt::LeftButton);
+        QVERIFY(other->hasFocus());
+    }
+
+    void roundedContainerFill_data()
+    {
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<std::optional<QColor>>("color");
+        QTest::addColumn<QColor>("painted");
+        const QColor page = hex(0xF2F2F2);
+        QTest::newRow("default white") << true << std::optional<QColor>() << hex(0xFFFFFF);
+        QTest::newRow("colour") << true << std::optional(hex(0xF34D4D)) << hex(0xF34D4D);
+        QTest::newRow("not filled, colour ignored")
+            << false << std::optional(hex(0xF34D4D)) << page;
+    }
+
+    void roundedContainerFill()
+    {
+        QFETCH(bool, filled);
+        QFETCH(std::optional<QColor>, color);
+        QFETCH(QColor, painted);
+        AppRoundedContainer box(
+            nullptr, { .color = color, .filled = filled, .height = 40, .width = 80 });
+        box.resize(box.minimumSize());
+        QCOMPARE(box.size(), QSize(80, 40));
+        QVERIFY(near(pixel(&box, QPoint(40, 20)), painted, 2));
+        // Corners of radius 12 leave the very corner unpainted.
+        QVERIFY(near(pixel(&box, QPoint(0, 0)), hex(0xF2F2F2), 2));
+    }
+
+    void roundedContainerMarginLiesOutside()
+    {
+        AppRoundedContainer box(nullptr,
+            { .color = hex(0x000000),
+                .height = 40,
+                .margin = QMargins(10, 10, 10, 10),
+                .width = 80 });
+        box.resize(box.minimumSize());
+        QCOMPARE(box.size(), QSize(100, 60));
+        QVERIFY(near(pixel(&box, QPoint(5, 30)), hex(0xF2F2F2), 2));
+        QVERIFY(near(pixel(&box, QPoint(50, 30)), hex(0x000000), 2));
+    }
+
+    void dashDivider_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("dashes");
+        QTest::newRow("7: none") << 7 << 0;
+        QTest::newRow("8: one at the start") << 8 << 1;
+        QTest::newRow("100: twelve, the last ending at 100") << 100 << 12;
+    }
+
+    // Counts the painted runs along the row and checks where the first starts and the last ends.
+    void dashDivider()
+    {
+        QFETCH(int, width);
+        QFETCH(int, dashes);
+        const QColor ink = hex(0xF34D4D);
+        AppDashDivider divider({ .height = 1, .color = ink });
+        divider.resize(width, divider.height());
+        QCOMPARE(divider.height(), 1);
+        const QImage row = vn::test::paint(&divider);
+        int runs = 0, first = -1, last = -1;
+        bool inside = false;
+        for (int x = 0; x < width; ++x) {
+            const bool painted = near(row.pixelColor(x, 0), ink, 60);
+            if (painted && !inside) {
+                ++runs;
+                if (first < 0)
+                    first = x;
+            }
+            if (painted)
+                last = x;
+            inside = painted;
+        }
+        QCOMPARE(runs, dashes);
+        if (dashes > 0)
+            QCOMPARE(first, 0);
+        if (dashes == 1)
+            QCOMPARE(last, 3);
+        if (dashes > 1)
+            QCOMPARE(last, width - 1);
+    }
+
+    void numberKeyCaption_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("light") << false << hex(0x000000);
+        QTest::newRow("dark") << true << hex(0xFFFFFF);
+    }
+
+    void numberKeyCaption()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QColor, colour);
+        useTheme(dark ? appDarkTheme() : appLightTheme());
+        AppNumberButtonAtom key({ .text = u"7"_s });
+        key.resize(100, 80);
+        const QFont font = key.captionAtom()->resolvedFont();
+        QCOMPARE(QFontInfo(font).family(), u"DM Sans"_s);
+        QCOMPARE(font.pixelSize(), 25);
+        QCOMPARE(key.captionAtom()->resolvedColor(), colour);
+        // Scaled to fill the key: the digit reaches far beyond its 25-pixel size.
+        const QImage image = vn::test::paint(&key);
+        int top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (near(image.pixelColor(x, y), colour, 60)) {
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                }
+        QVERIFY2(bottom - top > 40, qPrintable(QString::number(bottom - top)));
+    }
+};
+
+QTEST_MAIN(TestAtoms)
+#include "tst_atoms.moc"

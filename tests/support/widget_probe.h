@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QWidget>
+
+namespace vn {
+struct AppTheme;
+}
+
+namespace vn::test {
+
+// An opaque colour written 0xRRGGBB.
+inline QColor hex(unsigned rgb)
+{
+    return QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+}
+
+// Puts `theme` in force on the running application (the widgets recompute their colours).
+void useTheme(const AppTheme &theme);
+
+// The widget as painted now (on the theme's page background, as on a page).
+QImage paint(QWidget *widget);
+
+// The colour painted at `at` (widget coordinates).
+QColor pixel(QWidget *widget, QPoint at);
+
+// True when every channel is within `tolerance` of the other colour's.
+bool near(const QColor &a, const QColor &b, int tolerance = 8);
+
+// How many pixels of `image` are within `tolerance` of `colour`.
+int count(const QImage &image, const QColor &colour, int tolerance = 8);
+
+// A parent that records the keys its children pass on, as a screen's hot keys would see them.
+class KeyRecorder : public QWidget
+{
+public:
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+} // namespace vn::test

@@ -126,8 +126,9 @@ QWidget *buttons()
 
 QWidget *boxes()
 {
+    // Dark text: the boxes are light in both themes.
     const auto text = [](const QString &s) {
-        return new AppTextAtom(s);
+        return new AppTextAtom({ .text = s, .color = vn::palette::graphite });
     };
     auto *dividers = new QWidget;
     auto *stack = new QVBoxLayout(dividers);

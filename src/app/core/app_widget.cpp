@@ -53,6 +53,9 @@ AppWidget::AppWidget(bool configured, QWidget *parent)
       m_snackbars(new vn::SnackbarHost(m_layer, this))
 {
     rootWidget() = this;
+    // Tooltips and drop-downs of the design system float in this root's layer.
+    vn::FloatingHost::setResolver(
+        [](const QWidget *anchor) -> vn::FloatingHost * { return vn::FloatingLayer::of(anchor); });
     SizeConfig::init(this);
     vn::applyThemeMode(ThemeProvider::themeMode().value());
     connect(&ThemeProvider::themeMode(), &vn::ThemeModeNotifier::changed, this,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app_design_system/modules/global/molecules/floating_host.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -15,7 +17,7 @@ namespace vn {
 // ancestor of the anchor moves or is resized, when the layer is resized and when the entry's own
 // size hint changes; it is hidden while its anchor is not shown. An entry goes with its owner (by
 // default its anchor), with its anchor, when its content is deleted, or by remove().
-class FloatingLayer : public QWidget
+class FloatingLayer : public QWidget, public FloatingHost
 {
     Q_OBJECT
 public:
@@ -27,10 +29,10 @@ public:
     ~FloatingLayer() override;
 
     // The layer takes content and shows it above everything added before.
-    void add(
-        QWidget *content, Placement placement, QWidget *anchor = nullptr, QObject *owner = nullptr);
+    void add(QWidget *content, Placement placement, QWidget *anchor = nullptr,
+             QObject *owner = nullptr) override;
     // Takes the entry off the layer and deletes its content (later).
-    void remove(QWidget *content);
+    void remove(QWidget *content) override;
     void relayout(QWidget *content);
     bool contains(const QWidget *content) const;
     qsizetype count() const { return qsizetype(m_entries.size()); }

@@ -78,6 +78,19 @@ private slots:
         QCOMPARE(list->geometry(), expected());
     }
 
+    void designSystemContentFloatsInTheRootLayer()
+    {
+        auto *page = new QWidget;
+        auto *anchor = new QPushButton(u"?"_qs, page);
+        m_root->navigator().openPage(page);
+        QCOMPARE(vn::FloatingHost::of(anchor), static_cast<vn::FloatingHost *>(layer()));
+        auto *bubble = new QLabel(u"dica"_qs);
+        vn::FloatingHost::of(anchor)->add(bubble, belowAnchor, anchor);
+        QVERIFY(layer()->contains(bubble));
+        delete anchor;
+        QVERIFY(!layer()->contains(bubble));
+    }
+
     void entryGoesWithItsOwner_data()
     {
         QTest::addColumn<QString>("gone");

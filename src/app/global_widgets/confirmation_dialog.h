@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/global_widgets/default_dialogs.h"
+#include "app/global_widgets/dialog_panel.h"
+
+#include <QPointer>
+
+class QVBoxLayout;
+
+namespace vn {
+
+class CloseIconButton;
+
+// The panel of kShowConfirmationDialogWithReturn: the title row with its close icon, the content
+// (or the message) and the row of the cancel and confirm actions.
+class ConfirmationDialog : public DialogPanel
+{
+    Q_OBJECT
+public:
+    explicit ConfirmationDialog(ConfirmationSpec spec, QWidget *parent = nullptr);
+
+    // Binds the keys of the spec on the route's dispatcher: `bindings` when given, otherwise Enter
+    // (confirm) and Escape (cancel) as the actions allow.
+    void bindKeys(Route *route);
+
+    // Runs the confirm handler: closes the dialog with its result, unless it said "cancel".
+    void confirm();
+    // Closes the dialog with no result.
+    void cancel();
+
+    const ConfirmationSpec &spec() const { return m_spec; }
+    QWidget *content() const { return m_content; }
+    QWidget *titleRow() const { return m_titleRow; }
+    QWidget *actionRow() const { return m_actionRow; }
+    QWidget *cancelButton() const { return m_cancel; }
+    QWidget *confirmButton() const { return m_confirm; }
+    CloseIconButton *closeButton() const { return m_close; }
+
+    static QColor defaultBackground();
+    static QColor messageColor();
+
+private:
+    void close(std::any result);
+
+    ConfirmationSpec m_spec;
+    QWidget *m_titleRow = nullptr;
+    CloseIconButton *m_close = nullptr;
+    QWidget *m_content = nullptr;
+    QWidget *m_actionRow = nullptr;
+    QWidget *m_cancel = nullptr;
+    QWidget *m_confirm = nullptr;
+};
+
+} // namespace vn

@@ -1,0 +1,73 @@
+#include "app/global_widgets/dialog_panel.h"
+
+#include "app_design_system/tokens/app_theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vn {
+
+DialogPanel::DialogPanel(qreal radius, QWidget *parent) : QWidget(parent), m_radius(radius)
+{
+    connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
+}
+
+QColor DialogPanel::background() const
+{
+    if (m_color)
+        return *m_color;
+    return m_themeColor ? m_themeColor() : currentTheme().colors.surface;
+}
+
+void DialogPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background());
+    painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+}
+
+CloseIconButton::CloseIconButton(QWidget *parent) : QWidget(parent)
+{
+    setFixedSize(sizeHint());
+    setCursor(Qt::PointingHandCursor);
+    connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
+}
+
+QColor CloseIconButton::color() const
+{
+    return m_color.value_or(currentTheme().colors.primary);
+}
+
+void CloseIconButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color(), 2, Qt::SolidLine, Qt::RoundCap);
+    painter.setPen(pen);
+    QRectF circle(0, 0, 20, 20);
+    circle.moveCenter(QRectF(rect()).center());
+    painter.drawEllipse(circle);
+    const QPointF c = circle.center();
+    constexpr qreal a = 4;
+    painter.drawLine(c + QPointF(-a, -a), c + QPointF(a, a));
+    painter.drawLine(c + QPointF(a, -a), c + QPointF(-a, a));
+}
+
+void CloseIconButton::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void CloseIconButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    const bool tap = m_pressed && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (tap && m_action)
+        m_action();
+}
+
+} // namespace vn

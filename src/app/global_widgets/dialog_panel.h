@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace vn {
+
+// The rounded panel of an in-window dialog: its background with corners of `radius`. The colour
+// is given, or picked from the theme in force by `themeColor` (repainted when the theme changes).
+class DialogPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DialogPanel(qreal radius, QWidget *parent = nullptr);
+
+    void setBackground(std::optional<QColor> color) { m_color = color, update(); }
+    void setThemeColor(std::function<QColor()> themeColor) { m_themeColor = std::move(themeColor), update(); }
+    QColor background() const;
+    qreal radius() const { return m_radius; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qreal m_radius;
+    std::optional<QColor> m_color;
+    std::function<QColor()> m_themeColor;
+};
+
+// A round icon button without hover, focus or press colours: an outlined circle with a cross. It
+// runs its action on a click.
+class CloseIconButton : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CloseIconButton(QWidget *parent = nullptr);
+
+    void setColor(std::optional<QColor> color) { m_color = color, update(); }
+    QColor color() const; // the given colour, or the theme's primary colour
+    void setOnTap(std::function<void()> action) { m_action = std::move(action); }
+
+    QSize sizeHint() const override { return { 32, 32 }; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    std::optional<QColor> m_color;
+    std::function<void()> m_action;
+    bool m_pressed = false;
+};
+
+} // namespace vn

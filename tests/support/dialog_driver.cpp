@@ -1,0 +1,44 @@
+#include "support/dialog_driver.h"
+
+#include "app/core/navigator.h"
+
+#include <algorithm>
+
+namespace vn::test {
+
+QWidget *findByLabel(const QWidget *root, const QString &label)
+{
+    if (!root)
+        return nullptr;
+    const QList<QWidget *> all = root->findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        if (w->accessibleName() == label && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+QStringList buttonLabels(const QWidget *root)
+{
+    QList<QWidget *> buttons;
+    if (!root)
+        return {};
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->accessibleName().isEmpty() && w->isVisible())
+            buttons.append(w);
+    }
+    std::sort(buttons.begin(), buttons.end(), [root](const QWidget *a, const QWidget *b) {
+        return a->mapTo(root, QPoint(0, 0)).x() < b->mapTo(root, QPoint(0, 0)).x();
+    });
+    QStringList labels;
+    for (const QWidget *w : buttons)
+        labels << w->accessibleName();
+    return labels;
+}
+
+QWidget *topPanel(const vn::Navigator &navigator)
+{
+    return navigator.top() ? navigator.top()->widget() : nullptr;
+}
+
+} // namespace vn::test

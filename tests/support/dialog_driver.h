@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+namespace vn {
+class Navigator;
+class Route;
+} // namespace vn
+
+namespace vn::test {
+
+// The visible widget inside `root` whose accessible name is `label` (buttons name themselves after
+// their caption), or null.
+QWidget *findByLabel(const QWidget *root, const QString &label);
+
+// The accessible names of the visible named widgets (the buttons) inside `root`, left to right.
+QStringList buttonLabels(const QWidget *root);
+
+// The top route's widget (a dialog's panel) of the navigator.
+QWidget *topPanel(const vn::Navigator &navigator);
+
+} // namespace vn::test

@@ -2,6 +2,8 @@
 
 #include "app/core/navigator.h"
 
+#include <QLabel>
+
 #include <algorithm>
 
 namespace vn::test {
@@ -39,6 +41,18 @@ QStringList buttonLabels(const QWidget *root)
 QWidget *topPanel(const vn::Navigator &navigator)
 {
     return navigator.top() ? navigator.top()->widget() : nullptr;
+}
+
+QWidget *errorDialog(const vn::Navigator &navigator)
+{
+    QWidget *panel = topPanel(navigator);
+    return panel && panel->objectName() == QStringLiteral("errorDialog") ? panel : nullptr;
+}
+
+QString labelText(const QWidget *root, const QString &name)
+{
+    const auto *label = root ? root->findChild<QLabel *>(name) : nullptr;
+    return label ? label->text() : QString();
 }
 
 } // namespace vn::test

@@ -21,4 +21,10 @@ QStringList buttonLabels(const QWidget *root);
 // The top route's widget (a dialog's panel) of the navigator.
 QWidget *topPanel(const vn::Navigator &navigator);
 
+// The error dialog's panel when it is the top route, or null.
+QWidget *errorDialog(const vn::Navigator &navigator);
+
+// The text of the label named `name` inside `root` (empty when there is none).
+QString labelText(const QWidget *root, const QString &name);
+
 } // namespace vn::test

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app_design_system/tokens/app_typography.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+
+// The label style of an AppButton: a text style and its colour.
+struct AppButtonStyle
+{
+    vn::TextStyle font { vn::kPoppins, 16, QFont::Light };
+    QColor color = QColor(0xF6, 0xF6, 0xF6);
+};
+
+// A filled button with corners of radius 8 whose label can carry a hot key: with `keyboard`, the
+// action's configured key name cut to three upper-case characters, " - " and the text
+// ("ESC - FECHAR"); the text alone while no hot keys are loaded. Without `text` it shows `child`, or
+// the text "Botão". A tap runs `onTap`; the button has no key binding of its own.
+class AppButton : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Params
+    {
+        std::function<void()> onTap {};
+        std::optional<QString> text {};
+        QWidget *child = nullptr; // taken over
+        QColor color = QColor(0x39, 0x3C, 0x63);
+        QWidget *icon = nullptr; // taken over; shown before the label
+        std::optional<AppButtonStyle> style {};
+        std::optional<int> width {};
+        int height = 38;
+        std::optional<int> gap {};
+    };
+
+    explicit AppButton(Params params, QWidget *parent = nullptr);
+
+    // The label as shown now.
+    QString label() const;
+    QColor color() const { return m_params.color; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QFont labelFont() const;
+    void relabel();
+
+    Params m_params;
+    QHBoxLayout *m_row;
+    QWidget *m_label = nullptr;
+    bool m_pressed = false;
+};

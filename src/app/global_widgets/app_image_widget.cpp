@@ -1,0 +1,114 @@
+#include "app/global_widgets/app_image_widget.h"
+
+#include "app_design_system/tokens/gen/assets.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QStandardPaths>
+
+namespace vn {
+
+namespace {
+constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
+constexpr AssetGenImage kPlaceholder { u"assets/images/placeholder.png" };
+
+// Whether product images are read from files; the login sets it from the image route.
+bool imagesAreLocal()
+{
+    return false;
+}
+} // namespace
+
+QNetworkAccessManager &imageNetwork()
+{
+    static QNetworkAccessManager *manager = [] {
+        auto *m = new QNetworkAccessManager(qApp);
+        auto *cache = new QNetworkDiskCache(m);
+        cache->setCacheDirectory(
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"));
+        cache->setMaximumCacheSize(kDiskCacheBytes);
+        m->setCache(cache);
+        m->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+        return m;
+    }();
+    return *manager;
+}
+
+} // namespace vn
+
+AppImageWidget::AppImageWidget(std::optional<QString> image, std::optional<vn::BoxFit> fit, QWidget *parent)
+    : QWidget(parent), m_image(std::move(image)), m_fit(fit)
+{
+    if (!m_image || m_image->isEmpty()) {
+        usePlaceholder();
+        return;
+    }
+    if (vn::imagesAreLocal()) {
+        QPixmap file(*m_image);
+        if (file.isNull())
+            usePlaceholder();
+        else
+            setPicture(file);
+        return;
+    }
+    QPixmap cached;
+    if (QPixmapCache::find(QStringLiteral("vn-image:") + *m_image, &cached)) {
+        setPicture(cached);
+        return;
+    }
+    fetch(QPointer<AppImageWidget>(this), *m_image);
+}
+
+QCoro::Task<void> AppImageWidget::fetch(QPointer<AppImageWidget> self, QString url)
+{
+    QNetworkRequest request { QUrl(url) };
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    QNetworkReply *reply = vn::imageNetwork().get(request);
+    co_await reply;
+    reply->deleteLater();
+    QPixmap picture;
+    if (reply->error() == QNetworkReply::NoError)
+        picture.loadFromData(reply->readAll());
+    if (!picture.isNull())
+        QPixmapCache::insert(QStringLiteral("vn-image:") + url, picture);
+    if (!self)
+        co_return;
+    if (picture.isNull())
+        self->usePlaceholder();
+    else
+        self->setPicture(picture);
+}
+
+void AppImageWidget::setPicture(const QPixmap &picture)
+{
+    m_picture = picture;
+    m_state = State::Loaded;
+    update();
+    emit settled();
+}
+
+void AppImageWidget::usePlaceholder()
+{
+    m_picture = vn::kPlaceholder.image();
+    m_state = State::Placeholder;
+    update();
+    emit settled();
+}
+
+void AppImageWidget::paintEvent(QPaintEvent *)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const vn::BoxFit fit = m_state == State::Placeholder ? vn::BoxFit::Cover
+                                                         : m_fit.value_or(vn::BoxFit::ScaleDown);
+    const vn::FittedRects r
+        = vn::fitBox(m_picture.deviceIndependentSize(), QRectF(rect()), fit);
+    painter.drawPixmap(r.destination, m_picture,
+        QRectF(r.source.topLeft() * m_picture.devicePixelRatio(), r.source.size() * m_picture.devicePixelRatio()));
+}

@@ -1,0 +1,223 @@
+#include "app/core/snackbar_host.h"
+#include "app/global_widgets/app_async_builder.h"
+#include "app/global_widgets/app_button.h"
+#include "app/global_widgets/app_image_widget.h"
+#include "app/global_widgets/circular_progress_indicator.h"
+#include "app/core/global_keys.h"
+#include "app/core/navigator.h"
+#include "app/global_widgets/snackbar_card.h"
+#include "support/dialog_driver.h"
+#include "support/root_window.h"
+#include "support/sync_wait.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroTimer>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QAbstractNetworkCache>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPixmapCache>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using vn::test::findByLabel;
+using vn::test::RootWindow;
+using vn::test::syncWait;
+
+namespace {
+
+template<typename T> QCoro::Task<T> later(T value)
+{
+    co_await QCoro::sleepFor(10ms);
+    co_return value;
+}
+
+QCoro::Task<QStringList> failing(QString text)
+{
+    co_await QCoro::sleepFor(10ms);
+    throw vn::Error(text);
+}
+
+QWidget *label(const QString &text)
+{
+    auto *l = new QLabel(text);
+    l->setObjectName(u"built"_qs);
+    return l;
+}
+
+QString shownText(const vn::AsyncBuilderBase &builder)
+{
+    const auto *l = builder.current() ? builder.current()->findChild<QLabel *>(u"built"_qs) : nullptr;
+    if (!l)
+        l = qobject_cast<const QLabel *>(builder.current());
+    return l ? l->text() : QString();
+}
+
+QByteArray png(const QColor &color)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestCommonComponents : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<RootWindow> m_root;
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        vn::imageNetwork().cache()->clear();
+    }
+    void init() { m_root = std::make_unique<RootWindow>(); }
+    void cleanup() { m_root.reset(); }
+
+    void buttonLabels()
+    {
+        AppButton plain({ .text = u"Confirmar"_qs });
+        QCOMPARE(plain.label(), u"Confirmar"_qs);
+        QCOMPARE(plain.height(), 38);
+        QCOMPARE(plain.color(), QColor(0x39, 0x3C, 0x63));
+        AppButton empty({});
+        QCOMPARE(empty.label(), u"Botão"_qs);
+        AppButton withChild({ .child = new QLabel(u"filho"_qs), .width = 120 });
+        QCOMPARE(withChild.label(), QString());
+        QCOMPARE(withChild.sizeHint().width(), 120);
+    }
+
+    void buttonRunsOnTap()
+    {
+        int taps = 0;
+        auto *page = new QWidget;
+        auto *button = new AppButton({ .onTap = [&taps] { ++taps; }, .text = u"OK"_qs }, page);
+        button->move(20, 20);
+        m_root->navigator().openPage(page);
+        m_root->clickOn(button);
+        QCOMPARE(taps, 1);
+    }
+
+    void asyncBuilderViews_data()
+    {
+        QTest::addColumn<int>("scenario");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("data") << 0 << u"a, b"_qs;
+        QTest::newRow("empty list, no empty builder") << 1 << QString();
+        QTest::newRow("empty list with its empty builder") << 2 << u"Nenhum produto encontrado"_qs;
+        QTest::newRow("error with its error builder") << 3 << u"sem dados"_qs;
+    }
+
+    void asyncBuilderViews()
+    {
+        QFETCH(int, scenario);
+        QFETCH(QString, shown);
+        AppAsyncBuilder<QStringList>::Params params;
+        params.builder = [](const QStringList &l) { return label(l.join(u", "_qs)); };
+        if (scenario == 2)
+            params.emptyBuilder = [] { return label(u"Nenhum produto encontrado"_qs); };
+        if (scenario == 3)
+            params.errorBuilder = [](const std::optional<ErrorDetails> &) { return label(u"sem dados"_qs); };
+        QCoro::Task<QStringList> future = scenario == 0 ? later(QStringList { u"a"_qs, u"b"_qs })
+            : scenario == 3                             ? failing(u"falhou"_qs)
+                                                        : later(QStringList {});
+        AppAsyncBuilder<QStringList> builder(std::move(future), params);
+        QVERIFY(builder.current()->findChild<vn::CircularProgressIndicator *>());
+        QTRY_VERIFY(!builder.current()->findChild<vn::CircularProgressIndicator *>());
+        QCOMPARE(shownText(builder), shown);
+    }
+
+    void absentResultUsesTheErrorBuilder()
+    {
+        AppAsyncBuilder<std::optional<int>>::Params params;
+        params.builder = [](const std::optional<int> &v) { return label(QString::number(*v)); };
+        params.errorBuilder = [](const std::optional<ErrorDetails> &e) {
+            return label(e ? u"erro"_qs : u"vazio"_qs);
+        };
+        AppAsyncBuilder<std::optional<int>> builder(later(std::optional<int>()), params);
+        QTRY_COMPARE(shownText(builder), u"vazio"_qs);
+        builder.setFuture(later(std::optional<int>(4)));
+        QTRY_COMPARE(shownText(builder), u"4"_qs);
+    }
+
+    void onlyTheLatestFutureIsShown()
+    {
+        AppAsyncBuilder<int>::Params params;
+        params.builder = [](const int &v) { return label(QString::number(v)); };
+        auto slow = [](int v) -> QCoro::Task<int> {
+            co_await QCoro::sleepFor(150ms);
+            co_return v;
+        };
+        AppAsyncBuilder<int> builder(slow(1), params);
+        builder.setFuture(later(2));
+        QTRY_COMPARE(shownText(builder), u"2"_qs);
+        QTest::qWait(250);
+        QCOMPARE(shownText(builder), u"2"_qs);
+    }
+
+    void errorButtonRoutesTheError()
+    {
+        auto *page = new QWidget;
+        page->resize(400, 300);
+        auto *builder = new AppAsyncBuilder<QStringList>(failing(u"snack-produto não encontrado"_qs), {}, page);
+        builder->resize(400, 300);
+        m_root->navigator().openPage(page);
+        QTRY_VERIFY(findByLabel(builder, u"Erro"_qs));
+        auto *button = qobject_cast<AppButton *>(findByLabel(builder, u"Erro"_qs));
+        QCOMPARE(button->color(), QColor(0xFC, 0x2E, 0x2E));
+        QTest::qWait(350); // the fade is over
+        m_root->clickOn(button);
+        QTRY_VERIFY(kSnackbarKey()->current());
+        auto *card = qobject_cast<vn::SnackbarCard *>(kSnackbarKey()->current());
+        QCOMPARE(card->message(), u"produto não encontrado"_qs);
+        QCOMPARE(m_root->navigator().top()->widget(), page); // no dialog
+    }
+
+    void imagesFromUrlAndCache()
+    {
+        QHttpServer server;
+        int requests = 0;
+        server.route(u"/foto.png"_qs, [&requests] {
+            ++requests;
+            QHttpServerResponse response("image/png", png(Qt::red));
+            response.addHeader("Cache-Control", "max-age=3600");
+            return response;
+        });
+        server.route(u"/nada.png"_qs, [] { return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound); });
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port);
+        const QString base = u"http://127.0.0.1:%1"_qs.arg(port);
+
+        AppImageWidget image(base + u"/foto.png"_qs);
+        QCOMPARE(image.state(), AppImageWidget::State::Loading);
+        QTRY_COMPARE(image.state(), AppImageWidget::State::Loaded);
+        QCOMPARE(image.picture().toImage().pixelColor(0, 0), QColor(Qt::red));
+
+        AppImageWidget missing(base + u"/nada.png"_qs);
+        QTRY_COMPARE(missing.state(), AppImageWidget::State::Placeholder);
+        QVERIFY(!missing.picture().isNull());
+
+        AppImageWidget unreachable(u"http://127.0.0.1:1/foto.png"_qs);
+        QTRY_COMPARE(unreachable.state(), AppImageWidget::State::Placeholder);
+
+        AppImageWidget none;
+        QCOMPARE(none.state(), AppImageWidget::State::Placeholder);
+
+        // Seen once, the picture comes from the disk cache without asking the server again.
+        QPixmapCache::clear();
+        AppImageWidget again(base + u"/foto.png"_qs);
+        QTRY_COMPARE(again.state(), AppImageWidget::State::Loaded);
+        QCOMPARE(requests, 1);
+    }
+};
+
+QTEST_MAIN(TestCommonComponents)
+#include "tst_common_components.moc"

@@ -10,6 +10,7 @@
 #include "app/global_widgets/dialog_parts.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "shared/core/detach.h"
+#include "shared/data/client_memory.h"
 #include "shared/tracking/tracking_report.h"
 
 #include <QClipboard>
@@ -209,7 +210,9 @@ bool isToolkitReport(const QString &lowered)
 
 QCoro::Task<void> goBackToStart()
 {
-    co_await VNavigator<>().removeAllAndPush(Vpages::login);
+    const std::optional<QString> baseUrl = co_await ClientMemory::read(ClientKeys::baseUrl);
+    // The new page's route completes only when it is closed: nothing waits for it.
+    detach(VNavigator<>().removeAllAndPush(baseUrl ? Vpages::login : Vpages::initial));
 }
 
 } // namespace vn

@@ -2,6 +2,8 @@
 #include "app/core/navigator.h"
 #include "app/core/snackbar_host.h"
 #include "app/core/utils/error_map.h"
+#include "shared/data/client_memory.h"
+#include "shared/store/box_store.h"
 #include "app/core/utils/loading_wrapper.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/global_widgets/snackbar_card.h"
@@ -214,13 +216,17 @@ private slots:
 
     void backToStartKeepsTheLoginPage()
     {
+        QTemporaryDir dir;
+        vn::localStore().init(dir.filePath(u"store"_qs));
+        syncWait(ClientMemory::write(ClientKeys::baseUrl, u"http://127.0.0.1:5000"_qs));
         nav().openPage(new QLabel(u"pedido"_qs), u"/home/"_qs);
         auto run = loadingWrapper<int>([] { return failWith(Thrown::ErrorMap, {}); });
         QTRY_VERIFY(errorDialog(nav()));
         m_root->clickOn(findByLabel(errorDialog(nav()), u"VOLTAR AO INICIO"_qs));
         QVERIFY(!syncWait(std::move(run)).has_value());
+        QTRY_COMPARE(nav().top()->name(), u"/login/"_qs);
         QCOMPARE(nav().depth(), 1);
-        QCOMPARE(nav().top()->name(), u"/login/"_qs);
+        syncWait(vn::localStore().closeAll());
     }
 
     void failingCustomErrorReachesTheCaller()

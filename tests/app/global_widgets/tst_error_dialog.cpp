@@ -5,6 +5,8 @@
 #include "app/global_widgets/error_dialog.h"
 #include "app/global_widgets/snackbar_card.h"
 #include "app/core/utils/error_map.h"
+#include "shared/data/client_memory.h"
+#include "shared/store/box_store.h"
 #include "support/dialog_driver.h"
 #include "support/root_window.h"
 #include "support/sync_wait.h"
@@ -146,14 +148,29 @@ private slots:
         QCOMPARE(nav().depth(), 1);
     }
 
+    void backToStartReplacesTheStack_data()
+    {
+        QTest::addColumn<std::optional<QString>>("baseUrl");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("server stored") << std::optional<QString>(u"http://127.0.0.1:5000"_qs) << u"/login/"_qs;
+        QTest::newRow("no server") << std::optional<QString>() << u"/initial/"_qs;
+    }
+
     void backToStartReplacesTheStack()
     {
+        QFETCH(std::optional<QString>, baseUrl);
+        QFETCH(QString, page);
+        QTemporaryDir dir;
+        vn::localStore().init(dir.filePath(u"store"_qs));
+        if (baseUrl)
+            syncWait(ClientMemory::write(ClientKeys::baseUrl, baseUrl));
         nav().openPage(new QLabel(u"outra página"_qs), u"/home/"_qs);
         auto shown = showErrorDialog(ErrorDetails(u"Falha"_qs));
         m_root->clickOn(findByLabel(errorDialog(nav()), u"VOLTAR AO INICIO"_qs));
         syncWait(std::move(shown));
+        QTRY_COMPARE(nav().top()->name(), page);
         QCOMPARE(nav().depth(), 1);
-        QCOMPARE(nav().top()->name(), u"/login/"_qs);
+        syncWait(vn::localStore().closeAll());
     }
 
     void severalErrorsStack()

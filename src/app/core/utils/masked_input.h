@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+namespace vn {
+
+// A masked text input that fills from the right, as amounts are typed: each digit typed goes in
+// at the end and the ones before move left through the mask. In the pattern "9" is one digit, "+"
+// lets the digit before it repeat, and any other character is written as it is ("9+,99": any
+// number of whole digits, a comma and two decimals).
+struct ReverseMask
+{
+    QString pattern;
+    QChar placeholder = QLatin1Char('0'); // fills the digits not typed yet
+    int maxPlaceholders = 1; // at most this many placeholders are written
+
+    // The text for an edit that turned `oldText` into `newText`: the digits of the new text (other
+    // characters are dropped), without leading zeros, filled from the right into the pattern, with
+    // placeholders for the missing ones ("5" gives "0,05", "123" gives "1,23"). No digits give an
+    // empty text; so does an edit that leaves only zeros after deleting, so that backspacing
+    // empties the field instead of sticking at "0,00". A literal with no digit after it is left out
+    // ("9+," keeps whole numbers only).
+    QString format(const QString &oldText, const QString &newText) const;
+};
+
+} // namespace vn

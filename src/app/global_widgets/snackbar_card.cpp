@@ -15,7 +15,10 @@ namespace vn {
 
 namespace {
 
-constexpr int kIconSide = 36;
+constexpr int kIconSide = 32;
+constexpr int kBubbleSide = 48;
+constexpr int kBubbleLeft = 14;
+constexpr QMargins kCardPadding(18, 14, 18, 14);
 constexpr qreal kCardRadius = 16;
 
 QLabel *whiteLabel(const QString &text, const TextStyle &style, QWidget *parent)
@@ -117,9 +120,9 @@ SnackbarCard::SnackbarCard(
       m_message(whiteLabel(message, { kPoppins, 13, QFont::Normal }, this))
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(insets + QMargins(18, 14, 18, 14));
-    row->setSpacing(14);
-    row->addSpacing(kIconSide);
+    row->setContentsMargins(insets + kCardPadding);
+    row->setSpacing(16);
+    row->addSpacing(kBubbleLeft + kBubbleSide - kCardPadding.left());
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(m_title);
@@ -142,7 +145,7 @@ QString SnackbarCard::message() const
 
 QRect SnackbarCard::cardRect() const
 {
-    const QMargins m = layout()->contentsMargins() - QMargins(18, 14, 18, 14);
+    const QMargins m = layout()->contentsMargins() - kCardPadding;
     return rect().marginsRemoved(m);
 }
 
@@ -156,7 +159,8 @@ void SnackbarCard::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(card, kCardRadius, kCardRadius);
     // A lighter bubble behind the icon.
     painter.setBrush(QColor(255, 255, 255, 40));
-    const QRectF bubble(card.left() + 10, card.center().y() - 26, 52, 52);
+    const QRectF bubble(card.left() + kBubbleLeft, card.center().y() - kBubbleSide / 2.0,
+        kBubbleSide, kBubbleSide);
     painter.drawEllipse(bubble);
     paintSnackbarIcon(painter, QRectF(0, 0, kIconSide, kIconSide).translated(
         bubble.center() - QPointF(kIconSide / 2.0, kIconSide / 2.0)), m_kind);

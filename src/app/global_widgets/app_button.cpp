@@ -1,5 +1,7 @@
 #include "app/global_widgets/app_button.h"
 
+#include "app/data/global_notifier.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -43,7 +45,7 @@ AppButton::AppButton(Params params, QWidget *parent)
     if (m_params.width)
         setFixedWidth(*m_params.width);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(label());
+    connect(&globalNotifier(), &GlobalNotifier::changed, this, &AppButton::relabel);
 }
 
 QFont AppButton::labelFont() const
@@ -55,6 +57,11 @@ QString AppButton::label() const
 {
     if (!m_params.text)
         return m_params.child ? QString() : QStringLiteral("Botão");
+    if (m_params.keyboard) {
+        // The hot keys are loaded at login; before it the text stands alone.
+        if (const std::optional<QString> name = globalNotifier().getKeyboardKeyName(*m_params.keyboard))
+            return name->toUpper().left(3) + QStringLiteral(" - ") + *m_params.text;
+    }
     return *m_params.text;
 }
 
@@ -62,7 +69,13 @@ void AppButton::relabel()
 {
     if (auto *label = qobject_cast<QLabel *>(m_label); label && m_label != m_params.child)
         label->setText(this->label());
+    setAccessibleName(label());
     updateGeometry();
+}
+
+void AppButton::showEvent(QShowEvent *)
+{
+    relabel();
 }
 
 QSize AppButton::sizeHint() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/keyboard.h"
 #include "app_design_system/tokens/app_typography.h"
 
 #include <QColor>
@@ -29,6 +30,7 @@ public:
     struct Params
     {
         std::function<void()> onTap {};
+        std::optional<Keyboard> keyboard {}; // names its key in the label
         std::optional<QString> text {};
         QWidget *child = nullptr; // taken over
         QColor color = QColor(0x39, 0x3C, 0x63);
@@ -50,6 +52,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 

@@ -1,5 +1,6 @@
 #include "app/global_widgets/app_image_widget.h"
 
+#include "app/data/global_notifier.h"
 #include "app_design_system/tokens/gen/assets.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -15,12 +16,6 @@ namespace vn {
 namespace {
 constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
 constexpr AssetGenImage kPlaceholder { u"assets/images/placeholder.png" };
-
-// Whether product images are read from files; the login sets it from the image route.
-bool imagesAreLocal()
-{
-    return false;
-}
 } // namespace
 
 QNetworkAccessManager &imageNetwork()
@@ -47,7 +42,7 @@ AppImageWidget::AppImageWidget(std::optional<QString> image, std::optional<vn::B
         usePlaceholder();
         return;
     }
-    if (vn::imagesAreLocal()) {
+    if (globalNotifier().isLocalImages) {
         QPixmap file(*m_image);
         if (file.isNull())
             usePlaceholder();

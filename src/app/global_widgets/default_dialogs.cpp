@@ -3,6 +3,7 @@
 #include "app/core/floating_layer.h"
 #include "app/core/route.h"
 #include "app/core/size_config.h"
+#include "app/data/global_notifier.h"
 #include "app/core/snackbar_host.h"
 #include "app/global_widgets/circular_progress_indicator.h"
 #include "app/global_widgets/confirmation_dialog.h"
@@ -181,6 +182,7 @@ Route *openLoadingDialog()
         logNoContext("kShowLoadingDialog");
         return nullptr;
     }
+    emit globalNotifier().changed();
     DialogOptions options;
     options.barrierColor = QColor::fromRgba(0x81000000);
     options.barrierDismissible = false;

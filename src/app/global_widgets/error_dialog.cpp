@@ -119,6 +119,7 @@ public:
                 m_actions));
         }
         row->addWidget(new AppButton({ .onTap = [this] { close(); },
+                                         .keyboard = Keyboard::exit,
                                          .text = QStringLiteral("FECHAR"),
                                          .color = QColor(0xFC, 0x2E, 0x2E) },
             m_actions));

@@ -8,7 +8,7 @@
 #include "app/global_widgets/default_dialogs.h"
 #include "app/global_widgets/snackbar_card.h"
 #include "support/dialog_driver.h"
-#include "support/log_capture.h"
+#include "support/server_access_fixture.h"
 #include "support/root_window.h"
 #include "support/sync_wait.h"
 
@@ -126,7 +126,7 @@ private slots:
         QFETCH(QString, snack);
         QFETCH(QString, custom);
         QFETCH(QString, log);
-        vn::test::LogCapture logged(u"[loadingWrapper]"_qs);
+        vn::test::LogCapture logged;
 
         QStringList received;
         vn::LoadingWrapperOptions options;
@@ -162,7 +162,8 @@ private slots:
             QCOMPARE(card->message(), snack);
         }
         QCOMPARE(received, custom.isEmpty() ? QStringList() : QStringList { custom });
-        QCOMPARE(logged.lines(), log.isEmpty() ? QStringList() : QStringList { log });
+        QCOMPARE(logged.lines().filter(QRegularExpression(u"^\\[loadingWrapper\\]"_qs)),
+            log.isEmpty() ? QStringList() : QStringList { log });
     }
 
     void snackTitleDefaultsToErro()

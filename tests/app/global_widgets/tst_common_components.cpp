@@ -1,4 +1,5 @@
 #include "app/core/snackbar_host.h"
+#include "app/data/global_notifier.h"
 #include "app/global_widgets/app_async_builder.h"
 #include "app/global_widgets/app_button.h"
 #include "app/global_widgets/app_image_widget.h"
@@ -19,6 +20,7 @@
 #include <QNetworkAccessManager>
 #include <QPixmapCache>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -68,6 +70,8 @@ QByteArray png(const QColor &color)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Keyboard)
+
 class TestCommonComponents : public QObject
 {
     Q_OBJECT
@@ -93,6 +97,28 @@ private slots:
         AppButton withChild({ .child = new QLabel(u"filho"_qs), .width = 120 });
         QCOMPARE(withChild.label(), QString());
         QCOMPARE(withChild.sizeHint().width(), 120);
+    }
+
+    void buttonHotKeyCaption_data()
+    {
+        QTest::addColumn<bool>("keysLoaded");
+        QTest::addColumn<Keyboard>("action");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("exit, default keys") << true << Keyboard::exit << u"ESC - FECHAR"_qs;
+        QTest::newRow("exit, before login") << false << Keyboard::exit << u"FECHAR"_qs;
+        QTest::newRow("f12") << true << Keyboard::cancelInvoice << u"F12 - FECHAR"_qs;
+        QTest::newRow("enter") << true << Keyboard::enter << u"ENT - FECHAR"_qs;
+    }
+
+    void buttonHotKeyCaption()
+    {
+        QFETCH(bool, keysLoaded);
+        QFETCH(Keyboard, action);
+        QFETCH(QString, label);
+        globalNotifier().keyboardKeys = keysLoaded ? GlobalNotifier::keyboardKeysDefault() : QMap<Keyboard, QString>();
+        AppButton button({ .keyboard = action, .text = u"FECHAR"_qs });
+        QCOMPARE(button.label(), label);
+        globalNotifier().keyboardKeys.clear();
     }
 
     void buttonRunsOnTap()
@@ -179,6 +205,22 @@ private slots:
         auto *card = qobject_cast<vn::SnackbarCard *>(kSnackbarKey()->current());
         QCOMPARE(card->message(), u"produto não encontrado"_qs);
         QCOMPARE(m_root->navigator().top()->widget(), page); // no dialog
+    }
+
+    void imagesFromFiles()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"produto.png"_qs);
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QVERIFY(picture.save(path));
+        globalNotifier().updateIsLocalImages(true);
+        AppImageWidget file(path, vn::BoxFit::Cover);
+        QCOMPARE(file.state(), AppImageWidget::State::Loaded);
+        QCOMPARE(file.picture().toImage().pixelColor(1, 1), QColor(Qt::green));
+        AppImageWidget missing(dir.filePath(u"nada.png"_qs));
+        QCOMPARE(missing.state(), AppImageWidget::State::Placeholder);
+        globalNotifier().updateIsLocalImages(false);
     }
 
     void imagesFromUrlAndCache()

@@ -3,6 +3,7 @@
 #include "app/core/key_dispatcher.h"
 #include "app/core/navigator.h"
 #include "app/core/snackbar_host.h"
+#include "app/data/global_notifier.h"
 #include "app/global_widgets/confirmation_dialog.h"
 #include "app/global_widgets/dialog_panel.h"
 #include "app/global_widgets/default_dialogs.h"
@@ -268,8 +269,10 @@ private slots:
 
     void loadingDialogIsClosedOnlyByItsOpener()
     {
+        QSignalSpy notified(&globalNotifier(), &GlobalNotifier::changed);
         QPointer<vn::Route> spinner = vn::openLoadingDialog();
         QVERIFY(spinner);
+        QCOMPARE(notified.count(), 1);
         QCOMPARE(nav().top(), spinner.data());
         m_root->pressKey(Qt::Key_Escape);
         m_root->clickAt(QPoint(5, 5));

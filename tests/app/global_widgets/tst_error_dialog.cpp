@@ -1,6 +1,7 @@
 #include "app/core/global_keys.h"
 #include "app/core/navigator.h"
 #include "app/core/snackbar_host.h"
+#include "app/data/global_notifier.h"
 #include "app/global_widgets/app_button.h"
 #include "app/global_widgets/error_dialog.h"
 #include "app/global_widgets/snackbar_card.h"
@@ -103,6 +104,16 @@ private slots:
         m_root->pressKey(Qt::Key_Escape);
         syncWait(std::move(shown));
         QCOMPARE(nav().depth(), 1);
+    }
+
+    void closeCaptionCarriesItsHotKey()
+    {
+        globalNotifier().keyboardKeys = GlobalNotifier::keyboardKeysDefault();
+        auto shown = showErrorDialog(ErrorDetails(u"show-x"_qs));
+        QCOMPARE(buttonLabels(errorDialog(nav())), QStringList { u"ESC - FECHAR"_qs });
+        globalNotifier().keyboardKeys.clear();
+        m_root->pressKey(Qt::Key_Escape);
+        syncWait(std::move(shown));
     }
 
     void technicalBlockAndCopy()

@@ -4,7 +4,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -13,8 +12,12 @@ constexpr int kSidePadding = 10;
 } // namespace
 
 AppButton::AppButton(Params params, QWidget *parent)
-    : QWidget(parent), m_params(std::move(params)), m_row(new QHBoxLayout(this))
+    : vn::Tappable(parent), m_params(std::move(params)), m_row(new QHBoxLayout(this))
 {
+    setFocusPolicy(Qt::NoFocus);
+    setInkRadius(kRadius);
+    setInkColor(m_params.style.value_or(AppButtonStyle {}).color);
+    setOnTap(m_params.onTap);
     m_row->setContentsMargins(kSidePadding, 0, kSidePadding, 0);
     m_row->setSpacing(0);
     m_row->addStretch();
@@ -91,25 +94,5 @@ void AppButton::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_params.color);
     painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
-    if (m_pressed) {
-        painter.setBrush(QColor(255, 255, 255, 40));
-        painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
-    }
-}
-
-void AppButton::mousePressEvent(QMouseEvent *event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    update();
-    event->accept();
-}
-
-void AppButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
-    const bool tap = m_pressed && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    update();
-    if (tap && m_params.onTap)
-        m_params.onTap();
+    paintInk(painter);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/keyboard.h"
+#include "app_design_system/modules/global/atoms/tappable.h"
 #include "app_design_system/tokens/app_typography.h"
 
 #include <QColor>
@@ -22,8 +23,9 @@ struct AppButtonStyle
 // A filled button with corners of radius 8 whose label can carry a hot key: with `keyboard`, the
 // action's configured key name cut to three upper-case characters, " - " and the text
 // ("ESC - FECHAR"); the text alone while no hot keys are loaded. Without `text` it shows `child`, or
-// the text "Botão". A tap runs `onTap`; the button has no key binding of its own.
-class AppButton : public QWidget
+// the text "Botão". A tap runs `onTap` with an ink ripple; the button takes no focus and has no key
+// binding of its own.
+class AppButton : public vn::Tappable
 {
     Q_OBJECT
 public:
@@ -53,8 +55,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QFont labelFont() const;
@@ -63,5 +63,4 @@ private:
     Params m_params;
     QHBoxLayout *m_row;
     QWidget *m_label = nullptr;
-    bool m_pressed = false;
 };

@@ -139,8 +139,7 @@ QWidget *passwordContent(const QString &label, QLineEdit **field)
 
 void logNoContext(const char *tag)
 {
-    qDebug().noquote() << QLatin1Char('[') + QString::fromLatin1(tag)
-            + QStringLiteral("]>> cant find context");
+    qDebug().noquote() << QStringLiteral("[%1]>> cant find context").arg(QLatin1String(tag));
 }
 
 QMargins dialogInsets(const QSize &area, std::optional<qreal> widthRatio, std::optional<qreal> heightRatio)

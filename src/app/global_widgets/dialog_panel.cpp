@@ -2,7 +2,6 @@
 
 #include "app_design_system/tokens/app_theme.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace vn {
@@ -28,8 +27,10 @@ void DialogPanel::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
 }
 
-CloseIconButton::CloseIconButton(QWidget *parent) : QWidget(parent)
+CloseIconButton::CloseIconButton(QWidget *parent) : Tappable(parent)
 {
+    setInkEnabled(false);
+    setAccessibleName(QStringLiteral("Fechar"));
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
@@ -53,21 +54,6 @@ void CloseIconButton::paintEvent(QPaintEvent *)
     constexpr qreal a = 4;
     painter.drawLine(c + QPointF(-a, -a), c + QPointF(a, a));
     painter.drawLine(c + QPointF(a, -a), c + QPointF(-a, a));
-}
-
-void CloseIconButton::mousePressEvent(QMouseEvent *event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void CloseIconButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
-    const bool tap = m_pressed && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (tap && m_action)
-        m_action();
 }
 
 } // namespace vn

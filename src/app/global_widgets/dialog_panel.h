@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app_design_system/modules/global/atoms/tappable.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -31,8 +33,8 @@ private:
 };
 
 // A round icon button without hover, focus or press colours: an outlined circle with a cross. It
-// runs its action on a click.
-class CloseIconButton : public QWidget
+// runs its action on a tap.
+class CloseIconButton : public Tappable
 {
     Q_OBJECT
 public:
@@ -40,19 +42,14 @@ public:
 
     void setColor(std::optional<QColor> color) { m_color = color, update(); }
     QColor color() const; // the given colour, or the theme's primary colour
-    void setOnTap(std::function<void()> action) { m_action = std::move(action); }
 
     QSize sizeHint() const override { return { 32, 32 }; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     std::optional<QColor> m_color;
-    std::function<void()> m_action;
-    bool m_pressed = false;
 };
 
 } // namespace vn

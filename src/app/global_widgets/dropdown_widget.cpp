@@ -1,5 +1,7 @@
 #include "app/global_widgets/dropdown_widget.h"
 
+#include "app_design_system/modules/global/atoms/tappable.h"
+
 #include "app_design_system/tokens/app_theme.h"
 
 #include <QMouseEvent>
@@ -26,54 +28,34 @@ QFont labelFont()
 }
 
 // One row of the open list: the item's label, left-aligned and vertically centred.
-class DropDownRow : public QWidget
+class DropDownRow : public Tappable
 {
 public:
     DropDownRow(int index, QString label, int width, std::function<void(int)> tapped)
-        : m_index(index), m_label(std::move(label)), m_tapped(std::move(tapped))
+        : m_label(std::move(label))
     {
         setObjectName(QStringLiteral("contentDropDown") + QString::number(index));
         setAccessibleName(m_label);
         setFixedSize(width, DropDownBase::kRowHeight);
-        setAttribute(Qt::WA_Hover);
         setCursor(Qt::PointingHandCursor);
+        setInkColor(currentTheme().colors.text);
+        setOnTap([index, tapped = std::move(tapped)] { tapped(index); });
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        const AppTheme &theme = currentTheme();
-        if (underMouse()) {
-            QColor hover = theme.colors.text;
-            hover.setAlpha(20);
-            p.fillRect(rect(), hover);
-        }
+        paintInk(p);
         p.setFont(labelFont());
-        p.setPen(theme.colors.text);
+        p.setPen(currentTheme().colors.text);
         const QRect text = rect().adjusted(kRowPadding, 0, -kRowPadding, 0);
         p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
             QFontMetrics(p.font()).elidedText(m_label, Qt::ElideRight, text.width()));
     }
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        m_pressed = e->button() == Qt::LeftButton;
-        e->accept();
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        e->accept();
-        const bool tap = m_pressed && rect().contains(e->position().toPoint());
-        m_pressed = false;
-        if (tap && m_tapped)
-            m_tapped(m_index);
-    }
 
 private:
-    int m_index;
     QString m_label;
-    std::function<void(int)> m_tapped;
-    bool m_pressed = false;
 };
 
 } // namespace

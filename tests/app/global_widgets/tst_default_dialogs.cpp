@@ -81,7 +81,7 @@ private slots:
         auto answer = kShowConfirmationDialogWithReturn<int>(u"Confirmação"_qs, options);
         vn::ConfirmationDialog *dialog = confirmation(nav());
         QVERIFY(dialog);
-        QCOMPARE(vn::test::buttonLabels(dialog),
+        QCOMPARE(vn::test::buttonLabels(dialog->actionRow()),
             QStringList({ u"ESC - Cancelar"_qs, u"ENTER - Confirmar "_qs }));
         switch (how) {
         case Close::EnterKey:

@@ -3,6 +3,7 @@
 #include "app/global_widgets/app_async_builder.h"
 #include "app/global_widgets/app_button.h"
 #include "app/global_widgets/app_image_widget.h"
+#include "app/global_widgets/app_text_with_label.h"
 #include "app/global_widgets/circular_progress_indicator.h"
 #include "app/core/global_keys.h"
 #include "app/core/navigator.h"
@@ -119,6 +120,31 @@ private slots:
         AppButton button({ .keyboard = action, .text = u"FECHAR"_qs });
         QCOMPARE(button.label(), label);
         globalNotifier().keyboardKeys.clear();
+    }
+
+    void textWithLabel_data()
+    {
+        QTest::addColumn<bool>("inlined");
+        QTest::addColumn<int>("labelSize");
+        QTest::addColumn<int>("labelWeight");
+        QTest::newRow("inline") << true << 12 << int(QFont::Bold);
+        QTest::newRow("stacked") << false << 12 << int(QFont::Medium);
+    }
+
+    void textWithLabel()
+    {
+        QFETCH(bool, inlined);
+        QFETCH(int, labelSize);
+        QFETCH(int, labelWeight);
+        AppTextWithLabel absent({ .data = { u"Troco"_qs, std::nullopt }, .inlined = inlined });
+        QCOMPARE(absent.labelAtom()->text(), u"Troco"_qs);
+        QCOMPARE(absent.valueAtom()->text(), u"N/A"_qs);
+        QCOMPARE(absent.labelAtom()->resolvedFont().pixelSize(), labelSize);
+        QCOMPARE(int(absent.labelAtom()->resolvedFont().weight()), labelWeight);
+        QCOMPARE(absent.valueAtom()->resolvedFont().pixelSize(), 14);
+        AppTextWithLabel given({ .data = { u"Total"_qs, u"R$ 10,00"_qs }, .inlined = inlined, .valueFontSize = 18 });
+        QCOMPARE(given.valueAtom()->text(), u"R$ 10,00"_qs);
+        QCOMPARE(given.valueAtom()->resolvedFont().pixelSize(), 18);
     }
 
     void buttonRunsOnTap()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app_design_system/modules/global/atoms/text_editing.h"
+
 #include <QString>
 
 namespace vn {
@@ -9,3 +11,15 @@ namespace vn {
 bool isDecimalInput(const QString &text);
 
 } // namespace vn
+
+// The decimal input filter: a change is kept only when the whole new text passes isDecimalInput;
+// otherwise the text and selection stay as they were.
+class AppDecimalInputFormatter : public vn::TextInputFormatter
+{
+public:
+    vn::TextEditingValue formatEditUpdate(
+        const vn::TextEditingValue &oldValue, const vn::TextEditingValue &newValue) const override
+    {
+        return vn::isDecimalInput(newValue.text) ? newValue : oldValue;
+    }
+};

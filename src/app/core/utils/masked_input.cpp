@@ -1,5 +1,7 @@
 #include "app/core/utils/masked_input.h"
 
+#include "app/data/global_notifier.h"
+
 #include <QList>
 
 namespace vn {
@@ -73,6 +75,22 @@ QString ReverseMask::format(const QString &oldText, const QString &newText) cons
         wroteDigit = true;
     }
     return out;
+}
+
+TextEditingValue MaskTextInputFormatter::formatEditUpdate(
+    const TextEditingValue &oldValue, const TextEditingValue &newValue) const
+{
+    const QString text = m_mask.format(oldValue.text, newValue.text);
+    return { text, TextSelection::collapsed(int(text.size())) };
+}
+
+TextInputFormatterPtr amountMask(bool decimal)
+{
+    if (!decimal)
+        return std::make_shared<MaskTextInputFormatter>(ReverseMask { QStringLiteral("9+"), QLatin1Char('0'), 1 });
+    const GlobalNotifier &settings = globalNotifier();
+    return std::make_shared<MaskTextInputFormatter>(ReverseMask {
+        settings.amountDecimalsMask(), QLatin1Char('0'), settings.casasDecimaisQuantidade + 2 });
 }
 
 } // namespace vn

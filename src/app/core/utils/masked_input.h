@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app_design_system/modules/global/atoms/text_editing.h"
+
 #include <QChar>
 #include <QString>
 
@@ -23,5 +25,22 @@ struct ReverseMask
     // ("9+," keeps whole numbers only).
     QString format(const QString &oldText, const QString &newText) const;
 };
+
+// The reverse-filling mask as an input formatter: the result has the caret at its end.
+class MaskTextInputFormatter : public TextInputFormatter
+{
+public:
+    explicit MaskTextInputFormatter(ReverseMask mask) : m_mask(std::move(mask)) { }
+    const ReverseMask &mask() const { return m_mask; }
+    TextEditingValue formatEditUpdate(
+        const TextEditingValue &oldValue, const TextEditingValue &newValue) const override;
+
+private:
+    ReverseMask m_mask;
+};
+
+// The mask of an amount field: GlobalNotifier's quantity mask ("9+," and one 9 per quantity
+// decimal, at most decimals + 2 placeholders) with `decimal`, else whole numbers ("9+", 1).
+TextInputFormatterPtr amountMask(bool decimal);
 
 } // namespace vn

@@ -17,7 +17,7 @@ public:
     struct Params
     {
         std::pair<QString, std::optional<QString>> data; // label, value
-        bool inlined = false; // the spec's `inline`
+        bool inlined = false; // label and value on one line ("inline" is a keyword)
         bool expandValue = false; // inline only: the value takes the rest of the line
         std::optional<vn::TextStyle> labelStyle {};
         std::optional<vn::TextStyle> valueStyle {};

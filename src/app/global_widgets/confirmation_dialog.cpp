@@ -30,26 +30,26 @@ QColor ConfirmationDialog::messageColor()
     return currentTheme().isDark() ? palette::slate : palette::rgb(0x878787);
 }
 
-ConfirmationDialog::ConfirmationDialog(ConfirmationSpec spec, QWidget *parent)
-    : DialogPanel(kRadius, parent), m_spec(std::move(spec))
+ConfirmationDialog::ConfirmationDialog(ConfirmationSetup setup, QWidget *parent)
+    : DialogPanel(kRadius, parent), m_setup(std::move(setup))
 {
-    setBackground(m_spec.backgroundColor);
+    setBackground(m_setup.backgroundColor);
     setThemeColor(&ConfirmationDialog::defaultBackground);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kPanelPadding);
     column->setSpacing(0);
 
-    if (m_spec.hasTitle) {
+    if (m_setup.hasTitle) {
         m_titleRow = new QWidget(this);
         auto *row = new QHBoxLayout(m_titleRow);
         row->setContentsMargins(0, 0, 0, 0);
         TextStyle style = currentTheme().textTheme.titleMedium;
         style.weight = QFont::DemiBold;
-        row->addWidget(dialogText(m_spec.title, style, {}, Qt::AlignLeft, m_titleRow), 1);
-        if (m_spec.hasCloseOnTitle) {
+        row->addWidget(dialogText(m_setup.title, style, {}, Qt::AlignLeft, m_titleRow), 1);
+        if (m_setup.hasCloseOnTitle) {
             m_close = new CloseIconButton(m_titleRow);
-            m_close->setColor(m_spec.titleCloseColor);
+            m_close->setColor(m_setup.titleCloseColor);
             m_close->setOnTap([this] { cancel(); });
             row->addWidget(m_close, 0, Qt::AlignTop);
         }
@@ -57,36 +57,36 @@ ConfirmationDialog::ConfirmationDialog(ConfirmationSpec spec, QWidget *parent)
         column->addSpacing(kTitleGap);
     }
 
-    if (m_spec.contentWidget) {
-        m_content = m_spec.contentWidget;
+    if (m_setup.contentWidget) {
+        m_content = m_setup.contentWidget;
         m_content->setParent(this);
     } else {
         TextStyle style = currentTheme().textTheme.bodyLarge;
         style.weight = QFont::Medium;
         std::optional<QColor> color;
-        if (!m_spec.expandContentWidget)
+        if (!m_setup.expandContentWidget)
             color = messageColor();
-        m_content = dialogText(m_spec.message.value_or(QString()), style, color, Qt::AlignLeft, this);
-        if (!m_spec.expandContentWidget)
+        m_content = dialogText(m_setup.message.value_or(QString()), style, color, Qt::AlignLeft, this);
+        if (!m_setup.expandContentWidget)
             onThemeChange(m_content, [label = m_content] { setDialogTextColor(label, messageColor()); });
     }
     auto *contentBox = new QVBoxLayout;
-    contentBox->setContentsMargins(m_spec.contentPadding.value_or(QMargins()));
-    contentBox->addWidget(m_content, m_spec.expandContentWidget ? 1 : 0);
-    column->addLayout(contentBox, m_spec.expandContentWidget ? 1 : 0);
+    contentBox->setContentsMargins(m_setup.contentPadding.value_or(QMargins()));
+    contentBox->addWidget(m_content, m_setup.expandContentWidget ? 1 : 0);
+    column->addLayout(contentBox, m_setup.expandContentWidget ? 1 : 0);
 
-    if (m_spec.hasCancelAction || m_spec.hasConfirmAction) {
+    if (m_setup.hasCancelAction || m_setup.hasConfirmAction) {
         column->addSpacing(kActionsGap);
         m_actionRow = new QWidget(this);
         auto *row = new QHBoxLayout(m_actionRow);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(kBetweenActions);
-        if (m_spec.hasCancelAction) {
-            m_cancel = dialogActionButton(m_spec.cancelText, false, [this] { cancel(); }, m_actionRow);
+        if (m_setup.hasCancelAction) {
+            m_cancel = dialogActionButton(m_setup.cancelText, false, [this] { cancel(); }, m_actionRow);
             row->addWidget(m_cancel, 1);
         }
-        if (m_spec.hasConfirmAction) {
-            m_confirm = dialogActionButton(m_spec.confirmText, true, [this] { confirm(); }, m_actionRow);
+        if (m_setup.hasConfirmAction) {
+            m_confirm = dialogActionButton(m_setup.confirmText, true, [this] { confirm(); }, m_actionRow);
             row->addWidget(m_confirm, 1);
         }
         column->addWidget(m_actionRow);
@@ -98,18 +98,18 @@ void ConfirmationDialog::bindKeys(Route *route)
     KeyDispatcher *keys = route ? route->keys() : nullptr;
     if (!keys)
         return;
-    if (m_spec.bindings) {
-        for (const auto &[key, handler] : *m_spec.bindings)
+    if (m_setup.bindings) {
+        for (const auto &[key, handler] : *m_setup.bindings)
             keys->bind(key, handler);
         return;
     }
     QPointer<ConfirmationDialog> self(this);
-    if (m_spec.hasConfirmAction && m_spec.enableDefultConfirmBind)
+    if (m_setup.hasConfirmAction && m_setup.enableDefultConfirmBind)
         keys->bind(Qt::Key_Return, [self] {
             if (self)
                 self->confirm();
         });
-    if (m_spec.hasCancelAction)
+    if (m_setup.hasCancelAction)
         keys->bind(Qt::Key_Escape, [self] {
             if (self)
                 self->cancel();
@@ -118,11 +118,11 @@ void ConfirmationDialog::bindKeys(Route *route)
 
 void ConfirmationDialog::confirm()
 {
-    if (!m_spec.onConfirm) {
+    if (!m_setup.onConfirm) {
         close({});
         return;
     }
-    ConfirmOutcome outcome = m_spec.onConfirm();
+    ConfirmOutcome outcome = m_setup.onConfirm();
     if (!outcome.keepOpen)
         close(std::move(outcome.result));
 }

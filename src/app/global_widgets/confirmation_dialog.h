@@ -17,9 +17,9 @@ class ConfirmationDialog : public DialogPanel
 {
     Q_OBJECT
 public:
-    explicit ConfirmationDialog(ConfirmationSpec spec, QWidget *parent = nullptr);
+    explicit ConfirmationDialog(ConfirmationSetup setup, QWidget *parent = nullptr);
 
-    // Binds the keys of the spec on the route's dispatcher: `bindings` when given, otherwise Enter
+    // Binds the keys of the setup on the route's dispatcher: `bindings` when given, otherwise Enter
     // (confirm) and Escape (cancel) as the actions allow.
     void bindKeys(Route *route);
 
@@ -28,7 +28,7 @@ public:
     // Closes the dialog with no result.
     void cancel();
 
-    const ConfirmationSpec &spec() const { return m_spec; }
+    const ConfirmationSetup &setup() const { return m_setup; }
     QWidget *content() const { return m_content; }
     QWidget *titleRow() const { return m_titleRow; }
     QWidget *actionRow() const { return m_actionRow; }
@@ -42,7 +42,7 @@ public:
 private:
     void close(std::any result);
 
-    ConfirmationSpec m_spec;
+    ConfirmationSetup m_setup;
     QWidget *m_titleRow = nullptr;
     CloseIconButton *m_close = nullptr;
     QWidget *m_content = nullptr;

@@ -151,24 +151,24 @@ QMargins dialogInsets(const QSize &area, std::optional<qreal> widthRatio, std::o
     return QMargins(side, topBottom, side, topBottom);
 }
 
-Route *openConfirmationDialog(ConfirmationSpec spec, const char *tag)
+Route *openConfirmationDialog(ConfirmationSetup setup, const char *tag)
 {
     Navigator *navigator = kGlobalKeyNavigator();
     if (!navigator) {
-        delete spec.contentWidget;
+        delete setup.contentWidget;
         logNoContext(tag);
         return nullptr;
     }
     DialogOptions options;
-    options.barrierDismissible = spec.barrierDismissible;
-    options.insets = [w = spec.widthRatio, h = spec.heightRatio](const QSize &area) {
+    options.barrierDismissible = setup.barrierDismissible;
+    options.insets = [w = setup.widthRatio, h = setup.heightRatio](const QSize &area) {
         return dialogInsets(area, w, h);
     };
     options.fillWidth = true;
-    options.fillHeight = spec.expandContentWidget;
-    options.initialFocus = spec.initialFocus;
+    options.fillHeight = setup.expandContentWidget;
+    options.initialFocus = setup.initialFocus;
     options.name = QString::fromLatin1(tag);
-    auto *panel = new ConfirmationDialog(std::move(spec));
+    auto *panel = new ConfirmationDialog(std::move(setup));
     Route *route = navigator->openDialog(panel, std::move(options));
     panel->bindKeys(route);
     return route;
@@ -235,10 +235,10 @@ QCoro::Task<std::optional<QString>> kShowPasswordDialog(QString label)
     options.onConfirm = [guard]() -> vn::ConfirmResult<QString> {
         return guard ? guard->text() : QString();
     };
-    vn::ConfirmationSpec spec
-        = vn::confirmationSpec(QStringLiteral("Liberação de rotina"), std::move(options));
-    spec.initialFocus = field;
-    vn::Route *route = vn::openConfirmationDialog(std::move(spec), "kShowPasswordDialog");
+    vn::ConfirmationSetup setup
+        = vn::confirmationSetup(QStringLiteral("Liberação de rotina"), std::move(options));
+    setup.initialFocus = field;
+    vn::Route *route = vn::openConfirmationDialog(std::move(setup), "kShowPasswordDialog");
     if (!route)
         co_return std::nullopt;
     co_return co_await vn::Navigator::resultOf<QString>(route);

@@ -105,7 +105,7 @@ template<typename T> struct ConfirmationDialogOptions : ConfirmationLook
 };
 
 // The type-free form of the options, read by the dialog's panel.
-struct ConfirmationSpec : ConfirmationLook
+struct ConfirmationSetup : ConfirmationLook
 {
     QString title;
     std::function<ConfirmOutcome()> onConfirm;
@@ -113,9 +113,9 @@ struct ConfirmationSpec : ConfirmationLook
 };
 
 template<typename T>
-ConfirmationSpec confirmationSpec(const QString &title, ConfirmationDialogOptions<T> o)
+ConfirmationSetup confirmationSetup(const QString &title, ConfirmationDialogOptions<T> o)
 {
-    ConfirmationSpec s;
+    ConfirmationSetup s;
     static_cast<ConfirmationLook &>(s) = std::move(static_cast<ConfirmationLook &>(o));
     s.title = title;
     if (o.onConfirm) {
@@ -136,7 +136,7 @@ QMargins dialogInsets(const QSize &area, std::optional<qreal> widthRatio, std::o
 
 // Opens the confirmation dialog on the root navigator and returns its route; null (logged under
 // `tag`) when there is no root navigator.
-Route *openConfirmationDialog(ConfirmationSpec spec, const char *tag);
+Route *openConfirmationDialog(ConfirmationSetup setup, const char *tag);
 
 // Opens the spinner route and returns it; null (logged) when there is no root navigator. The
 // opener closes it with Navigator::remove().
@@ -164,7 +164,7 @@ QCoro::Task<std::optional<T>> kShowConfirmationDialogWithReturn(
     QString title, vn::ConfirmationDialogOptions<T> options = {})
 {
     vn::Route *route = vn::openConfirmationDialog(
-        vn::confirmationSpec(title, std::move(options)), "kShowConfirmationDialogWithReturn");
+        vn::confirmationSetup(title, std::move(options)), "kShowConfirmationDialogWithReturn");
     if (!route)
         co_return std::nullopt;
     co_return co_await vn::Navigator::resultOf<T>(route);

@@ -241,7 +241,7 @@ private slots:
         auto answer = kShowPasswordDialog(u"Informe a senha do gerente"_qs);
         vn::ConfirmationDialog *dialog = confirmation(nav());
         QVERIFY(dialog);
-        QCOMPARE(dialog->spec().title, u"Liberação de rotina"_qs);
+        QCOMPARE(dialog->setup().title, u"Liberação de rotina"_qs);
         QCOMPARE(dialog->width(), 640); // a third of the 1920-pixel window
         auto *field = dialog->findChild<QLineEdit *>(u"passwordField"_qs);
         QCOMPARE(QApplication::focusWidget(), field);

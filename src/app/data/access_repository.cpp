@@ -1,20 +1,11 @@
 #include "app/data/access_repository.h"
 
 #include "app/data/global_notifier.h"
+#include "app/global_widgets/default_dialogs.h"
 #include "app/modules/login/repository/login_repository.h"
 #include "shared/core/installation_settings.h"
 
-#include <QDebug>
-
 namespace {
-
-// Until the dialog kit provides the manager-password dialog, the default prompt gives no
-// password, which refuses the release ("show-Senha não informada").
-QCoro::Task<std::optional<QString>> passwordDialogNotAvailable(QString)
-{
-    qDebug().noquote() << QStringLiteral("[AccessRepository]>> no password dialog available");
-    co_return std::nullopt;
-}
 
 AccessRepository::PasswordPrompt &promptSlot()
 {
@@ -48,7 +39,7 @@ AccessRepository::PasswordPrompt AccessRepository::passwordPrompt()
 {
     if (promptSlot())
         return promptSlot();
-    return &passwordDialogNotAvailable;
+    return &kShowPasswordDialog;
 }
 
 QCoro::Task<void> AccessRepository::permissionWrapper(Action action, QString label, QString objeto)

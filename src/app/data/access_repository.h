@@ -44,7 +44,8 @@ public:
     // The logged-in employee's first "FATVENDA" row, or none (also when no rows are loaded).
     static std::optional<GrupoUsuarioPermissao> currentUserPermissions();
 
-    // The prompt used by hasPermission. An empty function restores the default.
+    // The prompt used by hasPermission: the manager-password dialog kShowPasswordDialog unless
+    // another is set (tests answer it without widgets). An empty function restores the dialog.
     static void setPasswordPrompt(PasswordPrompt prompt);
     static PasswordPrompt passwordPrompt();
 };

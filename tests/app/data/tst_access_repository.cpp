@@ -2,10 +2,15 @@
 #include "app/data/access_repository.h"
 #include "app/data/global_notifier.h"
 #include "shared/core/installation_settings.h"
+#include "app/core/navigator.h"
+#include "app/global_widgets/dialog_parts.h"
+#include "support/dialog_driver.h"
+#include "support/root_window.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
 
 #include <QCoro/QCoroTimer>
+#include <QLineEdit>
 #include <QtTest>
 
 using vn::test::syncWait;
@@ -34,12 +39,12 @@ QCoro::Task<void> recordAction(bool released)
 }
 
 // "FATVENDA:true,ESTVENDA:null": rows in that order; "<none>" for no list loaded.
-std::optional<QList<GrupoUsuarioPermissao>> rowsOf(const QString &spec)
+std::optional<QList<GrupoUsuarioPermissao>> rowsOf(const QString &listText)
 {
-    if (spec == u"<none>")
+    if (listText == u"<none>")
         return std::nullopt;
     QList<GrupoUsuarioPermissao> rows;
-    for (const QString &entry : spec.split(u',', Qt::SkipEmptyParts)) {
+    for (const QString &entry : listText.split(u',', Qt::SkipEmptyParts)) {
         const QStringList parts = entry.split(u':');
         GrupoUsuarioPermissao row { .objeto = parts.at(0) };
         if (parts.at(1) != u"null")
@@ -249,6 +254,34 @@ private slots:
         };
         syncWait(AccessRepository::permissionWrapper(std::move(action), kLabel, QStringLiteral("FATVENDA")));
         QCOMPARE(*seen, QStringLiteral("1002 liberado"));
+    }
+
+    // The release as a person does it: the manager types the password into the real dialog.
+    void managerReleaseThroughTheDialog()
+    {
+        AccessRepository::setPasswordPrompt({});
+        vn::test::RootWindow root(true, QSize(1280, 800));
+        globalNotifier().updateUserPermissions(rowsOf(u"CANCITEMVENDA:false"_s));
+        const QString label = u"Remover CERVEJA PILSEN 600ML do orçamento"_s;
+        auto release = AccessRepository::permissionWrapper(&recordAction, label, u"CANCITEMVENDA"_s);
+
+        QWidget *dialog = vn::test::topPanel(root.navigator());
+        QVERIFY(dialog);
+        bool labelShown = false;
+        for (const QWidget *part : dialog->findChildren<QWidget *>())
+            labelShown = labelShown || (part->isVisible() && vn::dialogTextOf(part) == label);
+        QVERIFY(labelShown);
+        auto *field = dialog->findChild<QLineEdit *>(u"passwordField"_s);
+        QVERIFY(field);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, u"3333"_s);
+        root.pressKey(Qt::Key_Return);
+
+        syncWait(std::move(release));
+        AccessRepository::setPasswordPrompt(&answerPrompt);
+        QCOMPARE(g_released, 1);
+        QCOMPARE(employeeLookups(), QStringList { u"3333"_s });
+        QVERIFY(vn::test::topPanel(root.navigator()) != dialog);
     }
 
     void currentUserPermissions()

@@ -311,8 +311,10 @@ private slots:
         QFETCH(bool, fails);
         QFETCH(std::optional<int>, expected);
         int runs = 0;
-        std::function<QCoro::Task<int>()> action = [&runs, fails] {
+        QString topWhenRun; // the spinner must already be shown when the action starts
+        std::function<QCoro::Task<int>()> action = [this, &runs, &topWhenRun, fails] {
             ++runs;
+            topWhenRun = nav().top()->name();
             return fails ? failingAction() : slowAnswer(9);
         };
         auto result = kShowAppAsyncConfirmation<int>(action, u"Confirma?"_qs, u"Título"_qs, 0.5);
@@ -321,7 +323,7 @@ private slots:
         m_root->pressKey(confirm ? Qt::Key_Return : Qt::Key_Escape);
         if (confirm) {
             QTRY_COMPARE(runs, 1);
-            QCOMPARE(nav().top()->name(), u"kShowLoadingDialog"_qs);
+            QCOMPARE(topWhenRun, u"kShowLoadingDialog"_qs);
         }
         QCOMPARE(syncWait(std::move(result)), expected);
         QCOMPARE(runs, confirm ? 1 : 0);

@@ -2,8 +2,8 @@
 // the default application; bytes that are not a PDF are neither written nor opened.
 #include "app/core/printing/pdf_preview.h"
 #include "shared/core/vn_error.h"
+#include "support/file_opener.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -12,16 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-// Takes the place of the system's default application.
-class Opener : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 const QByteArray kPdf("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n%%EOF\n");
 
@@ -33,13 +23,10 @@ class TestPdfPreview : public QObject
 private slots:
     void init()
     {
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opener, "open");
         m_opener.opened.clear();
         m_dir.emplace();
         QVERIFY(m_dir->isValid());
     }
-
-    void cleanup() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
     void written_data()
     {
@@ -122,7 +109,7 @@ private slots:
     }
 
 private:
-    Opener m_opener;
+    vn::test::FileOpener m_opener;
     std::optional<QTemporaryDir> m_dir;
 };
 

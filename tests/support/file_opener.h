@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+namespace vn::test {
+
+// Takes the place of the system's default application for files while it lives: every file that
+// QDesktopServices::openUrl is asked to open is only remembered.
+class FileOpener : public QObject
+{
+    Q_OBJECT
+public:
+    FileOpener();
+    ~FileOpener() override;
+
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+} // namespace vn::test

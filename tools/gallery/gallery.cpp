@@ -1,5 +1,7 @@
 #include "gallery.h"
 
+#include "app/core/app_widget.h"
+#include "app/core/theme_provider.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/tokens/app_theme.h"
 
@@ -23,7 +25,7 @@ QList<Section> &registry()
 
 // Lets the window system deliver activation and focus (a tool, not a flow: no coroutine waits
 // here).
-void settle(const std::function<bool()> &done)
+void settleUntil(const std::function<bool()> &done)
 {
     QElapsedTimer clock;
     clock.start();
@@ -80,10 +82,10 @@ QWidget *focused(QWidget *sample, QWidget *focusTarget)
     window.setFixedSize(size);
     window.show();
     window.activateWindow();
-    settle([&window] { return window.isActiveWindow(); });
+    settleUntil([&window] { return window.isActiveWindow(); });
     QWidget *target = focusTarget ? focusTarget : sample;
     target->setFocus(Qt::TabFocusReason);
-    settle([target] { return target->hasFocus(); });
+    settleUntil([target] { return target->hasFocus(); });
     const QPixmap picture = sample->grab();
     auto *label = new QLabel;
     label->setPixmap(picture);
@@ -99,6 +101,51 @@ QWidget *sized(QWidget *sample, int width, int height)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(sample);
     return frame;
+}
+
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+namespace {
+
+QImage render(const Scene &scene, QSize size)
+{
+    AppWidget root(true);
+    root.resize(size);
+    root.show();
+    settle();
+    scene.open(root);
+    settle(scene.waitMs);
+    return root.grab().toImage();
+}
+
+} // namespace
+
+QWidget *sceneGrid(const QList<Scene> &scenes, QSize size)
+{
+    // The roots below put the theme mode in force: make it the gallery's current one.
+    ThemeProvider::themeMode().setValue(currentTheme().isDark() ? ThemeMode::Dark : ThemeMode::Light);
+    auto *grid = new QWidget;
+    auto *rows = new QVBoxLayout(grid);
+    rows->setContentsMargins(0, 0, 0, 0);
+    QList<std::pair<QString, QWidget *>> row;
+    for (const Scene &scene : scenes) {
+        auto *picture = new QLabel;
+        picture->setPixmap(QPixmap::fromImage(render(scene, size)));
+        row.append({ scene.caption, picture });
+        if (row.size() == 2) {
+            rows->addWidget(samples(row));
+            row.clear();
+        }
+    }
+    if (!row.isEmpty())
+        rows->addWidget(samples(row));
+    return grid;
 }
 
 } // namespace vn::gallery

@@ -7,6 +7,8 @@
 #include <functional>
 #include <utility>
 
+class AppWidget;
+
 // The gallery page is a column of sections, each built afresh for every theme. To add one, put a
 // section_<name>.cpp in this folder with
 //     static const vn::gallery::Registration registration(order, u"Title"_s, [] { return …; });
@@ -37,5 +39,20 @@ QWidget *focused(QWidget *sample, QWidget *focusTarget = nullptr);
 
 // A fixed-size frame around `sample`, for elements that take the room they are offered.
 QWidget *sized(QWidget *sample, int width, int height);
+
+// Lets events run for `ms` milliseconds (a tool, not a flow).
+void settle(int ms = 60);
+
+// One picture of a whole application root: `open` shows something on it, and the picture is
+// taken `waitMs` later.
+struct Scene
+{
+    QString caption;
+    std::function<void(AppWidget &)> open;
+    int waitMs = 60;
+};
+
+// The scenes, each on an application root of `size` of its own, as pictures two to a row.
+QWidget *sceneGrid(const QList<Scene> &scenes, QSize size);
 
 } // namespace vn::gallery

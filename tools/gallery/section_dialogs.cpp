@@ -5,7 +5,6 @@
 
 #include "app/core/app_widget.h"
 #include "app/core/navigator.h"
-#include "app/core/theme_provider.h"
 #include "app/global_widgets/app_async_builder.h"
 #include "app/global_widgets/app_button.h"
 #include "app/global_widgets/default_dialogs.h"
@@ -15,7 +14,6 @@
 
 #include <QApplication>
 #include <QCoro/QCoroTimer>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -27,31 +25,8 @@ namespace {
 
 constexpr QSize kScene(640, 400);
 
-void settle(int ms = 60)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-struct Scene
-{
-    QString caption;
-    std::function<void(AppWidget &)> open;
-    int waitMs = 60;
-};
-
-QImage render(const Scene &scene)
-{
-    AppWidget root(true);
-    root.resize(kScene);
-    root.show();
-    settle();
-    scene.open(root);
-    settle(scene.waitMs);
-    return root.grab().toImage();
-}
+using vn::gallery::Scene;
+using vn::gallery::settle;
 
 QWidget *pageWithDropDown(int top)
 {
@@ -145,25 +120,7 @@ QList<Scene> scenes()
 
 QWidget *dialogsSection()
 {
-    // The roots below put the theme mode in force: make it the gallery's current one.
-    ThemeProvider::themeMode().setValue(
-        vn::currentTheme().isDark() ? vn::ThemeMode::Dark : vn::ThemeMode::Light);
-    auto *grid = new QWidget;
-    auto *rows = new QVBoxLayout(grid);
-    rows->setContentsMargins(0, 0, 0, 0);
-    QList<std::pair<QString, QWidget *>> row;
-    for (const Scene &scene : scenes()) {
-        auto *picture = new QLabel;
-        picture->setPixmap(QPixmap::fromImage(render(scene)));
-        row.append({ scene.caption, picture });
-        if (row.size() == 2) {
-            rows->addWidget(vn::gallery::samples(row));
-            row.clear();
-        }
-    }
-    if (!row.isEmpty())
-        rows->addWidget(vn::gallery::samples(row));
-    return grid;
+    return vn::gallery::sceneGrid(scenes(), kScene);
 }
 
 const vn::gallery::Registration registration(200, u"Diálogos e avisos"_s, dialogsSection);

@@ -88,13 +88,14 @@ QCoro::Task<bool> printDocument(std::shared_ptr<DialogDocument> document)
         options.customError = [](QString text, QString stack) {
             return showGenerationError(std::move(text), std::move(stack));
         };
-        std::function<void(const QByteArray &)> onDone = [document](const QByteArray &bytes) {
-            if (!bytes.isEmpty())
-                document->bytes = bytes;
-        };
+        std::function<void(const std::optional<QByteArray> &)> onDone
+            = [document](const std::optional<QByteArray> &bytes) {
+                  if (bytes && !bytes->isEmpty())
+                      document->bytes = *bytes;
+              };
         PdfGenerator action = document->onGenerate;
-        const std::optional<QByteArray> generated
-            = co_await loadingWrapper<QByteArray>(std::move(action), std::move(options), std::move(onDone));
+        const std::optional<std::optional<QByteArray>> generated = co_await loadingWrapper<std::optional<QByteArray>>(
+            std::move(action), std::move(options), std::move(onDone));
         // Every handled failure stops here, the prefixed texts the wrapper showed included: the
         // document held from before is not the one that was asked for.
         if (!generated) {

@@ -20,8 +20,9 @@ class AppTextButtonIconAtom;
 
 namespace vn {
 
-// Produces a document when printing; an empty array when it has none.
-using PdfGenerator = std::function<QCoro::Task<QByteArray>()>;
+// Produces a document when printing; nothing (or an empty array) when it has none. The shape of
+// ReportRepository::generateReport.
+using PdfGenerator = std::function<QCoro::Task<std::optional<QByteArray>>()>;
 
 // Options of viewPdfDialog, all optional.
 struct ViewPdfDialogOptions

@@ -47,7 +47,7 @@ struct Shown
 
 enum class Failure { Technical, ShowText };
 
-QCoro::Task<QByteArray> failingGenerator(Failure failure, int *calls)
+QCoro::Task<std::optional<QByteArray>> failingGenerator(Failure failure, int *calls)
 {
     ++*calls;
     co_await QCoro::sleepFor(5ms);
@@ -56,11 +56,18 @@ QCoro::Task<QByteArray> failingGenerator(Failure failure, int *calls)
     throw std::runtime_error("o gerador falhou");
 }
 
-QCoro::Task<QByteArray> generator(QByteArray pdf, int *calls)
+QCoro::Task<std::optional<QByteArray>> generator(QByteArray pdf, int *calls)
 {
     ++*calls;
     co_await QCoro::sleepFor(5ms);
     co_return pdf;
+}
+
+QCoro::Task<std::optional<QByteArray>> nothing(int *calls)
+{
+    ++*calls;
+    co_await QCoro::sleepFor(5ms);
+    co_return std::nullopt;
 }
 
 bool waitFor(const std::function<bool()> &condition)
@@ -311,6 +318,37 @@ private slots:
         QVERIFY(waitFor([this] { return printing().jobs.size() == 2; }));
         QCOMPARE(generated, 2);
         QVERIFY(m_snacks.isEmpty());
+        QVERIFY(waitFor([this] { return content() && content()->hasFocus(); }));
+        m_root->pressKey(Qt::Key_Escape);
+        syncWait(std::move(shown), 2000);
+    }
+
+    void generatorWithNothing_data()
+    {
+        QTest::addColumn<bool>("heldDocument");
+        QTest::newRow("the document held prints") << true;
+        QTest::newRow("no document: invalid") << false;
+    }
+
+    void generatorWithNothing()
+    {
+        QFETCH(bool, heldDocument);
+        int calls = 0;
+        auto shown = viewPdfDialog(heldDocument ? m_pdf : QByteArray(), u"pedido_7"_qs, 0.3, 0.5,
+            { .onGenerate = [&calls] { return nothing(&calls); } });
+        QVERIFY(waitFor([this] { return content() && content()->hasFocus(); }));
+        m_root->pressKey(Qt::Key_F2);
+        QVERIFY(waitFor([this] { return !printing().jobs.isEmpty() || !m_snacks.isEmpty(); }));
+        QCOMPARE(calls, 1);
+        if (heldDocument) {
+            QCOMPARE(printing().jobs.size(), 1);
+            QCOMPARE(printing().jobs[0].pdf, m_pdf);
+            QVERIFY(m_snacks.isEmpty());
+        } else {
+            QVERIFY(printing().jobs.isEmpty());
+            QCOMPARE(m_snacks[0].title, kInvalid);
+            QCOMPARE(m_snacks[0].message, kNotGenerated);
+        }
         QVERIFY(waitFor([this] { return content() && content()->hasFocus(); }));
         m_root->pressKey(Qt::Key_Escape);
         syncWait(std::move(shown), 2000);

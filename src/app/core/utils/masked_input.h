@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 namespace vn {
 
@@ -42,5 +43,38 @@ private:
 // The mask of an amount field: GlobalNotifier's quantity mask ("9+," and one 9 per quantity
 // decimal, at most decimals + 2 placeholders) with `decimal`, else whole numbers ("9+", 1).
 TextInputFormatterPtr amountMask(bool decimal);
+
+} // namespace vn
+
+namespace vn {
+
+// A masked text input for digits typed from the left, with a choice of patterns by the number of
+// digits: the first pattern that holds them all is used, so a field switches to a longer pattern
+// when a further digit arrives and back when digits are deleted. In a pattern "9" is one digit
+// and any other character is written as it is, once a digit follows it ("999.999.999-99": "1234"
+// shows "123.4"). Characters other than digits are dropped; a digit beyond the longest pattern is
+// refused. Deleting a separator deletes the digit next to it.
+class DigitPatternFormatter : public TextInputFormatter
+{
+public:
+    // Patterns from the fewest digits to the most.
+    explicit DigitPatternFormatter(QStringList patterns);
+
+    const QStringList &patterns() const { return m_patterns; }
+    int maxDigits() const;
+    // The digits laid into the pattern that fits them (at most maxDigits() are used).
+    QString format(const QString &digits) const;
+
+    TextEditingValue formatEditUpdate(
+        const TextEditingValue &oldValue, const TextEditingValue &newValue) const override;
+
+private:
+    QStringList m_patterns;
+};
+
+// "999.999.999-99" (CPF, 11 digits) and "99.999.999/9999-99" (CNPJ, 14 digits).
+TextInputFormatterPtr cpfCnpjMask();
+// "(99) 9999-9999" (10 digits) and "(99) 9.9999-9999" (11 digits).
+TextInputFormatterPtr phoneMask();
 
 } // namespace vn

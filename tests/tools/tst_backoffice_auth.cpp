@@ -2,6 +2,8 @@
 #include "support/backoffice_fixture.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QNetworkReply>
 #include <QtTest>
 
 using backoffice::Json;
@@ -199,6 +201,37 @@ private slots:
         QVERIFY(!m_http->get(QStringLiteral("/__test/reply/list?Modulo=orcamento"), token).json()["data"].empty());
         m_http->del(QStringLiteral("/__test/overrides"));
         QVERIFY(!m_http->get(QStringLiteral("/__test/reply/list?Modulo=notafiscal"), token).json()["data"].empty());
+    }
+
+    void delaysLetLaterRequestsOvertake()
+    {
+        auto &server = m_fixture->server();
+        server.delay({QStringLiteral("GET"), QStringLiteral("/__test/reply/list?n=1"), 400, 1});
+        QNetworkAccessManager manager;
+        QStringList finished;
+        const auto send = [&](const QString &query) {
+            QNetworkRequest request(QUrl(m_fixture->baseUrl() + QStringLiteral("/__test/reply/list?") + query));
+            request.setRawHeader("Authorization", "Bearer " + m_fixture->token().toUtf8());
+            QNetworkReply *reply = manager.get(request);
+            connect(reply, &QNetworkReply::finished, this, [reply, query, &finished] {
+                finished.append(query + u':' + QString::number(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()));
+                reply->deleteLater();
+            });
+        };
+        send(QStringLiteral("n=1"));
+        QTRY_COMPARE(server.requests().size(), 1);
+        send(QStringLiteral("n=2"));
+        QTRY_COMPARE(finished.size(), 2);
+        QCOMPARE(finished, QStringList({QStringLiteral("n=2:200"), QStringLiteral("n=1:200")}));
+
+        // Over HTTP as well.
+        QCOMPARE(m_http->post(QStringLiteral("/__test/delays"),
+                              Json{{"path", "/__test/reply/object"}, {"milliseconds", 300}, {"times", 1}}).status, 204);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(m_http->get(QStringLiteral("/__test/reply/object"), m_fixture->token()).status, 200);
+        QVERIFY(clock.elapsed() >= 300);
+        QCOMPARE(m_http->del(QStringLiteral("/__test/delays")).status, 204);
     }
 
     void genericReplies_data()

@@ -9,6 +9,7 @@
 #include <QMetaEnum>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace backoffice {
 
@@ -17,6 +18,14 @@ class Listener : public QAbstractHttpServer
 {
 public:
     explicit Listener(Server *owner) : m_owner(owner) { }
+
+    static void write(const QHttpServerRequest &httpRequest, QTcpSocket *socket, const Reply &reply)
+    {
+        QHttpServerResponder responder = makeResponder(httpRequest, socket);
+        responder.write(reply.body,
+                        reply.contentType.isEmpty() ? QByteArray("application/x-empty") : reply.contentType,
+                        QHttpServerResponder::StatusCode(reply.status));
+    }
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
@@ -180,6 +189,7 @@ void Server::reset()
     if (m_seed.is_object())
         loadSeed();
     m_overrides.clear();
+    m_delays.clear();
     m_requests.clear();
     m_tokenLifetime = m_options.tokenLifetime;
     m_tokenRequired = true;
@@ -215,14 +225,19 @@ void Server::handle(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
                                        reply.closeConnection ? QStringLiteral("dropped")
                                                              : QString::number(reply.status));
     }
+    const int pause = isControl ? 0 : takeDelay(request);
     if (reply.closeConnection) {
-        QMetaObject::invokeMethod(socket, &QTcpSocket::abort, Qt::QueuedConnection);
+        QTimer::singleShot(pause, socket, &QTcpSocket::abort);
+    } else if (pause == 0) {
+        Listener::write(httpRequest, socket, reply);
     } else {
-        QHttpServerResponder responder = Listener::makeResponder(httpRequest, socket);
-        responder.write(reply.body,
-                        reply.contentType.isEmpty() ? QByteArray("application/x-empty")
-                                                    : reply.contentType,
-                        QHttpServerResponder::StatusCode(reply.status));
+        // The request object lives as long as its connection, and the client sends nothing more
+        // on a connection that waits for an answer.
+        const QHttpServerRequest *held = &httpRequest;
+        QTimer::singleShot(pause, socket, [held, socket, reply] {
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                Listener::write(*held, socket, reply);
+        });
     }
     if (recordIndex >= 0 && recordIndex < m_requests.size()) {
         m_requests[recordIndex].status = reply.closeConnection ? 0 : reply.status;
@@ -230,23 +245,51 @@ void Server::handle(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
     }
 }
 
-std::optional<Reply> Server::takeOverride(const Request &request)
+namespace {
+
+// The first entry whose method and path fit the request; its use is counted (and the entry dropped
+// after its last one). -1 when none fits.
+template<typename Entry> qsizetype takeMatch(QList<Entry> &entries, const Request &request)
 {
     const QString withQuery = request.rawQuery.isEmpty()
         ? request.path
         : request.path + u'?' + QString::fromUtf8(request.rawQuery);
-    for (qsizetype i = 0; i < m_overrides.size(); ++i) {
-        Override &o = m_overrides[i];
-        const bool methodFits = o.method.isEmpty() || o.method.compare(request.method, Qt::CaseInsensitive) == 0;
-        const bool pathFits = o.path.contains(u'?') ? o.path == withQuery : o.path == request.path;
-        if (!methodFits || !pathFits)
-            continue;
-        const Reply reply = o.reply;
-        if (o.times > 0 && --o.times == 0)
-            m_overrides.removeAt(i);
-        return reply;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        Entry &e = entries[i];
+        const bool methodFits = e.method.isEmpty() || e.method.compare(request.method, Qt::CaseInsensitive) == 0;
+        const bool pathFits = e.path.contains(u'?') ? e.path == withQuery : e.path == request.path;
+        if (methodFits && pathFits)
+            return i;
     }
-    return std::nullopt;
+    return -1;
+}
+
+template<typename Entry> void countUse(QList<Entry> &entries, qsizetype i)
+{
+    if (entries[i].times > 0 && --entries[i].times == 0)
+        entries.removeAt(i);
+}
+
+} // namespace
+
+std::optional<Reply> Server::takeOverride(const Request &request)
+{
+    const qsizetype i = takeMatch(m_overrides, request);
+    if (i < 0)
+        return std::nullopt;
+    const Reply reply = m_overrides.at(i).reply;
+    countUse(m_overrides, i);
+    return reply;
+}
+
+int Server::takeDelay(const Request &request)
+{
+    const qsizetype i = takeMatch(m_delays, request);
+    if (i < 0)
+        return 0;
+    const int milliseconds = std::max(0, m_delays.at(i).milliseconds);
+    countUse(m_delays, i);
+    return milliseconds;
 }
 
 Reply Server::respond(Request &request)

@@ -52,6 +52,16 @@ struct Override
     static Override drop(const QString &method, const QString &path, int times = -1);
 };
 
+// A pause before the answer to one method and path is written, matched as an Override is. The
+// answer is made (and recorded) at once, so requests that come later can be answered first.
+struct Delay
+{
+    QString method; // empty: any method
+    QString path; // exact path; when it holds "?", the query must match too
+    int milliseconds = 0;
+    int times = -1; // how many answers it holds back; -1: all of them
+};
+
 struct Options
 {
     QString seedFile = QStringLiteral(VN_BACKOFFICE_SEED);
@@ -92,6 +102,9 @@ public:
     void override(const Override &cannedAnswer) { m_overrides.append(cannedAnswer); }
     void clearOverrides() { m_overrides.clear(); }
 
+    void delay(const Delay &pause) { m_delays.append(pause); }
+    void clearDelays() { m_delays.clear(); }
+
     void setTokenLifetime(qint64 seconds) { m_tokenLifetime = seconds; }
     qint64 tokenLifetime() const { return m_tokenLifetime; }
     // When off, requests without a valid token are served as well.
@@ -102,7 +115,7 @@ public:
     // A token as /autenticar would issue it for that user ("supervisor" or an employee's usuario).
     QString issueToken(const QString &usuario);
 
-    // Back to the seed: data, switches, canned answers, recorded requests, token lifetime.
+    // Back to the seed: data, switches, canned answers, delays, recorded requests, token lifetime.
     void reset();
 
     State &state() { return m_state; }
@@ -117,6 +130,7 @@ private:
     void handle(const QHttpServerRequest &httpRequest, QTcpSocket *socket);
     Reply respond(Request &request);
     std::optional<Reply> takeOverride(const Request &request);
+    int takeDelay(const Request &request); // milliseconds, 0 for none
     Reply control(const Request &request); // "/__test/..." (test_hooks.cpp)
     void loadSeed();
 
@@ -131,6 +145,7 @@ private:
     qint64 m_tokenLifetime;
     bool m_tokenRequired = true;
     QList<Override> m_overrides;
+    QList<Delay> m_delays;
     QList<RecordedRequest> m_requests;
 };
 

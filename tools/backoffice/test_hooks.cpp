@@ -6,6 +6,8 @@
 //   POST   /__test/overrides   {"method"?, "path", "status"?, "body"? (JSON, or a text for a plain
 //                               reply), "times"?, "close"? (drop the connection)}
 //   DELETE /__test/overrides   forget them
+//   POST   /__test/delays      {"method"?, "path", "milliseconds", "times"?}: hold the answers back
+//   DELETE /__test/delays      forget them
 //   POST   /__test/reset       back to the seed
 //   POST   /__test/settings    {"tokenLifetime"?, "tokenRequired"?, "fiscalMode"? ("autorizar",
 //                               "contingencia", "rejeitar"), "authorizeReplyKey"? ("notaFiscal",
@@ -130,6 +132,18 @@ Reply Server::control(const Request &r)
     }
     if (what == u"overrides" && r.method == u"DELETE") {
         clearOverrides();
+        return Reply::noContent();
+    }
+    if (what == u"delays" && r.method == u"POST") {
+        static const Shape shape = Shape::body("method:t* path:t! milliseconds:i! times:i*");
+        if (auto bad = badBody(r, shape))
+            return *bad;
+        delay({textOf(r.json, "method"), textOf(r.json, "path"), int(intOf(r.json, "milliseconds")),
+               int(intOf(r.json, "times", -1))});
+        return Reply::noContent();
+    }
+    if (what == u"delays" && r.method == u"DELETE") {
+        clearDelays();
         return Reply::noContent();
     }
     if (what == u"reset" && r.method == u"POST") {

@@ -20,9 +20,9 @@ public:
     explicit BackofficeFixture(backoffice::Options options = {});
 
     backoffice::Server &server() { return *m_server; }
-    // Empty when the seed loaded and the server listens; otherwise what went wrong.
+    // Empty when seed data loaded and the server listens; otherwise what went wrong.
     QString problem() const;
-    // Back to the seed (data, switches, hooks); the problem(), empty when all is well.
+    // Back to seed data (data, switches, hooks); the problem(), empty when all is well.
     QString reset();
     QString baseUrl() const { return m_server->baseUrl(); }
     // A valid token for that login, as /autenticar would give it.

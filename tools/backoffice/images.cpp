@@ -10,9 +10,9 @@
 
 namespace backoffice {
 
-QByteArray drawProductImage(const Json &spec, QByteArray *contentType)
+QByteArray drawProductImage(const Json &picture, QByteArray *contentType)
 {
-    const QColor color(textOf(spec, "cor"));
+    const QColor color(textOf(picture, "cor"));
     QImage image(320, 240, QImage::Format_RGB32);
     image.fill(color.isValid() ? color : QColor(Qt::darkGray));
     {
@@ -28,10 +28,10 @@ QByteArray drawProductImage(const Json &spec, QByteArray *contentType)
             font.setBold(true);
             painter.setFont(font);
             painter.setPen(Qt::white);
-            painter.drawText(image.rect(), Qt::AlignCenter, textOf(spec, "texto"));
+            painter.drawText(image.rect(), Qt::AlignCenter, textOf(picture, "texto"));
         }
     }
-    const bool png = textOf(spec, "formato") == u"png";
+    const bool png = textOf(picture, "formato") == u"png";
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

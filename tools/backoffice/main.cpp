@@ -1,6 +1,6 @@
 // vn-backoffice [--port N] [--seed FILE] [--token-lifetime SECONDS]
 // The demo back-office for the terminal. Prints "listening 127.0.0.1:PORT" once it listens.
-// VN_SUPERVISOR_USER and VN_SUPERVISOR_PASSWORD, when set, replace the seed's supervisor login.
+// VN_SUPERVISOR_USER and VN_SUPERVISOR_PASSWORD, when set, replace seed data's supervisor login.
 #include "backoffice/server.h"
 
 #include <QCommandLineParser>

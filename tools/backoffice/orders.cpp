@@ -25,14 +25,14 @@ const Shape &createOrderShape()
 const Shape &transferItemShape()
 {
     static const Shape s = [] {
-        std::string spec;
+        std::string layout;
         for (const Shape::Field &f : orcamentoItemShape().fields()) {
             if (f.key == "quantidadeSecundaria")
                 continue;
             static const char letters[] = {'i', 'r', 't', 'b', 'j', 'a', 'o'};
-            spec += f.key + ':' + letters[int(f.kind)] + "* ";
+            layout += f.key + ':' + letters[int(f.kind)] + "* ";
         }
-        return Shape::body(spec
+        return Shape::body(layout
                            + "valorDespesas:r* valorFrete:r* valorSeguro:r* valorServicos:r* "
                              "valorProdutos:r* valorNota:r* valorTroco:r* valorIcms:r* valorPis:r* "
                              "valorCofins:r* valorIcmsDesonerado:r* valorCreditoIcms:r* "

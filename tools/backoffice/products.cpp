@@ -110,10 +110,10 @@ void addProductRoutes(Router &router, State &state)
         const QString guid = file.chopped(4);
         if (const auto it = drawn->constFind(guid); it != drawn->constEnd())
             return *it;
-        for (const Json &spec : state.imagens) {
-            if (textOf(spec, "guid") == guid) {
+        for (const Json &picture : state.imagens) {
+            if (textOf(picture, "guid") == guid) {
                 QByteArray type;
-                const QByteArray bytes = drawProductImage(spec, &type);
+                const QByteArray bytes = drawProductImage(picture, &type);
                 return *drawn->insert(guid, Reply::bytes(bytes, type));
             }
         }

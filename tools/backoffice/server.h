@@ -68,7 +68,7 @@ struct Options
     Json seed; // used instead of seedFile when it is an object
     qint64 tokenLifetime = 8 * 3600; // seconds; negative: tokens are issued already expired
     bool logRequests = false; // one debug line per request: method, path, status
-    // Replace the seed's supervisor account (and the supervisor person's identification code),
+    // Replace seed data's supervisor account (and the supervisor person's identification code),
     // so that the server and the terminal's installation settings can share one value.
     std::optional<QString> supervisorUser;
     std::optional<QString> supervisorPassword;
@@ -84,7 +84,7 @@ public:
     explicit Server(Options options = {}, QObject *parent = nullptr);
     ~Server() override;
 
-    // Empty when the seed was read; otherwise why it was not (the state is then empty).
+    // Empty when seed data was read; otherwise why it was not (the state is then empty).
     QString loadError() const { return m_loadError; }
 
     // Listens on 127.0.0.1; port 0 picks a free one. The bound port, 0 on failure.
@@ -115,7 +115,7 @@ public:
     // A token as /autenticar would issue it for that user ("supervisor" or an employee's usuario).
     QString issueToken(const QString &usuario);
 
-    // Back to the seed: data, switches, canned answers, delays, recorded requests, token lifetime.
+    // Back to seed data: data, switches, canned answers, delays, recorded requests, token lifetime.
     void reset();
 
     State &state() { return m_state; }

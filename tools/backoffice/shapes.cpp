@@ -51,9 +51,9 @@ Shape::Kind kindOf(char letter)
 
 } // namespace
 
-Shape::Shape(std::string_view spec, bool allOptional)
+Shape::Shape(std::string_view layout, bool allOptional)
 {
-    std::istringstream words{std::string(spec)};
+    std::istringstream words{std::string(layout)};
     std::string word;
     while (words >> word) {
         Field field;
@@ -67,14 +67,14 @@ Shape::Shape(std::string_view spec, bool allOptional)
     }
 }
 
-Shape Shape::record(std::string_view spec)
+Shape Shape::record(std::string_view layout)
 {
-    return Shape(spec, true);
+    return Shape(layout, true);
 }
 
-Shape Shape::body(std::string_view spec)
+Shape Shape::body(std::string_view layout)
 {
-    return Shape(spec, false);
+    return Shape(layout, false);
 }
 
 bool Shape::has(const std::string &key) const

@@ -30,9 +30,9 @@ public:
     };
 
     // A record: every key may be missing; unknown keys are refused by check().
-    static Shape record(std::string_view spec);
+    static Shape record(std::string_view layout);
     // A request body: every key must be present unless marked "*"; unknown keys are refused.
-    static Shape body(std::string_view spec);
+    static Shape body(std::string_view layout);
 
     const std::vector<Field> &fields() const { return m_fields; }
     bool has(const std::string &key) const;
@@ -44,7 +44,7 @@ public:
     Json fill(const Json &values) const;
 
 private:
-    Shape(std::string_view spec, bool allOptional);
+    Shape(std::string_view layout, bool allOptional);
     std::vector<Field> m_fields;
 };
 

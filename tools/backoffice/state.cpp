@@ -38,7 +38,7 @@ void zeroAmounts(Json &record, const Shape &shape)
     }
 }
 
-// Takes the seed's list under key, checks each record and stores it in its shape.
+// Takes seed data's list under key, checks each record and stores it in its shape.
 QString takeList(const Json &seed, const char *key, Json &into, const Shape *shape,
                  std::initializer_list<const char *> extraKeys = {})
 {
@@ -103,14 +103,14 @@ QString State::load(const Json &seedIn)
     putDates(seed, todayText().toStdString(),
              QDate::currentDate().addDays(-1).toString(Qt::ISODate).toStdString());
 
-    struct ListSpec
+    struct ListLayout
     {
         const char *key;
         Json *into;
         const Shape *shape;
         std::initializer_list<const char *> extras;
     };
-    const ListSpec lists[] = {
+    const ListLayout lists[] = {
         {"empresas", &empresas, &empresaShape(), {}},
         {"configuracoes", &configuracoes, nullptr, {}},
         {"pessoas", &pessoas, &pessoaShape(), {}},
@@ -132,8 +132,8 @@ QString State::load(const Json &seedIn)
         {"pagamentos", &pagamentos, &orcamentoPagShape(), {}},
         {"notasFiscais", &notasFiscais, &notaFiscalShape(), {}},
     };
-    for (const ListSpec &spec : lists) {
-        const QString problem = takeList(seed, spec.key, *spec.into, spec.shape, spec.extras);
+    for (const ListLayout &layout : lists) {
+        const QString problem = takeList(seed, layout.key, *layout.into, layout.shape, layout.extras);
         if (!problem.isEmpty()) {
             *this = State();
             return problem;

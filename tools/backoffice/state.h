@@ -23,7 +23,7 @@ enum class FiscalMode {
 class State
 {
 public:
-    // Replaces everything by the seed. The error in words when a record does not fit its shape
+    // Replaces everything by seed data. The error in words when a record does not fit its shape
     // (the state is then left empty).
     QString load(const Json &seed);
     static Json readSeedFile(const QString &path, QString *error);

@@ -8,7 +8,7 @@
 //   DELETE /__test/overrides   forget them
 //   POST   /__test/delays      {"method"?, "path", "milliseconds", "times"?}: hold the answers back
 //   DELETE /__test/delays      forget them
-//   POST   /__test/reset       back to the seed
+//   POST   /__test/reset       back to seed data
 //   POST   /__test/settings    {"tokenLifetime"?, "tokenRequired"?, "fiscalMode"? ("autorizar",
 //                               "contingencia", "rejeitar"), "authorizeReplyKey"? ("notaFiscal",
 //                               "data", "")}

@@ -87,7 +87,7 @@ NewCustomerDialogContent::NewCustomerDialogContent(QWidget *parent) : QWidget(pa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kRowGap);
 
-    struct Spec
+    struct FieldDef
     {
         Field field;
         const char *name;
@@ -95,7 +95,7 @@ NewCustomerDialogContent::NewCustomerDialogContent(QWidget *parent) : QWidget(pa
         vn::KeyboardType keyboard;
         vn::TextInputFormatterPtr mask;
     };
-    const QList<Spec> specs {
+    const QList<FieldDef> fieldDefs {
         { Nome, "nome", QStringLiteral("Nome"), vn::KeyboardType::Text, {} },
         { CpfCnpj, "cpfCnpj", QStringLiteral("CPF/CNPJ"), vn::KeyboardType::Number, vn::cpfCnpjMask() },
         { Telefone, "telefone", QStringLiteral("Telefone"), vn::KeyboardType::Phone, vn::phoneMask() },
@@ -103,19 +103,19 @@ NewCustomerDialogContent::NewCustomerDialogContent(QWidget *parent) : QWidget(pa
         { Numero, "numero", QStringLiteral("Número"), vn::KeyboardType::Text, {} },
         { Bairro, "bairro", QStringLiteral("Bairro"), vn::KeyboardType::Text, {} },
     };
-    for (const Spec &spec : specs) {
+    for (const FieldDef &def : fieldDefs) {
         QList<vn::TextInputFormatterPtr> formatters;
-        if (spec.mask)
-            formatters.append(spec.mask);
-        auto *field = new AppTextfieldAtom({ .label = spec.label,
+        if (def.mask)
+            formatters.append(def.mask);
+        auto *field = new AppTextfieldAtom({ .label = def.label,
                                                .fontSize = 18,
-                                               .keyboardType = spec.keyboard,
+                                               .keyboardType = def.keyboard,
                                                .inputFormatters = formatters,
-                                               .onFieldSubmitted = [this, which = spec.field](const QString &) {
+                                               .onFieldSubmitted = [this, which = def.field](const QString &) {
                                                    focusAfter(which);
                                                } },
             form);
-        field->setObjectName(QString::fromLatin1(spec.name));
+        field->setObjectName(QString::fromLatin1(def.name));
         field->editor()->installEventFilter(this);
         m_fields.append(field);
     }

@@ -101,7 +101,7 @@ private slots:
 
     void productListKeepsOfferedProducts()
     {
-        // Group 1 of the seed: 101 and 102 (type 1), 106 (type 2), 107 (hidden), 108 (inactive).
+        // Group 1 of seed data: 101 and 102 (type 1), 106 (type 2), 107 (hidden), 108 (inactive).
         QCOMPARE(idsOf(syncWait(ProductRepository::getProductList(1, std::nullopt))), QList<qint64>({ 101, 102 }));
 
         cannedProducts(QStringLiteral("/v2/estoque/produto"),

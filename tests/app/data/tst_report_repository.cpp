@@ -55,7 +55,7 @@ private slots:
             ids.append(t.id.value_or(-1));
         QList<qint64> sorted = ids;
         std::sort(sorted.begin(), sorted.end());
-        QCOMPARE(ids, sorted); // the seed lists them by id
+        QCOMPARE(ids, sorted); // seed data lists them by id
         QCOMPARE(server().requestsTo(u"GET"_s, u"/financeiro/titulo"_s).size(), 1);
     }
 

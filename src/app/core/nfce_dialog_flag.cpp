@@ -1,0 +1,28 @@
+#include "app/core/nfce_dialog_flag.h"
+
+#include "app/core/route.h"
+
+#include <QPointer>
+
+namespace vn {
+
+namespace {
+QPointer<Route> &registeredRoute()
+{
+    static QPointer<Route> route;
+    return route;
+}
+} // namespace
+
+void setNfceDialogRoute(Route *route)
+{
+    registeredRoute() = route;
+}
+
+Route *nfceDialogRoute()
+{
+    Route *route = registeredRoute();
+    return route && route->isActive() ? route : nullptr;
+}
+
+} // namespace vn

@@ -1,11 +1,8 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/core/startup.h"
+#include "app/core/tracked_application.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Vatro Nesto"));
-    window.showMaximized();
-    return app.exec();
+    vn::TrackedApplication app(argc, argv);
+    return vn::runTerminal(app);
 }

@@ -1,0 +1,342 @@
+// Start-up up to the first page painted beside a bare Qt window shown maximised and painted, the
+// floor. Measured twice:
+//   - in a fresh process each time, from launch to the first paint: the program's whole start
+//     (the real runTerminal: locale, fonts, single-instance guard, error tracking, store, server
+//     access, theme, window, root) against a process that only shows the bare window, and against
+//     one whose bare window shows one line of text (drawing any text first loads the system's font
+//     configuration, about 4 ms here, which the empty window never does);
+//   - in this process: the application runner alone against the bare window.
+// Target: start-up within 1.5x of the bare window.
+
+#include "app/core/main_window.h"
+#include "app/core/memory.h"
+#include "app/core/portuguese_locale.h"
+#include "app/core/route.h"
+#include "app/core/service_registry.h"
+#include "app/core/startup.h"
+#include "app/core/theme_provider.h"
+#include "app/core/tracked_application.h"
+#include "app_design_system/tokens/app_fonts.h"
+#include "shared/core/app_identity.h"
+#include "shared/data/client_memory.h"
+#include "shared/store/box_store.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Runs a task that may suspend to its end on a local event loop.
+template<typename T> T run(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    std::exception_ptr error;
+    QEventLoop loop;
+    [](QCoro::Task<T> t, std::optional<T> *r, std::exception_ptr *e,
+        QEventLoop *l) -> QCoro::Task<void> {
+        try {
+            r->emplace(co_await std::move(t));
+        } catch (...) {
+            *e = std::current_exception();
+        }
+        l->quit();
+    }(std::move(task), &result, &error, &loop);
+    if (!result && !error)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+void run(QCoro::Task<void> task)
+{
+    run([](QCoro::Task<void> t) -> QCoro::Task<int> {
+        co_await std::move(t);
+        co_return 0;
+    }(std::move(task)));
+}
+
+// Ends its loop once a widget that `wanted` accepts has been painted.
+class PaintWatch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PaintWatch(std::function<bool(QWidget *)> wanted) : m_wanted(std::move(wanted))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+
+    bool wait(int timeoutMs = 5000)
+    {
+        if (!m_painted) {
+            QTimer::singleShot(timeoutMs, &m_loop, [this] { m_loop.exit(1); });
+            m_loop.exec();
+        }
+        return m_painted;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_painted && event->type() == QEvent::Paint && watched->isWidgetType()
+            && m_wanted(static_cast<QWidget *>(watched))) {
+            m_painted = true;
+            m_loop.quit();
+            emit painted();
+        }
+        return false;
+    }
+
+signals:
+    void painted();
+
+private:
+    std::function<bool(QWidget *)> m_wanted;
+    QEventLoop m_loop;
+    bool m_painted = false;
+};
+
+std::map<std::string, double> &secondsPerRun()
+{
+    static std::map<std::string, double> times;
+    return times;
+}
+
+void keep(const std::string &name, benchmark::State &state, double total)
+{
+    if (state.iterations() > 0)
+        secondsPerRun()[name] = total / double(state.iterations());
+}
+
+void bareWindowShownMaximised(benchmark::State &state)
+{
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto *window = new QMainWindow;
+        auto *page = new QWidget(window);
+        window->setCentralWidget(page);
+        PaintWatch watch([page](QWidget *w) { return w == page; });
+        window->setWindowTitle(QStringLiteral("Vatro Nesto"));
+        window->showMaximized();
+        if (!watch.wait())
+            state.SkipWithError("the bare window was not painted");
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        total += seconds;
+        delete window;
+    }
+    keep("bare", state, total);
+}
+BENCHMARK(bareWindowShownMaximised)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A configured installation: the store holds the server address and Keys.configured, so
+// start-up builds the server access and opens the login page.
+void startupToFirstPage(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    vn::initLocalStore(folder.path());
+    run(ClientMemory::write(ClientKeys::baseUrl, QStringLiteral("http://127.0.0.1:5999")));
+    run(Memory1::write(Keys::configured, true));
+    run(vn::localStore().closeAll());
+
+    double total = 0;
+    for (auto _ : state) {
+        PaintWatch watch([](QWidget *w) {
+            vn::Route *route = vn::Route::of(w);
+            return route && route->widget() == w;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        vn::MainWindow *window = run(vn::runApplication({ .storeFolder = folder.path() }));
+        if (!watch.wait())
+            state.SkipWithError("the first page was not painted");
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        total += seconds;
+
+        delete window;
+        run(vn::localStore().closeAll());
+        vn::ServiceRegistry::instance().clear();
+    }
+    keep("startup", state, total);
+}
+BENCHMARK(startupToFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Child processes: print "painted" once the first page (or the bare window's page) is painted,
+// then end.
+constexpr char kChildBare[] = "--child-bare";
+constexpr char kChildText[] = "--child-text";
+constexpr char kChildTerminal[] = "--child-terminal";
+
+int runChild(int argc, char **argv, const char *mode)
+{
+    const bool terminal = qstrcmp(mode, kChildTerminal) == 0;
+    auto announce = [] {
+        std::printf("painted\n");
+        std::fflush(stdout);
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    };
+    if (!terminal) {
+        QApplication app(argc, argv);
+        QMainWindow window;
+        QWidget *page = qstrcmp(mode, kChildText) == 0
+            ? new QLabel(QStringLiteral("Vatro Nesto"), &window)
+            : new QWidget(&window);
+        window.setCentralWidget(page);
+        PaintWatch watch([page](QWidget *w) { return w == page; });
+        QObject::connect(&watch, &PaintWatch::painted, &app, announce);
+        window.setWindowTitle(QStringLiteral("Vatro Nesto"));
+        window.showMaximized();
+        return app.exec();
+    }
+    vn::TrackedApplication app(argc, argv);
+    PaintWatch watch([](QWidget *w) {
+        vn::Route *route = vn::Route::of(w);
+        return route && route->widget() == w;
+    });
+    QObject::connect(&watch, &PaintWatch::painted, &app, announce);
+    return vn::runTerminal(app);
+}
+
+// A private home for the terminal child, holding a configured installation.
+class ChildHome
+{
+public:
+    ChildHome()
+    {
+        const QString runtime = m_dir.filePath(QStringLiteral("run"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("default.debug=false"));
+        m_env.insert(QStringLiteral("HOME"), m_dir.path());
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        m_env.insert(QStringLiteral("VN_INSTANCE_KEY"),
+            QStringLiteral("vn-bench-%1").arg(QCoreApplication::applicationPid()));
+        m_env.remove(QStringLiteral("VN_ERROR_TRACKING_DSN"));
+
+        vn::initLocalStore(m_dir.filePath(QStringLiteral("data/vatro-nesto")));
+        run(ClientMemory::write(ClientKeys::baseUrl, QStringLiteral("http://127.0.0.1:5999")));
+        run(Memory1::write(Keys::configured, true));
+        run(vn::localStore().closeAll());
+    }
+    const QProcessEnvironment &environment() const { return m_env; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_env;
+};
+
+// Seconds from launching the child to its "painted"; negative when it failed.
+double launchUntilPainted(const char *mode, const QProcessEnvironment &env)
+{
+    QProcess child;
+    child.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(mode) });
+    double seconds = -1;
+    while (child.waitForReadyRead(10000)) {
+        if (child.readAll().contains("painted")) {
+            seconds = double(clock.nsecsElapsed()) / 1e9;
+            break;
+        }
+    }
+    if (!child.waitForFinished(10000))
+        child.kill();
+    return seconds;
+}
+
+void processes(benchmark::State &state, const char *mode, const std::string &name)
+{
+    const ChildHome home;
+    double total = 0;
+    for (auto _ : state) {
+        const double seconds = launchUntilPainted(mode, home.environment());
+        if (seconds < 0) {
+            state.SkipWithError("the child did not paint");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    keep(name, state, total);
+}
+
+void processBareWindow(benchmark::State &state)
+{
+    processes(state, kChildBare, "processBare");
+}
+BENCHMARK(processBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void processBareWindowWithText(benchmark::State &state)
+{
+    processes(state, kChildText, "processText");
+}
+BENCHMARK(processBareWindowWithText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void processStartupToFirstPage(benchmark::State &state)
+{
+    processes(state, kChildTerminal, "processStartup");
+}
+BENCHMARK(processStartupToFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (const char *mode : { kChildBare, kChildText, kChildTerminal }) {
+        if (argc > 1 && qstrcmp(argv[1], mode) == 0)
+            return runChild(argc, argv, mode);
+    }
+
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    vn::setApplicationIdentity();
+    vn::installPortugueseLocale(app);
+    vn::loadFonts();
+    vn::applyThemeMode(vn::ThemeMode::Light);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    auto ratio = [](const char *label, const std::string &startup, const std::string &floor) {
+        const double a = secondsPerRun()[startup];
+        const double b = secondsPerRun()[floor];
+        if (a > 0 && b > 0)
+            std::printf("%s: %.2fx (target 1.5x or less)\n", label, a / b);
+    };
+    ratio("launch to first paint, start-up / bare window", "processStartup", "processBare");
+    ratio("launch to first paint, start-up / bare window with a line of text", "processStartup",
+        "processText");
+    ratio("in process, runner / bare window", "startup", "bare");
+    benchmark::Shutdown();
+    return 0;
+}
+
+#include "bench_startup.moc"

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Runs the terminal under an X server of its own (Xvfb on a free display, 1600x900) beside the demo
+# back-office (free port, private HOME), checks that the real program's window opens maximised and
+# titled "Vatro Nesto", then saves a picture of every screen (tools/screenshots/screens.cpp, in
+# both themes) to build/screenshots/ (or the folder given).
+#   tools/screenshots.sh [FOLDER] [-- SCREEN...]
+# To add a screen: one entry in tools/screenshots/screens.cpp.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${VN_BUILD_DIR:-$root/build}"
+out="$build/screenshots"
+if [ $# -gt 0 ] && [ "$1" != "--" ]; then
+  out="$1"
+  shift
+fi
+[ "${1:-}" = "--" ] && shift
+"$root/scripts/build" >/dev/null 2>&1 || "$root/scripts/build"
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# X server on the first free display it finds itself.
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(tr -d '\n' <"$work/display")"
+export QT_QPA_PLATFORM=xcb
+
+mkdir -p "$work/backoffice"
+HOME="$work/backoffice" "$build/tools/backoffice/vn-backoffice" --port 0 >"$work/backoffice.log" 2>&1 &
+pids+=($!)
+port=""
+for _ in $(seq 100); do
+  port="$(sed -n 's/^listening 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/backoffice.log")"
+  [ -n "$port" ] && break
+  sleep 0.05
+done
+[ -n "$port" ] || { echo "the back-office did not start"; cat "$work/backoffice.log"; exit 1; }
+
+# The terminal in a private home, with a single-instance key of its own.
+home="$work/home"
+mkdir -p "$home/run"
+chmod 700 "$home/run"
+export HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/data" \
+  XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" VN_INSTANCE_KEY="vn-screenshots-$$"
+unset VN_ERROR_TRACKING_DSN
+
+# The real program: maximised (the whole 1600x900 screen; no window manager runs here) and titled.
+"$build/src/vatro-nesto" >"$work/terminal.log" 2>&1 &
+terminal=$!
+pids+=($terminal)
+window=""
+geometry=""
+for _ in $(seq 100); do
+  line="$(xwininfo -root -tree 2>/dev/null | grep '"Vatro Nesto": ("vatro-nesto"' || true)"
+  if [ -n "$line" ]; then
+    window="$(awk '{print $1}' <<<"$line")"
+    geometry="$(awk '{print $(NF-1)}' <<<"$line")"
+    [ "$geometry" = "1600x900+0+0" ] && break
+  fi
+  sleep 0.05
+done
+[ -n "$window" ] || { echo "no window titled \"Vatro Nesto\""; cat "$work/terminal.log"; exit 1; }
+title="$(xprop -id "$window" _NET_WM_NAME | sed 's/^[^=]*= //')"
+echo "window $window: $geometry, title $title"
+[ "$geometry" = "1600x900+0+0" ] || { echo "the window is not maximised"; exit 1; }
+[ "$title" = '"Vatro Nesto"' ] || { echo "the window title is not \"Vatro Nesto\""; exit 1; }
+kill "$terminal"
+
+"$build/tools/screenshots/vn-screenshots" --out "$out" --base-url "http://127.0.0.1:$port" "$@"

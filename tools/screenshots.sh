@@ -75,3 +75,7 @@ echo "window $window: $geometry, title $title"
 kill "$terminal"
 
 "$build/tools/screenshots/vn-screenshots" --out "$out" --base-url "http://127.0.0.1:$port" "$@"
+
+# The design-system gallery: every atom, control, dialog and snackbar, in both themes.
+"$build/tools/gallery/gallery" "$out"
+echo "gallery: $out/gallery-light.png, $out/gallery-dark.png"

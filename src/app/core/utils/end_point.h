@@ -145,7 +145,8 @@ public:
     QCoro::Task<QList<T>> delete_() const
     {
         const auto provider = vn::ServiceRegistry::instance().get<AppClientProvider>();
-        co_return co_await request<T>(provider, "DELETE", VRequestOptions<T> {}, QString());
+        VRequestOptions<T> none; // named: g++ 12 destroys a temporary argument of an awaited call twice
+        co_return co_await request<T>(provider, "DELETE", std::move(none), QString());
     }
 
     const QString &path() const { return m_path; }

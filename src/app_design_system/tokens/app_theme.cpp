@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -110,13 +111,19 @@ const AppTheme &currentTheme()
 
 void applyTheme(QApplication &app, const AppTheme &theme)
 {
-    if (app.style()->name() != QLatin1StringView("fusion"))
-        app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Once a style sheet is set, style() is the sheet's wrapper and reports no name: remember the
+    // Fusion style installed here instead of asking.
+    static QPointer<QStyle> fusion;
+    if (!fusion || (!app.style()->inherits("QStyleSheetStyle") && app.style() != fusion)) {
+        fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+        app.setStyle(fusion);
+    }
     const QFont font = theme.textTheme.bodyMedium.font();
     if (QApplication::font() != font)
         QApplication::setFont(font);
     QApplication::setPalette(theme.palette);
-    app.setStyleSheet(theme.styleSheet);
+    if (app.styleSheet() != theme.styleSheet)
+        app.setStyleSheet(theme.styleSheet);
 
     CurrentTheme &current = CurrentTheme::instance();
     const bool switched = current.m_theme.name != theme.name;

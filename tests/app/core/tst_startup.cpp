@@ -64,7 +64,7 @@ class TestStartup : public QObject
 
     std::unique_ptr<QTemporaryDir> m_dir;
 
-    // A fresh store folder holding the seed; the store is left closed, as at program start.
+    // A fresh store folder holding seed data; the store is left closed, as at program start.
     QString seedStore(const Seed &seed)
     {
         m_dir = std::make_unique<QTemporaryDir>();

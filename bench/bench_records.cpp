@@ -16,6 +16,8 @@
 #include <map>
 #include <string>
 
+using namespace vn;
+
 namespace {
 
 constexpr int kOrders = 1000;

@@ -8,14 +8,14 @@
 //   - in this process: the application runner alone against the bare window.
 // Target: start-up within 1.5x of the bare window.
 
-#include "app/core/main_window.h"
-#include "app/core/memory.h"
-#include "app/core/portuguese_locale.h"
-#include "app/core/route.h"
-#include "app/core/service_registry.h"
-#include "app/core/startup.h"
-#include "app/core/theme_provider.h"
-#include "app/core/tracked_application.h"
+#include "app/core/startup/main_window.h"
+#include "app/core/storage/memory.h"
+#include "app/core/startup/portuguese_locale.h"
+#include "app/core/navigation/route.h"
+#include "app/core/startup/service_registry.h"
+#include "app/core/startup/startup.h"
+#include "app/core/theme/theme_provider.h"
+#include "app/core/startup/tracked_application.h"
 #include "app_design_system/tokens/app_fonts.h"
 #include "shared/core/app_identity.h"
 #include "shared/data/client_memory.h"
@@ -39,6 +39,8 @@
 #include <map>
 #include <optional>
 #include <string>
+
+using namespace vn;
 
 namespace {
 

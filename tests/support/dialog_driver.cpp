@@ -1,6 +1,6 @@
 #include "support/dialog_driver.h"
 
-#include "app/core/navigator.h"
+#include "app/core/navigation/navigator.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #include "support/root_window.h"
 
-#include "app/core/navigator.h"
+#include "app/core/navigation/navigator.h"
 
 #include <QtTest>
 

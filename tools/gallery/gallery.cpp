@@ -1,7 +1,7 @@
 #include "gallery.h"
 
-#include "app/core/app_widget.h"
-#include "app/core/theme_provider.h"
+#include "app/core/startup/app_widget.h"
+#include "app/core/theme/theme_provider.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/tokens/app_theme.h"
 
@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+using namespace vn;
 
 namespace vn::gallery {
 

@@ -7,7 +7,9 @@
 #include <functional>
 #include <utility>
 
+namespace vn {
 class AppWidget;
+}
 
 // The gallery page is a column of sections, each built afresh for every theme. To add one, put a
 // section_<name>.cpp in this folder with

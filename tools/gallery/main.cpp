@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace vn;
+
 namespace {
 
 constexpr int kPageWidth = 1400;

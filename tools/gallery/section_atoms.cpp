@@ -14,6 +14,8 @@
 
 #include <QVBoxLayout>
 
+using namespace vn;
+
 using namespace Qt::StringLiterals;
 using vn::gallery::focused;
 using vn::gallery::samples;

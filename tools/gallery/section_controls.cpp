@@ -22,6 +22,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+using namespace vn;
+
 using namespace Qt::StringLiterals;
 using namespace vn::Assets::icons;
 using vn::gallery::focused;

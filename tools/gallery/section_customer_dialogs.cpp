@@ -3,13 +3,15 @@
 
 #include "gallery.h"
 
-#include "app/core/app_widget.h"
+#include "app/core/startup/app_widget.h"
 #include "app/global_widgets/new_customer_dialog.h"
 #include "app/global_widgets/select_customer_dialog.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/atoms/text_editing.h"
 
 #include <QVBoxLayout>
+
+using namespace vn;
 
 using namespace Qt::StringLiterals;
 

@@ -3,8 +3,8 @@
 
 #include "gallery.h"
 
-#include "app/core/app_widget.h"
-#include "app/core/navigator.h"
+#include "app/core/startup/app_widget.h"
+#include "app/core/navigation/navigator.h"
 #include "app/global_widgets/app_async_builder.h"
 #include "app/global_widgets/app_button.h"
 #include "app/global_widgets/default_dialogs.h"
@@ -18,6 +18,8 @@
 #include <QLabel>
 
 #include <functional>
+
+using namespace vn;
 
 using namespace Qt::StringLiterals;
 

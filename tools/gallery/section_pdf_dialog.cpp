@@ -8,6 +8,8 @@
 
 #include <utility>
 
+using namespace vn;
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QTextStream>
 
+using namespace vn;
+
 namespace {
 
 constexpr int kColumns = 6;

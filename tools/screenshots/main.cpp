@@ -5,13 +5,13 @@
 
 #include "screens.h"
 
-#include "app/core/main_window.h"
-#include "app/core/memory.h"
-#include "app/core/portuguese_locale.h"
-#include "app/core/service_registry.h"
-#include "app/core/startup.h"
-#include "app/core/theme_provider.h"
-#include "app/core/tracked_application.h"
+#include "app/core/startup/main_window.h"
+#include "app/core/storage/memory.h"
+#include "app/core/startup/portuguese_locale.h"
+#include "app/core/startup/service_registry.h"
+#include "app/core/startup/startup.h"
+#include "app/core/theme/theme_provider.h"
+#include "app/core/startup/tracked_application.h"
 #include "app_design_system/tokens/app_fonts.h"
 #include "shared/core/app_identity.h"
 #include "shared/core/detach.h"
@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+using namespace vn;
 
 using namespace std::chrono_literals;
 

@@ -1,6 +1,6 @@
 #include "screens.h"
 
-#include "app/core/main_window.h"
+#include "app/core/startup/main_window.h"
 
 #include <QCoro/QCoroTimer>
 

@@ -90,8 +90,6 @@ std::optional<E> enumFromCode(int code)
     return E(code - 1);
 }
 
-} // namespace vn
-
 // Declares `enum class Type` from an X-macro list of value names, with its EnumInfo:
 //   #define VN_MODULES(X) X(fastCash) X(table) X(card) X(ticket)
 //   VN_NAMED_ENUM(Modules, VN_MODULES)
@@ -100,8 +98,10 @@ std::optional<E> enumFromCode(int code)
 #define VN_NAMED_ENUM(Type, LIST)                                                                  \
     enum class Type { LIST(VN_ENUM_VALUE_) };                                                      \
     template<>                                                                                     \
-    struct vn::EnumInfo<Type>                                                                      \
+    struct EnumInfo<Type>                                                                          \
     {                                                                                              \
         static constexpr std::string_view typeName = #Type;                                        \
         static constexpr std::array names { LIST(VN_ENUM_NAME_) };                                 \
     };
+
+} // namespace vn

@@ -1,5 +1,7 @@
 #include "app/core/enums.h"
 
+namespace vn {
+
 QString displayText(UnidadeEnum unit)
 {
     return vn::enumName(unit).toUpper();
@@ -15,8 +17,6 @@ std::optional<QString> fromId<UnidadeEnum>(std::optional<int> code)
         return std::nullopt;
     return displayText(*unit);
 }
-
-namespace vn {
 
 std::optional<QString> CodeLabels::value(int code) const
 {

@@ -15,6 +15,9 @@
     X(cx50) X(cx100) X(disp) X(dz) X(embal) X(fd) X(folha) X(fra) X(gl) X(gf) X(gr) X(jg) X(amp)  \
     X(kit) X(lta) X(lit) X(m) X(m2) X(m3) X(milhei) X(ml) X(mwh) X(pct) X(plt) X(pares) X(pc)      \
     X(amigo) X(k) X(resma) X(rolo) X(sc) X(scl) X(tb) X(tq) X(ton) X(vasil) X(vd)
+
+namespace vn {
+
 VN_NAMED_ENUM(UnidadeEnum, VN_UNIDADE_ENUM)
 
 // States of a fiscal note; code = position + 1.
@@ -51,8 +54,6 @@ std::optional<QString> fromId(std::optional<int> code);
 template<>
 std::optional<QString> fromId<UnidadeEnum>(std::optional<int> code);
 
-namespace vn {
-
 // An insertion-ordered map from an integer code to a label.
 class CodeLabels
 {
@@ -70,8 +71,6 @@ private:
     QList<Entry> m_entries;
 };
 
-} // namespace vn
-
 // Order-type labels, in this order: 5 table, 6 ticket, 2 counter sale, 4 card.
 inline const vn::CodeLabels kTypeDescription {
     { 5, QStringLiteral("Mesa") },
@@ -79,3 +78,5 @@ inline const vn::CodeLabels kTypeDescription {
     { 2, QStringLiteral("Balcão") },
     { 4, QStringLiteral("Comanda") },
 };
+
+} // namespace vn

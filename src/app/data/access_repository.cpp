@@ -5,6 +5,8 @@
 #include "app/modules/login/repository/login_repository.h"
 #include "shared/core/installation_settings.h"
 
+namespace vn {
+
 namespace {
 
 AccessRepository::PasswordPrompt &promptSlot()
@@ -112,3 +114,5 @@ std::optional<GrupoUsuarioPermissao> AccessRepository::currentUserPermissions()
         return std::nullopt;
     return firstRowFor(*rows, QStringLiteral("FATVENDA"));
 }
+
+} // namespace vn

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+namespace vn {
+
 // Guarded actions of the order screen ("ESTVENDA", "CANCITEMVENDA", "FATVENDA",
 // "LIBEXCORCAMENTO") run when the logged-in employee's group releases them, or when somebody
 // whose group does types a password: the manager release. Refusals are thrown as vn::Error with
@@ -49,3 +51,5 @@ public:
     static void setPasswordPrompt(PasswordPrompt prompt);
     static PasswordPrompt passwordPrompt();
 };
+
+} // namespace vn

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+namespace vn {
+
 // The notifier of the settings' start-up section: no state of its own; notifying it makes that
 // section redraw.
 class ConfigurationStartupNotifier : public QObject
@@ -18,3 +20,5 @@ signals:
 
 // The one instance, created on first use.
 ConfigurationStartupNotifier &startupNotifier();
+
+} // namespace vn

@@ -1,9 +1,11 @@
 #include "app/data/global_notifier.h"
 
-#include "app/core/memory.h"
+#include "app/core/storage/memory.h"
 #include "app/data/configuration_startup_notifier.h"
 
 #include <QDebug>
+
+namespace vn {
 
 GlobalNotifier::GlobalNotifier(QObject *parent) : QObject(parent) { }
 
@@ -133,3 +135,5 @@ ConfigurationStartupNotifier &startupNotifier()
     static ConfigurationStartupNotifier instance;
     return instance;
 }
+
+} // namespace vn

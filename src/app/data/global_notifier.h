@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/enums.h"
-#include "app/core/keyboard.h"
+#include "app/core/hotkeys/keyboard.h"
 #include "shared/models/conta_corrente.h"
 #include "shared/models/empresa.h"
 #include "shared/models/grupo_usuario_permissao.h"
@@ -15,6 +15,8 @@
 
 #include <optional>
 #include <utility>
+
+namespace vn {
 
 // The application-wide settings and login state that screens read while they draw. Login and the
 // settings fill it. Fields that login or the home page assign directly change without a
@@ -83,3 +85,5 @@ signals:
 
 // The one instance, created with the initial values on first use.
 GlobalNotifier &globalNotifier();
+
+} // namespace vn

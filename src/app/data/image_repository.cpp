@@ -1,6 +1,6 @@
 #include "app/data/image_repository.h"
 
-#include "app/core/memory.h"
+#include "app/core/storage/memory.h"
 #include "app/data/product_repository.h"
 
 #include <QRegularExpression>
@@ -20,8 +20,6 @@ bool isImageGuid(const QString &text)
     return guid.match(text).hasMatch();
 }
 
-} // namespace vn
-
 QCoro::Task<std::optional<QString>> ImageRepository::getImageRouteByProduct(Produto product)
 {
     if (!product.imagemGuid || !vn::isImageGuid(*product.imagemGuid))
@@ -40,3 +38,5 @@ QCoro::Task<std::optional<QString>> ImageRepository::getImageRouteByProductId(qi
         co_return std::nullopt;
     co_return co_await getImageRouteByProduct(*product);
 }
+
+} // namespace vn

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace vn {
+
 // Where a product's picture is: the image route (Keys::imageRoute, a base address or a local
 // folder) followed by "/Imagens/Produto/", the picture's GUID and ".jpg", joined as they are.
 class ImageRepository
@@ -20,8 +22,6 @@ public:
     // The route of the product found by getProductById; none when it is not offered.
     static QCoro::Task<std::optional<QString>> getImageRouteByProductId(qint64 id);
 };
-
-namespace vn {
 
 // Whether an image route is a local folder: it contains an upper-case drive letter with ":" and
 // a slash or backslash ("C:\", "D:/"), or two backslashes ("\\server\share"). Otherwise it is a

@@ -2,6 +2,8 @@
 
 #include "app/core/utils/end_point.h"
 
+namespace vn {
+
 namespace {
 
 const VRequestOptions<Titulo> kTitulos { .fromJson = &Titulo::fromJson };
@@ -12,3 +14,5 @@ QCoro::Task<QList<Titulo>> PaymentRepository::getPaymentTitles()
 {
     co_return co_await EndPoint(QStringLiteral("/financeiro/titulo")).get<Titulo>(kTitulos);
 }
+
+} // namespace vn

@@ -5,6 +5,8 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 
+namespace vn {
+
 // The payment titles (means of payment), in reply order; each call asks the server anew.
 class PaymentRepository
 {
@@ -13,3 +15,5 @@ public:
 
     static QCoro::Task<QList<Titulo>> getPaymentTitles();
 };
+
+} // namespace vn

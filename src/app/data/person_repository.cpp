@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace vn {
+
 namespace {
 
 // Request options are named objects: a braced temporary passed to a coroutine inside co_await
@@ -67,3 +69,5 @@ QCoro::Task<std::optional<QList<Cidade>>> PersonRepository::getCitiesByUf(std::o
     std::stable_partition(cities.begin(), cities.end(), isPriorityCity);
     co_return cities;
 }
+
+} // namespace vn

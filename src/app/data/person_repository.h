@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace vn {
+
 // People (customers and employees) and cities. Failed requests reach the caller as the request
 // layer's failures.
 class PersonRepository
@@ -33,3 +35,5 @@ public:
     // reply order; none without a request for a null or empty state code.
     static QCoro::Task<std::optional<QList<Cidade>>> getCitiesByUf(std::optional<QString> uf);
 };
+
+} // namespace vn

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace vn {
+
 namespace {
 
 // Request options are named objects: a braced temporary passed to a coroutine inside co_await
@@ -119,3 +121,5 @@ QCoro::Task<QList<ProdutoGrupo>> ProductRepository::getGroups()
     groups.removeIf([](const ProdutoGrupo &g) { return !isOffered(g); });
     co_return groups;
 }
+
+} // namespace vn

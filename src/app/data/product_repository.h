@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace vn {
+
 // The products and groups the order screen sells from. Failed requests reach the caller as the
 // request layer's failures, except for the lookup by code.
 class ProductRepository
@@ -37,3 +39,5 @@ public:
     // The offered groups, in reply order.
     static QCoro::Task<QList<ProdutoGrupo>> getGroups();
 };
+
+} // namespace vn

@@ -1,11 +1,13 @@
 #include "app/data/report_repository.h"
 
-#include "app/core/memory.h"
+#include "app/core/storage/memory.h"
 #include "app/core/utils/end_point.h"
 #include "app/core/utils/query_value.h"
 #include "shared/store/box_json.h"
 
 #include <QDebug>
+
+namespace vn {
 
 namespace {
 
@@ -88,3 +90,5 @@ QCoro::Task<std::optional<QByteArray>> ReportRepository::generateReport(QString 
         co_return std::nullopt;
     co_return pdfOf(reply.first());
 }
+
+} // namespace vn

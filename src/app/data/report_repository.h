@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace vn {
+
 // Report settings and reports, which the server renders as PDF.
 class ReportRepository
 {
@@ -27,3 +29,5 @@ public:
     static QCoro::Task<std::optional<QByteArray>> generateReport(QString codigoRelatorio,
                                                                  vn::Json parametros);
 };
+
+} // namespace vn

@@ -58,8 +58,6 @@ private:
     int m_generation = 0;
 };
 
-} // namespace vn
-
 // Waits for a future and shows, in turn, the waiting view, then the view built from the data, from
 // the error, or the empty view for an empty list or map. setFuture() waits afresh (the reload that
 // a rebuild with a new future makes).
@@ -131,3 +129,5 @@ private:
 
     Params m_params;
 };
+
+} // namespace vn

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPainter>
 
+namespace vn {
+
 namespace {
 constexpr qreal kRadius = 8;
 constexpr int kSidePadding = 10;
@@ -96,3 +98,5 @@ void AppButton::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
     paintInk(painter);
 }
+
+} // namespace vn

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/keyboard.h"
+#include "app/core/hotkeys/keyboard.h"
 #include "app_design_system/modules/global/atoms/tappable.h"
 #include "app_design_system/tokens/app_typography.h"
 
@@ -12,6 +12,8 @@
 #include <optional>
 
 class QHBoxLayout;
+
+namespace vn {
 
 // The label style of an AppButton: a text style and its colour.
 struct AppButtonStyle
@@ -64,3 +66,5 @@ private:
     QHBoxLayout *m_row;
     QWidget *m_label = nullptr;
 };
+
+} // namespace vn

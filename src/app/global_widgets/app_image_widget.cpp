@@ -33,8 +33,6 @@ QNetworkAccessManager &imageNetwork()
     return *manager;
 }
 
-} // namespace vn
-
 AppImageWidget::AppImageWidget(std::optional<QString> image, std::optional<vn::BoxFit> fit, QWidget *parent)
     : QWidget(parent), m_image(std::move(image)), m_fit(fit)
 {
@@ -107,3 +105,5 @@ void AppImageWidget::paintEvent(QPaintEvent *)
     painter.drawPixmap(r.destination, m_picture,
         QRectF(r.source.topLeft() * m_picture.devicePixelRatio(), r.source.size() * m_picture.devicePixelRatio()));
 }
+
+} // namespace vn

@@ -17,8 +17,6 @@ namespace vn {
 // application's cache folder ("images"), so a picture seen once is shown again without the network.
 QNetworkAccessManager &imageNetwork();
 
-} // namespace vn
-
 // A product image: from the file at `image` when the image route is a local or network folder
 // (GlobalNotifier::isLocalImages), otherwise from the URL `image` through the image cache. Without
 // an image, or when it cannot be read or fetched, the placeholder picture covers the box.
@@ -49,3 +47,5 @@ private:
     QPixmap m_picture;
     State m_state = State::Loading;
 };
+
+} // namespace vn

@@ -1,9 +1,11 @@
 #include "app/global_widgets/app_number_field.h"
 
-#include "app/core/utils/masked_input.h"
+#include "app/core/text/masked_input.h"
 #include "app/global_widgets/bound_line_edit.h"
 
 #include <QVBoxLayout>
+
+namespace vn {
 
 AppNumberField::AppNumberField(Params params, QWidget *parent)
     : QWidget(parent),
@@ -27,3 +29,5 @@ AppNumberField::AppNumberField(Params params, QWidget *parent)
             m_params.onFocus(m_controller);
     });
 }
+
+} // namespace vn

@@ -8,8 +8,8 @@
 #include <functional>
 
 namespace vn {
+
 class BoundLineEdit;
-}
 
 // A numeric field that fills from the right: with `decimal`, a quantity with GlobalNotifier's
 // quantity decimals ("0,05" after typing 5), otherwise a whole number. Its text is centred; every
@@ -36,3 +36,5 @@ private:
     QPointer<vn::TextEditingController> m_controller;
     vn::BoundLineEdit *m_editor;
 };
+
+} // namespace vn

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace vn {
+
 AppTextField::AppTextField(Params params, QWidget *parent)
     : QWidget(parent),
       m_params(std::move(params)),
@@ -55,3 +57,5 @@ void AppTextField::validate()
     m_error->setText(message.value_or(QString()));
     m_error->setVisible(message.has_value());
 }
+
+} // namespace vn

@@ -10,8 +10,8 @@
 class QLabel;
 
 namespace vn {
+
 class BoundLineEdit;
-}
 
 // The quantity field: a borderless field labelled "QTD", checked by `validator` at every change
 // (its message shows under the field), reporting changes to `onChanged`, filtered by
@@ -45,3 +45,5 @@ private:
     QLabel *m_error;
     bool m_selectAll = false;
 };
+
+} // namespace vn

@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+namespace vn {
+
 namespace {
 
 vn::TextStyle withSize(vn::TextStyle style, int size)
@@ -75,3 +77,5 @@ AppTextWithLabel::AppTextWithLabel(Params params, QWidget *parent)
         { .text = value, .style = valueStyle, .color = m_params.valueColor, .textAlign = Qt::AlignLeft }, this);
     column->addWidget(m_value);
 }
+
+} // namespace vn

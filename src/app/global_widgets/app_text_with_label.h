@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+namespace vn {
+
 // A label with its value, inline ("Troco: 5,00") or stacked (the label above the value). An absent
 // value shows "N/A".
 class AppTextWithLabel : public QWidget
@@ -40,3 +42,5 @@ private:
     AppTextAtom *m_label;
     AppTextAtom *m_value;
 };
+
+} // namespace vn

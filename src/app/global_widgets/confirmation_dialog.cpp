@@ -1,7 +1,7 @@
 #include "app/global_widgets/confirmation_dialog.h"
 
-#include "app/core/key_dispatcher.h"
-#include "app/core/route.h"
+#include "app/core/navigation/key_dispatcher.h"
+#include "app/core/navigation/route.h"
 #include "app/global_widgets/dialog_parts.h"
 #include "app_design_system/tokens/app_palette.h"
 #include "app_design_system/tokens/app_theme.h"

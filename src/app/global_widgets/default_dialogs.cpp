@@ -1,10 +1,10 @@
 #include "app/global_widgets/default_dialogs.h"
 
-#include "app/core/floating_layer.h"
-#include "app/core/route.h"
-#include "app/core/size_config.h"
+#include "app/core/navigation/floating_layer.h"
+#include "app/core/navigation/route.h"
+#include "app/core/startup/size_config.h"
 #include "app/data/global_notifier.h"
-#include "app/core/snackbar_host.h"
+#include "app/core/navigation/snackbar_host.h"
 #include "app/global_widgets/circular_progress_indicator.h"
 #include "app/global_widgets/confirmation_dialog.h"
 #include "app/global_widgets/dialog_parts.h"
@@ -211,8 +211,6 @@ void showPlainSnackBar(const QString &text, std::chrono::milliseconds duration)
         host->show(new PlainSnackbar(text), duration);
 }
 
-} // namespace vn
-
 QCoro::Task<std::optional<std::any>> kShowLoadingDialog()
 {
     vn::Route *route = vn::openLoadingDialog();
@@ -270,3 +268,5 @@ QCoro::Task<void> kShowOverlaySnackBar(QWidget *context, QString message, QColor
     if (guard && entry)
         guard->remove(entry);
 }
+
+} // namespace vn

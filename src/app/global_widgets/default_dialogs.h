@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/global_keys.h"
-#include "app/core/navigator.h"
+#include "app/core/navigation/global_keys.h"
+#include "app/core/navigation/navigator.h"
 #include "app/global_widgets/snackbar_card.h"
 #include "shared/core/vn_error.h"
 
@@ -155,8 +155,6 @@ std::chrono::milliseconds snackbarDuration(double seconds);
 // A plain snackbar (dark grey, white text) on the root host; nothing without a host.
 void showPlainSnackBar(const QString &text, std::chrono::milliseconds duration);
 
-} // namespace vn
-
 // The generic confirmation dialog. Yields the confirm result, or nothing for cancel, Escape, the
 // close icon or a click outside; nothing at once when there is no root navigator.
 template<typename T = bool>
@@ -218,3 +216,5 @@ void kDefaultSnackBar(
 // It goes earlier with `context`.
 QCoro::Task<void> kShowOverlaySnackBar(
     QWidget *context, QString message, QColor color = QColor(0xFF, 0x52, 0x52));
+
+} // namespace vn

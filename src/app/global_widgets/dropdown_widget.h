@@ -79,8 +79,6 @@ template<typename T> QString itemText(const T &item)
         return QString();
 }
 
-} // namespace vn
-
 // The application's drop-down: a closed control that shows the chosen item (or the hint) and, on a
 // tap, a floating list of the choices attached to it, opening upwards when there is no room below.
 // A tapped row is reported through onChanged first; then the list shuts. The owner keeps the choice
@@ -184,3 +182,5 @@ private:
 
     Params m_params;
 };
+
+} // namespace vn

@@ -1,9 +1,9 @@
 #include "app/global_widgets/error_dialog.h"
 
-#include "app/core/global_keys.h"
-#include "app/core/key_dispatcher.h"
-#include "app/core/navigator.h"
-#include "app/core/v_navigator.h"
+#include "app/core/navigation/global_keys.h"
+#include "app/core/navigation/key_dispatcher.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/navigation/v_navigator.h"
 #include "app/global_widgets/app_button.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/global_widgets/dialog_panel.h"
@@ -23,6 +23,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+namespace vn {
+
 ErrorDetails::ErrorDetails(std::exception_ptr e, std::optional<QString> s)
     : exception(e), text(vn::describeException(e).value), stack(std::move(s))
 {
@@ -31,8 +33,6 @@ ErrorDetails::ErrorDetails(std::exception_ptr e, std::optional<QString> s)
 ErrorDetails::ErrorDetails(QString t, std::optional<QString> s) : text(std::move(t)), stack(std::move(s))
 {
 }
-
-namespace vn {
 
 namespace {
 
@@ -215,8 +215,6 @@ QCoro::Task<void> goBackToStart()
     detach(VNavigator<>().removeAllAndPush(baseUrl ? Vpages::login : Vpages::initial));
 }
 
-} // namespace vn
-
 QCoro::Task<void> showErrorDialog(ErrorDetails details, ErrorDialogOptions options)
 {
     const QString t = details.text.toLower();
@@ -252,3 +250,5 @@ QCoro::Task<void> showErrorDialog(ErrorDetails details, ErrorDialogOptions optio
     });
     co_await vn::Navigator::resultOf<std::any>(route);
 }
+
+} // namespace vn

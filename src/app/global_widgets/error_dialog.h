@@ -9,6 +9,8 @@
 
 class QWidget;
 
+namespace vn {
+
 // An error that reached the interface, with the stack where it was raised when one is known.
 struct ErrorDetails
 {
@@ -36,8 +38,6 @@ struct ErrorDialogOptions
 // Anything else opens the error dialog. Completes once the dialog has closed, or at once when the
 // error went elsewhere. Never throws for a routed error.
 QCoro::Task<void> showErrorDialog(ErrorDetails details, ErrorDialogOptions options = {});
-
-namespace vn {
 
 // The text with every occurrence of `word` removed.
 QString removeAll(QString text, QStringView word);

@@ -1,8 +1,8 @@
 #include "app/global_widgets/new_customer_dialog.h"
 
-#include "app/core/navigator.h"
-#include "app/core/route.h"
-#include "app/core/utils/masked_input.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/navigation/route.h"
+#include "app/core/text/masked_input.h"
 #include "app/data/person_repository.h"
 #include "app/global_widgets/app_async_builder.h"
 #include "app/global_widgets/default_dialogs.h"
@@ -24,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <utility>
+
+namespace vn {
 
 namespace {
 
@@ -53,15 +55,11 @@ QString cityName(const Cidade &city)
 
 } // namespace
 
-namespace vn {
-
 QColor customerDialogBackground()
 {
     // Lighter than the keypad and the list (#1A1A1A) when dark, darker than them (white) when light.
     return currentTheme().isDark() ? palette::charcoal : palette::rgb(0xF5F5F5);
 }
-
-} // namespace vn
 
 const QStringList &NewCustomerDialogContent::ufs()
 {
@@ -392,3 +390,5 @@ QCoro::Task<std::optional<Pessoa>> newCustomerDialog(QWidget *context)
         co_return std::nullopt;
     co_return co_await vn::Navigator::resultOf<Pessoa>(route);
 }
+
+} // namespace vn

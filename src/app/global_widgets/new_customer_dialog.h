@@ -13,11 +13,13 @@
 #include <QWidget>
 
 #include <optional>
+class QKeyEvent;
+
+namespace vn {
 
 class AppElevatedButtonAtom;
 class AppTextButtonIconAtom;
 class AppTextfieldAtom;
-class QKeyEvent;
 template<typename T> class AppAsyncBuilder;
 template<typename T> class AppDropDownWidget;
 
@@ -92,8 +94,6 @@ private:
 // The registration dialog "Cadastrar novo cliente", half the window wide and two thirds of it
 // high. Yields the person the server created, or nothing when the dialog was closed without one.
 QCoro::Task<std::optional<Pessoa>> newCustomerDialog(QWidget *context);
-
-namespace vn {
 
 // The background of the customer dialogs in the theme in force.
 QColor customerDialogBackground();

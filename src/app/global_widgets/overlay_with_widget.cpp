@@ -1,8 +1,8 @@
 #include "app/global_widgets/overlay_with_widget.h"
 
-#include "app/core/floating_layer.h"
-#include "app/core/global_keys.h"
-#include "app/core/navigator.h"
+#include "app/core/navigation/floating_layer.h"
+#include "app/core/navigation/global_keys.h"
+#include "app/core/navigation/navigator.h"
 #include "app_design_system/tokens/app_palette.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "shared/core/detach.h"

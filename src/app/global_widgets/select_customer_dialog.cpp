@@ -1,7 +1,7 @@
 #include "app/global_widgets/select_customer_dialog.h"
 
-#include "app/core/navigator.h"
-#include "app/core/route.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/navigation/route.h"
 #include "app/data/person_repository.h"
 #include "app/global_widgets/app_async_builder.h"
 #include "app/global_widgets/default_dialogs.h"
@@ -24,6 +24,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace vn {
 
 namespace {
 
@@ -272,3 +274,5 @@ QCoro::Task<std::optional<Pessoa>> customerSelectionDialog(
         co_return std::nullopt;
     co_return co_await vn::Navigator::resultOf<Pessoa>(route);
 }
+
+} // namespace vn

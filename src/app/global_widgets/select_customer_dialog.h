@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/debouncer.h"
+#include "app/core/streams/debouncer.h"
 #include "app/core/enums.h"
 #include "shared/models/pessoa.h"
 
@@ -13,14 +13,14 @@
 #include <functional>
 #include <optional>
 
+namespace vn {
+
 class AppCheckboxButton;
 class AppKeyboard;
 class AppTextButtonIconAtom;
 class AppTextfieldAtom;
 template<typename T> class AppAsyncBuilder;
-namespace vn {
 class TextEditingController;
-}
 
 // The content of the customer search dialog: the mode buttons "Nome", "CPF" and "ID"; on the left
 // the search field, the button "Cadastrar novo cliente" and the keypad; on the right the people
@@ -81,3 +81,5 @@ private:
 // (Enter, Escape, its actions, the close icon, a tap outside).
 QCoro::Task<std::optional<Pessoa>> customerSelectionDialog(
     QWidget *context, qreal widthRatio, CustomerSelectDialogContent::PersonSearch search = {});
+
+} // namespace vn

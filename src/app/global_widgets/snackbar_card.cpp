@@ -1,7 +1,7 @@
 #include "app/global_widgets/snackbar_card.h"
 
-#include "app/core/global_keys.h"
-#include "app/core/snackbar_host.h"
+#include "app/core/navigation/global_keys.h"
+#include "app/core/navigation/snackbar_host.h"
 #include "app_design_system/tokens/app_palette.h"
 #include "app_design_system/tokens/app_typography.h"
 

@@ -1,9 +1,9 @@
 #include "app/global_widgets/view_pdf_dialog.h"
 
-#include "app/core/global_keys.h"
-#include "app/core/key_dispatcher.h"
-#include "app/core/keyboard.h"
-#include "app/core/navigator.h"
+#include "app/core/navigation/global_keys.h"
+#include "app/core/navigation/key_dispatcher.h"
+#include "app/core/hotkeys/keyboard.h"
+#include "app/core/navigation/navigator.h"
 #include "app/core/printing/pdf_preview.h"
 #include "app/core/printing/printer_choice.h"
 #include "app/core/printing/printing_facility.h"
@@ -274,8 +274,6 @@ void PaintedIcon::paintEvent(QPaintEvent *)
     }
 }
 
-} // namespace vn
-
 ReportDialogContent::InfoRowWithIcon::InfoRowWithIcon(
     Icon icon, QString label, QString value, bool selectable, QWidget *parent)
     : QWidget(parent), m_label(std::move(label)), m_value(std::move(value)), m_selectable(selectable)
@@ -513,3 +511,5 @@ QCoro::Task<void> viewPdfDialog(
         co_return;
     co_await vn::Navigator::resultOf<bool>(route);
 }
+
+} // namespace vn

@@ -14,11 +14,11 @@
 #include <optional>
 #include <variant>
 
+namespace vn {
+
 class AppRoundedContainer;
 class AppTextAtom;
 class AppTextButtonIconAtom;
-
-namespace vn {
 
 // Produces a document when printing; nothing (or an empty array) when it has none. The shape of
 // ReportRepository::generateReport.
@@ -66,8 +66,6 @@ private:
     int m_side;
     QColor m_color;
 };
-
-} // namespace vn
 
 // The content of the PDF dialog: the fiscal-note information block when customInfo has a status,
 // the preview button (unless hidePreview) and the print button, with every hot-key action bound on
@@ -159,3 +157,5 @@ private:
 // in the temporary folder (name, "-", a UUID, ".pdf") and opens it; it never generates one.
 QCoro::Task<void> viewPdfDialog(QByteArray bytes, QString name, qreal heightRatio, qreal widthRatio,
     vn::ViewPdfDialogOptions options = {});
+
+} // namespace vn

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace vn {
+
 namespace {
 
 // Stands in for a page that is not written yet.
@@ -41,3 +43,5 @@ const QHash<QString, vn::PageBuilder> &routes()
     }();
     return table;
 }
+
+} // namespace vn

@@ -1,5 +1,7 @@
 #include "app/routes/vpages.h"
 
+namespace vn {
+
 QString Router::name(Vpages page)
 {
     switch (page) {
@@ -30,3 +32,5 @@ const QList<Vpages> &Router::all()
         Vpages::configuration, Vpages::cashDesk, Vpages::test };
     return pages;
 }
+
+} // namespace vn

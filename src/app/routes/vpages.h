@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+namespace vn {
+
 // The terminal's pages, each reached at the route "/" + its name + "/".
 enum class Vpages { initial, login, home, configuration, cashDesk, test };
 
@@ -13,3 +15,5 @@ public:
     static QString route(Vpages page);
     static const QList<Vpages> &all();
 };
+
+} // namespace vn

@@ -132,8 +132,6 @@ void applyTheme(QApplication &app, const AppTheme &theme)
         emit current.changed(current.m_theme);
 }
 
-} // namespace vn
-
 const vn::AppTheme &appLightTheme()
 {
 #if defined(Q_OS_WIN) || defined(Q_OS_ANDROID)
@@ -152,3 +150,5 @@ const vn::AppTheme &appDarkTheme()
         QStringLiteral("dark"), vn::Brightness::Dark, vn::darkColors, vn::PageTransition::Default);
     return theme;
 }
+
+} // namespace vn

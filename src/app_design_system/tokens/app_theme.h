@@ -79,8 +79,8 @@ const AppTheme &currentTheme();
 // one, emits CurrentTheme::changed.
 void applyTheme(QApplication &app, const AppTheme &theme);
 
-} // namespace vn
-
 // The two themes of the application, built on first read and kept for the whole run.
 const vn::AppTheme &appLightTheme();
 const vn::AppTheme &appDarkTheme();
+
+} // namespace vn

@@ -50,8 +50,6 @@ QStringList fontFamilies(QStringView family);
 // A weight the family lacks resolves to the family's nearest weight.
 QFont appFont(QStringView family, int pixelSize, QFont::Weight weight);
 
-} // namespace vn
-
 // The text theme both application themes share.
 struct AppTypography
 {
@@ -73,3 +71,5 @@ struct AppTypography
         .labelSmall = { vn::kPoppins, 11, QFont::Light },
     };
 };
+
+} // namespace vn

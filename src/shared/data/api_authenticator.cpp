@@ -5,6 +5,8 @@
 
 #include <QDebug>
 
+namespace vn {
+
 namespace {
 
 vn::Json textOrNull(const std::optional<QString> &value)
@@ -105,3 +107,5 @@ QCoro::Task<QString> APIAuthenticator::_generateNewToken()
     co_await ClientMemory::write(ClientKeys::senha, settings.supervisorPassword);
     throw vn::Error(QStringLiteral("[APIauth] >>! CANT generate new token\n") + *cause);
 }
+
+} // namespace vn

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+namespace vn {
+
 // Supplies the bearer token: the stored one while it has not expired, otherwise a new one from the
 // server's authentication endpoint with the login kept in the client store.
 class APIAuthenticator
@@ -34,3 +36,5 @@ private:
     std::optional<QString> m_conta;
     qint64 m_attempts = 0;
 };
+
+} // namespace vn

@@ -5,6 +5,8 @@
 
 #include <QDebug>
 
+namespace vn {
+
 APIClientInterceptors::APIClientInterceptors(std::shared_ptr<APIAuthenticator> authenticator)
     : m_authenticator(std::move(authenticator))
 {
@@ -28,3 +30,5 @@ QCoro::Task<void> APIClientInterceptors::onError(const vn::HttpError &)
 {
     co_await ClientMemory::remove(ClientKeys::token);
 }
+
+} // namespace vn

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace vn {
+
 class APIAuthenticator;
 
 // The configured client's interceptor: JSON content type and bearer token on every request; the stored
@@ -21,3 +23,5 @@ public:
 private:
     std::shared_ptr<APIAuthenticator> m_authenticator;
 };
+
+} // namespace vn

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+namespace vn {
+
 AppClientProvider::AppClientProvider(std::shared_ptr<vn::HttpClient> configured,
                                      std::shared_ptr<vn::HttpClient> bare)
     : m_configured(std::move(configured)), m_bare(std::move(bare))
@@ -71,3 +73,5 @@ QCoro::Task<vn::Json> AppClientProvider::delete_(QString url)
 {
     return send("DELETE", std::move(url), std::nullopt, QString(), true);
 }
+
+} // namespace vn

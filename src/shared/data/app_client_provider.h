@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace vn {
+
 // The client wrapper every server call goes through: the configured client (base address and
 // interceptor) for paths, and a bare client for absolute URLs.
 class AppClientProvider
@@ -29,3 +31,5 @@ private:
     std::shared_ptr<vn::HttpClient> m_configured;
     std::shared_ptr<vn::HttpClient> m_bare;
 };
+
+} // namespace vn

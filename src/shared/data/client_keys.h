@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace vn {
+
 // The keys of the client box "client": what the terminal needs to reach the back-office. Each is
 // stored under "ClientKeys." followed by its name; every value is a text or null.
 enum class ClientKeys {
@@ -11,8 +13,6 @@ enum class ClientKeys {
     senha, // password of the token requests (stored protected)
     conta, // account of the token requests
 };
-
-namespace vn {
 
 // "baseUrl"
 QString keyName(ClientKeys key);

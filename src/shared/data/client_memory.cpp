@@ -31,8 +31,6 @@ bool isProtected(ClientKeys key)
     return key == ClientKeys::senha || key == ClientKeys::token;
 }
 
-} // namespace vn
-
 QCoro::Task<std::optional<QString>> ClientMemory::read(ClientKeys key)
 {
     ClientBoxService service;
@@ -91,3 +89,5 @@ QCoro::Task<void> ClientBoxService::removeToken(ClientBoxService self)
     const auto box = co_await self.openedBox();
     co_await box->remove(vn::storedKey(ClientKeys::token));
 }
+
+} // namespace vn

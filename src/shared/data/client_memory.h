@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace vn {
+
 // Reads and writes of the client box "client", each through a new ClientBoxService.
 //   std::optional<QString> url = co_await ClientMemory::read(ClientKeys::baseUrl);
 struct ClientMemory
@@ -39,3 +41,5 @@ private:
         ClientBoxService self, ClientKeys key, std::optional<QString> value);
     static QCoro::Task<void> removeToken(ClientBoxService self);
 };
+
+} // namespace vn

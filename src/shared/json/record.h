@@ -452,8 +452,12 @@ concept TableRecord = requires(const R &record, const Json &json)
 
 } // namespace vn::json
 
+namespace vn {
+
 // Lets a record, or a list of records, be put into a Json directly: `vn::Json body = orcamento;`.
 template<vn::json::TableRecord R> void to_json(vn::Json &json, const R &record)
 {
     json = record.toJson();
 }
+
+} // namespace vn

@@ -2,6 +2,8 @@
 
 #include "shared/json/record.h"
 
+namespace vn {
+
 using vn::json::field;
 
 namespace {
@@ -27,3 +29,5 @@ vn::Json Cidade::toJson() const
 {
     return kCidade.write(*this);
 }
+
+} // namespace vn

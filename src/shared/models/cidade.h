@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace vn {
+
 struct Cidade
 {
     std::optional<qint64> id{};
@@ -21,3 +23,5 @@ struct Cidade
     static Cidade fromJson(const vn::Json &json);
     vn::Json toJson() const;
 };
+
+} // namespace vn

@@ -2,6 +2,8 @@
 
 #include "shared/json/record.h"
 
+namespace vn {
+
 using vn::json::field;
 
 namespace {
@@ -50,3 +52,5 @@ vn::Json ContaCorrente::toJson() const
 {
     return kContaCorrente.write(*this);
 }
+
+} // namespace vn

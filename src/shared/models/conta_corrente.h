@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace vn {
+
 struct ContaCorrente
 {
     std::optional<qint64> id{};
@@ -44,3 +46,5 @@ struct ContaCorrente
     static ContaCorrente fromJson(const vn::Json &json);
     vn::Json toJson() const;
 };
+
+} // namespace vn

@@ -2,6 +2,8 @@
 
 #include "shared/json/record.h"
 
+namespace vn {
+
 using vn::json::field;
 
 namespace {
@@ -43,3 +45,5 @@ vn::Json Empresa::toJson() const
 {
     return kEmpresa.write(*this);
 }
+
+} // namespace vn

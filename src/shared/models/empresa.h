@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace vn {
+
 struct Empresa
 {
     std::optional<qint64> id{};
@@ -37,3 +39,5 @@ struct Empresa
     static Empresa fromJson(const vn::Json &json);
     vn::Json toJson() const;
 };
+
+} // namespace vn

@@ -2,6 +2,8 @@
 
 #include "shared/json/record.h"
 
+namespace vn {
+
 using vn::json::field;
 
 namespace {
@@ -30,3 +32,5 @@ vn::Json GrupoUsuarioPermissao::toJson() const
 {
     return kGrupoUsuarioPermissao.write(*this);
 }
+
+} // namespace vn

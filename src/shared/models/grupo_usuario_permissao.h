@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace vn {
+
 struct GrupoUsuarioPermissao
 {
     std::optional<qint64> grupoUsuarioId{};
@@ -25,3 +27,5 @@ struct GrupoUsuarioPermissao
     static GrupoUsuarioPermissao fromJson(const vn::Json &json);
     vn::Json toJson() const;
 };
+
+} // namespace vn

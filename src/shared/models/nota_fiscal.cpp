@@ -2,6 +2,8 @@
 
 #include "shared/json/record.h"
 
+namespace vn {
+
 using vn::json::field;
 using vn::json::replaceIfGiven;
 
@@ -313,3 +315,5 @@ NotaFiscal NotaFiscal::copyWith(const Changes &changes) const
     replaceIfGiven(copy.destinatarioNaoContribuinte, changes.destinatarioNaoContribuinte);
     return copy;
 }
+
+} // namespace vn

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+namespace vn {
+
 // One line of a note (list `itens`).
 struct NotaFiscalItem
 {
@@ -296,3 +298,5 @@ struct NotaFiscal
     };
     NotaFiscal copyWith(const Changes &changes) const;
 };
+
+} // namespace vn

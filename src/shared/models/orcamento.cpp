@@ -2,6 +2,8 @@
 
 #include "shared/json/record.h"
 
+namespace vn {
+
 using vn::json::field;
 using vn::json::replaceIfGiven;
 
@@ -199,3 +201,5 @@ void to_json(vn::Json &json, const OrcamentoItemAdicionalExternal &record)
 {
     json = record.toMap();
 }
+
+} // namespace vn

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+namespace vn {
+
 struct Orcamento
 {
     std::optional<qint64> id{};
@@ -183,3 +185,5 @@ struct OrcamentoItemAdicionalExternal
 
 // Encodes as its map (an object), like the other records.
 void to_json(vn::Json &json, const OrcamentoItemAdicionalExternal &record);
+
+} // namespace vn

@@ -2,6 +2,8 @@
 
 #include "shared/json/record.h"
 
+namespace vn {
+
 using vn::json::field;
 
 namespace {
@@ -115,3 +117,5 @@ vn::Json ConfiguracaoRelatorioItem::toJson() const
 {
     return kConfiguracaoRelatorioItem.write(*this);
 }
+
+} // namespace vn

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace vn {
+
 // One payment of an order.
 struct OrcamentoPag
 {
@@ -99,3 +101,5 @@ struct ConfiguracaoRelatorioItem
     static ConfiguracaoRelatorioItem fromJson(const vn::Json &json);
     vn::Json toJson() const;
 };
+
+} // namespace vn

@@ -2,6 +2,8 @@
 
 #include "shared/json/record.h"
 
+namespace vn {
+
 using vn::json::field;
 using vn::json::replaceIfGiven;
 
@@ -107,3 +109,5 @@ Pessoa Pessoa::copyWith(const QString &razaoSocial, const QString &cnpjCpf,
     replaceIfGiven(copy.cidadeId, cidadeId);
     return copy;
 }
+
+} // namespace vn

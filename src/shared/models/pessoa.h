@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace vn {
+
 struct Pessoa
 {
     std::optional<qint64> id{};
@@ -95,3 +97,5 @@ struct Pessoa
         const std::optional<QString> &uf = std::nullopt,
         std::optional<qint64> cidadeId = std::nullopt) const;
 };
+
+} // namespace vn

@@ -2,6 +2,8 @@
 
 #include "shared/json/record.h"
 
+namespace vn {
+
 using vn::json::field;
 
 namespace {
@@ -26,3 +28,5 @@ vn::Json PessoaContaCorrente::toJson() const
 {
     return kPessoaContaCorrente.write(*this);
 }
+
+} // namespace vn

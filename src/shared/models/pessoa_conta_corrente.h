@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace vn {
+
 struct PessoaContaCorrente
 {
     std::optional<qint64> id{};
@@ -22,3 +24,5 @@ struct PessoaContaCorrente
     static PessoaContaCorrente fromJson(const vn::Json &json);
     vn::Json toJson() const;
 };
+
+} // namespace vn

@@ -2,6 +2,8 @@
 
 #include "shared/json/record.h"
 
+namespace vn {
+
 using vn::json::field;
 using vn::json::replaceIfGiven;
 
@@ -106,3 +108,5 @@ Produto Produto::copyWith(std::optional<double> valorVenda) const
     replaceIfGiven(copy.valorVenda, valorVenda);
     return copy;
 }
+
+} // namespace vn

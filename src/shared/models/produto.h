@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace vn {
+
 struct Produto
 {
     std::optional<qint64> id{};
@@ -107,3 +109,5 @@ struct BarcodeProductLookup
     std::optional<double> quantidadeReferencia{};
     std::optional<double> valorUnitarioReferencia{};
 };
+
+} // namespace vn

@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace vn {
+
 using vn::json::field;
 
 namespace {
@@ -67,3 +69,5 @@ size_t qHash(const ProdutoGrupoAdapter &adapter, size_t seed) noexcept
 {
     return qHash(adapter.typeId(), seed);
 }
+
+} // namespace vn

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace vn {
+
 struct ProdutoGrupo
 {
     std::optional<qint64> id {};
@@ -52,3 +54,5 @@ public:
 };
 
 size_t qHash(const ProdutoGrupoAdapter &adapter, size_t seed = 0) noexcept;
+
+} // namespace vn

@@ -1,12 +1,14 @@
-#include "app/core/app_binds.h"
-#include "app/core/memory.h"
-#include "app/core/service_registry.h"
+#include "app/core/startup/app_binds.h"
+#include "app/core/storage/memory.h"
+#include "app/core/startup/service_registry.h"
 #include "shared/data/app_client_provider.h"
 #include "shared/data/client_memory.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
 
 #include <QtTest>
+
+using namespace vn;
 
 using vn::test::syncWait;
 

@@ -1,15 +1,17 @@
-#include "app/core/app_widget.h"
-#include "app/core/global_keys.h"
-#include "app/core/navigator.h"
-#include "app/core/portuguese_locale.h"
-#include "app/core/service_registry.h"
-#include "app/core/theme_provider.h"
-#include "app/core/v_navigator.h"
+#include "app/core/startup/app_widget.h"
+#include "app/core/navigation/global_keys.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/startup/portuguese_locale.h"
+#include "app/core/startup/service_registry.h"
+#include "app/core/theme/theme_provider.h"
+#include "app/core/navigation/v_navigator.h"
 #include "app/routes/routes.h"
 #include "app/routes/vpages.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+using namespace vn;
 
 namespace {
 struct Client

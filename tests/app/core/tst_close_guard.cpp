@@ -1,10 +1,10 @@
-#include "app/core/global_keys.h"
-#include "app/core/main_window.h"
-#include "app/core/my_window_listener.h"
-#include "app/core/navigator.h"
-#include "app/core/nfce_dialog_flag.h"
-#include "app/core/portuguese_locale.h"
-#include "app/core/startup.h"
+#include "app/core/navigation/global_keys.h"
+#include "app/core/startup/main_window.h"
+#include "app/core/startup/my_window_listener.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/startup/nfce_dialog_flag.h"
+#include "app/core/startup/portuguese_locale.h"
+#include "app/core/startup/startup.h"
 #include "app/global_widgets/app_button.h"
 #include "app/global_widgets/dialog_panel.h"
 #include "shared/store/box_store.h"
@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using namespace vn;
 
 using vn::test::syncWait;
 

@@ -1,5 +1,5 @@
-#include "app/core/memory.h"
-#include "app/core/service_registry.h"
+#include "app/core/storage/memory.h"
+#include "app/core/startup/service_registry.h"
 #include "app/core/utils/end_point.h"
 #include "shared/data/client_memory.h"
 #include "shared/models/produto_grupo.h"
@@ -8,6 +8,8 @@
 
 #include <QTcpServer>
 #include <QtTest>
+
+using namespace vn;
 
 using vn::test::syncWait;
 

@@ -1,6 +1,6 @@
-#include "app/core/floating_layer.h"
-#include "app/core/navigator.h"
-#include "app/core/snackbar_host.h"
+#include "app/core/navigation/floating_layer.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/navigation/snackbar_host.h"
 #include "support/root_window.h"
 
 #include <QLabel>

@@ -1,10 +1,12 @@
 #include "app/core/enums.h"
-#include "app/core/formats.h"
-#include "app/core/keyboard.h"
-#include "app/core/validators.h"
+#include "app/core/text/formats.h"
+#include "app/core/hotkeys/keyboard.h"
+#include "app/core/text/validators.h"
 #include "app/data/global_notifier.h"
 
 #include <QtTest>
+
+using namespace vn;
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,5 @@
-#include "app/core/utils/app_decimal_formatter.h"
-#include "app/core/utils/masked_input.h"
+#include "app/core/text/app_decimal_formatter.h"
+#include "app/core/text/masked_input.h"
 
 #include <QtTest>
 

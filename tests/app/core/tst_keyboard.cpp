@@ -1,11 +1,14 @@
-#include "app/core/key_dispatcher.h"
-#include "app/core/keyboard.h"
+#include "app/core/navigation/key_dispatcher.h"
+#include "app/core/hotkeys/keyboard.h"
 #include "app/data/global_notifier.h"
+#include "app/core/storage/memory.h"
 
 #include "support/sync_wait.h"
 
 #include <QWidget>
 #include <QtTest>
+
+using namespace vn;
 
 using namespace Qt::StringLiterals;
 

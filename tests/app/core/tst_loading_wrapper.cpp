@@ -1,6 +1,6 @@
-#include "app/core/global_keys.h"
-#include "app/core/navigator.h"
-#include "app/core/snackbar_host.h"
+#include "app/core/navigation/global_keys.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/navigation/snackbar_host.h"
 #include "app/core/utils/error_map.h"
 #include "shared/data/client_memory.h"
 #include "shared/store/box_store.h"
@@ -15,6 +15,8 @@
 #include <QCoro/QCoroTimer>
 #include <QLabel>
 #include <QtTest>
+
+using namespace vn;
 
 using namespace std::chrono_literals;
 using vn::test::buttonLabels;

@@ -1,9 +1,11 @@
-#include "app/core/memory.h"
+#include "app/core/storage/memory.h"
 #include "support/box_fixture.h"
 #include "support/sync_wait.h"
 
 #include <QSet>
 #include <QtTest>
+
+using namespace vn;
 
 using namespace Qt::StringLiterals;
 using vn::BoxValue;

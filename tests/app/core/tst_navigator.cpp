@@ -1,6 +1,6 @@
-#include "app/core/global_keys.h"
-#include "app/core/key_dispatcher.h"
-#include "app/core/navigator.h"
+#include "app/core/navigation/global_keys.h"
+#include "app/core/navigation/key_dispatcher.h"
+#include "app/core/navigation/navigator.h"
 #include "support/root_window.h"
 #include "support/sync_wait.h"
 
@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
+
+using namespace vn;
 
 using vn::test::RootWindow;
 using vn::test::syncWait;

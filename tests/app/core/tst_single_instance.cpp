@@ -1,5 +1,5 @@
-#include "app/core/second_instance_message_app.h"
-#include "app/core/single_instance_guard.h"
+#include "app/core/startup/second_instance_message_app.h"
+#include "app/core/startup/single_instance_guard.h"
 #include "shared/core/app_identity.h"
 #include "support/sync_wait.h"
 
@@ -13,6 +13,8 @@
 #include <QtTest>
 
 #include <cstdio>
+
+using namespace vn;
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "app/core/app_widget.h"
-#include "app/core/global_keys.h"
-#include "app/core/main_window.h"
-#include "app/core/memory.h"
-#include "app/core/navigator.h"
-#include "app/core/portuguese_locale.h"
-#include "app/core/service_registry.h"
-#include "app/core/startup.h"
-#include "app/core/theme_provider.h"
+#include "app/core/startup/app_widget.h"
+#include "app/core/navigation/global_keys.h"
+#include "app/core/startup/main_window.h"
+#include "app/core/storage/memory.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/startup/portuguese_locale.h"
+#include "app/core/startup/service_registry.h"
+#include "app/core/startup/startup.h"
+#include "app/core/theme/theme_provider.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "shared/data/app_client_provider.h"
 #include "shared/data/client_memory.h"
@@ -18,6 +18,8 @@
 #include <QtTest>
 
 #include <optional>
+
+using namespace vn;
 
 using vn::test::syncWait;
 using namespace std::chrono_literals;

@@ -1,4 +1,4 @@
-#include "app/core/memory.h"
+#include "app/core/storage/memory.h"
 #include "shared/store/box_store.h"
 #include "support/sync_wait.h"
 #include "support/tracking_receiver_process.h"
@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using namespace vn;
 
 namespace {
 

@@ -1,8 +1,10 @@
-#include "app/core/theme_extensions.h"
+#include "app/core/theme/theme_extensions.h"
 #include "app_design_system/tokens/app_theme.h"
 
 #include <QApplication>
 #include <QtTest>
+
+using namespace vn;
 
 class TestThemeExtensions : public QObject
 {

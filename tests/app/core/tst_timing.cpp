@@ -1,8 +1,10 @@
-#include "app/core/debouncer.h"
-#include "app/core/service_time_stream.h"
+#include "app/core/streams/debouncer.h"
+#include "app/core/streams/service_time_stream.h"
 #include "app/data/global_notifier.h"
 
 #include <QtTest>
+
+using namespace vn;
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

@@ -1,10 +1,12 @@
-#include "app/core/memory.h"
-#include "app/core/update_stream.h"
+#include "app/core/storage/memory.h"
+#include "app/core/streams/update_stream.h"
 
 #include "support/box_fixture.h"
 #include "support/sync_wait.h"
 
 #include <QtTest>
+
+using namespace vn;
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

@@ -2,7 +2,7 @@
 #include "app/data/access_repository.h"
 #include "app/data/global_notifier.h"
 #include "shared/core/installation_settings.h"
-#include "app/core/navigator.h"
+#include "app/core/navigation/navigator.h"
 #include "app/global_widgets/dialog_parts.h"
 #include "support/dialog_driver.h"
 #include "support/root_window.h"
@@ -12,6 +12,8 @@
 #include <QCoro/QCoroTimer>
 #include <QLineEdit>
 #include <QtTest>
+
+using namespace vn;
 
 using vn::test::syncWait;
 using namespace Qt::StringLiterals;

@@ -1,11 +1,13 @@
 #include "app/data/configuration_startup_notifier.h"
 #include "app/data/global_notifier.h"
 
-#include "app/core/memory.h"
+#include "app/core/storage/memory.h"
 
 #include "support/sync_wait.h"
 
 #include <QtTest>
+
+using namespace vn;
 
 using namespace Qt::StringLiterals;
 

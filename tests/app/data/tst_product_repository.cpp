@@ -1,4 +1,4 @@
-#include "app/core/memory.h"
+#include "app/core/storage/memory.h"
 #include "app/core/utils/error_map.h"
 #include "app/data/image_repository.h"
 #include "app/data/product_repository.h"
@@ -7,6 +7,8 @@
 #include "support/sync_wait.h"
 
 #include <QtTest>
+
+using namespace vn;
 
 using vn::test::syncWait;
 using namespace Qt::StringLiterals;

@@ -1,4 +1,4 @@
-#include "app/core/memory.h"
+#include "app/core/storage/memory.h"
 #include "app/core/utils/error_map.h"
 #include "app/data/payment_repository.h"
 #include "app/data/report_repository.h"
@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QPdfDocument>
 #include <QtTest>
+
+using namespace vn;
 
 using vn::test::syncWait;
 using namespace Qt::StringLiterals;

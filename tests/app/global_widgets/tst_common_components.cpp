@@ -1,12 +1,12 @@
-#include "app/core/snackbar_host.h"
+#include "app/core/navigation/snackbar_host.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/app_async_builder.h"
 #include "app/global_widgets/app_button.h"
 #include "app/global_widgets/app_image_widget.h"
 #include "app/global_widgets/app_text_with_label.h"
 #include "app/global_widgets/circular_progress_indicator.h"
-#include "app/core/global_keys.h"
-#include "app/core/navigator.h"
+#include "app/core/navigation/global_keys.h"
+#include "app/core/navigation/navigator.h"
 #include "app/global_widgets/snackbar_card.h"
 #include "support/dialog_driver.h"
 #include "support/root_window.h"
@@ -23,6 +23,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using namespace vn;
 
 using namespace std::chrono_literals;
 using vn::test::findByLabel;

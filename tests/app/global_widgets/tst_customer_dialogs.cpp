@@ -1,6 +1,6 @@
 // The customer search and registration dialogs, driven through the window against the back-office.
-#include "app/core/navigator.h"
-#include "app/core/snackbar_host.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/navigation/snackbar_host.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/confirmation_dialog.h"
 #include "app/global_widgets/dropdown_widget.h"
@@ -22,6 +22,8 @@
 
 #include <QApplication>
 #include <QtTest>
+
+using namespace vn;
 
 using backoffice::Json;
 using vn::test::RootWindow;

@@ -1,8 +1,8 @@
-#include "app/core/floating_layer.h"
-#include "app/core/global_keys.h"
-#include "app/core/key_dispatcher.h"
-#include "app/core/navigator.h"
-#include "app/core/snackbar_host.h"
+#include "app/core/navigation/floating_layer.h"
+#include "app/core/navigation/global_keys.h"
+#include "app/core/navigation/key_dispatcher.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/navigation/snackbar_host.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/confirmation_dialog.h"
 #include "app/global_widgets/dialog_panel.h"
@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
+
+using namespace vn;
 
 using namespace std::chrono_literals;
 using vn::test::findByLabel;

@@ -1,11 +1,13 @@
-#include "app/core/floating_layer.h"
-#include "app/core/navigator.h"
+#include "app/core/navigation/floating_layer.h"
+#include "app/core/navigation/navigator.h"
 #include "app/global_widgets/dropdown_widget.h"
 #include "support/root_window.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
+
+using namespace vn;
 
 using vn::test::RootWindow;
 

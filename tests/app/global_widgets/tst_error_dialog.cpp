@@ -1,6 +1,6 @@
-#include "app/core/global_keys.h"
-#include "app/core/navigator.h"
-#include "app/core/snackbar_host.h"
+#include "app/core/navigation/global_keys.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/navigation/snackbar_host.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/app_button.h"
 #include "app/global_widgets/error_dialog.h"
@@ -15,6 +15,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QtTest>
+
+using namespace vn;
 
 using vn::test::buttonLabels;
 using vn::test::errorDialog;

@@ -1,6 +1,6 @@
-#include "app/core/navigator.h"
-#include "app/core/utils/app_decimal_formatter.h"
-#include "app/core/utils/masked_input.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/text/app_decimal_formatter.h"
+#include "app/core/text/masked_input.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/app_number_field.h"
 #include "app/global_widgets/app_text_field.h"
@@ -11,6 +11,8 @@
 
 #include <QVBoxLayout>
 #include <QtTest>
+
+using namespace vn;
 
 using vn::test::RootWindow;
 

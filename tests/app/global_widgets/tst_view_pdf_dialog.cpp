@@ -1,10 +1,10 @@
 // The PDF dialog as a person uses it: its title and buttons, the hot keys (print, preview, exit),
 // printing on the chosen printer with the back-office's report PDF, generation at every print and
 // its failures, print on start, and the fiscal-note information block.
-#include "app/core/keys.h"
-#include "app/core/memory.h"
-#include "app/core/navigator.h"
-#include "app/core/snackbar_host.h"
+#include "app/core/storage/keys.h"
+#include "app/core/storage/memory.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/navigation/snackbar_host.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/confirmation_dialog.h"
 #include "app/global_widgets/dialog_panel.h"
@@ -30,6 +30,8 @@
 #include <QtTest>
 
 #include <stdexcept>
+
+using namespace vn;
 
 using namespace std::chrono_literals;
 using vn::test::RootWindow;

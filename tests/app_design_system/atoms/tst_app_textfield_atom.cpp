@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using namespace vn;
+
 using namespace Qt::StringLiterals;
 using vn::test::hex;
 using vn::test::near;

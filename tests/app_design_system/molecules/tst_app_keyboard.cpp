@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using namespace vn;
+
 using namespace Qt::StringLiterals;
 
 namespace {

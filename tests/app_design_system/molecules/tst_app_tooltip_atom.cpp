@@ -12,6 +12,8 @@
 
 #include <memory>
 
+using namespace vn;
+
 using namespace Qt::StringLiterals;
 
 namespace {

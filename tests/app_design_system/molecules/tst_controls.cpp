@@ -19,6 +19,8 @@
 
 #include <memory>
 
+using namespace vn;
+
 using namespace Qt::StringLiterals;
 using vn::test::hex;
 using vn::test::near;

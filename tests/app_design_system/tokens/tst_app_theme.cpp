@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using namespace vn;
+
 using ColorRole = QColor vn::ThemeColors::*;
 Q_DECLARE_METATYPE(ColorRole)
 

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QtTest>
 
+using namespace vn;
+
 using StyleRole = vn::TextStyle vn::TextTheme::*;
 Q_DECLARE_METATYPE(StyleRole)
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace vn;
+
 using namespace Qt::StringLiterals;
 
 namespace {

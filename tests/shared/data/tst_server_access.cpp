@@ -1,4 +1,4 @@
-#include "app/core/service_registry.h"
+#include "app/core/startup/service_registry.h"
 #include "shared/data/api_authenticator.h"
 #include "shared/data/api_client_interceptors.h"
 #include "shared/data/app_client_provider.h"
@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+
+using namespace vn;
 
 using vn::test::syncWait;
 

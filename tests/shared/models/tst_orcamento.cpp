@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+using namespace vn;
+
 using namespace Qt::StringLiterals;
 using vn::Json;
 

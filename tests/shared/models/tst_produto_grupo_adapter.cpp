@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+using namespace vn;
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -22,6 +22,8 @@
 #include <set>
 #include <string>
 
+using namespace vn;
+
 using namespace Qt::StringLiterals;
 using vn::Json;
 

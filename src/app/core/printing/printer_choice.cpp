@@ -1,6 +1,6 @@
 #include "app/core/printing/printer_choice.h"
 
-#include "app/core/memory.h"
+#include "app/core/storage/memory.h"
 #include "app/core/printing/printing_facility.h"
 #include "shared/store/box_json.h"
 

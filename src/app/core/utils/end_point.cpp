@@ -2,7 +2,9 @@
 
 #include "shared/data/http_client.h"
 
-namespace vn::detail {
+namespace vn {
+
+namespace detail {
 
 QString payloadKindName(const Json &payload)
 {
@@ -57,4 +59,6 @@ Json errorMapOf(std::exception_ptr failure, const QString &path)
     return map;
 }
 
-} // namespace vn::detail
+} // namespace detail
+
+} // namespace vn

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/service_registry.h"
+#include "app/core/startup/service_registry.h"
 #include "app/core/utils/error_map.h"
 #include "app/core/utils/offline_box.h"
 #include "shared/data/app_client_provider.h"
@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 #include <type_traits>
+
+namespace vn {
 
 // The options of one request. A typed request names a record type T and gives its reader in
 // `fromJson`; an untyped one uses T = vn::Json and no reader.
@@ -30,7 +32,7 @@ constexpr bool isSubtype()
     return std::is_same_v<A, B> || std::is_base_of_v<B, A>;
 }
 
-namespace vn::detail {
+namespace detail {
 
 // The name of the kind of a JSON payload, as the untyped conversion logs it.
 QString payloadKindName(const Json &payload);
@@ -38,7 +40,7 @@ QString payloadKindName(const Json &payload);
 Json errorMapOf(std::exception_ptr failure, const QString &path);
 QString failureText(std::exception_ptr failure);
 
-} // namespace vn::detail
+} // namespace detail
 
 // Converts the payload of one request and handles its failures.
 template<typename T>
@@ -184,3 +186,5 @@ private:
 
     QString m_path;
 };
+
+} // namespace vn

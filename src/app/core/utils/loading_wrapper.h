@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/route.h"
+#include "app/core/navigation/route.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -40,8 +40,6 @@ QCoro::Task<void> routeFailure(std::exception_ptr error, LoadingWrapperOptions o
 // action opened above it, or a stack replaced meanwhile, stays as it is.
 QPointer<Route> openSpinner();
 void closeSpinner(const QPointer<Route> &spinner);
-
-} // namespace vn
 
 // Runs an action under the modal spinner and turns its failure into feedback (see routeFailure).
 // Yields the action's result, or nothing after a failure the wrapper handled. `onDone` gets the
@@ -90,3 +88,5 @@ inline QCoro::Task<bool> loadingWrapper(std::function<QCoro::Task<void>()> actio
         [wrapped, action] { return wrapped(action); }, std::move(options), std::move(done));
     co_return r.value_or(false);
 }
+
+} // namespace vn

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/memory.h"
+#include "app/core/storage/memory.h"
 
 #include <QList>
 #include <QString>

@@ -53,8 +53,6 @@ FittedRects fitBox(const QSizeF &picture, const QRectF &box, BoxFit fit)
     return { centred(source, QRectF(QPointF(), picture)), centred(destination, box) };
 }
 
-} // namespace vn
-
 QString AssetGenImage::resourcePath() const
 {
     return QStringLiteral(":/") + path;
@@ -94,3 +92,5 @@ void AssetGenImage::paint(QPainter &painter, const QRectF &box, vn::BoxFit fit) 
     painter.drawPixmap(rects.destination, picture, rects.source);
     painter.restore();
 }
+
+} // namespace vn

@@ -30,8 +30,6 @@ struct FittedRects
 
 FittedRects fitBox(const QSizeF &picture, const QRectF &box, BoxFit fit);
 
-} // namespace vn
-
 // A raster asset of the application, by its path under the asset root
 // ("assets/images/placeholder.png"); the file is read from the resource at ":/" + path.
 struct AssetGenImage
@@ -50,3 +48,5 @@ struct AssetGenImage
     // Paints the picture fitted into `box`.
     void paint(QPainter &painter, const QRectF &box, vn::BoxFit fit = vn::BoxFit::ScaleDown) const;
 };
+
+} // namespace vn

@@ -6,6 +6,8 @@
 #include <QSvgRenderer>
 #include <QtMath>
 
+namespace vn {
+
 namespace {
 
 QPixmap render(const QString &file, QSizeF box, const std::optional<QColor> &colorFilter, qreal dpr)
@@ -115,3 +117,5 @@ QIcon SvgGenImage::icon(const std::optional<QColor> &colorFilter) const
 {
     return QIcon(new TintedSvgIconEngine(*this, colorFilter));
 }
+
+} // namespace vn

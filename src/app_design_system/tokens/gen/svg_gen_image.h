@@ -24,8 +24,6 @@ struct SvgOptions
     qreal devicePixelRatio = 1.0;
 };
 
-} // namespace vn
-
 // A vector (SVG) asset of the application, by its path under the asset root
 // ("assets/icons/add.svg"); the file is read from the resource at ":/" + path.
 struct SvgGenImage
@@ -49,3 +47,5 @@ struct SvgGenImage
     // An icon that renders the picture at whatever size it is asked for, tinted when given.
     QIcon icon(const std::optional<QColor> &colorFilter = std::nullopt) const;
 };
+
+} // namespace vn

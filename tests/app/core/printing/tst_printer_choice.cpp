@@ -1,6 +1,6 @@
 // The printer choice: default printer, per-report printers, the report's own printer, and what
 // printing does when the chosen printer cannot print.
-#include "app/core/memory.h"
+#include "app/core/storage/memory.h"
 #include "app/core/printing/printer_choice.h"
 #include "shared/store/box_error.h"
 #include "support/box_fixture.h"
@@ -8,6 +8,8 @@
 #include "support/sync_wait.h"
 
 #include <QtTest>
+
+using namespace vn;
 
 using vn::PrinterChoiceInput;
 using vn::PrinterNotice;

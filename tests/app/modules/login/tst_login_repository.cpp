@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+using namespace vn;
+
 using vn::test::syncWait;
 
 class TestLoginRepository : public QObject

@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+namespace vn {
+
 QCoro::Task<std::optional<Pessoa>> LoginRepository::getEmployeeByPassword(QString password)
 {
     vn::Json body = vn::Json::object();
@@ -36,3 +38,5 @@ QCoro::Task<QList<GrupoUsuarioPermissao>> LoginRepository::getEmployeePermission
     qDebug().noquote() << QStringLiteral("[]>> cant get permissions ");
     co_return QList<GrupoUsuarioPermissao>();
 }
+
+} // namespace vn

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace vn {
+
 // The login's server calls. The two lookups below also serve the access checks (manager release
 // and supervisor fallback, see AccessRepository).
 class LoginRepository
@@ -28,3 +30,5 @@ public:
     // empty list without a request.
     static QCoro::Task<QList<GrupoUsuarioPermissao>> getEmployeePermissions(Pessoa employee);
 };
+
+} // namespace vn

@@ -2,6 +2,8 @@
 
 #include "app_design_system/modules/global/atoms/theme_listener.h"
 
+namespace vn {
+
 AppDefaultConfigurationContainer::AppDefaultConfigurationContainer(
     QWidget *child, Params params, QWidget *parent)
     : AppRoundedContainer(child,
@@ -13,3 +15,5 @@ AppDefaultConfigurationContainer::AppDefaultConfigurationContainer(
 {
     vn::onThemeChanged(this, [this] { setColor(vn::currentTheme().colors.settingsBox); });
 }
+
+} // namespace vn

@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+namespace vn {
+
 AppConfigurationCard::AppConfigurationCard(Params params, QWidget *parent)
     : AppRoundedContainer(new QWidget,
         { .color = vn::currentTheme().colors.settingsBox,
@@ -60,3 +62,5 @@ void AppConfigurationCard::applyTheme()
     if (m_icon)
         m_icon->setTint(theme.colors.text);
 }
+
+} // namespace vn

@@ -7,11 +7,11 @@
 
 #include <optional>
 
-class AppTextAtom;
 namespace vn {
+
+class AppTextAtom;
 class FlowLayout;
 class SvgIconView;
-} // namespace vn
 
 // A card of the settings page: a box with corners of radius 12, padding 20 and background #ECECEC
 // when light and #292929 when dark. Top to bottom: `icon` at its own size and, 10 to its right,
@@ -43,3 +43,5 @@ private:
     AppRoundedContainer *m_inner;
     vn::FlowLayout *m_flow;
 };
+
+} // namespace vn

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QtMath>
 
+namespace vn {
+
 AppDashDivider::AppDashDivider(Params params, QWidget *parent)
     : QWidget(parent), m_params(std::move(params))
 {
@@ -46,3 +48,5 @@ void AppDashDivider::paintEvent(QPaintEvent *)
     for (const qreal x : dashStarts(width()))
         painter.fillRect(QRectF(x, m_params.verticalMargin, kDashWidth, m_params.height), colour);
 }
+
+} // namespace vn

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace vn {
+
 // A horizontal dashed line across the widget's width: floor(width / 8) dashes, each 4 wide and
 // `height` high with `verticalMargin` above and below, the first at the start, the last at the end
 // and equal gaps between them (one dash stands at the start).
@@ -35,3 +37,5 @@ protected:
 private:
     Params m_params;
 };
+
+} // namespace vn

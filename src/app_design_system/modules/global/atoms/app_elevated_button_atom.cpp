@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+namespace vn {
+
 namespace {
 constexpr qreal kRadius = 8;
 }
@@ -89,3 +91,5 @@ void AppElevatedButtonAtom::paintEvent(QPaintEvent *)
     else
         paintSurface(painter, Qt::transparent, resolvedColor(), 1);
 }
+
+} // namespace vn

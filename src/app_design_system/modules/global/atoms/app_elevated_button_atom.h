@@ -5,9 +5,11 @@
 #include <QMargins>
 
 #include <optional>
+class QHBoxLayout;
+
+namespace vn {
 
 class AppTextAtom;
-class QHBoxLayout;
 
 // A flat button with corners of radius 8. Filled: background `color` (the theme's primary colour
 // when absent), no outline. Outlined: transparent with a 1-wide outline in that colour. It shows
@@ -52,3 +54,5 @@ private:
     Params m_params;
     AppTextAtom *m_caption = nullptr;
 };
+
+} // namespace vn

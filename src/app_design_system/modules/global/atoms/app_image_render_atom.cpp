@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace vn {
+
 AppImageRenderAtom::AppImageRenderAtom(Params params, QWidget *parent)
     : QWidget(parent), m_params(params)
 {
@@ -20,3 +22,5 @@ void AppImageRenderAtom::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     m_params.image.paint(painter, rect(), m_params.fit.value_or(vn::BoxFit::ScaleDown));
 }
+
+} // namespace vn

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace vn {
+
 // A raster asset fitted into the widget by `fit` (scaled down to fit and centred when absent). Its
 // size hint is the picture's own size.
 class AppImageRenderAtom : public QWidget
@@ -28,3 +30,5 @@ protected:
 private:
     Params m_params;
 };
+
+} // namespace vn

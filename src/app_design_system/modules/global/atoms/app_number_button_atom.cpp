@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace vn {
+
 AppNumberButtonAtom::AppNumberButtonAtom(Params params, QWidget *parent)
     : vn::Tappable(parent),
       m_caption(new AppTextAtom({ .text = params.text, .fit = vn::BoxFit::Contain }, this))
@@ -43,3 +45,5 @@ void AppNumberButtonAtom::paintEvent(QPaintEvent *)
     QPainter painter(this);
     paintInk(painter);
 }
+
+} // namespace vn

@@ -2,6 +2,8 @@
 
 #include "app_design_system/modules/global/atoms/tappable.h"
 
+namespace vn {
+
 class AppTextAtom;
 
 // A key of the on-screen keypad: a transparent box with corners of radius 12 whose caption, in the
@@ -32,3 +34,5 @@ private:
 
     AppTextAtom *m_caption;
 };
+
+} // namespace vn

@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+namespace vn {
+
 AppRoundedContainer::AppRoundedContainer(QWidget *child, Params params, QWidget *parent)
     : QWidget(parent), m_child(child), m_params(std::move(params))
 {
@@ -78,3 +80,5 @@ void AppRoundedContainer::paintEvent(QPaintEvent *)
         painter.drawPath(outline);
     }
 }
+
+} // namespace vn

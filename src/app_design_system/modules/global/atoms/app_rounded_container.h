@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace vn {
+
 // A box with rounded corners around one child. `width` and `height` (when given) fix the box's size
 // including its padding; `margin` lies outside the box, `padding` inside it. With `alignment` the
 // box takes the room its parent offers and places the child in it; without, the child fills the
@@ -50,3 +52,5 @@ private:
     QWidget *m_child;
     Params m_params;
 };
+
+} // namespace vn

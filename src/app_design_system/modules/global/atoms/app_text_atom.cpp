@@ -8,6 +8,8 @@
 
 #include <limits>
 
+namespace vn {
+
 namespace {
 
 QString forLayout(QString text)
@@ -250,3 +252,5 @@ void AppTextAtom::paintEvent(QPaintEvent *)
         y += metrics.lineSpacing();
     }
 }
+
+} // namespace vn

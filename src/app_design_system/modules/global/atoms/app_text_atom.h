@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace vn {
+
 // A single text. Its font is `style` (the theme's body medium when absent) with `fontWeight`,
 // `fontSize` and `decoration` put over it; its colour `color`, or the theme's text colour (white
 // when dark, black when light), recomputed when the theme changes.
@@ -74,3 +76,5 @@ private:
 
     Params m_params;
 };
+
+} // namespace vn

@@ -19,6 +19,8 @@
 #include <QWindow>
 #include <QtMath>
 
+namespace vn {
+
 bool AppTextfieldAtom::lastTapSelectedAll = false;
 
 namespace {
@@ -823,3 +825,5 @@ void AppTextfieldAtom::pushToEditor()
     }
     m_syncing = false;
 }
+
+} // namespace vn

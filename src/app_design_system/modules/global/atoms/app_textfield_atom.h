@@ -66,8 +66,6 @@ struct InputDecoration
     qreal radius = 4;
 };
 
-} // namespace vn
-
 // A single text field on a text-editing controller, painted as an outlined box with a label that
 // floats onto the outline. The text is Inter at `fontSize` and `fontWeight` in the theme's text
 // colour, the caret in the theme's primary colour. The field is one line high unless it is not
@@ -176,3 +174,5 @@ private:
     QSize m_laidOutHint;
     quint64 m_lastOutsidePress = 0; // time stamp: a press is offered to each widget it passes
 };
+
+} // namespace vn

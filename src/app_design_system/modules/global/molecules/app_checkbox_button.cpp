@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+namespace vn {
+
 namespace {
 
 constexpr qreal kRadius = 12;
@@ -123,3 +125,5 @@ void AppCheckboxButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     paintSurface(painter, resolvedBackground());
 }
+
+} // namespace vn

@@ -7,13 +7,13 @@
 #include <QMargins>
 
 #include <optional>
+class QHBoxLayout;
+
+namespace vn {
 
 class AppTextAtom;
-class QHBoxLayout;
-namespace vn {
 class SvgIconView;
 enum class MainAxisAlignment { Start, SpaceBetween };
-} // namespace vn
 
 // A check-box button: a box with corners of radius 12 (background `backgroundColor`, or #292929
 // when dark and #ECECEC when light; padding `padding`, or 20 across and 12 down) holding a row: the
@@ -63,3 +63,5 @@ private:
     AppTextAtom *m_label;
     QWidget *m_check = nullptr;
 };
+
+} // namespace vn

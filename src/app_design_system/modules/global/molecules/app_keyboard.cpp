@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+namespace vn {
+
 AppKeyboard::AppKeyboard(Params params, QWidget *parent)
     : AppRoundedContainer(new QWidget, { .color = vn::currentTheme().colors.surface }, parent),
       m_params(std::move(params)),
@@ -118,3 +120,5 @@ void AppKeyboard::backspace()
     if (self && m_params.onChanged)
         m_params.onChanged(m_controller ? m_controller->text() : text);
 }
+
+} // namespace vn

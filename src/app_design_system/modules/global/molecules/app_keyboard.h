@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace vn {
+
 class AppNumberButtonAtom;
 
 // The on-screen numeric keypad: a box with corners of radius 12 (#1A1A1A when dark, white when
@@ -45,3 +47,5 @@ private:
     QPointer<vn::TextEditingController> m_controller;
     QList<AppNumberButtonAtom *> m_keys;
 };
+
+} // namespace vn

@@ -7,6 +7,8 @@
 
 #include <QHBoxLayout>
 
+namespace vn {
+
 AppSwitcherAtom::AppSwitcherAtom(Params params, QWidget *parent)
     : QWidget(parent),
       m_params(std::move(params)),
@@ -55,3 +57,5 @@ void AppSwitcherAtom::applyTheme()
     if (m_icon)
         m_icon->setTint(vn::currentTheme().colors.text);
 }
+
+} // namespace vn

@@ -7,11 +7,11 @@
 #include <functional>
 #include <optional>
 
-class AppTextAtom;
 namespace vn {
+
+class AppTextAtom;
 class SlideSwitch;
 class SvgIconView;
-} // namespace vn
 
 // A labelled on/off switch: `icon` at 15 by 15 in the text colour, 4 of space, `label` (a text in
 // its default style), 12 of space and an iOS-style switch showing `value`. Toggling the switch
@@ -44,3 +44,5 @@ private:
     AppTextAtom *m_label;
     vn::SlideSwitch *m_switch;
 };
+
+} // namespace vn

@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+namespace vn {
+
 namespace {
 constexpr qreal kRadius = 8;
 constexpr qreal kBorderWidth = 1.5;
@@ -109,3 +111,5 @@ void AppTextButtonIconAtom::paintEvent(QPaintEvent *)
     paintSurface(painter, resolvedBackground(), resolvedBorder().value_or(QColor()),
         resolvedBorder() ? kBorderWidth : 0);
 }
+
+} // namespace vn

@@ -7,10 +7,10 @@
 
 #include <optional>
 
-class AppTextAtom;
 namespace vn {
+
+class AppTextAtom;
 class SvgIconView;
-}
 
 // A button with a caption and optional icons: a box with corners of radius 8 and padding `padding`
 // (8 left, 8 top, 10 right, 8 bottom when absent). Filled: background `color` or the theme's
@@ -63,3 +63,5 @@ private:
     vn::SvgIconView *m_trailing = nullptr;
     AppTextAtom *m_caption;
 };
+
+} // namespace vn

@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QTimer>
 
+namespace vn {
+
 namespace {
 constexpr int kConfirmDelayMs = 100;
 }
@@ -88,3 +90,5 @@ void AppTextSwitcherAtom::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     }
 }
+
+} // namespace vn

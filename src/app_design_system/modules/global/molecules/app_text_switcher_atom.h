@@ -4,10 +4,10 @@
 
 #include <QPointer>
 
-class AppTextAtom;
 namespace vn {
+
+class AppTextAtom;
 class TabController;
-}
 
 // A two-segment switch: a box with corners of radius 12, padding 4 and background #D9D9D9 when
 // light and #363636 when dark, holding `leftLabel` and `rightLabel` in two segments of equal width.
@@ -50,3 +50,5 @@ private:
     AppTextAtom *m_left;
     AppTextAtom *m_right;
 };
+
+} // namespace vn

@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
+namespace vn {
+
 namespace {
 constexpr qreal kBubbleRadius = 12;
 constexpr qreal kShadowBlur = 10;
@@ -21,8 +23,6 @@ constexpr int kLeftOfCentre = 80;
 constexpr int kAboveTop = 40;
 constexpr int kRemovalDelayMs = 1000;
 } // namespace
-
-namespace vn {
 
 TooltipBubble::TooltipBubble(const QString &message, QWidget *parent)
     : QWidget(parent), m_text(new AppTextAtom(message, this))
@@ -62,8 +62,6 @@ void TooltipBubble::paintEvent(QPaintEvent *)
     path.addRoundedRect(shape, kBubbleRadius, kBubbleRadius);
     painter.fillPath(path, colors.tooltipBubble);
 }
-
-} // namespace vn
 
 AppTooltipAtom::AppTooltipAtom(Params params, QWidget *parent)
     : QWidget(parent),
@@ -156,3 +154,5 @@ void AppTooltipAtom::removeBubbles()
     }
     m_current = nullptr;
 }
+
+} // namespace vn

@@ -6,10 +6,10 @@
 
 #include <optional>
 
+namespace vn {
+
 class AppTextAtom;
 class VDebouncerSystem;
-
-namespace vn {
 
 // The bubble of a tooltip: `message` (a text in its default style) in a box with padding 8, corners
 // of radius 12, background #1A1A1A when dark and #F2F2F2 when light and a shadow of #42000000 with
@@ -31,8 +31,6 @@ protected:
 private:
     AppTextAtom *m_text;
 };
-
-} // namespace vn
 
 // Shows a bubble with `message` above `child` while the pointer is over it: entering the child
 // adds a bubble (its left edge 80 left of the anchor's horizontal centre, its top 40 above the
@@ -76,3 +74,5 @@ private:
     QPointer<vn::TooltipBubble> m_current;
     QList<QPointer<vn::TooltipBubble>> m_bubbles;
 };
+
+} // namespace vn

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace vn {
+
 // A change notifier carrying an optional badge text (no badge when absent). Implementations emit
 // changed() whenever the text may have changed.
 class BadgeListenable : public QObject
@@ -18,8 +20,6 @@ public:
 signals:
     void changed();
 };
-
-namespace vn {
 
 // A badge whose text is set from outside.
 class SettableBadge : public BadgeListenable

@@ -8,12 +8,12 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+namespace vn {
+
 namespace {
 constexpr qreal kRadius = 8;
 constexpr int kBadgeDiameter = 22;
 } // namespace
-
-namespace vn {
 
 BadgeView::BadgeView(BadgeListenable *badge, QWidget *parent)
     : QWidget(parent),
@@ -55,8 +55,6 @@ void BadgeView::paintEvent(QPaintEvent *)
     painter.setBrush(currentTheme().colors.badgeBackground);
     painter.drawEllipse(QRectF(0, 0, kBadgeDiameter, kBadgeDiameter));
 }
-
-} // namespace vn
 
 ToggleButtonAtom::ToggleButtonAtom(Params params, QWidget *parent)
     : vn::Tappable(parent),
@@ -119,3 +117,5 @@ void ToggleButtonAtom::paintEvent(QPaintEvent *)
     QPainter painter(this);
     paintSurface(painter, resolvedBackground());
 }
+
+} // namespace vn

@@ -7,9 +7,10 @@
 
 #include <optional>
 
+namespace vn {
+
 class AppTextAtom;
 class BadgeListenable;
-namespace vn {
 class SvgIconView;
 
 // The count badge of a navigation toggle: nothing (no size) while the badge text is absent,
@@ -34,8 +35,6 @@ private:
     std::optional<QString> m_text;
     AppTextAtom *m_caption;
 };
-
-} // namespace vn
 
 // A navigation toggle: a box with corners of radius 8 and padding 16 left, 8 top, 10 right,
 // 8 bottom, filled with the theme's primary colour when `selected`. A row: `icon` at its own size,
@@ -76,3 +75,5 @@ private:
     AppTextAtom *m_label;
     vn::BadgeView *m_badge = nullptr;
 };
+
+} // namespace vn

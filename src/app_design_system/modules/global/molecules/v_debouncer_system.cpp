@@ -1,5 +1,7 @@
 #include "app_design_system/modules/global/molecules/v_debouncer_system.h"
 
+namespace vn {
+
 VDebouncerSystem::VDebouncerSystem(std::optional<int> milliseconds, QObject *parent)
     : QObject(parent)
 {
@@ -24,3 +26,5 @@ void VDebouncerSystem::cancel()
     m_timer.stop();
     m_action = {};
 }
+
+} // namespace vn

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+namespace vn {
+
 // Runs the last action given within its period: each run() cancels the pending action and waits
 // `milliseconds` (one second when absent) again before running the new one.
 class VDebouncerSystem : public QObject
@@ -24,3 +26,5 @@ private:
     QTimer m_timer;
     std::function<void()> m_action;
 };
+
+} // namespace vn

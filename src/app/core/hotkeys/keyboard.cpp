@@ -1,0 +1,203 @@
+#include "app/core/hotkeys/keyboard.h"
+
+#include "app/core/navigation/key_dispatcher.h"
+#include "app/data/global_notifier.h"
+#include "shared/core/vn_error.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::ordered_json;
+
+namespace vn {
+
+namespace {
+
+struct ActionInfo
+{
+    const char16_t *label;
+    const char16_t *defaultKey;
+};
+
+// Indexed by Keyboard.
+constexpr ActionInfo kActions[] = {
+    { u"Nfce-Visualizar PDF", u"f3" },
+    { u"Nfce-Imprimir", u"f2" },
+    { u"Nfce-autorizar NFCe", u"f1" },
+    { u"Faturar-Selecionar Descontos", u"f9" },
+    { u"Faturar-Selecionar Pagamentos", u"f12" },
+    { u"Faturar-Alterar Cliente", u"f11" },
+    { u"Faturar-Faturar", u"f1" },
+    { u"Orçamento-Finalizar e Faturar", u"f5" },
+    { u"Orçamento-Confirmar e Continuar", u"f2" },
+    { u"Orçamento-cancelar orçamento", u"f12" },
+    { u"Orçamento-transferir itens", u"f11" },
+    { u"Orçamento-impressão", u"f7" },
+    { u"x-sair", u"escape" },
+    { u"x-confirmar", u"enter" },
+    { u"Orçamento-térmica", u"f6" },
+    { u"Orçamento-estacionados", u"f9" },
+    { u"Orçamento-estacionar", u"f8" },
+    { u"Orçamento-finalizar orçamento", u"f4" },
+    { u"Orçamento-limpar produtos", u"f3" },
+    { u"Orçamento-confirmar produtos", u"f1" },
+    { u"Geral-histórico", u"f1" },
+    { u"Geral-criar ficha/comanda", u"f2" },
+    { u"Geral-juntar mesas", u"f3" },
+    { u"Balanca-Capturar Peso balança", u"f1" },
+    { u"Orçamento-reabrir orçamento", u"f10" },
+};
+static_assert(int(std::size(kActions)) == vn::enumCount<Keyboard>());
+
+const ActionInfo &info(Keyboard action)
+{
+    return kActions[int(action)];
+}
+
+QList<std::pair<QString, Qt::Key>> buildKeyNames()
+{
+    QList<std::pair<QString, Qt::Key>> names {
+        { QStringLiteral("escape"), Qt::Key_Escape },
+    };
+    for (int i = 1; i <= 24; ++i)
+        names.append({ u'f' + QString::number(i), Qt::Key(Qt::Key_F1 + i - 1) });
+    names.append({
+            { QStringLiteral("delete"), Qt::Key_Delete },
+            { QStringLiteral("enter"), Qt::Key_Return },
+            { QStringLiteral("space"), Qt::Key_Space },
+            { QStringLiteral("home"), Qt::Key_Home },
+            { QStringLiteral("end"), Qt::Key_End },
+            { QStringLiteral("pageUp"), Qt::Key_PageUp },
+            { QStringLiteral("pageDown"), Qt::Key_PageDown },
+            { QStringLiteral("insert"), Qt::Key_Insert },
+    });
+    return names;
+}
+
+// Reads the hot-key file as a JSON object, creating it empty when it is missing. Content that is
+// not a JSON object reads as an empty object (logged).
+ordered_json readObject(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly))
+            throw vn::Error(u"Não foi possível criar o arquivo de atalhos " + path);
+        file.close();
+        return ordered_json::object();
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        throw vn::Error(u"Não foi possível ler o arquivo de atalhos " + path);
+    const QByteArray text = file.readAll().trimmed();
+    if (text.isEmpty())
+        return ordered_json::object();
+    ordered_json parsed = ordered_json::parse(text.constData(), text.constData() + text.size(),
+                                              nullptr, false);
+    if (!parsed.is_object()) {
+        qDebug().noquote() << u"[Memory2]>> hot-key file is not a JSON object, ignored: " + path;
+        return ordered_json::object();
+    }
+    return parsed;
+}
+
+} // namespace
+
+QString label(Keyboard action)
+{
+    return QString::fromUtf16(info(action).label);
+}
+
+QString key(Keyboard action)
+{
+    if (action == Keyboard::enter)
+        return QStringLiteral("ENTER");
+    const auto name = globalNotifier().getKeyboardKeyName(action);
+    if (!name)
+        return QString();
+    return name->left(3).toUpper();
+}
+
+const QList<std::pair<QString, Qt::Key>> &stringToLogicalKeyboardKey()
+{
+    static const auto names = buildKeyNames();
+    return names;
+}
+
+QString defaultKeyName(Keyboard action)
+{
+    return QString::fromUtf16(info(action).defaultKey);
+}
+
+std::optional<Qt::Key> keyFromName(QStringView keyName)
+{
+    for (const auto &[name, key] : stringToLogicalKeyboardKey()) {
+        if (keyName.compare(name, Qt::CaseInsensitive) == 0)
+            return key;
+    }
+    return std::nullopt;
+}
+
+QString hotKeyFilePath()
+{
+    return QDir::currentPath() + QStringLiteral("/config/atalhos.json");
+}
+
+ordered_json readHotKeyObject(const QString &path)
+{
+    return readObject(path);
+}
+
+QList<std::pair<Keyboard, QString>> readHotKeyFile()
+{
+    const ordered_json object = readObject(hotKeyFilePath());
+    QList<std::pair<Keyboard, QString>> members;
+    for (const auto &[name, value] : object.items()) {
+        const auto action = enumFromName<Keyboard>(QString::fromStdString(name));
+        if (!action || !value.is_string())
+            continue;
+        const QString keyName = QString::fromStdString(value.get<std::string>());
+        if (!keyFromName(keyName))
+            continue;
+        members.append({ *action, keyName });
+    }
+    return members;
+}
+
+namespace {
+
+QList<KeyBinding> bindings(const QMap<Keyboard, KeyHandler> &handlers, bool everyAction)
+{
+    QList<KeyBinding> list;
+    for (const Keyboard action : enumValues<Keyboard>()) {
+        const auto handler = handlers.constFind(action);
+        if (handler != handlers.cend())
+            list.append({ action, globalNotifier().getKeyboardKey(action), *handler });
+        else if (everyAction)
+            list.append({ action, globalNotifier().getKeyboardKey(action), [] { } });
+    }
+    return list;
+}
+
+} // namespace
+
+QList<KeyBinding> fullKeyBindings(const QMap<Keyboard, KeyHandler> &handlers)
+{
+    return bindings(handlers, true);
+}
+
+QList<KeyBinding> ownActionKeyBindings(const QMap<Keyboard, KeyHandler> &handlers)
+{
+    return bindings(handlers, false);
+}
+
+void bindKeys(KeyDispatcher &dispatcher, const QList<KeyBinding> &bindings)
+{
+    for (const KeyBinding &binding : bindings)
+        dispatcher.bind(binding.key, binding.handler);
+}
+
+} // namespace vn

@@ -1,0 +1,120 @@
+#include "app/core/navigation/route_views.h"
+
+#include "app/core/navigation/key_dispatcher.h"
+#include "app/core/navigation/navigator.h"
+#include "app_design_system/tokens/app_theme.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace vn {
+
+namespace {
+constexpr QMargins kDefaultDialogInsets(40, 24, 40, 24);
+}
+
+RouteView::RouteView(Route *route, QWidget *parent) : QWidget(parent), m_route(route)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    new KeyDispatcher(this);
+}
+
+bool RouteView::focusNextPrevChild(bool next)
+{
+    QWidget *start = QApplication::focusWidget();
+    if (!start || (start != this && !isAncestorOf(start)))
+        start = this;
+    QWidget *w = start;
+    do {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w != this && isAncestorOf(w) && w->isVisible() && w->isEnabled()
+            && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (w && w != start);
+    return true;
+}
+
+PageView::PageView(Route *route, QWidget *page, QWidget *parent) : RouteView(route, parent)
+{
+    markAsPage(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(page);
+}
+
+DialogBarrier::DialogBarrier(Route *route, QWidget *panel, DialogOptions options, QWidget *parent)
+    : RouteView(route, parent), m_panel(panel), m_options(std::move(options))
+{
+    panel->setParent(this);
+    panel->installEventFilter(this);
+    panel->show();
+}
+
+QRect DialogBarrier::panelRect() const
+{
+    if (!m_panel)
+        return {};
+    const QMargins insets = m_options.insets ? m_options.insets(size()) : kDefaultDialogInsets;
+    const QRect free = rect().marginsRemoved(insets);
+    const QSize hint = m_panel->sizeHint().expandedTo(m_panel->minimumSize());
+    const int width
+        = std::max(0, m_options.fillWidth ? free.width() : std::min(hint.width(), free.width()));
+    const int wanted
+        = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(width) : hint.height();
+    const int height
+        = std::max(0, m_options.fillHeight ? free.height() : std::min(wanted, free.height()));
+    QRect placed(0, 0, width, height);
+    placed.moveCenter(free.center());
+    return placed;
+}
+
+void DialogBarrier::placePanel()
+{
+    if (m_panel)
+        m_panel->setGeometry(panelRect());
+}
+
+void DialogBarrier::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_options.barrierColor);
+}
+
+void DialogBarrier::resizeEvent(QResizeEvent *)
+{
+    placePanel();
+}
+
+bool DialogBarrier::isOutsidePanel(const QPoint &pos) const
+{
+    return !m_panel || !m_panel->geometry().contains(pos);
+}
+
+void DialogBarrier::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedOutside = isOutsidePanel(event->position().toPoint());
+    event->accept();
+}
+
+void DialogBarrier::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    const bool tapOutside = m_pressedOutside && isOutsidePanel(event->position().toPoint());
+    m_pressedOutside = false;
+    if (tapOutside && m_options.barrierDismissible && route() && route()->isCurrent())
+        route()->navigator()->remove(route());
+}
+
+bool DialogBarrier::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panel && event->type() == QEvent::LayoutRequest)
+        placePanel();
+    return false;
+}
+
+} // namespace vn

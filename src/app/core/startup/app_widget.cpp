@@ -1,0 +1,126 @@
+#include "app/core/startup/app_widget.h"
+
+#include "app/core/navigation/floating_layer.h"
+#include "app/core/navigation/global_keys.h"
+#include "app/core/navigation/key_dispatcher.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/startup/size_config.h"
+#include "app/core/navigation/snackbar_host.h"
+#include "app/core/theme/theme_provider.h"
+#include "app/routes/routes.h"
+#include "app/routes/vpages.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace vn {
+
+namespace {
+QPointer<AppWidget> &rootWidget()
+{
+    static QPointer<AppWidget> root;
+    return root;
+}
+} // namespace
+
+FloatingLayer *rootFloatingLayer()
+{
+    return rootWidget() ? rootWidget()->floatingLayer() : nullptr;
+}
+
+vn::Navigator *kGlobalKeyNavigator()
+{
+    return rootWidget() ? rootWidget()->navigator() : nullptr;
+}
+
+vn::SnackbarHost *kSnackbarKey()
+{
+    return rootWidget() ? rootWidget()->snackbarHost() : nullptr;
+}
+
+vn::RouteObserver &routeObserver()
+{
+    static vn::RouteObserver observer;
+    return observer;
+}
+
+AppWidget::AppWidget(bool configured, QWidget *parent)
+    : QWidget(parent),
+      m_configured(configured),
+      m_navigator(new vn::Navigator(this)),
+      m_layer(new vn::FloatingLayer(this)),
+      m_snackbars(new vn::SnackbarHost(m_layer, this))
+{
+    rootWidget() = this;
+    // Tooltips and drop-downs of the design system float in this root's layer.
+    vn::FloatingHost::setResolver(
+        [](const QWidget *anchor) -> vn::FloatingHost * { return vn::FloatingLayer::of(anchor); });
+    SizeConfig::init(this);
+    vn::applyThemeMode(ThemeProvider::themeMode().value());
+    connect(&ThemeProvider::themeMode(), &vn::ThemeModeNotifier::changed, this,
+        [] { vn::applyThemeMode(ThemeProvider::themeMode().value()); });
+
+    m_navigator->setRoutes(routes());
+    m_navigator->addObserver(&routeObserver());
+    m_navigator->openNamed(Router::route(configured ? Vpages::login : Vpages::initial));
+}
+
+AppWidget::~AppWidget()
+{
+    if (rootWidget() == this)
+        rootWidget() = nullptr;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    // The host follows the layer's contents: it goes before them.
+    delete std::exchange(m_snackbars, nullptr);
+}
+
+void AppWidget::resizeEvent(QResizeEvent *)
+{
+    m_navigator->setGeometry(rect());
+    m_layer->setGeometry(rect());
+    SizeConfig::init(this);
+}
+
+void AppWidget::watchWindow()
+{
+    QWidget *w = window();
+    if (w == this || w == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = w;
+    w->installEventFilter(this);
+}
+
+// A key that reaches the root unhandled (focus in the floating layer, or nowhere) goes to the top
+// route's keys, unless it came from inside that route, whose keys have seen it already.
+bool AppWidget::forwardKey(QKeyEvent *event)
+{
+    vn::Route *top = m_navigator->top();
+    if (!top)
+        return false;
+    if (vn::Route::of(QApplication::focusWidget()) == top)
+        return false;
+    return top->keys()->dispatch(event);
+}
+
+bool AppWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && forwardKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        watchWindow();
+    return QWidget::event(event);
+}
+
+bool AppWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::KeyPress
+        && QApplication::focusWidget() == nullptr)
+        return forwardKey(static_cast<QKeyEvent *>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace vn

@@ -1,0 +1,119 @@
+#include "app/core/startup/main_window.h"
+
+#include "app/core/startup/app_widget.h"
+#include "app/core/startup/my_window_listener.h"
+
+#include <QCloseEvent>
+#include <QCoro/QCoroTimer>
+#include <QDebug>
+#include <QScreen>
+
+using namespace std::chrono_literals;
+
+namespace vn {
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setRoot(AppWidget *root)
+{
+    m_root = root;
+    setCentralWidget(root);
+}
+
+void MainWindow::addListener(std::unique_ptr<WindowListener> listener)
+{
+    m_listeners.push_back(std::move(listener));
+}
+
+void MainWindow::applyWindowOptions()
+{
+    const QRect area = availableArea();
+    resize(kInitialSize.boundedTo(area.size()));
+    move(area.center() - QPoint(width() / 2, height() / 2));
+    setWindowTitle(QStringLiteral("Vatro Nesto"));
+}
+
+QRect MainWindow::availableArea() const
+{
+    return screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), kInitialSize);
+}
+
+void MainWindow::maximize()
+{
+    if (!isMaximized())
+        showMaximized();
+    else if (!isFullyMaximized()) {
+        // A new geometry ends the maximised state; it is asked for again over the new geometry.
+        setGeometry(availableArea());
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+bool MainWindow::isFullyMaximized() const
+{
+    const QSize area = availableArea().size();
+    const QSize frame = frameGeometry().size();
+    return isMaximized() && frame.width() >= area.width() && frame.height() >= area.height();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_preventClose) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    for (const auto &listener : m_listeners)
+        listener->onWindowClose();
+}
+
+QCoro::Task<void> setUpWindow(QPointer<MainWindow> window)
+{
+    if (!window)
+        co_return;
+    window->applyWindowOptions();
+    window->show();
+    co_await QCoro::sleepFor(100ms);
+    if (!window)
+        co_return;
+    window->maximize();
+    window->setPreventClose(true);
+    window->addListener(std::make_unique<MyWindowListener>(window.data()));
+    window->setWindowTitle(QStringLiteral("Vatro Nesto"));
+    window->raise();
+    window->activateWindow();
+    // Named, not temporaries of the co_await expression: g++ 12 may destroy those twice.
+    std::function<bool()> isMaximized = [window] { return !window || window->isFullyMaximized(); };
+    std::function<void()> maximize = [window] {
+        if (window)
+            window->maximize();
+    };
+    co_await keepMaximised(std::move(isMaximized), std::move(maximize));
+    if (!window)
+        co_return;
+    window->m_setUp = true;
+    qDebug().noquote() << QStringLiteral("[windowSetup]>> window ready");
+    emit window->setUpFinished();
+}
+
+QCoro::Task<int> keepMaximised(std::function<bool()> isMaximized, std::function<void()> maximize,
+    int attempts, std::chrono::milliseconds interval)
+{
+    int again = 0;
+    for (int i = 0; i < attempts; ++i) {
+        co_await QCoro::sleepFor(interval);
+        if (isMaximized())
+            break;
+        maximize();
+        ++again;
+    }
+    co_return again;
+}
+
+} // namespace vn

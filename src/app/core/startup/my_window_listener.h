@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/core/startup/main_window.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+namespace vn {
+
+// The close guard of the main window. A close request asks "Confirmar Fechamento" and only its
+// "FECHAR" closes the window; while the NFC-e dialog is open (isNFCEDialogOpen) the request only
+// offers to close that dialog ("Dialog de NFCe Aberto").
+class MyWindowListener : public vn::WindowListener
+{
+public:
+    explicit MyWindowListener(vn::MainWindow *window) : m_window(window) { }
+
+    // Starts the close guard and does not wait for it.
+    void onWindowClose() override;
+
+private:
+    static QCoro::Task<void> _showCloseConfirmationDialog(QPointer<vn::MainWindow> window);
+    static QCoro::Task<void> _showNFCeDialogCloseConfirmation();
+
+    QPointer<vn::MainWindow> m_window;
+};
+
+// Texts of a window confirmation: the cancel action is always "CANCELAR".
+struct WindowConfirmation
+{
+    QString title;
+    QString message;
+    QString confirmLabel;
+};
+
+// Shows a window confirmation on the root navigator: not dismissed by a click outside, corners of
+// radius 8, "CANCELAR" (#FFA115) answers false, the confirm action (#FC2E2E) true, Escape false.
+// Nothing at once when there is no root navigator.
+QCoro::Task<std::optional<bool>> showWindowConfirmation(WindowConfirmation texts);
+
+// Closes the registered NFC-e dialog and every route opened over it, then clears isNFCEDialogOpen
+// and the registration. False when no registered NFC-e dialog was open (nothing else is closed).
+bool closeNfceDialog();
+
+} // namespace vn

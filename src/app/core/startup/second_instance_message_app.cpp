@@ -1,0 +1,85 @@
+#include "app/core/startup/second_instance_message_app.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vn {
+
+namespace {
+
+const QColor kPageColor(0x36, 0x36, 0x36);
+const QColor kOrange(0xFF, 0xA1, 0x15);
+
+// A filled orange disc with the letter "i" cut out in the page colour.
+class InformationIcon : public QWidget
+{
+public:
+    explicit InformationIcon(QWidget *parent) : QWidget(parent) { setFixedSize(72, 72); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF disc = QRectF(rect()).adjusted(2, 2, -2, -2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kOrange);
+        p.drawEllipse(disc);
+        const qreal unit = disc.width() / 12.0;
+        const qreal cx = disc.center().x();
+        p.setBrush(kPageColor);
+        p.drawEllipse(QPointF(cx, disc.top() + 3.4 * unit), 0.9 * unit, 0.9 * unit);
+        p.drawRoundedRect(QRectF(cx - 0.8 * unit, disc.top() + 5.0 * unit, 1.6 * unit, 4.6 * unit),
+            0.4 * unit, 0.4 * unit);
+    }
+};
+
+} // namespace
+
+SecondInstanceMessageApp::SecondInstanceMessageApp(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("secondInstancePage"));
+    setWindowTitle(QStringLiteral("Vatro Nesto"));
+    setAutoFillBackground(true);
+    QPalette page = palette();
+    page.setColor(QPalette::Window, kPageColor);
+    setPalette(page);
+
+    auto *icon = new InformationIcon(this);
+
+    m_message = new QLabel(QStringLiteral("O Vatro Nesto já está em execução.\n"
+                                          "Feche a outra janela para continuar."),
+        this);
+    m_message->setAlignment(Qt::AlignCenter);
+    QPalette text = m_message->palette();
+    text.setColor(QPalette::WindowText, Qt::white);
+    m_message->setPalette(text);
+    QFont font = m_message->font();
+    font.setPixelSize(18);
+    m_message->setFont(font);
+
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setMinimumSize(120, 40);
+    m_ok->setCursor(Qt::PointingHandCursor);
+    m_ok->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: #2373C5; color: #FFFFFF; border: none;"
+                       " border-radius: 4px; padding: 8px 24px; }"
+                       "QPushButton:pressed { background-color: #1B5C9E; }"));
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, [] { QCoreApplication::exit(0); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setSpacing(24);
+    layout->addStretch();
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addWidget(m_message, 0, Qt::AlignHCenter);
+    layout->addWidget(m_ok, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    resize(560, 360);
+}
+
+} // namespace vn

@@ -1,0 +1,26 @@
+#include "app/core/startup/tracked_application.h"
+
+#include "shared/tracking/error_tracker.h"
+
+#include <QDebug>
+
+namespace vn {
+
+TrackedApplication::TrackedApplication(int &argc, char **argv) : QApplication(argc, argv) { }
+
+bool TrackedApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        const ExceptionDescription d = describeException(error);
+        qWarning().noquote() << QStringLiteral(
+                                    "[ErrorTracker]>> unhandled exception in an event handler: ")
+                + d.type;
+        captureException(error, QStringLiteral("event-handler"));
+        return false;
+    }
+}
+
+} // namespace vn

@@ -8,26 +8,26 @@
 //   - in this process: the application runner alone against the bare window.
 // Target: start-up within 1.5x of the bare window.
 
-#include "app/core/startup/main_window.h"
-#include "app/core/storage/memory.h"
-#include "app/core/startup/portuguese_locale.h"
 #include "app/core/navigation/route.h"
+#include "app/core/startup/main_window.h"
+#include "app/core/startup/portuguese_locale.h"
 #include "app/core/startup/service_registry.h"
 #include "app/core/startup/startup.h"
-#include "app/core/theme/theme_provider.h"
 #include "app/core/startup/tracked_application.h"
+#include "app/core/storage/memory.h"
+#include "app/core/theme/theme_provider.h"
 #include "app_design_system/tokens/app_fonts.h"
 #include "shared/core/app_identity.h"
 #include "shared/data/client_memory.h"
 #include "shared/store/box_store.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -298,13 +298,19 @@ void processBareWindowWithText(benchmark::State &state)
 {
     processes(state, kChildText, "processText");
 }
-BENCHMARK(processBareWindowWithText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(processBareWindowWithText)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
 
 void processStartupToFirstPage(benchmark::State &state)
 {
     processes(state, kChildTerminal, "processStartup");
 }
-BENCHMARK(processStartupToFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(processStartupToFirstPage)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
 
 } // namespace
 

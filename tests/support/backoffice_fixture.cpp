@@ -39,11 +39,11 @@ backoffice::Json HttpResult::json() const
 }
 
 HttpResult HttpClient::send(const QByteArray &method, const QString &path, const QByteArray &body,
-                            const QString &token,
-                            const QList<QPair<QByteArray, QByteArray>> &headers)
+    const QString &token, const QList<QPair<QByteArray, QByteArray>> &headers)
 {
     QNetworkRequest request(QUrl(m_baseUrl + path));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     const QString bearer = token.isEmpty() ? m_token : token;
     if (!bearer.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + bearer.toLatin1());
@@ -65,13 +65,13 @@ HttpResult HttpClient::send(const QByteArray &method, const QString &path, const
 HttpResult HttpClient::post(const QString &path, const backoffice::Json &body, const QString &token)
 {
     return send("POST", path, QByteArray::fromStdString(body.dump()), token,
-                {{"Content-Type", "application/json"}});
+        { { "Content-Type", "application/json" } });
 }
 
 HttpResult HttpClient::put(const QString &path, const backoffice::Json &body, const QString &token)
 {
     return send("PUT", path, QByteArray::fromStdString(body.dump()), token,
-                {{"Content-Type", "application/json"}});
+        { { "Content-Type", "application/json" } });
 }
 
 } // namespace vn::test

@@ -52,12 +52,17 @@ public:
 
     // path is appended to the base URL as is; a bearer token is sent when one is given (or set).
     HttpResult send(const QByteArray &method, const QString &path, const QByteArray &body = {},
-                    const QString &token = {},
-                    const QList<QPair<QByteArray, QByteArray>> &headers = {});
-    HttpResult get(const QString &path, const QString &token = {}) { return send("GET", path, {}, token); }
+        const QString &token = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {});
+    HttpResult get(const QString &path, const QString &token = {})
+    {
+        return send("GET", path, {}, token);
+    }
     HttpResult post(const QString &path, const backoffice::Json &body, const QString &token = {});
     HttpResult put(const QString &path, const backoffice::Json &body, const QString &token = {});
-    HttpResult del(const QString &path, const QString &token = {}) { return send("DELETE", path, {}, token); }
+    HttpResult del(const QString &path, const QString &token = {})
+    {
+        return send("DELETE", path, {}, token);
+    }
 
 private:
     QString m_baseUrl;

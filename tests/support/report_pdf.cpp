@@ -6,14 +6,16 @@ QByteArray fetchReportPdf(BackofficeFixture &fixture, const char *code, qint64 o
 {
     using backoffice::Json;
     HttpClient http(fixture.baseUrl());
-    const Json parameters = Json::array({Json{{"nome", "id"}, {"valor", std::to_string(orderId)}},
-        Json{{"nome", "paginas"}, {"valor", std::to_string(pages)}}});
-    const Json reply = http.post(QStringLiteral("/relatorios/relatorio/gerarRelatorio"),
-                               Json{{"empresaId", 1}, {"codigoRelatorio", code},
-                                   {"tipoGeracaoRelatorio", 1}, {"parametros", parameters},
-                                   {"configuracao", Json{{"id", 1}, {"tipoGeracaoRelatorio", 1}}}},
-                               fixture.token())
-                           .json();
+    const Json parameters
+        = Json::array({ Json { { "nome", "id" }, { "valor", std::to_string(orderId) } },
+            Json { { "nome", "paginas" }, { "valor", std::to_string(pages) } } });
+    const Json reply
+        = http.post(QStringLiteral("/relatorios/relatorio/gerarRelatorio"),
+                  Json { { "empresaId", 1 }, { "codigoRelatorio", code },
+                      { "tipoGeracaoRelatorio", 1 }, { "parametros", parameters },
+                      { "configuracao", Json { { "id", 1 }, { "tipoGeracaoRelatorio", 1 } } } },
+                  fixture.token())
+              .json();
     const Json &content = reply["data"][0]["conteudo"];
     if (!content.is_string())
         return {};

@@ -6,7 +6,6 @@
 #include "shared/data/client_memory.h"
 #include "support/sync_wait.h"
 
-
 namespace vn::test {
 
 namespace {

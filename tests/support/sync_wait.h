@@ -12,15 +12,14 @@ namespace vn::test {
 
 // Runs a task to its end in a local event loop and returns its result or rethrows its failure.
 // Fails (throws std::runtime_error) when the task has not finished within timeoutMs.
-template<typename T>
-T syncWait(QCoro::Task<T> task, int timeoutMs = 10000)
+template<typename T> T syncWait(QCoro::Task<T> task, int timeoutMs = 10000)
 {
     QEventLoop loop;
     bool done = false;
     std::exception_ptr error;
     std::optional<std::conditional_t<std::is_void_v<T>, int, T>> result;
     auto runner = [](QCoro::Task<T> t, QEventLoop *l, bool *d, std::exception_ptr *e,
-                     decltype(result) *r) -> QCoro::Task<void> {
+                      decltype(result) *r) -> QCoro::Task<void> {
         try {
             if constexpr (std::is_void_v<T>) {
                 co_await std::move(t);

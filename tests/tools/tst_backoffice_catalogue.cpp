@@ -34,22 +34,26 @@ private slots:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QList<qint64>>("ids");
-        QTest::newRow("by id") << QStringLiteral("inativo=false&Id=201") << QList<qint64>{201};
-        QTest::newRow("inactive product left out") << QStringLiteral("inativo=false&Id=108") << QList<qint64>{};
-        QTest::newRow("group, every goods type and hidden ones included")
-            << QStringLiteral("inativo=false&Top=100&GrupoId=1") << QList<qint64>{101, 102, 106, 107};
-        QTest::newRow("filter without accents or case") << QStringLiteral("inativo=false&Top=100&Filtro=acai")
-                                                        << QList<qint64>{402};
-        QTest::newRow("percent-encoded filter") << QStringLiteral("inativo=false&Top=100&Filtro=CAF%C3%89")
-                                                << QList<qint64>{901};
-        QTest::newRow("keys in any case") << QStringLiteral("INATIVO=false&top=2&grupoid=2&FILTRO=prato")
-                                          << QList<qint64>{201, 202};
-        QTest::newRow("empty value is no filter") << QStringLiteral("inativo=false&Top=3&GrupoId=&Filtro=")
-                                                  << QList<qint64>{101, 102, 103};
-        QTest::newRow("repeated key, first non-empty") << QStringLiteral("Id=&Id=205&Id=101")
-                                                       << QList<qint64>{205};
-        QTest::newRow("barcode") << QStringLiteral("inativo=false&Top=100&CodigoBarra=7894900011517")
-                                 << QList<qint64>{101};
+        QTest::newRow("by id") << QStringLiteral("inativo=false&Id=201") << QList<qint64> { 201 };
+        QTest::newRow("inactive product left out")
+            << QStringLiteral("inativo=false&Id=108") << QList<qint64> {};
+        QTest::newRow("group, every goods type and hidden ones included") << QStringLiteral(
+            "inativo=false&Top=100&GrupoId=1") << QList<qint64> { 101, 102, 106, 107 };
+        QTest::newRow("filter without accents or case")
+            << QStringLiteral("inativo=false&Top=100&Filtro=acai") << QList<qint64> { 402 };
+        QTest::newRow("percent-encoded filter")
+            << QStringLiteral("inativo=false&Top=100&Filtro=CAF%C3%89") << QList<qint64> { 901 };
+        QTest::newRow("keys in any case")
+            << QStringLiteral("INATIVO=false&top=2&grupoid=2&FILTRO=prato")
+            << QList<qint64> { 201, 202 };
+        QTest::newRow("empty value is no filter")
+            << QStringLiteral("inativo=false&Top=3&GrupoId=&Filtro=")
+            << QList<qint64> { 101, 102, 103 };
+        QTest::newRow("repeated key, first non-empty")
+            << QStringLiteral("Id=&Id=205&Id=101") << QList<qint64> { 205 };
+        QTest::newRow("barcode") << QStringLiteral(
+            "inativo=false&Top=100&CodigoBarra=7894900011517")
+                                 << QList<qint64> { 101 };
     }
 
     void productQueries()
@@ -61,7 +65,8 @@ private slots:
 
     void productRecordsAreComplete()
     {
-        const Json p = m_http.get(QStringLiteral("/v2/estoque/produto?Id=101"), m_token).json()["data"][0];
+        const Json p
+            = m_http.get(QStringLiteral("/v2/estoque/produto?Id=101"), m_token).json()["data"][0];
         QCOMPARE(p.size(), size_t(76));
         QVERIFY(p["valorVenda"].is_number_float());
         QCOMPARE(p["imagemGuid"], Json("3b1f0a52-6c1e-4a8e-9d1f-0c2a1b7e5d01"));
@@ -72,10 +77,12 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<qint64>("productId"); // 0: nothing found
         QTest::addColumn<QByteArray>("references");
-        QTest::newRow("weighed barcode") << QStringLiteral("2000205003509") << qint64(205)
-                                         << QByteArray(R"("quantidadeReferencia":0.35,"valorUnitarioReferencia":39.9)");
+        QTest::newRow("weighed barcode")
+            << QStringLiteral("2000205003509") << qint64(205)
+            << QByteArray(R"("quantidadeReferencia":0.35,"valorUnitarioReferencia":39.9)");
         QTest::newRow("EAN") << QStringLiteral("7894900011517") << qint64(101)
-                             << QByteArray(R"("quantidadeReferencia":0.0,"valorUnitarioReferencia":0.0)");
+                             << QByteArray(
+                                    R"("quantidadeReferencia":0.0,"valorUnitarioReferencia":0.0)");
         QTest::newRow("unknown") << QStringLiteral("7890000000000") << qint64(0) << QByteArray();
     }
 
@@ -84,7 +91,8 @@ private slots:
         QFETCH(QString, code);
         QFETCH(qint64, productId);
         QFETCH(QByteArray, references);
-        const auto reply = m_http.get(QStringLiteral("/estoque/produto/localizarProduto?filtro=") + code, m_token);
+        const auto reply = m_http.get(
+            QStringLiteral("/estoque/produto/localizarProduto?filtro=") + code, m_token);
         QCOMPARE(reply.status, 200);
         const Json data = reply.json()["data"];
         if (productId == 0) {
@@ -98,31 +106,42 @@ private slots:
 
     void groupsAndAdditionals()
     {
-        const Json groups = m_http.get(QStringLiteral("/estoque/grupoproduto"), m_token).json()["data"];
+        const Json groups
+            = m_http.get(QStringLiteral("/estoque/grupoproduto"), m_token).json()["data"];
         QCOMPARE(groups.size(), size_t(12));
         QCOMPARE(groups[6]["naoExibirAplicativosExternos"], Json(true));
 
-        const Json additionals =
-            m_http.get(QStringLiteral("/estoque/produto/201/produtoadicional/getAdicionaisProduto"), m_token).json()["data"];
-        QCOMPARE(idsOf(additionals), (QList<qint64>{1, 2, 3})); // the inactive one is not sent
+        const Json additionals
+            = m_http
+                  .get(QStringLiteral("/estoque/produto/201/produtoadicional/getAdicionaisProduto"),
+                      m_token)
+                  .json()["data"];
+        QCOMPARE(idsOf(additionals), (QList<qint64> { 1, 2, 3 })); // the inactive one is not sent
         QCOMPARE(additionals[0].size(), size_t(5));
-        QCOMPARE(m_http.get(QStringLiteral("/estoque/produto/102/produtoadicional/getAdicionaisProduto"), m_token)
-                     .json()["data"], Json::array());
+        QCOMPARE(
+            m_http
+                .get(QStringLiteral("/estoque/produto/102/produtoadicional/getAdicionaisProduto"),
+                    m_token)
+                .json()["data"],
+            Json::array());
     }
 
     void pictures_data()
     {
         QTest::addColumn<QString>("guid");
         QTest::addColumn<QByteArray>("type");
-        QTest::newRow("jpeg") << QStringLiteral("3b1f0a52-6c1e-4a8e-9d1f-0c2a1b7e5d01") << QByteArray("image/jpeg");
-        QTest::newRow("png behind .jpg") << QStringLiteral("3b1f0a52-6c1e-4a8e-9d1f-0c2a1b7e5d05") << QByteArray("image/png");
+        QTest::newRow("jpeg") << QStringLiteral("3b1f0a52-6c1e-4a8e-9d1f-0c2a1b7e5d01")
+                              << QByteArray("image/jpeg");
+        QTest::newRow("png behind .jpg")
+            << QStringLiteral("3b1f0a52-6c1e-4a8e-9d1f-0c2a1b7e5d05") << QByteArray("image/png");
     }
 
     void pictures()
     {
         QFETCH(QString, guid);
         QFETCH(QByteArray, type);
-        const auto reply = m_http.get(QStringLiteral("/Imagens/Produto/") + guid + QStringLiteral(".jpg")); // no token
+        const auto reply = m_http.get(
+            QStringLiteral("/Imagens/Produto/") + guid + QStringLiteral(".jpg")); // no token
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.contentType, type);
         const QImage image = QImage::fromData(reply.body);
@@ -142,15 +161,20 @@ private slots:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QList<qint64>>("ids");
-        QTest::newRow("by id") << QStringLiteral("inativo=false&id=11") << QList<qint64>{11};
-        QTest::newRow("by name, no accents") << QStringLiteral("inativo=false&top=100&Filtro=jose%20ribamar")
-                                             << QList<qint64>{11};
-        QTest::newRow("by CPF digits") << QStringLiteral("inativo=false&top=100&Filtro=52998224725") << QList<qint64>{10};
-        QTest::newRow("by masked CNPJ") << QStringLiteral("inativo=false&top=100&Filtro=11.222.333%2F0001-81")
-                                        << QList<qint64>{12};
-        QTest::newRow("top") << QStringLiteral("inativo=false&top=2") << QList<qint64>{1, 2};
-        QTest::newRow("mode id with empty id") << QStringLiteral("inativo=false&top=1&Id=") << QList<qint64>{1};
-        QTest::newRow("inactive left out") << QStringLiteral("inativo=false&id=13") << QList<qint64>{};
+        QTest::newRow("by id") << QStringLiteral("inativo=false&id=11") << QList<qint64> { 11 };
+        QTest::newRow("by name, no accents")
+            << QStringLiteral("inativo=false&top=100&Filtro=jose%20ribamar")
+            << QList<qint64> { 11 };
+        QTest::newRow("by CPF digits")
+            << QStringLiteral("inativo=false&top=100&Filtro=52998224725") << QList<qint64> { 10 };
+        QTest::newRow("by masked CNPJ")
+            << QStringLiteral("inativo=false&top=100&Filtro=11.222.333%2F0001-81")
+            << QList<qint64> { 12 };
+        QTest::newRow("top") << QStringLiteral("inativo=false&top=2") << QList<qint64> { 1, 2 };
+        QTest::newRow("mode id with empty id")
+            << QStringLiteral("inativo=false&top=1&Id=") << QList<qint64> { 1 };
+        QTest::newRow("inactive left out")
+            << QStringLiteral("inativo=false&id=13") << QList<qint64> {};
     }
 
     void personSearch()
@@ -162,31 +186,39 @@ private slots:
 
     void loginSecretsAreNeverSent()
     {
-        const Json employee = m_http.post(QStringLiteral("/vendas/venda/identificarVendedor"),
-                                          Json{{"identificacao", "3333"}}, m_token).json()["data"][0];
+        const Json employee = m_http
+                                  .post(QStringLiteral("/vendas/venda/identificarVendedor"),
+                                      Json { { "identificacao", "3333" } }, m_token)
+                                  .json()["data"][0];
         QCOMPARE(employee["usuario"], Json("carlos"));
         QCOMPARE(employee["grupoUsuarioId"], Json(4));
         QVERIFY(employee["senhaIdentificacao"].is_null());
-        const auto listed = m_http.get(QStringLiteral("/v2/pessoas/pessoa?inativo=false&top=100"), m_token);
+        const auto listed
+            = m_http.get(QStringLiteral("/v2/pessoas/pessoa?inativo=false&top=100"), m_token);
         QVERIFY(listed.body.contains("\"senhaIdentificacao\":null"));
         QVERIFY(!listed.body.contains("\"senhaIdentificacao\":\""));
-        QCOMPARE(m_http.post(QStringLiteral("/vendas/venda/identificarVendedor"),
-                             Json{{"identificacao", "9876"}}, m_token).status, 404);
+        QCOMPARE(m_http
+                     .post(QStringLiteral("/vendas/venda/identificarVendedor"),
+                         Json { { "identificacao", "9876" } }, m_token)
+                     .status,
+            404);
     }
 
     void registerCustomer()
     {
-        const Json body = {{"razaoSocial", "BEATRIZ NUNES"}, {"nomeFantasia", "BEATRIZ NUNES"},
-                           {"cnpjCpf", "987.654.321-00"}, {"cliente", true}, {"telefone", "(69) 99999-0000"},
-                           {"logradouro", "Rua das Flores"}, {"numero", "10"}, {"bairro", "CENTRO"},
-                           {"uf", "RO"}, {"cidadeId", 2}};
+        const Json body = { { "razaoSocial", "BEATRIZ NUNES" }, { "nomeFantasia", "BEATRIZ NUNES" },
+            { "cnpjCpf", "987.654.321-00" }, { "cliente", true }, { "telefone", "(69) 99999-0000" },
+            { "logradouro", "Rua das Flores" }, { "numero", "10" }, { "bairro", "CENTRO" },
+            { "uf", "RO" }, { "cidadeId", 2 } };
         const auto created = m_http.post(QStringLiteral("/pessoas/pessoa"), body, m_token);
         QCOMPARE(created.status, 200);
         const Json person = created.json()["data"][0];
         const qint64 id = person["id"].get<qint64>();
         QCOMPARE(person["cidadeId"], Json(2));
-        QCOMPARE(m_http.get(QStringLiteral("/v2/pessoas/pessoa?inativo=false&id=%1").arg(id), m_token)
-                     .json()["data"][0]["razaoSocial"], Json("BEATRIZ NUNES"));
+        QCOMPARE(
+            m_http.get(QStringLiteral("/v2/pessoas/pessoa?inativo=false&id=%1").arg(id), m_token)
+                .json()["data"][0]["razaoSocial"],
+            Json("BEATRIZ NUNES"));
 
         // The body is checked strictly: a number where a text belongs names the key.
         Json wrong = body;
@@ -209,11 +241,11 @@ private:
     QList<qint64> idsAt(const QString &path)
     {
         const auto reply = m_http.get(path, m_token);
-        return reply.status == 200 ? idsOf(reply.json()["data"]) : QList<qint64>{-reply.status};
+        return reply.status == 200 ? idsOf(reply.json()["data"]) : QList<qint64> { -reply.status };
     }
 
     BackofficeFixture m_fixture;
-    HttpClient m_http{m_fixture.baseUrl()};
+    HttpClient m_http { m_fixture.baseUrl() };
     QString m_token;
 };
 

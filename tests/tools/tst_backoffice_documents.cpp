@@ -29,7 +29,7 @@ ReadPdf readPdf(const Json &reply)
     QPdfDocument document;
     auto *buffer = new QBuffer(&document);
     buffer->setData(QByteArray::fromBase64(QByteArray::fromStdString(content.get<std::string>()),
-                                           QByteArray::AbortOnBase64DecodingErrors));
+        QByteArray::AbortOnBase64DecodingErrors));
     buffer->open(QIODevice::ReadOnly);
     document.load(buffer);
     if (document.status() != QPdfDocument::Status::Ready)
@@ -43,17 +43,19 @@ ReadPdf readPdf(const Json &reply)
 
 Json reportBody(const char *code, qint64 orderId, const char *pages = nullptr)
 {
-    Json parameters = Json::array({Json{{"nome", "id"}, {"valor", std::to_string(orderId)}}});
+    Json parameters
+        = Json::array({ Json { { "nome", "id" }, { "valor", std::to_string(orderId) } } });
     if (pages)
-        parameters.push_back(Json{{"nome", "paginas"}, {"valor", pages}});
-    return Json{{"empresaId", 1}, {"codigoRelatorio", code}, {"tipoGeracaoRelatorio", 1},
-                {"parametros", parameters}, {"configuracao", Json{{"id", 1}, {"tipoGeracaoRelatorio", 1}}}};
+        parameters.push_back(Json { { "nome", "paginas" }, { "valor", pages } });
+    return Json { { "empresaId", 1 }, { "codigoRelatorio", code }, { "tipoGeracaoRelatorio", 1 },
+        { "parametros", parameters },
+        { "configuracao", Json { { "id", 1 }, { "tipoGeracaoRelatorio", 1 } } } };
 }
 
-const Json kPrintBody = Json{{"empresaId", 1}, {"tipoGeracaoRelatorio", 1},
-                             {"configuracao", Json{{"id", 1}, {"tipoGeracaoRelatorio", 1}}},
-                             {"impressoraMargemDireita", 0}, {"impressoraMargemEsquerda", 0},
-                             {"impressoraMargemTopo", 0}};
+const Json kPrintBody = Json { { "empresaId", 1 }, { "tipoGeracaoRelatorio", 1 },
+    { "configuracao", Json { { "id", 1 }, { "tipoGeracaoRelatorio", 1 } } },
+    { "impressoraMargemDireita", 0 }, { "impressoraMargemEsquerda", 0 },
+    { "impressoraMargemTopo", 0 } };
 
 bool validAccessKey(const QString &key)
 {
@@ -86,7 +88,8 @@ private slots:
         const Json orders = get("/relatorios/configuracaorelatorio?Modulo=orcamento")["data"];
         QCOMPARE(orders[0]["relatorios"][0]["codigoRelatorio"], Json("Pedido.PED0001"));
         QCOMPARE(orders[0]["relatorios"][0].size(), size_t(8));
-        const Json notes = get("/relatorios/configuracaorelatorio?modulo=notafiscal")["data"][0]["relatorios"];
+        const Json notes
+            = get("/relatorios/configuracaorelatorio?modulo=notafiscal")["data"][0]["relatorios"];
         QCOMPARE(notes[1]["codigoRelatorio"], Json("NotaFiscal.NFCE"));
         QCOMPARE(get("/relatorios/configuracaorelatorio?Modulo=estoque")["data"], Json::array());
     }
@@ -97,9 +100,12 @@ private slots:
         QTest::addColumn<QByteArray>("pages"); // the "paginas" parameter, none when empty
         QTest::addColumn<int>("pageCount");
         QTest::addColumn<QString>("heading");
-        QTest::newRow("thermal") << QByteArray("Pedido.PED0001") << QByteArray() << 1 << QStringLiteral("PEDIDO (BOBINA)");
-        QTest::newRow("conference") << QByteArray("Pedido.PED0002") << QByteArray() << 1 << QStringLiteral("CONFERÊNCIA DE MESA");
-        QTest::newRow("three pages asked") << QByteArray("Pedido.PED0002") << QByteArray("3") << 3 << QStringLiteral("CONFERÊNCIA DE MESA");
+        QTest::newRow("thermal") << QByteArray("Pedido.PED0001") << QByteArray() << 1
+                                 << QStringLiteral("PEDIDO (BOBINA)");
+        QTest::newRow("conference") << QByteArray("Pedido.PED0002") << QByteArray() << 1
+                                    << QStringLiteral("CONFERÊNCIA DE MESA");
+        QTest::newRow("three pages asked") << QByteArray("Pedido.PED0002") << QByteArray("3") << 3
+                                           << QStringLiteral("CONFERÊNCIA DE MESA");
     }
 
     void reports()
@@ -109,7 +115,7 @@ private slots:
         QFETCH(int, pageCount);
         QFETCH(QString, heading);
         const auto reply = m_http.post(QStringLiteral("/relatorios/relatorio/gerarRelatorio"),
-                                       reportBody(code.constData(), 1002, pages.isEmpty() ? nullptr : pages.constData()));
+            reportBody(code.constData(), 1002, pages.isEmpty() ? nullptr : pages.constData()));
         QCOMPARE(reply.status, 200);
         const ReadPdf pdf = readPdf(reply.json());
         QCOMPARE(pdf.pages, pageCount);
@@ -130,15 +136,24 @@ private slots:
             item["sequencia"] = 10 + i;
             state.itens.push_back(item);
         }
-        const ReadPdf pdf = readPdf(post("/relatorios/relatorio/gerarRelatorio", reportBody("Pedido.PED0001", 1001)));
+        const ReadPdf pdf = readPdf(
+            post("/relatorios/relatorio/gerarRelatorio", reportBody("Pedido.PED0001", 1001)));
         QVERIFY2(pdf.pages >= 2, qPrintable(QString::number(pdf.pages)));
         QVERIFY(pdf.text.contains(QStringLiteral("Página 1 de %1").arg(pdf.pages)));
     }
 
     void reportRefusals()
     {
-        QCOMPARE(m_http.post(QStringLiteral("/relatorios/relatorio/gerarRelatorio"), reportBody("Pedido.PED9999", 1002)).status, 404);
-        QCOMPARE(m_http.post(QStringLiteral("/relatorios/relatorio/gerarRelatorio"), reportBody("Pedido.PED0001", 4242)).status, 404);
+        QCOMPARE(m_http
+                     .post(QStringLiteral("/relatorios/relatorio/gerarRelatorio"),
+                         reportBody("Pedido.PED9999", 1002))
+                     .status,
+            404);
+        QCOMPARE(m_http
+                     .post(QStringLiteral("/relatorios/relatorio/gerarRelatorio"),
+                         reportBody("Pedido.PED0001", 4242))
+                     .status,
+            404);
     }
 
     void nfceLife()
@@ -147,7 +162,8 @@ private slots:
         const Json notes = get("/fiscal/notafiscal?OrcamentoId=1005")["data"];
         QCOMPARE(notes.size(), size_t(1));
         QCOMPARE(notes[0]["situacao"], Json(5));
-        const Json generated = post("/vendas/venda/1005/gerarNFe", Json{{"orcamentoId", 1005}, {"modelo", 2}, {"operacaoPresencial", true}});
+        const Json generated = post("/vendas/venda/1005/gerarNFe",
+            Json { { "orcamentoId", 1005 }, { "modelo", 2 }, { "operacaoPresencial", true } });
         Json note = generated["data"][0]["notaFiscal"];
         QVERIFY(generated["data"][0]["registro"].is_object());
         QCOMPARE(note["numero"], Json("000123"));
@@ -170,24 +186,38 @@ private slots:
         QCOMPARE(m_http.put(QStringLiteral("/fiscal/notafiscal/%1").arg(noteId), note).status, 200);
 
         // Authorised: protocol, 44-digit key, entry date and time; the number is still text.
-        const Json authorised = post(QStringLiteral("/fiscal/notafiscal/%1/autorizar").arg(noteId), Json())["data"][0]["notaFiscal"];
+        const Json authorised = post(QStringLiteral("/fiscal/notafiscal/%1/autorizar").arg(noteId),
+            Json())["data"][0]["notaFiscal"];
         QCOMPARE(authorised["situacao"], Json(3));
         QCOMPARE(authorised["cstat"], Json(100));
         QCOMPARE(authorised["retornoWebService"], Json("Autorizado o uso da NF-e"));
-        QVERIFY(validAccessKey(QString::fromStdString(authorised["chaveAcesso"].get<std::string>())));
-        QCOMPARE(authorised["dataEntSai"], Json(QDate::currentDate().toString(Qt::ISODate).toStdString() + "T00:00:00"));
-        QVERIFY(QTime::fromString(QString::fromStdString(authorised["horaEntSai"].get<std::string>()), QStringLiteral("HH:mm:ss")).isValid());
+        QVERIFY(
+            validAccessKey(QString::fromStdString(authorised["chaveAcesso"].get<std::string>())));
+        QCOMPARE(authorised["dataEntSai"],
+            Json(QDate::currentDate().toString(Qt::ISODate).toStdString() + "T00:00:00"));
+        QVERIFY(
+            QTime::fromString(QString::fromStdString(authorised["horaEntSai"].get<std::string>()),
+                QStringLiteral("HH:mm:ss"))
+                .isValid());
         QCOMPARE(get("/fiscal/notafiscal?OrcamentoId=1005")["data"][1]["numero"], Json("000123"));
-        QCOMPARE(get("/fiscal/notafiscal?OrcamentoId=1005")["data"][1]["destinatarioCNPJCPF"], Json("111.444.777-35"));
+        QCOMPARE(get("/fiscal/notafiscal?OrcamentoId=1005")["data"][1]["destinatarioCNPJCPF"],
+            Json("111.444.777-35"));
 
         // The DANFE, and no second note or reopening while it stands.
-        const ReadPdf danfe = readPdf(post(QStringLiteral("/fiscal/notafiscal/%1/imprimirNFeNFCe").arg(noteId), kPrintBody));
+        const ReadPdf danfe = readPdf(
+            post(QStringLiteral("/fiscal/notafiscal/%1/imprimirNFeNFCe").arg(noteId), kPrintBody));
         QCOMPARE(danfe.pages, 1);
         QVERIFY2(danfe.text.contains(QStringLiteral("NFC-e nº 000123")), qPrintable(danfe.text));
         QVERIFY(danfe.text.contains(QStringLiteral("111.444.777-35")));
-        QCOMPARE(m_http.post(QStringLiteral("/vendas/venda/1005/gerarNFe"),
-                             Json{{"orcamentoId", 1005}, {"modelo", 2}, {"operacaoPresencial", true}}).status, 400);
-        QCOMPARE(m_http.post(QStringLiteral("/vendas/venda/1005/reabrir"), Json{{"id", 1005}}).status, 400);
+        QCOMPARE(m_http
+                     .post(QStringLiteral("/vendas/venda/1005/gerarNFe"),
+                         Json { { "orcamentoId", 1005 }, { "modelo", 2 },
+                             { "operacaoPresencial", true } })
+                     .status,
+            400);
+        QCOMPARE(m_http.post(QStringLiteral("/vendas/venda/1005/reabrir"), Json { { "id", 1005 } })
+                     .status,
+            400);
     }
 
     void authorisationSwitches_data()
@@ -195,8 +225,10 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("replyKey");
         QTest::addColumn<int>("situacao");
-        QTest::newRow("contingency") << QStringLiteral("contingencia") << QStringLiteral("notaFiscal") << 2;
-        QTest::newRow("rejected") << QStringLiteral("rejeitar") << QStringLiteral("notaFiscal") << 1;
+        QTest::newRow("contingency")
+            << QStringLiteral("contingencia") << QStringLiteral("notaFiscal") << 2;
+        QTest::newRow("rejected") << QStringLiteral("rejeitar") << QStringLiteral("notaFiscal")
+                                  << 1;
         QTest::newRow("under data") << QStringLiteral("autorizar") << QStringLiteral("data") << 3;
         QTest::newRow("neither key") << QStringLiteral("autorizar") << QString() << 3;
     }
@@ -206,20 +238,30 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QString, replyKey);
         QFETCH(int, situacao);
-        QCOMPARE(m_http.post(QStringLiteral("/__test/settings"),
-                             Json{{"fiscalMode", mode.toStdString()}, {"authorizeReplyKey", replyKey.toStdString()}}).status, 204);
-        const qint64 noteId = post("/vendas/venda/1022/gerarNFe", Json{{"orcamentoId", 1022}, {"modelo", 2}, {"operacaoPresencial", true}})
-                                  ["data"][0]["notaFiscal"]["id"].get<qint64>();
-        const Json first = post(QStringLiteral("/fiscal/notafiscal/%1/autorizar").arg(noteId), Json())["data"][0];
+        QCOMPARE(m_http
+                     .post(QStringLiteral("/__test/settings"),
+                         Json { { "fiscalMode", mode.toStdString() },
+                             { "authorizeReplyKey", replyKey.toStdString() } })
+                     .status,
+            204);
+        const qint64 noteId = post("/vendas/venda/1022/gerarNFe",
+            Json { { "orcamentoId", 1022 }, { "modelo", 2 },
+                { "operacaoPresencial", true } })["data"][0]["notaFiscal"]["id"]
+                                  .get<qint64>();
+        const Json first = post(
+            QStringLiteral("/fiscal/notafiscal/%1/autorizar").arg(noteId), Json())["data"][0];
         if (situacao == 1)
-            QVERIFY(QString::fromStdString(first["error"].get<std::string>()).startsWith(u"Rejeição: "));
+            QVERIFY(QString::fromStdString(first["error"].get<std::string>())
+                        .startsWith(u"Rejeição: "));
         else if (replyKey.isEmpty())
-            QVERIFY(!first.contains("notaFiscal") && !first.contains("data") && !first.contains("error"));
+            QVERIFY(!first.contains("notaFiscal") && !first.contains("data")
+                && !first.contains("error"));
         else
             QCOMPARE(first[replyKey.toStdString()]["situacao"], Json(situacao));
         QCOMPARE(get("/fiscal/notafiscal?OrcamentoId=1022")["data"][0]["situacao"], Json(situacao));
 
-        const auto print = m_http.post(QStringLiteral("/fiscal/notafiscal/%1/imprimirNFeNFCe").arg(noteId), kPrintBody);
+        const auto print = m_http.post(
+            QStringLiteral("/fiscal/notafiscal/%1/imprimirNFeNFCe").arg(noteId), kPrintBody);
         QCOMPARE(print.status, situacao == 1 ? 400 : 200);
         if (situacao == 2)
             QVERIFY(readPdf(print.json()).text.contains(QStringLiteral("EMITIDA EM CONTINGÊNCIA")));
@@ -231,7 +273,7 @@ private:
     Json post(const char *path, const Json &body) { return post(QString::fromLatin1(path), body); }
 
     BackofficeFixture m_fixture;
-    HttpClient m_http{m_fixture.baseUrl()};
+    HttpClient m_http { m_fixture.baseUrl() };
 };
 
 QTEST_MAIN(TestBackofficeDocuments)

@@ -15,8 +15,8 @@ qint64 divideRounded(__int128 numerator, __int128 denominator)
         denominator = -denominator;
     }
     const __int128 half = denominator / 2;
-    const __int128 q = numerator >= 0 ? (numerator + half) / denominator
-                                      : -((-numerator + half) / denominator);
+    const __int128 q
+        = numerator >= 0 ? (numerator + half) / denominator : -((-numerator + half) / denominator);
     return qint64(q);
 }
 

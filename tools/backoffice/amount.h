@@ -37,7 +37,11 @@ public:
 
     Amount operator+(Amount other) const { return Amount(m_micros + other.m_micros); }
     Amount operator-(Amount other) const { return Amount(m_micros - other.m_micros); }
-    Amount &operator+=(Amount other) { m_micros += other.m_micros; return *this; }
+    Amount &operator+=(Amount other)
+    {
+        m_micros += other.m_micros;
+        return *this;
+    }
     auto operator<=>(const Amount &) const = default;
 
 private:

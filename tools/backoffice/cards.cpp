@@ -31,12 +31,13 @@ Reply createCard(State &state, const Request &r, std::optional<qint64> reservedN
     if (reservedNumber && *reservedNumber != number)
         return Reply::error(400, QStringLiteral("O número do caminho não corresponde ao do corpo"));
     if (openOrderByNumber(state, 4, number))
-        return Reply::error(400, QStringLiteral("Já existe uma comanda aberta com o número %1").arg(number));
+        return Reply::error(
+            400, QStringLiteral("Já existe uma comanda aberta com o número %1").arg(number));
 
     Json values = Json::object();
-    for (const char *key : {"movimentoId", "planoPagamentoId", "numeroMesa", "empresaId", "clienteId",
-                            "entregaTelefoneCliente", "clienteNome", "tipoMovimentacaoId",
-                            "vendedorId", "horaEmissao", "clienteSemCadastro"})
+    for (const char *key : { "movimentoId", "planoPagamentoId", "numeroMesa", "empresaId",
+             "clienteId", "entregaTelefoneCliente", "clienteNome", "tipoMovimentacaoId",
+             "vendedorId", "horaEmissao", "clienteSemCadastro" })
         values[key] = b[key];
     values["tipoPedido"] = 4;
     values["situacao"] = 1;
@@ -46,23 +47,25 @@ Reply createCard(State &state, const Request &r, std::optional<qint64> reservedN
     values["observacoes"] = "";
     values["dataEmissao"] = normaliseDateTime(textOf(b, "dataEmissao")).toStdString();
     state.comandasReservadas.remove(number);
-    return Reply::data(Json::array({state.addOrcamento(values)}));
+    return Reply::data(Json::array({ state.addOrcamento(values) }));
 }
 
 void addCardRoutes(Router &router, State &state)
 {
     // CD4: reserves the next number that no open card and no reservation holds.
-    router.add("POST", QStringLiteral("/mobile/gerarNumeroNovaComanda"), [&state](const Request &r) {
-        static const Shape shape = Shape::body("empresaId:i");
-        if (auto bad = badBody(r, shape))
-            return *bad;
-        qint64 number = state.proximaComanda;
-        while (openOrderByNumber(state, 4, number) || state.comandasReservadas.contains(number))
-            ++number;
-        state.comandasReservadas.insert(number);
-        state.proximaComanda = number + 1;
-        return Reply::data(Json::array({Json{{"numeroComanda", QString::number(number).toStdString()}}}));
-    });
+    router.add(
+        "POST", QStringLiteral("/mobile/gerarNumeroNovaComanda"), [&state](const Request &r) {
+            static const Shape shape = Shape::body("empresaId:i");
+            if (auto bad = badBody(r, shape))
+                return *bad;
+            qint64 number = state.proximaComanda;
+            while (openOrderByNumber(state, 4, number) || state.comandasReservadas.contains(number))
+                ++number;
+            state.comandasReservadas.insert(number);
+            state.proximaComanda = number + 1;
+            return Reply::data(Json::array(
+                { Json { { "numeroComanda", QString::number(number).toStdString() } } }));
+        });
 }
 
 } // namespace backoffice

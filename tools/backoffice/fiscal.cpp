@@ -13,9 +13,10 @@ namespace {
 QString accessKey(const Json &note, const Json *company, int emissionType)
 {
     QString key = QStringLiteral("11") + QDate::currentDate().toString(QStringLiteral("yyMM"))
-        + digitsOf(company ? textOf(*company, "cnpjCpf") : QString()).rightJustified(14, u'0').right(14)
-        + QStringLiteral("65")
-        + textOf(note, "serieNFe").rightJustified(3, u'0').right(3)
+        + digitsOf(company ? textOf(*company, "cnpjCpf") : QString())
+              .rightJustified(14, u'0')
+              .right(14)
+        + QStringLiteral("65") + textOf(note, "serieNFe").rightJustified(3, u'0').right(3)
         + digitsOf(textOf(note, "numero")).rightJustified(9, u'0').right(9)
         + QString::number(emissionType)
         + QString::number(intOf(note, "cnf")).rightJustified(8, u'0').right(8);
@@ -37,7 +38,9 @@ Json *noteOf(State &state, const Request &r)
 
 Reply noteNotFound(const Request &r)
 {
-    return Reply::error(404, QStringLiteral("Nota fiscal %1 não encontrada").arg(r.params.value(QStringLiteral("nota"))));
+    return Reply::error(404,
+        QStringLiteral("Nota fiscal %1 não encontrada")
+            .arg(r.params.value(QStringLiteral("nota"))));
 }
 
 // The note as a generated NFC-e of the order: totals, lines and instalments from the order.
@@ -52,16 +55,17 @@ Json newNote(State &state, const Json &order, qint64 modelo)
     note["orcamentoId"] = orderId;
     note["naturezaOperacao"] = "VENDA AO CONSUMIDOR";
     note["modelo"] = modelo;
-    note["numero"] = QString::number(state.proximoNumeroNota++).rightJustified(6, u'0').toStdString();
+    note["numero"]
+        = QString::number(state.proximoNumeroNota++).rightJustified(6, u'0').toStdString();
     note["situacao"] = 1;
     note["tipo"] = 1;
     note["dataEmissao"] = nowDateTimeText().toStdString();
     note["finalidade"] = 1;
     note["tipoEmissao"] = 1;
     note["indicadorPresencaConsumidor"] = 1;
-    for (const char *key : {"valorDespesas", "valorFrete", "valorSeguro", "valorServicos", "baseICMS",
-                            "valorICMS", "baseICMSST", "valorICMSST", "basePIS", "valorPIS",
-                            "baseCOFINS", "valorCOFINS", "totalTributos"})
+    for (const char *key : { "valorDespesas", "valorFrete", "valorSeguro", "valorServicos",
+             "baseICMS", "valorICMS", "baseICMSST", "valorICMSST", "basePIS", "valorPIS",
+             "baseCOFINS", "valorCOFINS", "totalTributos" })
         note[key] = 0.0;
     note["valorProdutos"] = Amount::fromJson(order["valorProdutos"]).toJson();
     note["valorDesconto"] = Amount::fromJson(order["valorDesconto"]).toJson();
@@ -82,21 +86,20 @@ Json newNote(State &state, const Json &order, qint64 modelo)
         if (boolOf(*item, "cancelado"))
             continue;
         const Json *product = state.produto(intOf(*item, "produtoId"));
-        lines.push_back(Json{{"id", id * 1000 + ++sequence}, {"notaFiscalId", id},
-                             {"produtoId", (*item)["produtoId"]}, {"unidadeId", (*item)["unidadeId"]},
-                             {"sequencia", sequence}, {"descricao", (*item)["descricao"]},
-                             {"ncm", product ? (*product)["ncm"] : Json()}, {"cfop", "5102"},
-                             {"quantidade", (*item)["quantidade"]},
-                             {"valorUnitario", (*item)["valorUnitario"]},
-                             {"valorBruto", (*item)["valorBruto"]},
-                             {"valorDesconto", (*item)["valorDesconto"]},
-                             {"valorLiquido", (*item)["valorLiquido"]}});
+        lines.push_back(Json { { "id", id * 1000 + ++sequence }, { "notaFiscalId", id },
+            { "produtoId", (*item)["produtoId"] }, { "unidadeId", (*item)["unidadeId"] },
+            { "sequencia", sequence }, { "descricao", (*item)["descricao"] },
+            { "ncm", product ? (*product)["ncm"] : Json() }, { "cfop", "5102" },
+            { "quantidade", (*item)["quantidade"] }, { "valorUnitario", (*item)["valorUnitario"] },
+            { "valorBruto", (*item)["valorBruto"] }, { "valorDesconto", (*item)["valorDesconto"] },
+            { "valorLiquido", (*item)["valorLiquido"] } });
     }
     Json instalments = Json::array();
     for (const Json *p : state.paymentsOf(orderId)) {
-        instalments.push_back(Json{{"id", intOf(*p, "id")}, {"notaFiscalId", id}, {"tituloId", (*p)["tituloId"]},
-                                   {"sequencia", (*p)["sequencia"]}, {"dataVencimento", (*p)["vencimento"]},
-                                   {"valorInformado", (*p)["valorInformado"]}, {"valorPago", (*p)["valorPago"]}});
+        instalments.push_back(Json { { "id", intOf(*p, "id") }, { "notaFiscalId", id },
+            { "tituloId", (*p)["tituloId"] }, { "sequencia", (*p)["sequencia"] },
+            { "dataVencimento", (*p)["vencimento"] }, { "valorInformado", (*p)["valorInformado"] },
+            { "valorPago", (*p)["valorPago"] } });
     }
     note["itens"] = lines;
     note["faturas"] = instalments;
@@ -131,15 +134,16 @@ void authorise(State &state, Json &note, bool contingency)
         note["retornoWebService"] = "Emitida em contingência off-line";
     } else {
         note["situacao"] = 3;
-        note["protocolo"] = QString(QStringLiteral("1112") + QDate::currentDate().toString(QStringLiteral("yy"))
-                                     + QString::number(intOf(note, "id")).rightJustified(9, u'0'))
-                                 .toStdString();
+        note["protocolo"]
+            = QString(QStringLiteral("1112") + QDate::currentDate().toString(QStringLiteral("yy"))
+                + QString::number(intOf(note, "id")).rightJustified(9, u'0'))
+                  .toStdString();
         note["protocoloDH"] = nowDateTimeText().toStdString();
         note["cstat"] = 100;
         note["retornoWebService"] = "Autorizado o uso da NF-e";
     }
     note["xmlnfe"] = ("<nfeProc versao=\"4.00\"><chNFe>" + note["chaveAcesso"].get<std::string>()
-                      + "</chNFe></nfeProc>");
+        + "</chNFe></nfeProc>");
 }
 
 QList<PdfLine> danfeLines(State &state, const Json &note)
@@ -148,47 +152,65 @@ QList<PdfLine> danfeLines(State &state, const Json &note)
     const Json *company = state.empresa(intOf(note, "empresaId", 1));
     QList<PdfLine> lines;
     if (company) {
-        lines.append({S::Title, textOf(*company, "nomeFantasia"), {}});
-        lines.append({S::Small, textOf(*company, "razaoSocial"), {}});
-        lines.append({S::Small, QStringLiteral("CNPJ %1  IE %2").arg(textOf(*company, "cnpjCpf"), textOf(*company, "ieRg")), {}});
-        lines.append({S::Small, QStringLiteral("%1, %2 - %3 - %4").arg(textOf(*company, "logradouro"), textOf(*company, "numero"),
-                                                                   textOf(*company, "bairro"), textOf(*company, "uf")), {}});
+        lines.append({ S::Title, textOf(*company, "nomeFantasia"), {} });
+        lines.append({ S::Small, textOf(*company, "razaoSocial"), {} });
+        lines.append({ S::Small,
+            QStringLiteral("CNPJ %1  IE %2")
+                .arg(textOf(*company, "cnpjCpf"), textOf(*company, "ieRg")),
+            {} });
+        lines.append({ S::Small,
+            QStringLiteral("%1, %2 - %3 - %4")
+                .arg(textOf(*company, "logradouro"), textOf(*company, "numero"),
+                    textOf(*company, "bairro"), textOf(*company, "uf")),
+            {} });
     }
-    lines.append({S::Rule, {}, {}});
-    lines.append({S::Heading, QStringLiteral("DANFE NFC-e"), {}});
-    lines.append({S::Small, QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica"), {}});
-    lines.append({S::Rule, {}, {}});
+    lines.append({ S::Rule, {}, {} });
+    lines.append({ S::Heading, QStringLiteral("DANFE NFC-e"), {} });
+    lines.append({ S::Small,
+        QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica"), {} });
+    lines.append({ S::Rule, {}, {} });
     std::vector<Json *> items;
     for (Json *item : state.itemsOf(intOf(note, "orcamentoId"))) {
         if (!boolOf(*item, "cancelado"))
             items.push_back(item);
     }
     lines.append(itemLines(items));
-    lines.append({S::Rule, {}, {}});
-    lines.append({S::Body, QStringLiteral("Qtde. total de itens"), QString::number(items.size())});
-    lines.append({S::Heading, QStringLiteral("Valor a pagar"), money(Amount::fromJson(note["valorNota"]))});
+    lines.append({ S::Rule, {}, {} });
+    lines.append(
+        { S::Body, QStringLiteral("Qtde. total de itens"), QString::number(items.size()) });
+    lines.append({ S::Heading, QStringLiteral("Valor a pagar"),
+        money(Amount::fromJson(note["valorNota"])) });
     for (const Json *p : state.paymentsOf(intOf(note, "orcamentoId"))) {
         const Json *title = State::find(state.titulos, intOf(*p, "tituloId"));
-        lines.append({S::Small, title ? textOf(*title, "descricao") : QStringLiteral("PAGAMENTO"),
-                      money(Amount::fromJson((*p)["valorInformado"]))});
+        lines.append({ S::Small, title ? textOf(*title, "descricao") : QStringLiteral("PAGAMENTO"),
+            money(Amount::fromJson((*p)["valorInformado"])) });
     }
-    lines.append({S::Rule, {}, {}});
-    lines.append({S::Body, QStringLiteral("NFC-e nº %1  Série %2").arg(textOf(note, "numero"), textOf(note, "serieNFe")), {}});
-    lines.append({S::Small, QStringLiteral("Emissão: %1").arg(textOf(note, "dataEmissao").replace(u'T', u' ')), {}});
+    lines.append({ S::Rule, {}, {} });
+    lines.append({ S::Body,
+        QStringLiteral("NFC-e nº %1  Série %2")
+            .arg(textOf(note, "numero"), textOf(note, "serieNFe")),
+        {} });
+    lines.append({ S::Small,
+        QStringLiteral("Emissão: %1").arg(textOf(note, "dataEmissao").replace(u'T', u' ')), {} });
     if (intOf(note, "situacao") == 2)
-        lines.append({S::Heading, QStringLiteral("EMITIDA EM CONTINGÊNCIA"), {}});
-    lines.append({S::Small, QStringLiteral("Consulte pela chave de acesso no portal da SEFAZ"), {}});
+        lines.append({ S::Heading, QStringLiteral("EMITIDA EM CONTINGÊNCIA"), {} });
+    lines.append(
+        { S::Small, QStringLiteral("Consulte pela chave de acesso no portal da SEFAZ"), {} });
     const QString key = textOf(note, "chaveAcesso");
     QString grouped;
     for (qsizetype i = 0; i < key.size(); i += 4)
         grouped += key.mid(i, 4) + u' ';
-    lines.append({S::Small, grouped.trimmed(), {}});
-    lines.append({S::Rule, {}, {}});
+    lines.append({ S::Small, grouped.trimmed(), {} });
+    lines.append({ S::Rule, {}, {} });
     const QString recipient = textOf(note, "destinatarioCNPJCPF");
-    lines.append({S::Small, recipient.isEmpty() ? QStringLiteral("CONSUMIDOR NÃO IDENTIFICADO")
-                                                : QStringLiteral("CONSUMIDOR %1 - %2").arg(recipient, textOf(note, "destinatarioNome")), {}});
+    lines.append({ S::Small,
+        recipient.isEmpty()
+            ? QStringLiteral("CONSUMIDOR NÃO IDENTIFICADO")
+            : QStringLiteral("CONSUMIDOR %1 - %2").arg(recipient, textOf(note, "destinatarioNome")),
+        {} });
     if (!textOf(note, "protocolo").isEmpty())
-        lines.append({S::Small, QStringLiteral("Protocolo de autorização: %1").arg(textOf(note, "protocolo")), {}});
+        lines.append({ S::Small,
+            QStringLiteral("Protocolo de autorização: %1").arg(textOf(note, "protocolo")), {} });
     return lines;
 }
 
@@ -213,14 +235,16 @@ void addFiscalRoutes(Router &router, State &state)
             return failure;
         const qint64 id = intOf(*order, "id");
         if (state.hasActiveNote(id))
-            return Reply::error(400, QStringLiteral("O orçamento %1 já possui nota fiscal").arg(id));
+            return Reply::error(
+                400, QStringLiteral("O orçamento %1 já possui nota fiscal").arg(id));
         if (Amount::fromJson((*order)["valorProdutos"]) <= Amount())
             return Reply::error(400, QStringLiteral("O orçamento %1 não possui itens").arg(id));
         state.notasFiscais.push_back(newNote(state, *order, intOf(r.json, "modelo", 2)));
         const Json &note = state.notasFiscais.back();
-        Json registro = Json{{"id", note["id"]}, {"orcamentoId", id}, {"situacao", "GERADA"},
-                             {"mensagem", "Nota fiscal gerada"}};
-        return Reply::data(Json::array({Json{{"notaFiscal", note}, {"registro", registro}}}));
+        Json registro = Json { { "id", note["id"] }, { "orcamentoId", id },
+            { "situacao", "GERADA" }, { "mensagem", "Nota fiscal gerada" } };
+        return Reply::data(
+            Json::array({ Json { { "notaFiscal", note }, { "registro", registro } } }));
     });
 
     // B9
@@ -230,7 +254,9 @@ void addFiscalRoutes(Router &router, State &state)
         Json list = Json::array();
         for (const Json &s : state.seriesFiscais) {
             if ((!model || intOf(s, "modelo") == *model)
-                && (!standard || boolOf(s, "padrao") == (standard->compare(u"true", Qt::CaseInsensitive) == 0)))
+                && (!standard
+                    || boolOf(s, "padrao")
+                        == (standard->compare(u"true", Qt::CaseInsensitive) == 0)))
                 list.push_back(s);
         }
         return Reply::data(list);
@@ -247,50 +273,56 @@ void addFiscalRoutes(Router &router, State &state)
             return Reply::error(400, QStringLiteral("O id do corpo não corresponde ao do caminho"));
         if (intOf(*note, "situacao") != 1)
             return Reply::error(400, QStringLiteral("Somente notas em aberto podem ser alteradas"));
-        for (const char *key : {"dFeSerieId", "serieNFe", "empresaId", "tipoImpressao", "destinatarioId",
-                                "destinatarioNome", "destinatarioCNPJCPF", "destinatarioIE",
-                                "destinatarioLogradouro", "destinatarioNumero", "destinatarioBairro",
-                                "destinatarioCEP", "destinatarioUF", "destinatarioCidadeId",
-                                "destinatarioTelefone", "destinatarioCodigoPais",
-                                "destinatarioNaoContribuinte"}) {
+        for (const char *key :
+            { "dFeSerieId", "serieNFe", "empresaId", "tipoImpressao", "destinatarioId",
+                "destinatarioNome", "destinatarioCNPJCPF", "destinatarioIE",
+                "destinatarioLogradouro", "destinatarioNumero", "destinatarioBairro",
+                "destinatarioCEP", "destinatarioUF", "destinatarioCidadeId", "destinatarioTelefone",
+                "destinatarioCodigoPais", "destinatarioNaoContribuinte" }) {
             if (r.json.contains(key))
                 (*note)[key] = r.json[key];
         }
-        return Reply::data(Json::array({*note}));
+        return Reply::data(Json::array({ *note }));
     });
 
     // B11: authorised, in contingency or rejected, as the fiscal switch says.
-    router.add("POST", QStringLiteral("/fiscal/notafiscal/{nota}/autorizar"), [&state](const Request &r) {
-        Json *note = noteOf(state, r);
-        if (!note)
-            return noteNotFound(r);
-        if (intOf(*note, "situacao") != 1)
-            return Reply::data(Json::array({Json{{"error", "Rejeição: a nota fiscal não está em aberto"}}}));
-        if (state.fiscalMode == FiscalMode::Reject)
-            return Reply::data(Json::array({Json{{"error", "Rejeição: 778 - Informado NCM inexistente"}}}));
-        authorise(state, *note, state.fiscalMode == FiscalMode::Contingency);
-        if (state.authorizeReplyKey.empty())
-            return Reply::data(Json::array({Json{{"mensagem", "Lote processado"}}}));
-        return Reply::data(Json::array({Json{{state.authorizeReplyKey, *note}}}));
-    });
+    router.add(
+        "POST", QStringLiteral("/fiscal/notafiscal/{nota}/autorizar"), [&state](const Request &r) {
+            Json *note = noteOf(state, r);
+            if (!note)
+                return noteNotFound(r);
+            if (intOf(*note, "situacao") != 1)
+                return Reply::data(Json::array(
+                    { Json { { "error", "Rejeição: a nota fiscal não está em aberto" } } }));
+            if (state.fiscalMode == FiscalMode::Reject)
+                return Reply::data(Json::array(
+                    { Json { { "error", "Rejeição: 778 - Informado NCM inexistente" } } }));
+            authorise(state, *note, state.fiscalMode == FiscalMode::Contingency);
+            if (state.authorizeReplyKey.empty())
+                return Reply::data(Json::array({ Json { { "mensagem", "Lote processado" } } }));
+            return Reply::data(Json::array({ Json { { state.authorizeReplyKey, *note } } }));
+        });
 
     // B12: the DANFE of an authorised (or contingency) note.
-    router.add("POST", QStringLiteral("/fiscal/notafiscal/{nota}/imprimirNFeNFCe"), [&state](const Request &r) {
-        static const Shape shape = Shape::body(
-            "empresaId:i tipoGeracaoRelatorio:i configuracao:j impressoraMargemDireita:i "
-            "impressoraMargemEsquerda:i impressoraMargemTopo:i");
-        if (auto bad = badBody(r, shape))
-            return *bad;
-        Json *note = noteOf(state, r);
-        if (!note)
-            return noteNotFound(r);
-        const qint64 situacao = intOf(*note, "situacao");
-        if (situacao != 2 && situacao != 3)
-            return Reply::error(400, QStringLiteral("A nota fiscal %1 não está autorizada").arg(intOf(*note, "id")));
-        const QByteArray pdf = renderPdf(QStringLiteral("NFCE ") + textOf(*note, "numero"), receiptPage(),
-                                         danfeLines(state, *note));
-        return Reply::data(Json::array({Json{{"conteudo", pdf.toBase64().toStdString()}}}));
-    });
+    router.add("POST", QStringLiteral("/fiscal/notafiscal/{nota}/imprimirNFeNFCe"),
+        [&state](const Request &r) {
+            static const Shape shape = Shape::body(
+                "empresaId:i tipoGeracaoRelatorio:i configuracao:j impressoraMargemDireita:i "
+                "impressoraMargemEsquerda:i impressoraMargemTopo:i");
+            if (auto bad = badBody(r, shape))
+                return *bad;
+            Json *note = noteOf(state, r);
+            if (!note)
+                return noteNotFound(r);
+            const qint64 situacao = intOf(*note, "situacao");
+            if (situacao != 2 && situacao != 3)
+                return Reply::error(400,
+                    QStringLiteral("A nota fiscal %1 não está autorizada").arg(intOf(*note, "id")));
+            const QByteArray pdf = renderPdf(QStringLiteral("NFCE ") + textOf(*note, "numero"),
+                receiptPage(), danfeLines(state, *note));
+            return Reply::data(
+                Json::array({ Json { { "conteudo", pdf.toBase64().toStdString() } } }));
+        });
 }
 
 } // namespace backoffice

@@ -164,7 +164,7 @@ QList<QPair<QString, QString>> parseQuery(const QByteArray &rawQuery)
         const qsizetype eq = part.indexOf('=');
         const QByteArray key = eq < 0 ? part : part.left(eq);
         const QByteArray value = eq < 0 ? QByteArray() : part.mid(eq + 1);
-        out.append({QUrl::fromPercentEncoding(key), QUrl::fromPercentEncoding(value)});
+        out.append({ QUrl::fromPercentEncoding(key), QUrl::fromPercentEncoding(value) });
     }
     return out;
 }

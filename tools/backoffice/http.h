@@ -76,13 +76,13 @@ enum class Access {
 using Handler = std::function<Reply(const Request &)>;
 
 // Routes by method and path pattern ("/vendas/venda/{id}/item"). Paths compare exactly (an empty
-// segment too); a placeholder matches one non-empty segment; of several matching patterns the one with the most literal
-// segments wins.
+// segment too); a placeholder matches one non-empty segment; of several matching patterns the one
+// with the most literal segments wins.
 class Router
 {
 public:
-    void add(const char *method, const QString &pattern, Handler handler,
-             Access access = Access::Token);
+    void add(
+        const char *method, const QString &pattern, Handler handler, Access access = Access::Token);
 
     struct Match
     {

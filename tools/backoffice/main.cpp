@@ -20,15 +20,14 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Retaguarda de demonstração e testes"));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Porta (0 = qualquer livre)."),
-                                        QStringLiteral("N"), QStringLiteral("0"));
+        QStringLiteral("Porta (0 = qualquer livre)."), QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption seedOption(QStringLiteral("seed"),
-                                        QStringLiteral("Arquivo de dados iniciais."),
-                                        QStringLiteral("FILE"), QStringLiteral(VN_BACKOFFICE_SEED));
+        QStringLiteral("Arquivo de dados iniciais."), QStringLiteral("FILE"),
+        QStringLiteral(VN_BACKOFFICE_SEED));
     const QCommandLineOption lifetimeOption(QStringLiteral("token-lifetime"),
-                                            QStringLiteral("Validade dos tokens, em segundos."),
-                                            QStringLiteral("SECONDS"), QStringLiteral("28800"));
-    parser.addOptions({portOption, seedOption, lifetimeOption});
+        QStringLiteral("Validade dos tokens, em segundos."), QStringLiteral("SECONDS"),
+        QStringLiteral("28800"));
+    parser.addOptions({ portOption, seedOption, lifetimeOption });
     parser.process(app);
 
     bool portOk = false;
@@ -47,7 +46,8 @@ int main(int argc, char *argv[])
     // The same variables that override the terminal's installation settings.
     if (const QString user = qEnvironmentVariable("VN_SUPERVISOR_USER"); !user.isEmpty())
         options.supervisorUser = user;
-    if (const QString password = qEnvironmentVariable("VN_SUPERVISOR_PASSWORD"); !password.isEmpty())
+    if (const QString password = qEnvironmentVariable("VN_SUPERVISOR_PASSWORD");
+        !password.isEmpty())
         options.supervisorPassword = password;
     backoffice::Server server(options);
     if (!server.loadError().isEmpty()) {

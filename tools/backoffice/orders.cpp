@@ -29,15 +29,15 @@ const Shape &transferItemShape()
         for (const Shape::Field &f : orcamentoItemShape().fields()) {
             if (f.key == "quantidadeSecundaria")
                 continue;
-            static const char letters[] = {'i', 'r', 't', 'b', 'j', 'a', 'o'};
+            static const char letters[] = { 'i', 'r', 't', 'b', 'j', 'a', 'o' };
             layout += f.key + ':' + letters[int(f.kind)] + "* ";
         }
         return Shape::body(layout
-                           + "valorDespesas:r* valorFrete:r* valorSeguro:r* valorServicos:r* "
-                             "valorProdutos:r* valorNota:r* valorTroco:r* valorIcms:r* valorPis:r* "
-                             "valorCofins:r* valorIcmsDesonerado:r* valorCreditoIcms:r* "
-                             "valorIcmsUfDestino:r* valorIcmsUfRemetente:r* baseIcms:r* basePis:r* "
-                             "aliquotaCreditoIcms:r* baseIcmsSt:r* baseCofins:r* qtdeTransferir:r!");
+            + "valorDespesas:r* valorFrete:r* valorSeguro:r* valorServicos:r* "
+              "valorProdutos:r* valorNota:r* valorTroco:r* valorIcms:r* valorPis:r* "
+              "valorCofins:r* valorIcmsDesonerado:r* valorCreditoIcms:r* "
+              "valorIcmsUfDestino:r* valorIcmsUfRemetente:r* baseIcms:r* basePis:r* "
+              "aliquotaCreditoIcms:r* baseIcmsSt:r* baseCofins:r* qtdeTransferir:r!");
     }();
     return s;
 }
@@ -54,10 +54,11 @@ bool isPositiveNumber(const QString &text, qint64 *number)
 // orders, else the emission date; the first ten characters count), Sort, Skip, Top.
 Reply listOrders(State &state, const Request &r)
 {
-    for (const QString &key : {QStringLiteral("Situacao"), QStringLiteral("TipoPedido"),
-                               QStringLiteral("id"), QStringLiteral("Top"), QStringLiteral("Skip")}) {
+    for (const QString &key : { QStringLiteral("Situacao"), QStringLiteral("TipoPedido"),
+             QStringLiteral("id"), QStringLiteral("Top"), QStringLiteral("Skip") }) {
         if (r.queryValue(key) && !r.queryNumber(key))
-            return Reply::error(400, QStringLiteral("Parâmetro %1 inválido: %2").arg(key, *r.queryValue(key)));
+            return Reply::error(
+                400, QStringLiteral("Parâmetro %1 inválido: %2").arg(key, *r.queryValue(key)));
     }
     const auto situacao = r.queryNumber(u"Situacao");
     const auto tipo = r.queryNumber(u"TipoPedido");
@@ -72,14 +73,15 @@ Reply listOrders(State &state, const Request &r)
     };
     const auto from = dateOf(u"DataInicial");
     const auto to = dateOf(u"DataFinal");
-    const bool descending = r.queryValue(u"Sort").value_or(QString()).endsWith(u":desc", Qt::CaseInsensitive);
+    const bool descending
+        = r.queryValue(u"Sort").value_or(QString()).endsWith(u":desc", Qt::CaseInsensitive);
 
     std::vector<const Json *> found;
     for (const Json &order : state.orcamentos) {
         if (boolOf(order, "cancelado"))
             continue;
-        if ((situacao && intOf(order, "situacao") != *situacao) || (tipo && intOf(order, "tipoPedido") != *tipo)
-            || (id && intOf(order, "id") != *id))
+        if ((situacao && intOf(order, "situacao") != *situacao)
+            || (tipo && intOf(order, "tipoPedido") != *tipo) || (id && intOf(order, "id") != *id))
             continue;
         if (numberText && (!numberValid || tableNumberOf(order) != number))
             continue;
@@ -116,16 +118,19 @@ Reply createOrder(State &state, const Request &r)
     Json values = Json::object();
     if (kind != 2) {
         qint64 number = 0;
-        if (!b.contains("numeroMesa") || !isPositiveNumber(textOf(b, "numeroMesa"), &number) || number <= 0)
+        if (!b.contains("numeroMesa") || !isPositiveNumber(textOf(b, "numeroMesa"), &number)
+            || number <= 0)
             return Reply::error(400, QStringLiteral("Número da mesa inválido"));
         values["numeroMesa"] = b["numeroMesa"];
     }
-    if (b["movimentoId"].is_number_integer() && !State::find(state.movimentos, intOf(b, "movimentoId")))
-        return Reply::error(400, QStringLiteral("Movimento %1 não encontrado").arg(intOf(b, "movimentoId")));
-    for (const char *key : {"observacoes", "movimentoId", "planoPagamentoId", "empresaId", "clienteId",
-                            "clienteNome", "tipoMovimentacaoId", "vendedorId", "horaEmissao",
-                            "entregaTelefoneCliente", "entregaBairro", "entregaCidadeId",
-                            "entregaLogradouro", "entregaNumero", "entregaUF", "clienteSemCadastro"})
+    if (b["movimentoId"].is_number_integer()
+        && !State::find(state.movimentos, intOf(b, "movimentoId")))
+        return Reply::error(
+            400, QStringLiteral("Movimento %1 não encontrado").arg(intOf(b, "movimentoId")));
+    for (const char *key : { "observacoes", "movimentoId", "planoPagamentoId", "empresaId",
+             "clienteId", "clienteNome", "tipoMovimentacaoId", "vendedorId", "horaEmissao",
+             "entregaTelefoneCliente", "entregaBairro", "entregaCidadeId", "entregaLogradouro",
+             "entregaNumero", "entregaUF", "clienteSemCadastro" })
         values[key] = b[key];
     values["tipoPedido"] = kind;
     values["situacao"] = 1;
@@ -134,7 +139,7 @@ Reply createOrder(State &state, const Request &r)
     values["impresso"] = false;
     values["clienteCnpjCpf"] = b["clienteCNPJCPF"];
     values["dataEmissao"] = normaliseDateTime(textOf(b, "dataEmissao")).toStdString();
-    return Reply::data(Json::array({state.addOrcamento(values)}));
+    return Reply::data(Json::array({ state.addOrcamento(values) }));
 }
 
 // O9: the whole order sent back; the server takes the fields the terminal edits.
@@ -144,13 +149,14 @@ Reply updateOrder(const Request &r, Json &order)
         return *bad;
     if (r.json.contains("id") && r.json["id"] != order["id"])
         return Reply::error(400, QStringLiteral("O id do corpo não corresponde ao do caminho"));
-    for (const char *key : {"observacoes", "clienteNome", "clienteSemCadastro", "entregaTelefoneCliente",
-                            "entregaNumero", "entregaBairro", "entregaComplemento", "entregaUF",
-                            "entregaLogradouro", "entregaCidadeId", "entregaObservacao", "vendaEntrega"}) {
+    for (const char *key :
+        { "observacoes", "clienteNome", "clienteSemCadastro", "entregaTelefoneCliente",
+            "entregaNumero", "entregaBairro", "entregaComplemento", "entregaUF",
+            "entregaLogradouro", "entregaCidadeId", "entregaObservacao", "vendaEntrega" }) {
         if (r.json.contains(key))
             order[key] = r.json[key];
     }
-    return Reply::data(Json::array({order}));
+    return Reply::data(Json::array({ order }));
 }
 
 // O4: one item; additionals are priced once, not per item quantity.
@@ -158,8 +164,10 @@ Reply addItem(State &state, const Request &r)
 {
     static const Shape shape = Shape::body(
         "data:t hora:t orcamentoId:i! descricao:t produtoId:i! unidadeId:i tipoMovimentacaoId:i "
-        "valorUnitario:r! quantidade:r! funcionarioId:i tipoPreco:t observacao:t listaAdicionais:a*");
-    static const Shape additionalShape = Shape::body("orcamentoItemId:i adicionalId:i! quantidade:r!");
+        "valorUnitario:r! quantidade:r! funcionarioId:i tipoPreco:t observacao:t "
+        "listaAdicionais:a*");
+    static const Shape additionalShape
+        = Shape::body("orcamentoItemId:i adicionalId:i! quantidade:r!");
     const Json &b = r.json;
     Reply failure;
     Json *order = pathOrder(state, r, &failure, "orcamentoId", &shape);
@@ -169,10 +177,12 @@ Reply addItem(State &state, const Request &r)
     if (intOf(*order, "situacao") == 2)
         return Reply::error(400, QStringLiteral("Orçamento faturado não aceita mais produtos"));
     if (intOf(*order, "situacaoBloqueio") == 2)
-        return Reply::error(400, QStringLiteral("Orçamento em fechamento não aceita mais produtos"));
+        return Reply::error(
+            400, QStringLiteral("Orçamento em fechamento não aceita mais produtos"));
     const Json *product = state.produto(intOf(b, "produtoId"));
     if (!product)
-        return Reply::error(400, QStringLiteral("Produto %1 não encontrado").arg(intOf(b, "produtoId")));
+        return Reply::error(
+            400, QStringLiteral("Produto %1 não encontrado").arg(intOf(b, "produtoId")));
     if (Amount::fromJson(b["quantidade"]) <= Amount())
         return Reply::error(400, QStringLiteral("Quantidade inválida"));
 
@@ -181,15 +191,20 @@ Reply addItem(State &state, const Request &r)
     for (const Json &a : b.value("listaAdicionais", Json::array())) {
         const QString problem = additionalShape.check(a);
         if (!problem.isEmpty())
-            return Reply::error(400, QStringLiteral("Requisição inválida: listaAdicionais: ") + problem);
+            return Reply::error(
+                400, QStringLiteral("Requisição inválida: listaAdicionais: ") + problem);
         const Json *known = State::find(state.adicionais, intOf(a, "adicionalId"));
         if (!known || intOf(*known, "produtoId") != intOf(b, "produtoId"))
-            return Reply::error(400, QStringLiteral("Adicional %1 não pertence ao produto").arg(intOf(a, "adicionalId")));
-        const Amount total = Amount::fromJson(a["quantidade"]).times(Amount::fromJson((*known)["valorUnitario"])).rounded();
+            return Reply::error(400,
+                QStringLiteral("Adicional %1 não pertence ao produto")
+                    .arg(intOf(a, "adicionalId")));
+        const Amount total = Amount::fromJson(a["quantidade"])
+                                 .times(Amount::fromJson((*known)["valorUnitario"]))
+                                 .rounded();
         additionalsTotal += total;
-        additionals.push_back(Json{{"adicionalId", a["adicionalId"]},
-                                   {"quantidade", Amount::fromJson(a["quantidade"]).toJson()},
-                                   {"valorTotal", total.toJson()}});
+        additionals.push_back(Json { { "adicionalId", a["adicionalId"] },
+            { "quantidade", Amount::fromJson(a["quantidade"]).toJson() },
+            { "valorTotal", total.toJson() } });
     }
 
     qint64 sequence = 0;
@@ -199,7 +214,8 @@ Reply addItem(State &state, const Request &r)
     item["id"] = State::nextId(state.itens);
     item["orcamentoId"] = orderId;
     item["sequencia"] = sequence + 1;
-    for (const char *key : {"produtoId", "unidadeId", "descricao", "funcionarioId", "tipoPreco", "observacao"})
+    for (const char *key :
+        { "produtoId", "unidadeId", "descricao", "funcionarioId", "tipoPreco", "observacao" })
         item[key] = b[key];
     item["valorUnitario"] = Amount::fromJson(b["valorUnitario"]).toJson();
     item["quantidade"] = Amount::fromJson(b["quantidade"]).toJson();
@@ -221,22 +237,21 @@ Reply addItem(State &state, const Request &r)
     for (Json &a : additionals) {
         a["id"] = State::nextId(state.itensAdicionais);
         a["orcamentoItemId"] = itemId;
-        state.itensAdicionais.push_back(Json{{"id", a["id"]}, {"orcamentoItemId", itemId},
-                                             {"adicionalId", a["adicionalId"]},
-                                             {"quantidade", a["quantidade"]},
-                                             {"valorTotal", a["valorTotal"]}});
+        state.itensAdicionais.push_back(Json { { "id", a["id"] }, { "orcamentoItemId", itemId },
+            { "adicionalId", a["adicionalId"] }, { "quantidade", a["quantidade"] },
+            { "valorTotal", a["valorTotal"] } });
     }
     order = state.orcamento(orderId);
     (*order)["impresso"] = false;
     state.recompute(*order);
-    return Reply::data(Json::array({*State::find(state.itens, itemId)}));
+    return Reply::data(Json::array({ *State::find(state.itens, itemId) }));
 }
 
 // O13: moves whole items or part of their quantity onto another table's order.
 Reply transferItems(State &state, const Request &r, qint64 originId)
 {
-    static const Shape shape = Shape::body(
-        "mesaOrigemId:i! numeroMesaDestino:t! usuarioId:i empresaId:i listaItens:a!");
+    static const Shape shape
+        = Shape::body("mesaOrigemId:i! numeroMesaDestino:t! usuarioId:i empresaId:i listaItens:a!");
     if (auto bad = badBody(r, shape))
         return *bad;
     const Json &b = r.json;
@@ -250,7 +265,12 @@ Reply transferItems(State &state, const Request &r, qint64 originId)
         return Reply::error(400, QStringLiteral("Mesa de destino inválida"));
     const qint64 kind = intOf(*origin, "tipoPedido");
 
-    struct Move { qint64 itemId; Amount quantity; Json observacao; };
+    struct Move
+    {
+        qint64 itemId;
+        Amount quantity;
+        Json observacao;
+    };
     std::vector<Move> moves;
     for (const Json &element : b["listaItens"]) {
         QString problem = transferItemShape().check(element);
@@ -260,28 +280,35 @@ Reply transferItems(State &state, const Request &r, qint64 originId)
             return Reply::error(400, QStringLiteral("Requisição inválida: listaItens: ") + problem);
         const Json *item = State::find(state.itens, intOf(element, "id", -1));
         if (!item || intOf(*item, "orcamentoId") != originId || boolOf(*item, "cancelado"))
-            return Reply::error(400, QStringLiteral("Item %1 não pertence à mesa de origem").arg(intOf(element, "id", -1)));
+            return Reply::error(400,
+                QStringLiteral("Item %1 não pertence à mesa de origem")
+                    .arg(intOf(element, "id", -1)));
         const Amount quantity = Amount::fromJson(element["qtdeTransferir"]);
         if (quantity <= Amount() || quantity > Amount::fromJson((*item)["quantidade"]))
-            return Reply::error(400, QStringLiteral("Quantidade a transferir inválida para o item %1").arg(intOf(*item, "id")));
-        moves.push_back({intOf(*item, "id"), quantity, element.value("observacao", Json())});
+            return Reply::error(400,
+                QStringLiteral("Quantidade a transferir inválida para o item %1")
+                    .arg(intOf(*item, "id")));
+        moves.push_back({ intOf(*item, "id"), quantity, element.value("observacao", Json()) });
     }
 
     const Json *existing = openOrderByNumber(state, kind, number);
     if (existing && intOf(*existing, "id") == originId)
         return Reply::error(400, QStringLiteral("A mesa de destino é a própria mesa de origem"));
     const std::optional<qint64> empresa = b["empresaId"].is_number_integer()
-        ? std::optional<qint64>(intOf(b, "empresaId")) : std::nullopt;
+        ? std::optional<qint64>(intOf(b, "empresaId"))
+        : std::nullopt;
     const std::optional<qint64> usuario = b["usuarioId"].is_number_integer()
-        ? std::optional<qint64>(intOf(b, "usuarioId")) : std::nullopt;
-    const qint64 destinationId = existing ? intOf(*existing, "id")
-                                          : intOf(openOrderFor(state, kind, number, empresa, usuario), "id");
+        ? std::optional<qint64>(intOf(b, "usuarioId"))
+        : std::nullopt;
+    const qint64 destinationId = existing
+        ? intOf(*existing, "id")
+        : intOf(openOrderFor(state, kind, number, empresa, usuario), "id");
     for (const Move &m : moves)
         moveItem(state, m.itemId, destinationId, m.quantity, m.observacao);
     state.recompute(*state.orcamento(originId));
     Json &destination = *state.orcamento(destinationId);
     state.recompute(destination);
-    return Reply::data(Json::array({destination}));
+    return Reply::data(Json::array({ destination }));
 }
 
 } // namespace
@@ -291,7 +318,8 @@ Reply orderNotFound(const QString &id)
     return Reply::error(404, QStringLiteral("Orçamento %1 não encontrado").arg(id));
 }
 
-Json *pathOrder(State &state, const Request &r, Reply *failure, const char *bodyKey, const Shape *body)
+Json *pathOrder(
+    State &state, const Request &r, Reply *failure, const char *bodyKey, const Shape *body)
 {
     if (body) {
         if (auto bad = badBody(r, *body)) {
@@ -306,7 +334,8 @@ Json *pathOrder(State &state, const Request &r, Reply *failure, const char *body
         return nullptr;
     }
     if (bodyKey && intOf(r.json, bodyKey) != *id) {
-        *failure = Reply::error(400, QStringLiteral("O orçamento do corpo não corresponde ao do caminho"));
+        *failure = Reply::error(
+            400, QStringLiteral("O orçamento do corpo não corresponde ao do caminho"));
         return nullptr;
     }
     return order;
@@ -332,7 +361,7 @@ Json *openOrderByNumber(State &state, qint64 tipoPedido, qint64 number)
 }
 
 Json &openOrderFor(State &state, qint64 tipoPedido, qint64 number, std::optional<qint64> empresaId,
-                   std::optional<qint64> vendedorId)
+    std::optional<qint64> vendedorId)
 {
     Json values = Json::object();
     values["empresaId"] = empresaId ? Json(*empresaId) : Json(1);
@@ -354,8 +383,8 @@ Json &openOrderFor(State &state, qint64 tipoPedido, qint64 number, std::optional
     return state.addOrcamento(values);
 }
 
-void moveItem(State &state, qint64 itemId, qint64 destinationOrderId, Amount quantity,
-              const Json &observacao)
+void moveItem(
+    State &state, qint64 itemId, qint64 destinationOrderId, Amount quantity, const Json &observacao)
 {
     qint64 sequence = 0;
     for (const Json *item : state.itemsOf(destinationOrderId))
@@ -390,8 +419,10 @@ void moveItem(State &state, qint64 itemId, qint64 destinationOrderId, Amount qua
 void addOrderRoutes(Router &router, State &state)
 {
     // O1, TB2, CD3 (first order read) and TB1, CD1, CD2, O14, TB7, CD6 (lists).
-    router.add("GET", QStringLiteral("/vendas/venda"), [&state](const Request &r) { return listOrders(state, r); });
-    router.add("GET", QStringLiteral("/v2/vendas/venda"), [&state](const Request &r) { return listOrders(state, r); });
+    router.add("GET", QStringLiteral("/vendas/venda"),
+        [&state](const Request &r) { return listOrders(state, r); });
+    router.add("GET", QStringLiteral("/v2/vendas/venda"),
+        [&state](const Request &r) { return listOrders(state, r); });
 
     // O15: the whole body is the order, without the "data" envelope.
     router.add("GET", QStringLiteral("/v2/vendas/venda/{id}"), [&state](const Request &r) {
@@ -423,7 +454,7 @@ void addOrderRoutes(Router &router, State &state)
 
     // O4, O10
     router.add("POST", QStringLiteral("/vendas/venda/{id}/item"),
-               [&state](const Request &r) { return addItem(state, r); });
+        [&state](const Request &r) { return addItem(state, r); });
     router.add("GET", QStringLiteral("/vendas/venda/{id}/item"), [&state](const Request &r) {
         Reply failure;
         const Json *order = pathOrder(state, r, &failure);
@@ -431,51 +462,54 @@ void addOrderRoutes(Router &router, State &state)
     });
 
     // O11: all six keys present and non-null, amounts as reals.
-    router.add("GET", QStringLiteral("/vendas/venda/{id}/item/{item}/adicional"), [&state](const Request &r) {
-        const auto orderId = r.idParam(QStringLiteral("id"));
-        const auto itemId = r.idParam(QStringLiteral("item"));
-        const Json *item = itemId ? State::find(state.itens, *itemId) : nullptr;
-        if (!orderId || !item || intOf(*item, "orcamentoId") != *orderId)
-            return Reply::error(404, QStringLiteral("Item não encontrado"));
-        Json list = Json::array();
-        for (const Json &a : state.itensAdicionais) {
-            const Json *additional = State::find(state.adicionais, intOf(a, "adicionalId"));
-            if (intOf(a, "orcamentoItemId") != *itemId || !additional)
-                continue;
-            Json out = Json::object();
-            out["adicional"] = adicionalShape().fill(*additional);
-            out["orcamentoItemId"] = *itemId;
-            out["adicionalId"] = a["adicionalId"];
-            out["quantidade"] = Amount::fromJson(a["quantidade"]).toJson();
-            out["valorTotal"] = Amount::fromJson(a["valorTotal"]).toJson();
-            out["id"] = a["id"];
-            list.push_back(std::move(out));
-        }
-        return Reply::data(list);
-    });
+    router.add("GET", QStringLiteral("/vendas/venda/{id}/item/{item}/adicional"),
+        [&state](const Request &r) {
+            const auto orderId = r.idParam(QStringLiteral("id"));
+            const auto itemId = r.idParam(QStringLiteral("item"));
+            const Json *item = itemId ? State::find(state.itens, *itemId) : nullptr;
+            if (!orderId || !item || intOf(*item, "orcamentoId") != *orderId)
+                return Reply::error(404, QStringLiteral("Item não encontrado"));
+            Json list = Json::array();
+            for (const Json &a : state.itensAdicionais) {
+                const Json *additional = State::find(state.adicionais, intOf(a, "adicionalId"));
+                if (intOf(a, "orcamentoItemId") != *itemId || !additional)
+                    continue;
+                Json out = Json::object();
+                out["adicional"] = adicionalShape().fill(*additional);
+                out["orcamentoItemId"] = *itemId;
+                out["adicionalId"] = a["adicionalId"];
+                out["quantidade"] = Amount::fromJson(a["quantidade"]).toJson();
+                out["valorTotal"] = Amount::fromJson(a["valorTotal"]).toJson();
+                out["id"] = a["id"];
+                list.push_back(std::move(out));
+            }
+            return Reply::data(list);
+        });
 
     // O12: the item is cancelled, not erased.
-    router.add("DELETE", QStringLiteral("/vendas/venda/{id}/item/{item}"), [&state](const Request &r) {
-        const auto orderId = r.idParam(QStringLiteral("id"));
-        const auto itemId = r.idParam(QStringLiteral("item"));
-        Json *order = orderId ? state.orcamento(*orderId) : nullptr;
-        Json *item = itemId ? State::find(state.itens, *itemId) : nullptr;
-        if (!order || !item || intOf(*item, "orcamentoId") != *orderId)
-            return Reply::error(404, QStringLiteral("Item não encontrado"));
-        if (intOf(*order, "situacao") == 2)
-            return Reply::error(400, QStringLiteral("Orçamento faturado: não é possível cancelar itens"));
-        if (!boolOf(*item, "cancelado")) {
-            (*item)["cancelado"] = true;
-            (*item)["funcionarioCancelamentoId"] =
-                r.user && r.user->pessoaId ? Json(*r.user->pessoaId) : Json();
-            state.recompute(*order);
-        }
-        return Reply::noContent();
-    });
+    router.add(
+        "DELETE", QStringLiteral("/vendas/venda/{id}/item/{item}"), [&state](const Request &r) {
+            const auto orderId = r.idParam(QStringLiteral("id"));
+            const auto itemId = r.idParam(QStringLiteral("item"));
+            Json *order = orderId ? state.orcamento(*orderId) : nullptr;
+            Json *item = itemId ? State::find(state.itens, *itemId) : nullptr;
+            if (!order || !item || intOf(*item, "orcamentoId") != *orderId)
+                return Reply::error(404, QStringLiteral("Item não encontrado"));
+            if (intOf(*order, "situacao") == 2)
+                return Reply::error(
+                    400, QStringLiteral("Orçamento faturado: não é possível cancelar itens"));
+            if (!boolOf(*item, "cancelado")) {
+                (*item)["cancelado"] = true;
+                (*item)["funcionarioCancelamentoId"]
+                    = r.user && r.user->pessoaId ? Json(*r.user->pessoaId) : Json();
+                state.recompute(*order);
+            }
+            return Reply::noContent();
+        });
 
     const auto withOrder = [&state](const char *method, const QString &pattern, const Shape *shape,
-                                    std::function<Reply(const Request &, Json &)> action,
-                                    const char *bodyIdKey, Router &into) {
+                               std::function<Reply(const Request &, Json &)> action,
+                               const char *bodyIdKey, Router &into) {
         into.add(method, pattern, [&state, shape, action, bodyIdKey](const Request &r) {
             Reply failure;
             Json *order = pathOrder(state, r, &failure, bodyIdKey, shape);
@@ -485,80 +519,100 @@ void addOrderRoutes(Router &router, State &state)
 
     // O5: production confirmed, the items count as printed.
     static const Shape confirmShape = Shape::body("orcamentoId:i!");
-    withOrder("POST", QStringLiteral("/vendas/venda/{id}/confirmarProducao"), &confirmShape,
-              [&state](const Request &, Json &order) {
-        for (Json *item : state.itemsOf(intOf(order, "id"))) {
-            if (!boolOf(*item, "cancelado"))
-                (*item)["impresso"] = true;
-        }
-        order["impresso"] = true;
-        return Reply::data(Json::array({order}));
-    }, "orcamentoId", router);
+    withOrder(
+        "POST", QStringLiteral("/vendas/venda/{id}/confirmarProducao"), &confirmShape,
+        [&state](const Request &, Json &order) {
+            for (Json *item : state.itemsOf(intOf(order, "id"))) {
+                if (!boolOf(*item, "cancelado"))
+                    (*item)["impresso"] = true;
+            }
+            order["impresso"] = true;
+            return Reply::data(Json::array({ order }));
+        },
+        "orcamentoId", router);
 
     // O6: the reprint of chosen items (nothing is printed here).
-    static const Shape reprintShape = Shape::body("orcamentoId:i! listaReimpressao:a! configuracaoRelatorio:j!");
-    withOrder("POST", QStringLiteral("/vendas/venda/{id}/reimprimirProducao"), &reprintShape,
-              [&state](const Request &r, Json &order) {
-        static const Shape line = Shape::body("orcamentoItemId:i! produtoId:i quantidadeInformada:r!");
-        static const Shape margins = Shape::body(
-            "impressoraMargemDireita:i impressoraMargemEsquerda:i impressoraMargemTopo:i");
-        QString problem = margins.check(r.json["configuracaoRelatorio"]);
-        for (const Json &entry : r.json["listaReimpressao"]) {
-            if (problem.isEmpty())
-                problem = line.check(entry);
-            const Json *item = State::find(state.itens, intOf(entry, "orcamentoItemId", -1));
-            if (problem.isEmpty() && (!item || intOf(*item, "orcamentoId") != intOf(order, "id")))
-                problem = QStringLiteral("item %1 não pertence ao orçamento").arg(intOf(entry, "orcamentoItemId", -1));
-        }
-        if (!problem.isEmpty())
-            return Reply::error(400, QStringLiteral("Requisição inválida: ") + problem);
-        return Reply::data(Json::array());
-    }, "orcamentoId", router);
+    static const Shape reprintShape
+        = Shape::body("orcamentoId:i! listaReimpressao:a! configuracaoRelatorio:j!");
+    withOrder(
+        "POST", QStringLiteral("/vendas/venda/{id}/reimprimirProducao"), &reprintShape,
+        [&state](const Request &r, Json &order) {
+            static const Shape line
+                = Shape::body("orcamentoItemId:i! produtoId:i quantidadeInformada:r!");
+            static const Shape margins = Shape::body(
+                "impressoraMargemDireita:i impressoraMargemEsquerda:i impressoraMargemTopo:i");
+            QString problem = margins.check(r.json["configuracaoRelatorio"]);
+            for (const Json &entry : r.json["listaReimpressao"]) {
+                if (problem.isEmpty())
+                    problem = line.check(entry);
+                const Json *item = State::find(state.itens, intOf(entry, "orcamentoItemId", -1));
+                if (problem.isEmpty()
+                    && (!item || intOf(*item, "orcamentoId") != intOf(order, "id")))
+                    problem = QStringLiteral("item %1 não pertence ao orçamento")
+                                  .arg(intOf(entry, "orcamentoItemId", -1));
+            }
+            if (!problem.isEmpty())
+                return Reply::error(400, QStringLiteral("Requisição inválida: ") + problem);
+            return Reply::data(Json::array());
+        },
+        "orcamentoId", router);
 
     // O7: back in progress; refused while a fiscal note stands.
     static const Shape reopenShape = Shape::body("id:i!");
-    withOrder("POST", QStringLiteral("/vendas/venda/{id}/reabrir"), &reopenShape,
-              [&state](const Request &, Json &order) {
-        if (state.hasActiveNote(intOf(order, "id")))
-            return Reply::error(400, QStringLiteral("Este orçamento possui uma nota fiscal emitida, cancele a nota para reabrir"));
-        order["situacao"] = 1;
-        order["situacaoBloqueio"] = 1;
-        order["dataFaturamento"] = nullptr;
-        order["horaFaturamento"] = nullptr;
-        order["faturadorId"] = nullptr;
-        return Reply::data(Json::array({order}));
-    }, "id", router);
+    withOrder(
+        "POST", QStringLiteral("/vendas/venda/{id}/reabrir"), &reopenShape,
+        [&state](const Request &, Json &order) {
+            if (state.hasActiveNote(intOf(order, "id")))
+                return Reply::error(400,
+                    QStringLiteral("Este orçamento possui uma nota fiscal emitida, cancele a nota "
+                                   "para reabrir"));
+            order["situacao"] = 1;
+            order["situacaoBloqueio"] = 1;
+            order["dataFaturamento"] = nullptr;
+            order["horaFaturamento"] = nullptr;
+            order["faturadorId"] = nullptr;
+            return Reply::data(Json::array({ order }));
+        },
+        "id", router);
 
     // O8: the customer and its name.
     static const Shape customerShape = Shape::body("clienteId:i! orcamentoId:i!");
-    withOrder("POST", QStringLiteral("/vendas/venda/{id}/alterarCliente"), &customerShape,
-              [&state](const Request &r, Json &order) {
-        const Json *person = state.pessoa(intOf(r.json, "clienteId"));
-        if (!person)
-            return Reply::error(400, QStringLiteral("Cliente %1 não encontrado").arg(intOf(r.json, "clienteId")));
-        order["clienteId"] = (*person)["id"];
-        order["clienteNome"] = (*person)["razaoSocial"];
-        order["clienteCnpjCpf"] = (*person)["cnpjCpf"];
-        return Reply::data(Json::array({order}));
-    }, "orcamentoId", router);
+    withOrder(
+        "POST", QStringLiteral("/vendas/venda/{id}/alterarCliente"), &customerShape,
+        [&state](const Request &r, Json &order) {
+            const Json *person = state.pessoa(intOf(r.json, "clienteId"));
+            if (!person)
+                return Reply::error(400,
+                    QStringLiteral("Cliente %1 não encontrado").arg(intOf(r.json, "clienteId")));
+            order["clienteId"] = (*person)["id"];
+            order["clienteNome"] = (*person)["razaoSocial"];
+            order["clienteCnpjCpf"] = (*person)["cnpjCpf"];
+            return Reply::data(Json::array({ order }));
+        },
+        "orcamentoId", router);
 
     // O13
-    router.add("POST", QStringLiteral("/vendas/venda/{id}/transferirItensMesa"), [&state](const Request &r) {
-        const auto id = r.idParam(QStringLiteral("id"));
-        return id ? transferItems(state, r, *id) : orderNotFound(r.params.value(QStringLiteral("id")));
-    });
+    router.add("POST", QStringLiteral("/vendas/venda/{id}/transferirItensMesa"),
+        [&state](const Request &r) {
+            const auto id = r.idParam(QStringLiteral("id"));
+            return id ? transferItems(state, r, *id)
+                      : orderNotFound(r.params.value(QStringLiteral("id")));
+        });
 
     // O16: billing undone, before O17.
-    withOrder("POST", QStringLiteral("/vendas/venda/{id}/cancelar"), nullptr,
-              [](const Request &, Json &order) {
-        if (intOf(order, "situacao") != 2)
-            return Reply::error(400, QStringLiteral("Somente orçamentos faturados têm o faturamento cancelado"));
-        order["situacao"] = 1;
-        order["dataFaturamento"] = nullptr;
-        order["horaFaturamento"] = nullptr;
-        order["faturadorId"] = nullptr;
-        return Reply::data(Json::array({order}));
-    }, nullptr, router);
+    withOrder(
+        "POST", QStringLiteral("/vendas/venda/{id}/cancelar"), nullptr,
+        [](const Request &, Json &order) {
+            if (intOf(order, "situacao") != 2)
+                return Reply::error(400,
+                    QStringLiteral("Somente orçamentos faturados têm o faturamento cancelado"));
+            order["situacao"] = 1;
+            order["dataFaturamento"] = nullptr;
+            order["horaFaturamento"] = nullptr;
+            order["faturadorId"] = nullptr;
+            return Reply::data(Json::array({ order }));
+        },
+        nullptr, router);
 
     // O17: the order is cancelled and leaves every list.
     router.add("DELETE", QStringLiteral("/v2/vendas/venda/{id}"), [&state](const Request &r) {
@@ -567,7 +621,8 @@ void addOrderRoutes(Router &router, State &state)
         if (!order)
             return failure;
         if (intOf(*order, "situacao") == 2)
-            return Reply::error(400, QStringLiteral("Orçamento faturado: cancele o faturamento antes"));
+            return Reply::error(
+                400, QStringLiteral("Orçamento faturado: cancele o faturamento antes"));
         (*order)["cancelado"] = true;
         return Reply::noContent();
     });

@@ -36,8 +36,8 @@ QFont fontFor(PdfLine::Style style, const PdfPage &page)
 
 } // namespace
 
-QByteArray renderPdf(const QString &title, const PdfPage &page, const QList<PdfLine> &lines,
-                     int minimumPages)
+QByteArray renderPdf(
+    const QString &title, const PdfPage &page, const QList<PdfLine> &lines, int minimumPages)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -46,9 +46,10 @@ QByteArray renderPdf(const QString &title, const PdfPage &page, const QList<PdfL
     writer.setResolution(300);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Vatro Nesto retaguarda"));
-    writer.setPageSize(QPageSize(page.millimetres, QPageSize::Millimeter, title, QPageSize::ExactMatch));
+    writer.setPageSize(
+        QPageSize(page.millimetres, QPageSize::Millimeter, title, QPageSize::ExactMatch));
     writer.setPageMargins(QMarginsF(page.marginMm, page.marginMm, page.marginMm, page.marginMm),
-                          QPageLayout::Millimeter);
+        QPageLayout::Millimeter);
 
     QPainter painter(&writer);
     const QRectF area = painter.viewport();
@@ -57,7 +58,7 @@ QByteArray renderPdf(const QString &title, const PdfPage &page, const QList<PdfL
     const qreal usable = area.height() - footerHeight;
 
     // First pass: which line starts each page.
-    QList<qsizetype> pageStarts{0};
+    QList<qsizetype> pageStarts { 0 };
     qreal y = 0;
     const auto heightOf = [&](const PdfLine &line) {
         if (line.style == PdfLine::Style::Rule || line.style == PdfLine::Style::Gap)
@@ -90,15 +91,17 @@ QByteArray renderPdf(const QString &title, const PdfPage &page, const QList<PdfL
                 painter.setPen(Qt::black);
                 painter.setFont(fontFor(line.style, page));
                 const QRectF box(0, top, area.width(), h);
-                const Qt::Alignment align = line.style == PdfLine::Style::Title && line.right.isEmpty()
-                    ? Qt::AlignHCenter
-                    : Qt::AlignLeft;
+                const Qt::Alignment align
+                    = line.style == PdfLine::Style::Title && line.right.isEmpty() ? Qt::AlignHCenter
+                                                                                  : Qt::AlignLeft;
                 // A text too long for the line is cut with an ellipsis, clear of the right text.
                 const QFontMetricsF metrics(painter.font(), &writer);
                 const qreal room = area.width()
-                    - (line.right.isEmpty() ? 0 : metrics.horizontalAdvance(line.right + QStringLiteral("  ")));
+                    - (line.right.isEmpty()
+                            ? 0
+                            : metrics.horizontalAdvance(line.right + QStringLiteral("  ")));
                 painter.drawText(box, int(align | Qt::AlignVCenter),
-                                 metrics.elidedText(line.left, Qt::ElideRight, room));
+                    metrics.elidedText(line.left, Qt::ElideRight, room));
                 if (!line.right.isEmpty())
                     painter.drawText(box, int(Qt::AlignRight | Qt::AlignVCenter), line.right);
             }
@@ -107,8 +110,8 @@ QByteArray renderPdf(const QString &title, const PdfPage &page, const QList<PdfL
         painter.setFont(footerFont);
         painter.setPen(Qt::darkGray);
         painter.drawText(QRectF(0, area.height() - footerHeight, area.width(), footerHeight),
-                         int(Qt::AlignRight | Qt::AlignBottom),
-                         QStringLiteral("Página %1 de %2").arg(p + 1).arg(pageCount));
+            int(Qt::AlignRight | Qt::AlignBottom),
+            QStringLiteral("Página %1 de %2").arg(p + 1).arg(pageCount));
     }
     painter.end();
     return bytes;
@@ -136,21 +139,24 @@ QList<PdfLine> itemLines(const std::vector<Json *> &items)
     QList<PdfLine> lines;
     for (const Json *item : items) {
         const bool cancelled = boolOf(*item, "cancelado");
-        lines.append({PdfLine::Style::Body,
-                      QStringLiteral("%1 %2%3").arg(intOf(*item, "sequencia"), 3, 10, QChar(u'0'))
-                          .arg(textOf(*item, "descricao"),
-                               cancelled ? QStringLiteral(" (CANCELADO)") : QString()),
-                      {}});
-        lines.append({PdfLine::Style::Small,
-                      QStringLiteral("    %1 x %2").arg(quantityText(Amount::fromJson((*item)["quantidade"])),
-                                                      money(Amount::fromJson((*item)["valorUnitario"]))),
-                      money(Amount::fromJson((*item)["valorLiquido"]))});
+        lines.append({ PdfLine::Style::Body,
+            QStringLiteral("%1 %2%3")
+                .arg(intOf(*item, "sequencia"), 3, 10, QChar(u'0'))
+                .arg(textOf(*item, "descricao"),
+                    cancelled ? QStringLiteral(" (CANCELADO)") : QString()),
+            {} });
+        lines.append({ PdfLine::Style::Small,
+            QStringLiteral("    %1 x %2")
+                .arg(quantityText(Amount::fromJson((*item)["quantidade"])),
+                    money(Amount::fromJson((*item)["valorUnitario"]))),
+            money(Amount::fromJson((*item)["valorLiquido"])) });
         const Amount extras = Amount::fromJson((*item)["valorAdicionais"]);
         if (extras > Amount())
-            lines.append({PdfLine::Style::Small, QStringLiteral("    adicionais"), money(extras)});
+            lines.append(
+                { PdfLine::Style::Small, QStringLiteral("    adicionais"), money(extras) });
         const QString note = textOf(*item, "observacao");
         if (!note.isEmpty())
-            lines.append({PdfLine::Style::Small, QStringLiteral("    obs.: ") + note, {}});
+            lines.append({ PdfLine::Style::Small, QStringLiteral("    obs.: ") + note, {} });
     }
     return lines;
 }

@@ -28,14 +28,20 @@ struct PdfPage
     qreal bodyPoints = 8; // point size of Body lines
 };
 
-inline PdfPage receiptPage() { return {QSizeF(80, 200), 3, 7.5}; }
-inline PdfPage a4Page() { return {QSizeF(210, 297), 15, 10}; }
+inline PdfPage receiptPage()
+{
+    return { QSizeF(80, 200), 3, 7.5 };
+}
+inline PdfPage a4Page()
+{
+    return { QSizeF(210, 297), 15, 10 };
+}
 
 // Lays the lines out on pages of that size ("Página i de n" at the foot of each) and gives the
 // PDF bytes; blank pages are added until there are at least minimumPages. The title is the
 // document's title in its metadata.
-QByteArray renderPdf(const QString &title, const PdfPage &page, const QList<PdfLine> &lines,
-                     int minimumPages = 1);
+QByteArray renderPdf(
+    const QString &title, const PdfPage &page, const QList<PdfLine> &lines, int minimumPages = 1);
 
 // "R$ 1.234,50"
 QString money(Amount value);

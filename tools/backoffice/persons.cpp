@@ -19,14 +19,16 @@ void addPersonRoutes(Router &router, State &state)
         for (const Json &p : state.pessoas) {
             if (top >= 0 && qint64(found.size()) >= top)
                 break;
-            if (inactive && boolOf(p, "inativo") != (inactive->compare(u"true", Qt::CaseInsensitive) == 0))
+            if (inactive
+                && boolOf(p, "inativo") != (inactive->compare(u"true", Qt::CaseInsensitive) == 0))
                 continue;
             if (id && intOf(p, "id") != *id)
                 continue;
             if (filter) {
                 const bool byName = searchKey(textOf(p, "razaoSocial")).contains(key)
                     || searchKey(textOf(p, "nomeFantasia")).contains(key);
-                const bool byDocument = !digits.isEmpty() && digitsOf(textOf(p, "cnpjCpf")).contains(digits);
+                const bool byDocument
+                    = !digits.isEmpty() && digitsOf(textOf(p, "cnpjCpf")).contains(digits);
                 if (!byName && !byDocument)
                     continue;
             }
@@ -53,7 +55,7 @@ void addPersonRoutes(Router &router, State &state)
         person["tipoPessoa"] = textOf(r.json, "cnpjCpf").size() > 14 ? 2 : 1;
         person["criadoEm"] = nowDateTimeText().toStdString();
         state.pessoas.push_back(person);
-        return Reply::data(Json::array({State::publicPessoa(person)}));
+        return Reply::data(Json::array({ State::publicPessoa(person) }));
     });
 
     // C4

@@ -54,52 +54,57 @@ void addProductRoutes(Router &router, State &state)
     });
 
     // P3: a barcode, or a weighed barcode with its reference quantity and price.
-    router.add("GET", QStringLiteral("/estoque/produto/localizarProduto"), [&state](const Request &r) {
-        const auto code = r.queryValue(u"filtro");
-        if (!code)
-            return Reply::error(400, QStringLiteral("Informe o código do produto"));
-        const auto lookup = [&state](qint64 productId, const Json &quantity, const Json &price) {
-            const Json *p = state.produto(productId);
-            if (!p)
-                return Json::array();
-            Json item = Json::object();
-            item["produto"] = *p;
-            item["quantidadeReferencia"] = quantity;
-            item["valorUnitarioReferencia"] = price;
-            item["inativo"] = boolOf(*p, "inativo");
-            item["naoExibirAplicativosExternos"] = boolOf(*p, "naoExibirAplicativosExternos");
-            return Json::array({item});
-        };
-        for (const Json &entry : state.codigosBarra) {
-            if (textOf(entry, "codigo") == *code)
-                return Reply::data(lookup(intOf(entry, "produtoId"),
-                                          Amount::fromJson(entry.value("quantidadeReferencia", Json())).toJson(),
-                                          Amount::fromJson(entry.value("valorUnitarioReferencia", Json())).toJson()));
-        }
-        for (const Json &p : state.produtos) {
-            if (!textOf(p, "codigoBarra").isEmpty() && textOf(p, "codigoBarra") == *code)
-                return Reply::data(lookup(intOf(p, "id"), 0.0, 0.0));
-        }
-        return Reply::data(Json::array());
-    });
+    router.add(
+        "GET", QStringLiteral("/estoque/produto/localizarProduto"), [&state](const Request &r) {
+            const auto code = r.queryValue(u"filtro");
+            if (!code)
+                return Reply::error(400, QStringLiteral("Informe o código do produto"));
+            const auto lookup = [&state](
+                                    qint64 productId, const Json &quantity, const Json &price) {
+                const Json *p = state.produto(productId);
+                if (!p)
+                    return Json::array();
+                Json item = Json::object();
+                item["produto"] = *p;
+                item["quantidadeReferencia"] = quantity;
+                item["valorUnitarioReferencia"] = price;
+                item["inativo"] = boolOf(*p, "inativo");
+                item["naoExibirAplicativosExternos"] = boolOf(*p, "naoExibirAplicativosExternos");
+                return Json::array({ item });
+            };
+            for (const Json &entry : state.codigosBarra) {
+                if (textOf(entry, "codigo") == *code)
+                    return Reply::data(lookup(intOf(entry, "produtoId"),
+                        Amount::fromJson(entry.value("quantidadeReferencia", Json())).toJson(),
+                        Amount::fromJson(entry.value("valorUnitarioReferencia", Json())).toJson()));
+            }
+            for (const Json &p : state.produtos) {
+                if (!textOf(p, "codigoBarra").isEmpty() && textOf(p, "codigoBarra") == *code)
+                    return Reply::data(lookup(intOf(p, "id"), 0.0, 0.0));
+            }
+            return Reply::data(Json::array());
+        });
 
     // P4: hidden groups included; the terminal drops them.
     router.add("GET", QStringLiteral("/estoque/grupoproduto"),
-               [&state](const Request &) { return Reply::data(state.gruposProduto); });
+        [&state](const Request &) { return Reply::data(state.gruposProduto); });
 
     // P5: only the active additionals.
-    router.add("GET", QStringLiteral("/estoque/produto/{produto}/produtoadicional/getAdicionaisProduto"),
-               [&state](const Request &r) {
-        const auto id = r.idParam(QStringLiteral("produto"));
-        if (!id || !state.produto(*id))
-            return Reply::error(404, QStringLiteral("Produto %1 não encontrado").arg(r.params.value(QStringLiteral("produto"))));
-        Json list = Json::array();
-        for (const Json &a : state.adicionais) {
-            if (intOf(a, "produtoId") == *id && !boolOf(a, "inativo"))
-                list.push_back(adicionalShape().fill(a));
-        }
-        return Reply::data(list);
-    });
+    router.add("GET",
+        QStringLiteral("/estoque/produto/{produto}/produtoadicional/getAdicionaisProduto"),
+        [&state](const Request &r) {
+            const auto id = r.idParam(QStringLiteral("produto"));
+            if (!id || !state.produto(*id))
+                return Reply::error(404,
+                    QStringLiteral("Produto %1 não encontrado")
+                        .arg(r.params.value(QStringLiteral("produto"))));
+            Json list = Json::array();
+            for (const Json &a : state.adicionais) {
+                if (intOf(a, "produtoId") == *id && !boolOf(a, "inativo"))
+                    list.push_back(adicionalShape().fill(a));
+            }
+            return Reply::data(list);
+        });
 
     // IMG: plain bytes, no token.
     auto drawn = std::make_shared<QHash<QString, Reply>>();

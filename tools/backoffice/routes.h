@@ -36,17 +36,17 @@ bool isCardBody(const Json &body);
 Json *openOrderByNumber(State &state, qint64 tipoPedido, qint64 number);
 // A new open order for a table or card number, as the terminal would create it.
 Json &openOrderFor(State &state, qint64 tipoPedido, qint64 number, std::optional<qint64> empresaId,
-                   std::optional<qint64> vendedorId);
+    std::optional<qint64> vendedorId);
 // Moves an item, or part of its quantity, onto another order; the caller recomputes both orders.
 void moveItem(State &state, qint64 itemId, qint64 destinationOrderId, Amount quantity,
-              const Json &observacao);
+    const Json &observacao);
 // The reply "Orçamento N não encontrado".
 Reply orderNotFound(const QString &id);
 // The order named by the path's "{id}" and, when bodyKey is given, by that key of the body too,
 // after the body was checked against its shape (when one is given); null, with the reply to send
 // in failure, when the body does not fit, there is no such order or the ids differ.
 Json *pathOrder(State &state, const Request &request, Reply *failure, const char *bodyKey = nullptr,
-                const Shape *body = nullptr);
+    const Shape *body = nullptr);
 // Copies of the records, as a JSON list.
 Json listOf(const std::vector<Json *> &records);
 

@@ -23,8 +23,8 @@ public:
     {
         QHttpServerResponder responder = makeResponder(httpRequest, socket);
         responder.write(reply.body,
-                        reply.contentType.isEmpty() ? QByteArray("application/x-empty") : reply.contentType,
-                        QHttpServerResponder::StatusCode(reply.status));
+            reply.contentType.isEmpty() ? QByteArray("application/x-empty") : reply.contentType,
+            QHttpServerResponder::StatusCode(reply.status));
     }
 
 protected:
@@ -51,9 +51,12 @@ QString methodName(QHttpServerRequest::Method method)
 QString tokenProblem(Tokens::Verdict verdict)
 {
     switch (verdict) {
-    case Tokens::Verdict::Missing: return QStringLiteral("Token de acesso não informado");
-    case Tokens::Verdict::Expired: return QStringLiteral("Token de acesso expirado");
-    default: return QStringLiteral("Token de acesso inválido");
+    case Tokens::Verdict::Missing:
+        return QStringLiteral("Token de acesso não informado");
+    case Tokens::Verdict::Expired:
+        return QStringLiteral("Token de acesso expirado");
+    default:
+        return QStringLiteral("Token de acesso inválido");
     }
 }
 
@@ -73,27 +76,27 @@ Json RecordedRequest::json() const
     return Json::parse(body.toStdString(), nullptr, false);
 }
 
-Override Override::json(const QString &method, const QString &path, int status, const Json &body,
-                        int times)
+Override Override::json(
+    const QString &method, const QString &path, int status, const Json &body, int times)
 {
-    return {method, path, times, Reply::json(body, status)};
+    return { method, path, times, Reply::json(body, status) };
 }
 
-Override Override::error(const QString &method, const QString &path, int status,
-                         const QString &message, int times)
+Override Override::error(
+    const QString &method, const QString &path, int status, const QString &message, int times)
 {
-    return {method, path, times, Reply::error(status, message)};
+    return { method, path, times, Reply::error(status, message) };
 }
 
-Override Override::text(const QString &method, const QString &path, int status,
-                        const QString &text, int times)
+Override Override::text(
+    const QString &method, const QString &path, int status, const QString &text, int times)
 {
-    return {method, path, times, Reply::text(status, text)};
+    return { method, path, times, Reply::text(status, text) };
 }
 
 Override Override::drop(const QString &method, const QString &path, int times)
 {
-    return {method, path, times, Reply::dropConnection()};
+    return { method, path, times, Reply::dropConnection() };
 }
 
 Server::Server(Options options, QObject *parent)
@@ -106,7 +109,7 @@ Server::Server(Options options, QObject *parent)
     if (m_loadError.isEmpty())
         loadSeed();
 
-    addAuthRoutes(m_router, m_state, m_tokens, AuthSettings{&m_tokenLifetime});
+    addAuthRoutes(m_router, m_state, m_tokens, AuthSettings { &m_tokenLifetime });
     addProductRoutes(m_router, m_state);
     addPersonRoutes(m_router, m_state);
     addOrderRoutes(m_router, m_state);
@@ -158,8 +161,9 @@ QList<RecordedRequest> Server::requestsTo(const QString &method, const QString &
 
 QString Server::issueToken(const QString &usuario)
 {
-    Identity who{usuario, std::nullopt, false};
-    if (usuario.compare(textOf(m_state.autenticacao, "usuarioSupervisor"), Qt::CaseInsensitive) == 0) {
+    Identity who { usuario, std::nullopt, false };
+    if (usuario.compare(textOf(m_state.autenticacao, "usuarioSupervisor"), Qt::CaseInsensitive)
+        == 0) {
         who.supervisor = true;
         const qint64 id = intOf(m_state.autenticacao, "pessoaSupervisorId", -1);
         if (id >= 0)
@@ -212,8 +216,8 @@ void Server::handle(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
         && !request.path.startsWith(QStringLiteral("/__test/reply/"));
     qsizetype recordIndex = -1;
     if (!isControl) {
-        m_requests.append({request.method, request.path, QString::fromUtf8(request.rawQuery),
-                           request.headers, request.body, 0});
+        m_requests.append({ request.method, request.path, QString::fromUtf8(request.rawQuery),
+            request.headers, request.body, 0 });
         recordIndex = m_requests.size() - 1;
     }
 
@@ -222,8 +226,8 @@ void Server::handle(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
     if (m_options.logRequests) {
         qDebug().noquote() << QStringLiteral("[backoffice]>> %1 %2 %3")
                                   .arg(request.method, request.path,
-                                       reply.closeConnection ? QStringLiteral("dropped")
-                                                             : QString::number(reply.status));
+                                      reply.closeConnection ? QStringLiteral("dropped")
+                                                            : QString::number(reply.status));
     }
     const int pause = isControl ? 0 : takeDelay(request);
     if (reply.closeConnection) {
@@ -256,7 +260,8 @@ template<typename Entry> qsizetype takeMatch(QList<Entry> &entries, const Reques
         : request.path + u'?' + QString::fromUtf8(request.rawQuery);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         Entry &e = entries[i];
-        const bool methodFits = e.method.isEmpty() || e.method.compare(request.method, Qt::CaseInsensitive) == 0;
+        const bool methodFits
+            = e.method.isEmpty() || e.method.compare(request.method, Qt::CaseInsensitive) == 0;
         const bool pathFits = e.path.contains(u'?') ? e.path == withQuery : e.path == request.path;
         if (methodFits && pathFits)
             return i;
@@ -302,7 +307,8 @@ Reply Server::respond(Request &request)
         request.user = who;
     const auto match = m_router.match(request.method, request.path);
     if (!match)
-        return Reply::error(404, QStringLiteral("Recurso não encontrado: %1 %2").arg(request.method, request.path));
+        return Reply::error(
+            404, QStringLiteral("Recurso não encontrado: %1 %2").arg(request.method, request.path));
     if (match->access == Access::Token && m_tokenRequired && verdict != Tokens::Verdict::Valid)
         return Reply::error(401, tokenProblem(verdict));
     request.params = match->params;

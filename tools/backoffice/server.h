@@ -43,12 +43,12 @@ struct Override
     int times = -1; // how many requests it answers; -1: all of them
     Reply reply;
 
-    static Override json(const QString &method, const QString &path, int status, const Json &body,
-                         int times = -1);
+    static Override json(
+        const QString &method, const QString &path, int status, const Json &body, int times = -1);
     static Override error(const QString &method, const QString &path, int status,
-                          const QString &message, int times = -1); // {"Error": message}
+        const QString &message, int times = -1); // {"Error": message}
     static Override text(const QString &method, const QString &path, int status,
-                         const QString &text, int times = -1);
+        const QString &text, int times = -1);
     static Override drop(const QString &method, const QString &path, int times = -1);
 };
 

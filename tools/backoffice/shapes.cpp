@@ -11,13 +11,20 @@ namespace {
 const char *kindName(Shape::Kind kind)
 {
     switch (kind) {
-    case Shape::Kind::Integer: return "inteiro";
-    case Shape::Kind::Number: return "número";
-    case Shape::Kind::Text: return "texto";
-    case Shape::Kind::Boolean: return "booleano";
-    case Shape::Kind::Object: return "objeto";
-    case Shape::Kind::Array: return "lista";
-    case Shape::Kind::Any: return "valor";
+    case Shape::Kind::Integer:
+        return "inteiro";
+    case Shape::Kind::Number:
+        return "número";
+    case Shape::Kind::Text:
+        return "texto";
+    case Shape::Kind::Boolean:
+        return "booleano";
+    case Shape::Kind::Object:
+        return "objeto";
+    case Shape::Kind::Array:
+        return "lista";
+    case Shape::Kind::Any:
+        return "valor";
     }
     return "valor";
 }
@@ -25,13 +32,20 @@ const char *kindName(Shape::Kind kind)
 bool fits(const Json &value, Shape::Kind kind)
 {
     switch (kind) {
-    case Shape::Kind::Integer: return value.is_number_integer();
-    case Shape::Kind::Number: return value.is_number();
-    case Shape::Kind::Text: return value.is_string();
-    case Shape::Kind::Boolean: return value.is_boolean();
-    case Shape::Kind::Object: return value.is_object();
-    case Shape::Kind::Array: return value.is_array();
-    case Shape::Kind::Any: return true;
+    case Shape::Kind::Integer:
+        return value.is_number_integer();
+    case Shape::Kind::Number:
+        return value.is_number();
+    case Shape::Kind::Text:
+        return value.is_string();
+    case Shape::Kind::Boolean:
+        return value.is_boolean();
+    case Shape::Kind::Object:
+        return value.is_object();
+    case Shape::Kind::Array:
+        return value.is_array();
+    case Shape::Kind::Any:
+        return true;
     }
     return false;
 }
@@ -39,13 +53,20 @@ bool fits(const Json &value, Shape::Kind kind)
 Shape::Kind kindOf(char letter)
 {
     switch (letter) {
-    case 'i': return Shape::Kind::Integer;
-    case 'r': return Shape::Kind::Number;
-    case 't': return Shape::Kind::Text;
-    case 'b': return Shape::Kind::Boolean;
-    case 'j': return Shape::Kind::Object;
-    case 'a': return Shape::Kind::Array;
-    default: return Shape::Kind::Any;
+    case 'i':
+        return Shape::Kind::Integer;
+    case 'r':
+        return Shape::Kind::Number;
+    case 't':
+        return Shape::Kind::Text;
+    case 'b':
+        return Shape::Kind::Boolean;
+    case 'j':
+        return Shape::Kind::Object;
+    case 'a':
+        return Shape::Kind::Array;
+    default:
+        return Shape::Kind::Any;
     }
 }
 
@@ -53,13 +74,14 @@ Shape::Kind kindOf(char letter)
 
 Shape::Shape(std::string_view layout, bool allOptional)
 {
-    std::istringstream words{std::string(layout)};
+    std::istringstream words { std::string(layout) };
     std::string word;
     while (words >> word) {
         Field field;
         const auto colon = word.find(':');
         field.key = word.substr(0, colon);
-        const std::string flags = colon == std::string::npos ? std::string() : word.substr(colon + 1);
+        const std::string flags
+            = colon == std::string::npos ? std::string() : word.substr(colon + 1);
         field.kind = flags.empty() ? Kind::Any : kindOf(flags.front());
         field.nonNull = flags.find('!') != std::string::npos;
         field.optional = allOptional || flags.find('*') != std::string::npos;
@@ -104,11 +126,13 @@ QString Shape::check(const Json &value) const
             continue;
         }
         if (!fits(*it, f.kind))
-            return QStringLiteral("campo \"%1\" deve ser %2").arg(key, QString::fromUtf8(kindName(f.kind)));
+            return QStringLiteral("campo \"%1\" deve ser %2")
+                .arg(key, QString::fromUtf8(kindName(f.kind)));
     }
     for (auto it = value.begin(); it != value.end(); ++it) {
         if (!has(it.key()))
-            return QStringLiteral("campo desconhecido \"%1\"").arg(QString::fromStdString(it.key()));
+            return QStringLiteral("campo desconhecido \"%1\"")
+                .arg(QString::fromStdString(it.key()));
     }
     return {};
 }
@@ -134,7 +158,8 @@ const Shape &orcamentoShape()
         "clienteSemCadastro:b clienteNome:t clienteCnpjCpf:t impresso:b numeroMesa:t tipoPedido:i "
         "observacoes:t numeroDocFiscal:t planoPagamentoId:i planoPagamento:t movimentoId:i "
         "tipoMovimentacaoId:i vendaEntrega:b entregaObservacao:t entregaTelefoneCliente:t "
-        "situacaoBloqueio:i taxaServico:r percentualTaxaServico:r conferido:b usuarioFechamentoId:i "
+        "situacaoBloqueio:i taxaServico:r percentualTaxaServico:r conferido:b "
+        "usuarioFechamentoId:i "
         "valorInformado:r guid:t clienteGuid:t cancelado:b removerTaxaServico:b entregaBairroId:i "
         "valorTaxaEntrega:r romaneioId:i valorTroco:r");
     return s;
@@ -173,7 +198,8 @@ const Shape &pessoaShape()
 {
     static const Shape s = Shape::record(
         "id:i cliente:b funcionario:b fornecedor:b razaoSocial:t nomeFantasia:t cnpjCpf:t ieRg:t "
-        "inscricaoMunicipal:t contato:t dataNascimento:t estadoCivil:t codigoPais:t pessoaGrupoId:i "
+        "inscricaoMunicipal:t contato:t dataNascimento:t estadoCivil:t codigoPais:t "
+        "pessoaGrupoId:i "
         "logradouro:t numero:t complemento:t bairro:t cep:t uf:t cidadeId:i telefone:t celular:t "
         "fax:t email:t limiteCredito:r limiteCreditoUtilizado:r limiteCreditoSaldo:r filiacaoMae:t "
         "filiacaoPai:t conjugeNome:t conjugeTelefone:t conjugeCelular:t conjugeLocalTrabalho:t "
@@ -211,14 +237,16 @@ const Shape &produtoShape()
 
 const Shape &produtoGrupoShape()
 {
-    static const Shape s = Shape::record("id:i descricao:t inativo:b naoExibirAplicativosExternos:b");
+    static const Shape s
+        = Shape::record("id:i descricao:t inativo:b naoExibirAplicativosExternos:b");
     return s;
 }
 
 const Shape &empresaShape()
 {
     static const Shape s = Shape::record(
-        "id:i nomeFantasia:t razaoSocial:t cnpjCpf:t ieRg:t inscricaoMunicipal:t regimeTributario:i "
+        "id:i nomeFantasia:t razaoSocial:t cnpjCpf:t ieRg:t inscricaoMunicipal:t "
+        "regimeTributario:i "
         "logradouro:t numero:t cep:t bairro:t uf:t cidadeId:i telefone:t celular:t "
         "regimeEspecialTributacao:i cnae:t contadorId:i tipoPessoa:i codigoGeral:t imagemGuid:t");
     return s;
@@ -274,9 +302,9 @@ const Shape &tituloShape()
 
 const Shape &configuracaoRelatorioItemShape()
 {
-    static const Shape s = Shape::record(
-        "id:i codigoRelatorio:t copias:i destinoImpressao:i impressoraPadrao:t "
-        "configuracaoRelatorioId:i exibirConfigImpressao:b descricaoRelatorio:t");
+    static const Shape s
+        = Shape::record("id:i codigoRelatorio:t copias:i destinoImpressao:i impressoraPadrao:t "
+                        "configuracaoRelatorioId:i exibirConfigImpressao:b descricaoRelatorio:t");
     return s;
 }
 

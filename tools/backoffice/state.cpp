@@ -17,8 +17,8 @@ void putDates(Json &value, const std::string &today, const std::string &yesterda
 {
     if (value.is_string()) {
         std::string s = value.get<std::string>();
-        for (const auto &[mark, date] : {std::pair<std::string, std::string>{"{hoje}", today},
-                                         std::pair<std::string, std::string>{"{ontem}", yesterday}}) {
+        for (const auto &[mark, date] : { std::pair<std::string, std::string> { "{hoje}", today },
+                 std::pair<std::string, std::string> { "{ontem}", yesterday } }) {
             for (auto at = s.find(mark); at != std::string::npos; at = s.find(mark))
                 s.replace(at, mark.size(), date);
         }
@@ -40,7 +40,7 @@ void zeroAmounts(Json &record, const Shape &shape)
 
 // Takes seed data's list under key, checks each record and stores it in its shape.
 QString takeList(const Json &seed, const char *key, Json &into, const Shape *shape,
-                 std::initializer_list<const char *> extraKeys = {})
+    std::initializer_list<const char *> extraKeys = {})
 {
     into = Json::array();
     if (!seed.contains(key))
@@ -51,7 +51,9 @@ QString takeList(const Json &seed, const char *key, Json &into, const Shape *sha
     for (size_t i = 0; i < list.size(); ++i) {
         const Json &record = list[i];
         if (!record.is_object())
-            return QStringLiteral("%1[%2]: deve ser um objeto").arg(QString::fromLatin1(key)).arg(i);
+            return QStringLiteral("%1[%2]: deve ser um objeto")
+                .arg(QString::fromLatin1(key))
+                .arg(i);
         if (!shape) {
             into.push_back(record);
             continue;
@@ -74,8 +76,8 @@ QString takeList(const Json &seed, const char *key, Json &into, const Shape *sha
 
 const Shape &itemAdicionalShape()
 {
-    static const Shape s =
-        Shape::record("id:i orcamentoItemId:i adicionalId:i quantidade:r valorTotal:r");
+    static const Shape s
+        = Shape::record("id:i orcamentoItemId:i adicionalId:i quantidade:r valorTotal:r");
     return s;
 }
 
@@ -101,7 +103,7 @@ QString State::load(const Json &seedIn)
     *this = State();
     Json seed = seedIn;
     putDates(seed, todayText().toStdString(),
-             QDate::currentDate().addDays(-1).toString(Qt::ISODate).toStdString());
+        QDate::currentDate().addDays(-1).toString(Qt::ISODate).toStdString());
 
     struct ListLayout
     {
@@ -111,29 +113,30 @@ QString State::load(const Json &seedIn)
         std::initializer_list<const char *> extras;
     };
     const ListLayout lists[] = {
-        {"empresas", &empresas, &empresaShape(), {}},
-        {"configuracoes", &configuracoes, nullptr, {}},
-        {"pessoas", &pessoas, &pessoaShape(), {}},
-        {"permissoes", &permissoes, &grupoUsuarioPermissaoShape(), {}},
-        {"contasCorrentes", &contasCorrentes, &contaCorrenteShape(), {}},
-        {"pessoaContasCorrentes", &pessoaContasCorrentes, &pessoaContaCorrenteShape(), {}},
-        {"movimentos", &movimentos, &movimentoShape(), {}},
-        {"gruposProduto", &gruposProduto, &produtoGrupoShape(), {}},
-        {"produtos", &produtos, &produtoShape(), {}},
-        {"adicionais", &adicionais, &adicionalShape(), {"produtoId"}},
-        {"codigosBarra", &codigosBarra, nullptr, {}},
-        {"imagens", &imagens, nullptr, {}},
-        {"cidades", &cidades, &cidadeShape(), {}},
-        {"titulos", &titulos, &tituloShape(), {}},
-        {"seriesFiscais", &seriesFiscais, nullptr, {}},
-        {"orcamentos", &orcamentos, &orcamentoShape(), {}},
-        {"itens", &itens, &orcamentoItemShape(), {}},
-        {"itensAdicionais", &itensAdicionais, &itemAdicionalShape(), {}},
-        {"pagamentos", &pagamentos, &orcamentoPagShape(), {}},
-        {"notasFiscais", &notasFiscais, &notaFiscalShape(), {}},
+        { "empresas", &empresas, &empresaShape(), {} },
+        { "configuracoes", &configuracoes, nullptr, {} },
+        { "pessoas", &pessoas, &pessoaShape(), {} },
+        { "permissoes", &permissoes, &grupoUsuarioPermissaoShape(), {} },
+        { "contasCorrentes", &contasCorrentes, &contaCorrenteShape(), {} },
+        { "pessoaContasCorrentes", &pessoaContasCorrentes, &pessoaContaCorrenteShape(), {} },
+        { "movimentos", &movimentos, &movimentoShape(), {} },
+        { "gruposProduto", &gruposProduto, &produtoGrupoShape(), {} },
+        { "produtos", &produtos, &produtoShape(), {} },
+        { "adicionais", &adicionais, &adicionalShape(), { "produtoId" } },
+        { "codigosBarra", &codigosBarra, nullptr, {} },
+        { "imagens", &imagens, nullptr, {} },
+        { "cidades", &cidades, &cidadeShape(), {} },
+        { "titulos", &titulos, &tituloShape(), {} },
+        { "seriesFiscais", &seriesFiscais, nullptr, {} },
+        { "orcamentos", &orcamentos, &orcamentoShape(), {} },
+        { "itens", &itens, &orcamentoItemShape(), {} },
+        { "itensAdicionais", &itensAdicionais, &itemAdicionalShape(), {} },
+        { "pagamentos", &pagamentos, &orcamentoPagShape(), {} },
+        { "notasFiscais", &notasFiscais, &notaFiscalShape(), {} },
     };
     for (const ListLayout &layout : lists) {
-        const QString problem = takeList(seed, layout.key, *layout.into, layout.shape, layout.extras);
+        const QString problem
+            = takeList(seed, layout.key, *layout.into, layout.shape, layout.extras);
         if (!problem.isEmpty()) {
             *this = State();
             return problem;
@@ -144,8 +147,8 @@ QString State::load(const Json &seedIn)
     const Json reportSettings = seed.value("relatorios", Json::object());
     for (const auto &[module, list] : reportSettings.items()) {
         Json items;
-        const QString problem = takeList(Json{{"relatorios", list}}, "relatorios", items,
-                                         &configuracaoRelatorioItemShape());
+        const QString problem = takeList(Json { { "relatorios", list } }, "relatorios", items,
+            &configuracaoRelatorioItemShape());
         if (!problem.isEmpty()) {
             *this = State();
             return QString::fromStdString(module) + u'.' + problem;
@@ -255,8 +258,8 @@ std::vector<Json *> State::notesOf(qint64 orderId)
 bool State::hasActiveNote(qint64 orderId)
 {
     const auto notes = notesOf(orderId);
-    return std::any_of(notes.begin(), notes.end(),
-                       [](const Json *n) { return intOf(*n, "situacao") != 5; });
+    return std::any_of(
+        notes.begin(), notes.end(), [](const Json *n) { return intOf(*n, "situacao") != 5; });
 }
 
 void State::recompute(Json &order)
@@ -280,7 +283,8 @@ void State::recompute(Json &order)
     }
     const Amount desconto = Amount::fromJson(order["valorDesconto"]).rounded();
     const Amount acrescimo = Amount::fromJson(order["valorAcrescimo"]).rounded();
-    const Amount taxa = produtos.percent(Amount::fromJson(order["percentualTaxaServico"])).rounded();
+    const Amount taxa
+        = produtos.percent(Amount::fromJson(order["percentualTaxaServico"])).rounded();
     const Amount liquido = produtos - desconto + acrescimo + taxa;
     Amount pago;
     Amount informado;
@@ -381,7 +385,8 @@ QString normaliseTime(const QString &text)
     const auto m = pattern.match(text);
     if (!m.hasMatch())
         return text;
-    QString out = m.captured(1).rightJustified(2, u'0') + u':' + m.captured(2).rightJustified(2, u'0');
+    QString out
+        = m.captured(1).rightJustified(2, u'0') + u':' + m.captured(2).rightJustified(2, u'0');
     if (!m.captured(3).isEmpty())
         out += u':' + m.captured(3).mid(1).rightJustified(2, u'0');
     return out;

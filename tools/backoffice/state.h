@@ -29,7 +29,8 @@ public:
     static Json readSeedFile(const QString &path, QString *error);
 
     // Logins
-    Json autenticacao = Json::object(); // conta, usuarioSupervisor, senhaSupervisor, pessoaSupervisorId
+    Json autenticacao
+        = Json::object(); // conta, usuarioSupervisor, senhaSupervisor, pessoaSupervisorId
     Json empresas = Json::array();
     Json configuracoes = Json::array();
     Json pessoas = Json::array();
@@ -41,7 +42,8 @@ public:
     Json gruposProduto = Json::array();
     Json produtos = Json::array();
     Json adicionais = Json::array(); // Adicional + produtoId
-    Json codigosBarra = Json::array(); // codigo, produtoId, quantidadeReferencia, valorUnitarioReferencia
+    Json codigosBarra
+        = Json::array(); // codigo, produtoId, quantidadeReferencia, valorUnitarioReferencia
     Json imagens = Json::array(); // guid, formato ("jpeg" or "png"), cor, texto
     Json cidades = Json::array();
     Json titulos = Json::array();
@@ -50,7 +52,8 @@ public:
     // Sales
     Json orcamentos = Json::array();
     Json itens = Json::array();
-    Json itensAdicionais = Json::array(); // id, orcamentoItemId, adicionalId, quantidade, valorTotal
+    Json itensAdicionais
+        = Json::array(); // id, orcamentoItemId, adicionalId, quantidade, valorTotal
     Json pagamentos = Json::array();
     Json notasFiscais = Json::array();
     qint64 proximaComanda = 100;

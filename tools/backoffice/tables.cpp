@@ -12,7 +12,8 @@ Json *requestedOrder(State &state, const Request &r, bool lockedToo, Reply *fail
     bool ok = false;
     const qint64 bodyNumber = textOf(r.json, "numeroMesa").toLongLong(&ok);
     if (!pathNumber || !ok || bodyNumber != *pathNumber) {
-        *failure = Reply::error(400, QStringLiteral("O número do caminho não corresponde ao do corpo"));
+        *failure
+            = Reply::error(400, QStringLiteral("O número do caminho não corresponde ao do corpo"));
         return nullptr;
     }
     const qint64 kind = intOf(r.json, "tipoPedido");
@@ -20,7 +21,8 @@ Json *requestedOrder(State &state, const Request &r, bool lockedToo, Reply *fail
     for (Json &order : state.orcamentos) {
         const qint64 situacao = intOf(order, "situacao");
         if (!boolOf(order, "cancelado") && intOf(order, "tipoPedido") == kind
-            && tableNumberOf(order) == *pathNumber && (situacao == 1 || (lockedToo && situacao == 4)))
+            && tableNumberOf(order) == *pathNumber
+            && (situacao == 1 || (lockedToo && situacao == 4)))
             found = &order;
     }
     if (!found)
@@ -33,61 +35,68 @@ Json *requestedOrder(State &state, const Request &r, bool lockedToo, Reply *fail
 void addTableRoutes(Router &router, State &state)
 {
     // TB3: back to free and in progress; the service charge of the close is taken off.
-    router.add("POST", QStringLiteral("/mobile/{n}/solicitarReabertura"), [&state](const Request &r) {
-        static const Shape shape = Shape::body("numeroMesa:t! tipoPedido:i!");
-        if (auto bad = badBody(r, shape))
-            return *bad;
-        Reply failure;
-        Json *order = requestedOrder(state, r, true, &failure);
-        if (!order)
-            return failure;
-        (*order)["situacao"] = 1;
-        (*order)["situacaoBloqueio"] = 1;
-        (*order)["percentualTaxaServico"] = 0.0;
-        (*order)["usuarioFechamentoId"] = nullptr;
-        state.recompute(*order);
-        return Reply::data(Json::array({*order}));
-    });
+    router.add(
+        "POST", QStringLiteral("/mobile/{n}/solicitarReabertura"), [&state](const Request &r) {
+            static const Shape shape = Shape::body("numeroMesa:t! tipoPedido:i!");
+            if (auto bad = badBody(r, shape))
+                return *bad;
+            Reply failure;
+            Json *order = requestedOrder(state, r, true, &failure);
+            if (!order)
+                return failure;
+            (*order)["situacao"] = 1;
+            (*order)["situacaoBloqueio"] = 1;
+            (*order)["percentualTaxaServico"] = 0.0;
+            (*order)["usuarioFechamentoId"] = nullptr;
+            state.recompute(*order);
+            return Reply::data(Json::array({ *order }));
+        });
 
     // TB4: locked for closing, still in progress, with the company's service charge.
-    router.add("POST", QStringLiteral("/mobile/{n}/solicitarFechamento"), [&state](const Request &r) {
-        static const Shape shape = Shape::body("incluirTaxaServico:b tipoPedido:i! numeroMesa:t! empresaId:i");
-        if (auto bad = badBody(r, shape))
-            return *bad;
-        Reply failure;
-        Json *order = requestedOrder(state, r, false, &failure);
-        if (!order)
-            return failure;
-        (*order)["situacaoBloqueio"] = 2;
-        (*order)["usuarioFechamentoId"] = r.user && r.user->pessoaId ? Json(*r.user->pessoaId) : Json();
-        if (boolOf(r.json, "incluirTaxaServico")) {
-            const qint64 company = intOf(r.json, "empresaId", intOf(*order, "empresaId", 1));
-            const Json *config = state.configuracao(company);
-            (*order)["percentualTaxaServico"] =
-                Amount::fromJson(config ? config->value("pedidoTaxaServico", Json()) : Json()).toJson();
-        }
-        state.recompute(*order);
-        return Reply::data(Json::array({*order}));
-    });
+    router.add(
+        "POST", QStringLiteral("/mobile/{n}/solicitarFechamento"), [&state](const Request &r) {
+            static const Shape shape
+                = Shape::body("incluirTaxaServico:b tipoPedido:i! numeroMesa:t! empresaId:i");
+            if (auto bad = badBody(r, shape))
+                return *bad;
+            Reply failure;
+            Json *order = requestedOrder(state, r, false, &failure);
+            if (!order)
+                return failure;
+            (*order)["situacaoBloqueio"] = 2;
+            (*order)["usuarioFechamentoId"]
+                = r.user && r.user->pessoaId ? Json(*r.user->pessoaId) : Json();
+            if (boolOf(r.json, "incluirTaxaServico")) {
+                const qint64 company = intOf(r.json, "empresaId", intOf(*order, "empresaId", 1));
+                const Json *config = state.configuracao(company);
+                (*order)["percentualTaxaServico"]
+                    = Amount::fromJson(config ? config->value("pedidoTaxaServico", Json()) : Json())
+                          .toJson();
+            }
+            state.recompute(*order);
+            return Reply::data(Json::array({ *order }));
+        });
 
     // TB5: a counter sale locked for checkout.
     router.add("POST", QStringLiteral("/vendas/venda/{id}/confirmar"), [&state](const Request &r) {
-        static const Shape shape =
-            Shape::body("orcamentoId:i! vendedorId:i empresaId:i planoPagamentoId:i tituloId:i");
+        static const Shape shape
+            = Shape::body("orcamentoId:i! vendedorId:i empresaId:i planoPagamentoId:i tituloId:i");
         Reply failure;
         Json *order = pathOrder(state, r, &failure, "orcamentoId", &shape);
         if (!order)
             return failure;
-        if (r.json["tituloId"].is_number_integer() && !State::find(state.titulos, intOf(r.json, "tituloId")))
-            return Reply::error(400, QStringLiteral("Título %1 não encontrado").arg(intOf(r.json, "tituloId")));
+        if (r.json["tituloId"].is_number_integer()
+            && !State::find(state.titulos, intOf(r.json, "tituloId")))
+            return Reply::error(
+                400, QStringLiteral("Título %1 não encontrado").arg(intOf(r.json, "tituloId")));
         (*order)["situacaoBloqueio"] = 2;
-        return Reply::data(Json::array({*order}));
+        return Reply::data(Json::array({ *order }));
     });
 
     // TB6: the sources' items and payments move onto the destination's order; the sources go.
     router.add("POST", QStringLiteral("/vendas/venda/juncaoPedido"), [&state](const Request &r) {
-        static const Shape shape =
-            Shape::body("tipoPedido:i! mesaDestino:i! mesasOrigem:a! empresaId:i usuarioId:i");
+        static const Shape shape
+            = Shape::body("tipoPedido:i! mesaDestino:i! mesasOrigem:a! empresaId:i usuarioId:i");
         if (auto bad = badBody(r, shape))
             return *bad;
         const qint64 kind = intOf(r.json, "tipoPedido");
@@ -99,12 +108,15 @@ void addTableRoutes(Router &router, State &state)
         std::vector<qint64> sources;
         for (const Json &n : r.json["mesasOrigem"]) {
             if (!n.is_number_integer())
-                return Reply::error(400, QStringLiteral("Requisição inválida: mesasOrigem deve ter números inteiros"));
+                return Reply::error(400,
+                    QStringLiteral("Requisição inválida: mesasOrigem deve ter números inteiros"));
             const Json *source = openOrderByNumber(state, kind, n.get<qint64>());
             if (!source)
-                return Reply::error(400, QStringLiteral("Mesa %1 sem pedido aberto").arg(n.get<qint64>()));
+                return Reply::error(
+                    400, QStringLiteral("Mesa %1 sem pedido aberto").arg(n.get<qint64>()));
             if (intOf(*source, "id") == destinationId)
-                return Reply::error(400, QStringLiteral("A mesa de destino não pode ser também origem"));
+                return Reply::error(
+                    400, QStringLiteral("A mesa de destino não pode ser também origem"));
             sources.push_back(intOf(*source, "id"));
         }
         for (const qint64 sourceId : sources) {
@@ -112,7 +124,8 @@ void addTableRoutes(Router &router, State &state)
             for (const Json *item : state.itemsOf(sourceId))
                 items.push_back(intOf(*item, "id"));
             for (const qint64 itemId : items)
-                moveItem(state, itemId, destinationId, Amount::fromJson((*State::find(state.itens, itemId))["quantidade"]), Json());
+                moveItem(state, itemId, destinationId,
+                    Amount::fromJson((*State::find(state.itens, itemId))["quantidade"]), Json());
             for (Json *payment : state.paymentsOf(sourceId))
                 (*payment)["orcamentoId"] = destinationId;
             Json *source = state.orcamento(sourceId);
@@ -121,7 +134,7 @@ void addTableRoutes(Router &router, State &state)
         }
         destination = state.orcamento(destinationId);
         state.recompute(*destination);
-        return Reply::data(Json::array({*destination}));
+        return Reply::data(Json::array({ *destination }));
     });
 }
 

@@ -67,27 +67,26 @@ Reply replyWithStatus(int code)
 
 void addTestReplyRoutes(Router &router)
 {
-    for (const char *method : {"GET", "POST", "PUT", "DELETE"}) {
+    for (const char *method : { "GET", "POST", "PUT", "DELETE" }) {
         router.add(method, QStringLiteral("/__test/reply/object"),
-                   [](const Request &) { return Reply::data(sampleObject(1)); });
+            [](const Request &) { return Reply::data(sampleObject(1)); });
         router.add(method, QStringLiteral("/__test/reply/list"), [](const Request &) {
-            return Reply::data(Json::array({sampleObject(1), sampleObject(2)}));
+            return Reply::data(Json::array({ sampleObject(1), sampleObject(2) }));
         });
         router.add(method, QStringLiteral("/__test/reply/empty"),
-                   [](const Request &) { return Reply::data(Json::array()); });
+            [](const Request &) { return Reply::data(Json::array()); });
         router.add(method, QStringLiteral("/__test/reply/null"),
-                   [](const Request &) { return Reply::data(Json()); });
+            [](const Request &) { return Reply::data(Json()); });
         router.add(method, QStringLiteral("/__test/reply/nodata"), [](const Request &) {
-            return Reply::json(Json{{"resultado", "sem data"}});
+            return Reply::json(Json { { "resultado", "sem data" } });
         });
         router.add(method, QStringLiteral("/__test/reply/array"), [](const Request &) {
-            return Reply::json(Json::array({sampleObject(1), sampleObject(2)}));
+            return Reply::json(Json::array({ sampleObject(1), sampleObject(2) }));
         });
         router.add(method, QStringLiteral("/__test/reply/text"),
-                   [](const Request &) { return Reply::text(200, QStringLiteral("texto simples")); });
-        router.add(method, QStringLiteral("/__test/reply/echo"), [](const Request &r) {
-            return Reply::data(r.json.is_discarded() ? Json() : r.json);
-        });
+            [](const Request &) { return Reply::text(200, QStringLiteral("texto simples")); });
+        router.add(method, QStringLiteral("/__test/reply/echo"),
+            [](const Request &r) { return Reply::data(r.json.is_discarded() ? Json() : r.json); });
         router.add(method, QStringLiteral("/__test/reply/status/{code}"), [](const Request &r) {
             const auto code = r.idParam(QStringLiteral("code"));
             if (!code || *code < 200 || *code > 599)
@@ -111,8 +110,8 @@ Reply Server::control(const Request &r)
         return Reply::noContent();
     }
     if (what == u"overrides" && r.method == u"POST") {
-        static const Shape shape =
-            Shape::body("method:t* path:t! status:i* body:o* times:i* close:b*");
+        static const Shape shape
+            = Shape::body("method:t* path:t! status:i* body:o* times:i* close:b*");
         if (auto bad = badBody(r, shape))
             return *bad;
         const QString method = textOf(r.json, "method");
@@ -123,9 +122,10 @@ Reply Server::control(const Request &r)
         if (boolOf(r.json, "close"))
             override(Override::drop(method, path, times));
         else if (body.is_string())
-            override(Override::text(method, path, status, QString::fromStdString(body.get<std::string>()), times));
+            override(Override::text(
+                method, path, status, QString::fromStdString(body.get<std::string>()), times));
         else if (body.is_null() && status == 204)
-            override({method, path, times, Reply::noContent()});
+            override({ method, path, times, Reply::noContent() });
         else
             override(Override::json(method, path, status, body, times));
         return Reply::noContent();
@@ -138,8 +138,8 @@ Reply Server::control(const Request &r)
         static const Shape shape = Shape::body("method:t* path:t! milliseconds:i! times:i*");
         if (auto bad = badBody(r, shape))
             return *bad;
-        delay({textOf(r.json, "method"), textOf(r.json, "path"), int(intOf(r.json, "milliseconds")),
-               int(intOf(r.json, "times", -1))});
+        delay({ textOf(r.json, "method"), textOf(r.json, "path"),
+            int(intOf(r.json, "milliseconds")), int(intOf(r.json, "times", -1)) });
         return Reply::noContent();
     }
     if (what == u"delays" && r.method == u"DELETE") {
@@ -151,8 +151,8 @@ Reply Server::control(const Request &r)
         return Reply::noContent();
     }
     if (what == u"settings" && r.method == u"POST") {
-        static const Shape shape = Shape::body(
-            "tokenLifetime:i* tokenRequired:b* fiscalMode:t* authorizeReplyKey:t*");
+        static const Shape shape
+            = Shape::body("tokenLifetime:i* tokenRequired:b* fiscalMode:t* authorizeReplyKey:t*");
         if (auto bad = badBody(r, shape))
             return *bad;
         if (r.json.contains("tokenLifetime"))
@@ -190,7 +190,8 @@ Reply Server::control(const Request &r)
         all["notasFiscais"] = m_state.notasFiscais;
         return Reply::data(all);
     }
-    return Reply::error(404, QStringLiteral("Gancho de teste desconhecido: %1 %2").arg(r.method, r.path));
+    return Reply::error(
+        404, QStringLiteral("Gancho de teste desconhecido: %1 %2").arg(r.method, r.path));
 }
 
 } // namespace backoffice

@@ -22,7 +22,7 @@ Tokens::Tokens()
 {
     m_key.resize(32);
     QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(m_key.data()),
-                                         reinterpret_cast<quint32 *>(m_key.data() + m_key.size()));
+        reinterpret_cast<quint32 *>(m_key.data() + m_key.size()));
 }
 
 QString Tokens::issue(const Identity &who, qint64 lifetimeSeconds)
@@ -66,7 +66,8 @@ Tokens::Verdict Tokens::verify(const QByteArray &authorization, Identity *who) c
     if (who) {
         who->usuario = QString::fromStdString(payload.value("sub", std::string()));
         const Json id = payload.value("pessoaId", Json());
-        who->pessoaId = id.is_number_integer() ? std::optional<qint64>(id.get<qint64>()) : std::nullopt;
+        who->pessoaId
+            = id.is_number_integer() ? std::optional<qint64>(id.get<qint64>()) : std::nullopt;
         who->supervisor = payload.value("supervisor", false);
     }
     return Verdict::Valid;

@@ -131,7 +131,8 @@ QImage render(const Scene &scene, QSize size)
 QWidget *sceneGrid(const QList<Scene> &scenes, QSize size)
 {
     // The roots below put the theme mode in force: make it the gallery's current one.
-    ThemeProvider::themeMode().setValue(currentTheme().isDark() ? ThemeMode::Dark : ThemeMode::Light);
+    ThemeProvider::themeMode().setValue(
+        currentTheme().isDark() ? ThemeMode::Dark : ThemeMode::Light);
     auto *grid = new QWidget;
     auto *rows = new QVBoxLayout(grid);
     rows->setContentsMargins(0, 0, 0, 0);

@@ -20,8 +20,8 @@ namespace {
 QCoro::Task<QList<Pessoa>> samplePeople(QString, SearchType)
 {
     QList<Pessoa> people;
-    for (const QString &name : { u"MARIANA COSTA"_s, u"JOSÉ RIBAMAR SILVA"_s, u"PADARIA PÃO DOURADO LTDA"_s,
-             u"ANA SOUZA"_s, u"CARLOS LIMA"_s })
+    for (const QString &name : { u"MARIANA COSTA"_s, u"JOSÉ RIBAMAR SILVA"_s,
+             u"PADARIA PÃO DOURADO LTDA"_s, u"ANA SOUZA"_s, u"CARLOS LIMA"_s })
         people.append(Pessoa { .razaoSocial = name });
     co_return people;
 }
@@ -57,11 +57,13 @@ QWidget *customerDialogsSection()
         { u"customerSelectionDialog, nobody found"_s,
             [](AppWidget &) { customerSelectionDialog(nullptr, 0.4, &nobody); }, 700 },
         { u"newCustomerDialog"_s, [](AppWidget &) { newCustomerDialog(nullptr); }, 700 },
-        { u"newCustomerDialog, filled in"_s, [](AppWidget &root) {
-             newCustomerDialog(nullptr);
-             vn::gallery::settle();
-             fillForm(root);
-         }, 700 },
+        { u"newCustomerDialog, filled in"_s,
+            [](AppWidget &root) {
+                newCustomerDialog(nullptr);
+                vn::gallery::settle();
+                fillForm(root);
+            },
+            700 },
     };
     auto *column = new QWidget;
     auto *rows = new QVBoxLayout(column);

@@ -3,8 +3,8 @@
 
 #include "gallery.h"
 
-#include "app/core/startup/app_widget.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/startup/app_widget.h"
 #include "app/global_widgets/app_async_builder.h"
 #include "app/global_widgets/app_button.h"
 #include "app/global_widgets/default_dialogs.h"
@@ -37,7 +37,8 @@ QWidget *pageWithDropDown(int top)
         { .items = { u"AC"_s, u"AL"_s, u"AM"_s, u"AP"_s, u"BA"_s, u"CE"_s, u"DF"_s },
             .selectedItem = u"AM"_s,
             .hint = u"UF"_s,
-            .color = vn::currentTheme().isDark() ? QColor(0x29, 0x29, 0x29) : QColor(0xEC, 0xEC, 0xEC) },
+            .color
+            = vn::currentTheme().isDark() ? QColor(0x29, 0x29, 0x29) : QColor(0xEC, 0xEC, 0xEC) },
         page);
     dropdown->setObjectName(u"dropdown"_s);
     dropdown->setGeometry(290, top, 180, 32);
@@ -81,14 +82,16 @@ QList<Scene> scenes()
                      o.widthRatio = 0.5;
                      kShowConfirmationDialogWithReturn<bool>(u"Cancelar orçamento"_s, o);
                  } });
-    list.append({ u"kShowPasswordDialog"_s,
-        [](AppWidget &) { kShowPasswordDialog(u"Informe a senha do gerente para liberar"_s); } });
-    list.append({ u"kShowLoadingDialog"_s, [](AppWidget &) { vn::openLoadingDialog(); }, 400 });
-    list.append({ u"showErrorDialog"_s, [](AppWidget &) {
-                     showErrorDialog(ErrorDetails(
-                         u"{message: Pedido não encontrado, debugMessage: /vendas/orcamento/12 -- {\"Error\":\"Pedido não encontrado\"}, status: 404}"_s,
-                         u"#0 InvoiceRepository::getInvoice\n#1 InvoiceController::load"_s));
+    list.append({ u"kShowPasswordDialog"_s, [](AppWidget &) {
+                     kShowPasswordDialog(u"Informe a senha do gerente para liberar"_s);
                  } });
+    list.append({ u"kShowLoadingDialog"_s, [](AppWidget &) { vn::openLoadingDialog(); }, 400 });
+    list.append({ u"showErrorDialog"_s,
+        [](AppWidget &) {
+            showErrorDialog(ErrorDetails(
+                u"{message: Pedido não encontrado, debugMessage: /vendas/orcamento/12 -- {\"Error\":\"Pedido não encontrado\"}, status: 404}"_s,
+                u"#0 InvoiceRepository::getInvoice\n#1 InvoiceController::load"_s));
+        } });
     list.append({ u"showErrorDialog (show-)"_s, [](AppWidget &) {
                      showErrorDialog(ErrorDetails(u"show-Senha não informada"_s));
                  } });
@@ -103,7 +106,8 @@ QList<Scene> scenes()
     }
     list.append({ u"plain snackbar over a dialog"_s, [](AppWidget &) {
                      kShowConfirmationDialogWithReturn<bool>(u"Diálogo"_s);
-                     vn::showPlainSnackBar(u"Erro copiado para a área de transferência"_s, std::chrono::seconds(4));
+                     vn::showPlainSnackBar(
+                         u"Erro copiado para a área de transferência"_s, std::chrono::seconds(4));
                  } });
     list.append({ u"kShowOverlaySnackBar over a dialog"_s, [](AppWidget &root) {
                      vn::ConfirmationDialogOptions<bool> o;
@@ -112,7 +116,8 @@ QList<Scene> scenes()
                      kShowConfirmationDialogWithReturn<bool>(u"Cadastro"_s, o);
                      kShowOverlaySnackBar(&root, u"Informe o nome do cliente"_s);
                  } });
-    list.append({ u"AppDropDownWidget (downwards)"_s, [](AppWidget &root) { openDropDown(root, 60); }, 700 });
+    list.append({ u"AppDropDownWidget (downwards)"_s,
+        [](AppWidget &root) { openDropDown(root, 60); }, 700 });
     list.append({ u"AppDropDownWidget (upwards near the bottom)"_s,
         [](AppWidget &root) { openDropDown(root, 400); }, 700 });
     list.append({ u"AppButton and the AppAsyncBuilder error button"_s,

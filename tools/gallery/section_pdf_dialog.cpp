@@ -30,11 +30,12 @@ QMap<QString, QString> fiscalNote(const QString &status, const QString &protocol
 QWidget *pdfDialogSection()
 {
     // The captions name the default keys, as after a login.
-    const QMap<Keyboard, QString> keys = std::exchange(
-        globalNotifier().keyboardKeys, GlobalNotifier::keyboardKeysDefault());
+    const QMap<Keyboard, QString> keys
+        = std::exchange(globalNotifier().keyboardKeys, GlobalNotifier::keyboardKeysDefault());
     QList<vn::gallery::Scene> scenes;
-    scenes.append({ u"viewPdfDialog (report)"_s,
-        [](AppWidget &) { viewPdfDialog(kPdf, u"pedido_1002"_s, 0.45, 0.5); } });
+    scenes.append({ u"viewPdfDialog (report)"_s, [](AppWidget &) {
+                       viewPdfDialog(kPdf, u"pedido_1002"_s, 0.45, 0.5);
+                   } });
     scenes.append({ u"viewPdfDialog (fiscal note, Autorizado)"_s, [](AppWidget &) {
                        viewPdfDialog(kPdf, u"nfce_77"_s, 0.15, 0.25,
                            { .customInfo = fiscalNote(u"Autorizado"_s, u"135240000000077"_s) });

@@ -6,12 +6,12 @@
 #include "screens.h"
 
 #include "app/core/startup/main_window.h"
-#include "app/core/storage/memory.h"
 #include "app/core/startup/portuguese_locale.h"
 #include "app/core/startup/service_registry.h"
 #include "app/core/startup/startup.h"
-#include "app/core/theme/theme_provider.h"
 #include "app/core/startup/tracked_application.h"
+#include "app/core/storage/memory.h"
+#include "app/core/theme/theme_provider.h"
 #include "app_design_system/tokens/app_fonts.h"
 #include "shared/core/app_identity.h"
 #include "shared/core/detach.h"
@@ -115,13 +115,14 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Pasta das imagens."),
-        QStringLiteral("FOLDER"));
+    const QCommandLineOption outOption(
+        QStringLiteral("out"), QStringLiteral("Pasta das imagens."), QStringLiteral("FOLDER"));
     const QCommandLineOption urlOption(QStringLiteral("base-url"),
         QStringLiteral("Endereço da retaguarda."), QStringLiteral("URL"),
         QStringLiteral("http://127.0.0.1:5000"));
     parser.addOptions({ outOption, urlOption });
-    parser.addPositionalArgument(QStringLiteral("screen"), QStringLiteral("Telas (todas sem nomes)."));
+    parser.addPositionalArgument(
+        QStringLiteral("screen"), QStringLiteral("Telas (todas sem nomes)."));
     parser.process(app);
     if (!parser.isSet(outOption)) {
         std::fprintf(stderr, "vn-screenshots: --out is required\n");

@@ -24,7 +24,8 @@ QList<Screen> screens()
     QList<Screen> list;
     for (const bool dark : { false, true }) {
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        list.append({ QStringLiteral("initial-") + theme, { .configured = false, .dark = dark }, {} });
+        list.append(
+            { QStringLiteral("initial-") + theme, { .configured = false, .dark = dark }, {} });
         list.append({ QStringLiteral("login-") + theme, { .configured = true, .dark = dark }, {} });
         list.append({ QStringLiteral("close-confirmation-") + theme,
             { .configured = true, .dark = dark }, requestClose });

@@ -18,24 +18,22 @@ namespace vn {
 //       static constexpr std::array names { std::string_view("fastCash"), ... };
 //   };
 // The enumeration's values must run from 0 in the order of `names`.
-template<typename E>
-struct EnumInfo;
+template<typename E> struct EnumInfo;
 
 template<typename E>
-concept NamedEnum = std::is_enum_v<E> && requires {
+concept NamedEnum = std::is_enum_v<E> && requires
+{
     EnumInfo<E>::typeName;
     EnumInfo<E>::names;
 };
 
-template<NamedEnum E>
-constexpr int enumCount()
+template<NamedEnum E> constexpr int enumCount()
 {
     return int(EnumInfo<E>::names.size());
 }
 
 // Every value, in declaration order.
-template<NamedEnum E>
-QList<E> enumValues()
+template<NamedEnum E> QList<E> enumValues()
 {
     QList<E> values;
     values.reserve(enumCount<E>());
@@ -45,8 +43,7 @@ QList<E> enumValues()
 }
 
 // The value's own name ("kg", "cancelInvoice").
-template<NamedEnum E>
-QString enumName(E value)
+template<NamedEnum E> QString enumName(E value)
 {
     const auto i = int(value);
     if (i < 0 || i >= enumCount<E>())
@@ -56,16 +53,14 @@ QString enumName(E value)
 }
 
 // The text form: the enumeration's name, "." and the value's name ("UnidadeEnum.kg").
-template<NamedEnum E>
-QString enumText(E value)
+template<NamedEnum E> QString enumText(E value)
 {
     const std::string_view t = EnumInfo<E>::typeName;
     return QString::fromLatin1(t.data(), qsizetype(t.size())) + u'.' + enumName(value);
 }
 
 // The value with this exact name (letter case counts), or none.
-template<NamedEnum E>
-std::optional<E> enumFromName(QStringView name)
+template<NamedEnum E> std::optional<E> enumFromName(QStringView name)
 {
     for (int i = 0; i < enumCount<E>(); ++i) {
         const std::string_view n = EnumInfo<E>::names[i];
@@ -76,14 +71,12 @@ std::optional<E> enumFromName(QStringView name)
 }
 
 // Record codes: code n stands for the value at position n - 1.
-template<NamedEnum E>
-constexpr int enumCode(E value)
+template<NamedEnum E> constexpr int enumCode(E value)
 {
     return int(value) + 1;
 }
 
-template<NamedEnum E>
-std::optional<E> enumFromCode(int code)
+template<NamedEnum E> std::optional<E> enumFromCode(int code)
 {
     if (code < 1 || code > enumCount<E>())
         return std::nullopt;
@@ -97,8 +90,7 @@ std::optional<E> enumFromCode(int code)
 #define VN_ENUM_NAME_(v) std::string_view(#v),
 #define VN_NAMED_ENUM(Type, LIST)                                                                  \
     enum class Type { LIST(VN_ENUM_VALUE_) };                                                      \
-    template<>                                                                                     \
-    struct EnumInfo<Type>                                                                          \
+    template<> struct EnumInfo<Type>                                                               \
     {                                                                                              \
         static constexpr std::string_view typeName = #Type;                                        \
         static constexpr std::array names { LIST(VN_ENUM_NAME_) };                                 \

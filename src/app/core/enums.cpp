@@ -7,8 +7,7 @@ QString displayText(UnidadeEnum unit)
     return vn::enumName(unit).toUpper();
 }
 
-template<>
-std::optional<QString> fromId<UnidadeEnum>(std::optional<int> code)
+template<> std::optional<QString> fromId<UnidadeEnum>(std::optional<int> code)
 {
     if (!code)
         return std::nullopt;

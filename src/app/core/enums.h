@@ -10,26 +10,30 @@
 
 // Units of measure; a unit's code is its position + 1 (1 un ... 63 vd).
 #define VN_UNIDADE_ENUM(X)                                                                         \
-    X(un) X(kg) X(bal) X(band) X(bar) X(bis) X(blc) X(ba) X(bob) X(caps) X(cart) X(cent) X(cj)     \
-    X(cm) X(cm2) X(cx) X(cx2) X(cx3) X(cx5) X(cx6) X(cx9) X(cx10) X(cx12) X(cx15) X(cx20) X(cx25)  \
-    X(cx50) X(cx100) X(disp) X(dz) X(embal) X(fd) X(folha) X(fra) X(gl) X(gf) X(gr) X(jg) X(amp)  \
-    X(kit) X(lta) X(lit) X(m) X(m2) X(m3) X(milhei) X(ml) X(mwh) X(pct) X(plt) X(pares) X(pc)      \
-    X(amigo) X(k) X(resma) X(rolo) X(sc) X(scl) X(tb) X(tq) X(ton) X(vasil) X(vd)
+    X(un)                                                                                          \
+    X(kg) X(bal) X(band) X(bar) X(bis) X(blc) X(ba) X(bob) X(caps) X(cart) X(cent) X(cj) X(cm)     \
+        X(cm2) X(cx) X(cx2) X(cx3) X(cx5) X(cx6) X(cx9) X(cx10) X(cx12) X(cx15) X(cx20) X(cx25)    \
+            X(cx50) X(cx100) X(disp) X(dz) X(embal) X(fd) X(folha) X(fra) X(gl) X(gf) X(gr) X(jg)  \
+                X(amp) X(kit) X(lta) X(lit) X(m) X(m2) X(m3) X(milhei) X(ml) X(mwh) X(pct) X(plt)  \
+                    X(pares) X(pc) X(amigo) X(k) X(resma) X(rolo) X(sc) X(scl) X(tb) X(tq) X(ton)  \
+                        X(vasil) X(vd)
 
 namespace vn {
 
 VN_NAMED_ENUM(UnidadeEnum, VN_UNIDADE_ENUM)
 
 // States of a fiscal note; code = position + 1.
-#define VN_NOTA_FISCAL_SITUACAO(X) X(aberto) X(contingencia) X(autorizado) X(processando) X(cancelado)
+#define VN_NOTA_FISCAL_SITUACAO(X)                                                                 \
+    X(aberto) X(contingencia) X(autorizado) X(processando) X(cancelado)
 VN_NAMED_ENUM(NotaFiscalSituacao, VN_NOTA_FISCAL_SITUACAO)
 
 // Kinds of payment title; code = position + 1.
 #define VN_TITULO_TIPO_TITULO(X)                                                                   \
-    X(dinheiro) X(cheque) X(cartaocredito) X(cartaodebito) X(creditoloja) X(valealimentacao)       \
-    X(valerefeicao) X(valepresente) X(valecombustivel) X(duplicatamercantil) X(boletobancario)     \
-    X(sempagamento) X(outro) X(depositobancario) X(pagamentoinstantaneopix)                        \
-    X(transferenciabancaria) X(programadefidelidade) X(valecredito) X(pagamentoPosterior)
+    X(dinheiro)                                                                                    \
+    X(cheque) X(cartaocredito) X(cartaodebito) X(creditoloja) X(valealimentacao) X(valerefeicao)   \
+        X(valepresente) X(valecombustivel) X(duplicatamercantil) X(boletobancario) X(sempagamento) \
+            X(outro) X(depositobancario) X(pagamentoinstantaneopix) X(transferenciabancaria)       \
+                X(programadefidelidade) X(valecredito) X(pagamentoPosterior)
 VN_NAMED_ENUM(TituloTipoTitulo, VN_TITULO_TIPO_TITULO)
 
 // Customer-search modes (no code).
@@ -49,10 +53,8 @@ QString displayText(UnidadeEnum unit);
 
 // `UnidadeEnum.fromId`: the display text of the unit with this code; none for none and for any
 // code outside 1 to 63. Written fromId<UnidadeEnum>(code).
-template<typename E>
-std::optional<QString> fromId(std::optional<int> code);
-template<>
-std::optional<QString> fromId<UnidadeEnum>(std::optional<int> code);
+template<typename E> std::optional<QString> fromId(std::optional<int> code);
+template<> std::optional<QString> fromId<UnidadeEnum>(std::optional<int> code);
 
 // An insertion-ordered map from an integer code to a label.
 class CodeLabels

@@ -20,8 +20,8 @@ bool isReleased(const GrupoUsuarioPermissao &row)
     return row.liberar.value_or(false);
 }
 
-std::optional<GrupoUsuarioPermissao> firstRowFor(const QList<GrupoUsuarioPermissao> &rows,
-                                                 const std::optional<QString> &objeto)
+std::optional<GrupoUsuarioPermissao> firstRowFor(
+    const QList<GrupoUsuarioPermissao> &rows, const std::optional<QString> &objeto)
 {
     for (const GrupoUsuarioPermissao &row : rows) {
         if (row.objeto == objeto)
@@ -46,8 +46,8 @@ AccessRepository::PasswordPrompt AccessRepository::passwordPrompt()
 
 QCoro::Task<void> AccessRepository::permissionWrapper(Action action, QString label, QString objeto)
 {
-    QList<GrupoUsuarioPermissao> rows = globalNotifier().userPermissions.value_or(
-            QList<GrupoUsuarioPermissao>());
+    QList<GrupoUsuarioPermissao> rows
+        = globalNotifier().userPermissions.value_or(QList<GrupoUsuarioPermissao>());
     bool supervisorMode = false;
     if (rows.isEmpty()) {
         // An installation without a supervisor password has no supervisor: an empty
@@ -77,8 +77,8 @@ QCoro::Task<void> AccessRepository::permissionWrapper(Action action, QString lab
     co_await action(true);
 }
 
-QCoro::Task<bool> AccessRepository::hasPermission(QString label, GrupoUsuarioPermissao permission,
-                                                  std::optional<QString> informedPassword)
+QCoro::Task<bool> AccessRepository::hasPermission(
+    QString label, GrupoUsuarioPermissao permission, std::optional<QString> informedPassword)
 {
     if (informedPassword == QStringLiteral("-"))
         throw vn::Error(QStringLiteral("show-Senha não informada"));
@@ -102,9 +102,10 @@ QCoro::Task<bool> AccessRepository::hasPermission(QString label, GrupoUsuarioPer
     if (!employee)
         throw vn::Error(QStringLiteral("show-Usuário não encontrado"));
 
-    const QList<GrupoUsuarioPermissao> rows = co_await LoginRepository::getEmployeePermissions(*employee);
+    const QList<GrupoUsuarioPermissao> rows
+        = co_await LoginRepository::getEmployeePermissions(*employee);
     const std::optional<GrupoUsuarioPermissao> row = firstRowFor(rows, permission.objeto);
-    co_return row && isReleased(*row);
+    co_return row &&isReleased(*row);
 }
 
 std::optional<GrupoUsuarioPermissao> AccessRepository::currentUserPermissions()

@@ -41,7 +41,7 @@ public:
     // "show-Senha não informada" without asking. A failed lookup throws
     // "show-Senha não encontrada".
     static QCoro::Task<bool> hasPermission(QString label, GrupoUsuarioPermissao permission,
-                                           std::optional<QString> informedPassword = std::nullopt);
+        std::optional<QString> informedPassword = std::nullopt);
 
     // The logged-in employee's first "FATVENDA" row, or none (also when no rows are loaded).
     static std::optional<GrupoUsuarioPermissao> currentUserPermissions();

@@ -42,7 +42,7 @@ void GlobalNotifier::updateIsLocalImages(bool value)
 }
 
 void GlobalNotifier::updateUserAccounts(
-        std::optional<QList<std::pair<PessoaContaCorrente, ContaCorrente>>> list)
+    std::optional<QList<std::pair<PessoaContaCorrente, ContaCorrente>>> list)
 {
     userAccounts = std::move(list);
     emit changed();
@@ -58,7 +58,7 @@ QCoro::Task<void> GlobalNotifier::initializeBalance()
 {
     bool missing = false;
     for (const Keys key : { Keys::balanceBrand, Keys::balanceModel, Keys::balancePort,
-                            Keys::balanceSpeed, Keys::balanceTimeout }) {
+             Keys::balanceSpeed, Keys::balanceTimeout }) {
         const vn::BoxValue value = co_await Memory1::read(key);
         missing = missing || value.isNull();
     }

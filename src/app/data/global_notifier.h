@@ -54,7 +54,8 @@ public:
     // Notifies (logout).
     void updateCompletedSync();
     void updateIsLocalImages(bool value);
-    void updateUserAccounts(std::optional<QList<std::pair<PessoaContaCorrente, ContaCorrente>>> list);
+    void updateUserAccounts(
+        std::optional<QList<std::pair<PessoaContaCorrente, ContaCorrente>>> list);
     void updateUserPermissions(std::optional<QList<GrupoUsuarioPermissao>> list);
 
     // Reads the five scale settings of the store in order and logs

@@ -16,7 +16,7 @@ bool isLocalImageRoute(const QString &route)
 bool isImageGuid(const QString &text)
 {
     static const QRegularExpression guid(QStringLiteral(
-            "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     return guid.match(text).hasMatch();
 }
 
@@ -28,7 +28,7 @@ QCoro::Task<std::optional<QString>> ImageRepository::getImageRouteByProduct(Prod
     if (!route)
         co_return std::nullopt;
     co_return QString(*route + QStringLiteral("/Imagens/Produto/") + *product.imagemGuid
-                      + QStringLiteral(".jpg"));
+        + QStringLiteral(".jpg"));
 }
 
 QCoro::Task<std::optional<QString>> ImageRepository::getImageRouteByProductId(qint64 id)

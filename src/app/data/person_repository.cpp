@@ -17,8 +17,7 @@ const VRequestOptions<Cidade> kCidade { .fromJson = &Cidade::fromJson };
 bool isPriorityCity(const Cidade &city)
 {
     static const QStringList priority { QStringLiteral("PORTO VELHO"),
-                                        QStringLiteral("CANDEIAS DO JAMARI"),
-                                        QStringLiteral("HUMAITÁ") };
+        QStringLiteral("CANDEIAS DO JAMARI"), QStringLiteral("HUMAITÁ") };
     return city.nome && priority.contains(*city.nome);
 }
 
@@ -28,9 +27,9 @@ QCoro::Task<std::optional<Pessoa>> PersonRepository::getPersonById(std::optional
 {
     if (!id)
         co_return std::nullopt;
-    const QList<Pessoa> people =
-            co_await EndPoint(QStringLiteral("/v2/pessoas/pessoa?inativo=false&id=") + QString::number(*id))
-                    .get<Pessoa>(kPessoa);
+    const QList<Pessoa> people = co_await EndPoint(
+        QStringLiteral("/v2/pessoas/pessoa?inativo=false&id=") + QString::number(*id))
+                                     .get<Pessoa>(kPessoa);
     if (people.isEmpty())
         co_return std::nullopt;
     co_return people.first();
@@ -51,10 +50,11 @@ QCoro::Task<QList<Pessoa>> PersonRepository::getPersonList(QString text, SearchT
 
 QCoro::Task<std::optional<Pessoa>> PersonRepository::createPerson(vn::Json person)
 {
-    const VRequestOptions<Pessoa> options { .body = std::move(person),
-                                            .ignoreResponse = false,
-                                            .fromJson = &Pessoa::fromJson };
-    const QList<Pessoa> created = co_await EndPoint(QStringLiteral("/pessoas/pessoa")).post<Pessoa>(options);
+    const VRequestOptions<Pessoa> options {
+        .body = std::move(person), .ignoreResponse = false, .fromJson = &Pessoa::fromJson
+    };
+    const QList<Pessoa> created
+        = co_await EndPoint(QStringLiteral("/pessoas/pessoa")).post<Pessoa>(options);
     if (created.isEmpty())
         co_return std::nullopt;
     co_return created.first();
@@ -64,8 +64,9 @@ QCoro::Task<std::optional<QList<Cidade>>> PersonRepository::getCitiesByUf(std::o
 {
     if (!uf || uf->isEmpty())
         co_return std::nullopt;
-    QList<Cidade> cities = co_await EndPoint(QStringLiteral("/sistema/cidade?uf=") + vn::queryValue(*uf))
-                                   .get<Cidade>(kCidade);
+    QList<Cidade> cities
+        = co_await EndPoint(QStringLiteral("/sistema/cidade?uf=") + vn::queryValue(*uf))
+              .get<Cidade>(kCidade);
     std::stable_partition(cities.begin(), cities.end(), isPriorityCity);
     co_return cities;
 }

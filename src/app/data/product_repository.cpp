@@ -17,8 +17,7 @@ const VRequestOptions<ProdutoGrupo> kProdutoGrupo { .fromJson = &ProdutoGrupo::f
 bool isAsciiDigits(const QString &text)
 {
     return !text.isEmpty()
-            && std::all_of(text.cbegin(), text.cend(),
-                           [](QChar c) { return c >= u'0' && c <= u'9'; });
+        && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 // A number of the reply item, or none when it is missing or null.
@@ -29,7 +28,7 @@ std::optional<double> optionalReal(const vn::Json &item, const char *key)
         return std::nullopt;
     if (!it->is_number())
         throw vn::JsonTypeError(QStringLiteral("BarcodeProductLookup"), QString::fromLatin1(key),
-                                QStringLiteral("real"), vn::json::kindName(*it));
+            QStringLiteral("real"), vn::json::kindName(*it));
     return it->get<double>();
 }
 
@@ -46,7 +45,7 @@ std::optional<BarcodeProductLookup> lookupOf(const QList<vn::Json> &reply)
     const vn::Json &item = reply.first();
     if (!item.is_object())
         throw vn::JsonTypeError(QStringLiteral("BarcodeProductLookup"), QString(),
-                                QStringLiteral("objeto"), vn::json::kindName(item));
+            QStringLiteral("objeto"), vn::json::kindName(item));
     if (isTrue(item, "naoExibirAplicativosExternos") || isTrue(item, "inativo"))
         return std::nullopt;
     const auto produto = item.find("produto");
@@ -54,10 +53,9 @@ std::optional<BarcodeProductLookup> lookupOf(const QList<vn::Json> &reply)
         return std::nullopt;
     if (!produto->is_object())
         throw vn::JsonTypeError(QStringLiteral("BarcodeProductLookup"), QStringLiteral("produto"),
-                                QStringLiteral("objeto"), vn::json::kindName(*produto));
+            QStringLiteral("objeto"), vn::json::kindName(*produto));
     return BarcodeProductLookup { Produto::fromJson(*produto),
-                                  optionalReal(item, "quantidadeReferencia"),
-                                  optionalReal(item, "valorUnitarioReferencia") };
+        optionalReal(item, "quantidadeReferencia"), optionalReal(item, "valorUnitarioReferencia") };
 }
 
 } // namespace
@@ -75,18 +73,19 @@ bool ProductRepository::isOffered(const ProdutoGrupo &group)
 
 QCoro::Task<std::optional<Produto>> ProductRepository::getProductById(qint64 id)
 {
-    const QList<Produto> products =
-            co_await EndPoint(QStringLiteral("/v2/estoque/produto?inativo=false&Id=") + QString::number(id))
-                    .get<Produto>(kProduto);
+    const QList<Produto> products = co_await EndPoint(
+        QStringLiteral("/v2/estoque/produto?inativo=false&Id=") + QString::number(id))
+                                        .get<Produto>(kProduto);
     if (products.isEmpty() || !isOffered(products.first()))
         co_return std::nullopt;
     co_return products.first();
 }
 
-QCoro::Task<std::optional<BarcodeProductLookup>> ProductRepository::getProductByBarCode(QString code)
+QCoro::Task<std::optional<BarcodeProductLookup>> ProductRepository::getProductByBarCode(
+    QString code)
 {
-    const EndPoint endPoint(QStringLiteral("/estoque/produto/localizarProduto?filtro=")
-                            + vn::queryValue(code));
+    const EndPoint endPoint(
+        QStringLiteral("/estoque/produto/localizarProduto?filtro=") + vn::queryValue(code));
     bool failed = false;
     std::optional<BarcodeProductLookup> found;
     try {
@@ -99,14 +98,15 @@ QCoro::Task<std::optional<BarcodeProductLookup>> ProductRepository::getProductBy
     co_return found;
 }
 
-QCoro::Task<QList<Produto>> ProductRepository::getProductList(qint64 groupId,
-                                                              std::optional<QString> filter)
+QCoro::Task<QList<Produto>> ProductRepository::getProductList(
+    qint64 groupId, std::optional<QString> filter)
 {
     QString path = QStringLiteral("/v2/estoque/produto?inativo=false&Top=100");
     if (groupId != -1)
         path += QStringLiteral("&GrupoId=") + QString::number(groupId);
     if (filter && !filter->isEmpty()) {
-        path += isAsciiDigits(*filter) ? QStringLiteral("&CodigoBarra=") : QStringLiteral("&Filtro=");
+        path += isAsciiDigits(*filter) ? QStringLiteral("&CodigoBarra=")
+                                       : QStringLiteral("&Filtro=");
         path += vn::queryValue(*filter);
     }
     QList<Produto> products = co_await EndPoint(path).get<Produto>(kProduto);
@@ -117,7 +117,7 @@ QCoro::Task<QList<Produto>> ProductRepository::getProductList(qint64 groupId,
 QCoro::Task<QList<ProdutoGrupo>> ProductRepository::getGroups()
 {
     QList<ProdutoGrupo> groups = co_await EndPoint(QStringLiteral("/estoque/grupoproduto"))
-                                         .get<ProdutoGrupo>(kProdutoGrupo);
+                                     .get<ProdutoGrupo>(kProdutoGrupo);
     groups.removeIf([](const ProdutoGrupo &g) { return !isOffered(g); });
     co_return groups;
 }

@@ -34,7 +34,8 @@ public:
 
     // At most 100 offered products, in reply order: of one group (-1 for all) and, for a non-empty
     // filter, by barcode (ASCII digits only) or else by name.
-    static QCoro::Task<QList<Produto>> getProductList(qint64 groupId, std::optional<QString> filter);
+    static QCoro::Task<QList<Produto>> getProductList(
+        qint64 groupId, std::optional<QString> filter);
 
     // The offered groups, in reply order.
     static QCoro::Task<QList<ProdutoGrupo>> getGroups();

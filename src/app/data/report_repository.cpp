@@ -15,7 +15,7 @@ namespace {
 vn::Error kindError(const vn::Json &value, const QString &expected)
 {
     return vn::Error(QStringLiteral("type '") + vn::detail::payloadKindName(value)
-                     + QStringLiteral("' is not a subtype of type '") + expected + u'\'');
+        + QStringLiteral("' is not a subtype of type '") + expected + u'\'');
 }
 
 QList<ConfiguracaoRelatorioItem> settingsOf(const QList<vn::Json> &reply)
@@ -47,8 +47,8 @@ QByteArray pdfOf(const vn::Json &item)
     const vn::Json content = it == item.end() ? vn::Json() : *it;
     if (!content.is_string())
         throw kindError(content, QStringLiteral("String"));
-    const auto decoded = QByteArray::fromBase64Encoding(
-            QByteArray::fromStdString(content.get<std::string>()),
+    const auto decoded
+        = QByteArray::fromBase64Encoding(QByteArray::fromStdString(content.get<std::string>()),
             QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         throw vn::Error(QStringLiteral("FormatError: Invalid Base64 content"));
@@ -59,19 +59,18 @@ QByteArray pdfOf(const vn::Json &item)
 
 QCoro::Task<QList<ConfiguracaoRelatorioItem>> ReportRepository::getReportConfigs(QString module)
 {
-    const EndPoint endPoint(QStringLiteral("/relatorios/configuracaorelatorio?Modulo=")
-                            + vn::queryValue(module));
+    const EndPoint endPoint(
+        QStringLiteral("/relatorios/configuracaorelatorio?Modulo=") + vn::queryValue(module));
     try {
         co_return settingsOf(co_await endPoint.get());
-    } catch (...) {
-    }
+    } catch (...) { }
     qDebug().noquote() << QStringLiteral("[getReportConfigs]>> ") + module
-                    + QStringLiteral(" not have configurations");
+            + QStringLiteral(" not have configurations");
     co_return QList<ConfiguracaoRelatorioItem>();
 }
 
-QCoro::Task<std::optional<QByteArray>> ReportRepository::generateReport(QString codigoRelatorio,
-                                                                        vn::Json parametros)
+QCoro::Task<std::optional<QByteArray>> ReportRepository::generateReport(
+    QString codigoRelatorio, vn::Json parametros)
 {
     const vn::BoxValue company = co_await Memory1::read(Keys::companyId);
     vn::Json body = vn::Json::object();
@@ -84,8 +83,8 @@ QCoro::Task<std::optional<QByteArray>> ReportRepository::generateReport(QString 
     // A named object: a braced temporary passed to a coroutine inside co_await is destroyed twice
     // by GCC 12.
     const VRequestOptions<vn::Json> options { .body = std::move(body), .ignoreResponse = false };
-    const QList<vn::Json> reply =
-            co_await EndPoint(QStringLiteral("/relatorios/relatorio/gerarRelatorio")).post(options);
+    const QList<vn::Json> reply
+        = co_await EndPoint(QStringLiteral("/relatorios/relatorio/gerarRelatorio")).post(options);
     if (reply.isEmpty() || reply.first().is_null())
         co_return std::nullopt;
     co_return pdfOf(reply.first());

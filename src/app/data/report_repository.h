@@ -26,8 +26,8 @@ public:
     // `parametros` is the list of {"nome": name, "valor": text} objects, such as
     // [{"nome": "id", "valor": "1004"}]. None when the reply holds nothing; a failed request
     // throws the request layer's error, a missing "conteudo" or one that is not Base64 a vn::Error.
-    static QCoro::Task<std::optional<QByteArray>> generateReport(QString codigoRelatorio,
-                                                                 vn::Json parametros);
+    static QCoro::Task<std::optional<QByteArray>> generateReport(
+        QString codigoRelatorio, vn::Json parametros);
 };
 
 } // namespace vn

@@ -31,7 +31,8 @@ AnimationController::~AnimationController()
 void AnimationController::resumeWaiters()
 {
     for (std::coroutine_handle<> waiter : std::exchange(m_waiters, {}))
-        QMetaObject::invokeMethod(qApp, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
 }
 
 bool AnimationController::RunEnd::await_ready() const noexcept

@@ -19,7 +19,8 @@ class AnimationController : public QObject
 public:
     enum class Status { Dismissed, Forward, Reverse, Completed };
 
-    AnimationController(std::chrono::milliseconds duration, QEasingCurve curve, QObject *parent = nullptr);
+    AnimationController(
+        std::chrono::milliseconds duration, QEasingCurve curve, QObject *parent = nullptr);
     ~AnimationController() override;
 
     // The ease-in-out curve: a cubic from (0.42, 0) to (0.58, 1).

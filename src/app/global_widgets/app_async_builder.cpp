@@ -25,7 +25,8 @@ QWidget *centred(QWidget *inner)
 
 } // namespace
 
-AsyncBuilderBase::AsyncBuilderBase(QWidget *parent) : QWidget(parent), m_stack(new QStackedLayout(this))
+AsyncBuilderBase::AsyncBuilderBase(QWidget *parent)
+    : QWidget(parent), m_stack(new QStackedLayout(this))
 {
     m_stack->setStackingMode(QStackedLayout::StackAll);
     m_stack->setContentsMargins(0, 0, 0, 0);

@@ -21,16 +21,34 @@ namespace vn {
 
 // Whether a declared data type is a list or a map, for the empty view of AppAsyncBuilder. The test
 // is on the declared type, not on the value.
-template<typename T> struct IsListType : std::false_type { };
-template<typename U> struct IsListType<QList<U>> : std::true_type { };
-template<typename U, typename A> struct IsListType<std::vector<U, A>> : std::true_type { };
-template<typename T> struct IsMapType : std::false_type { };
-template<typename K, typename V> struct IsMapType<QMap<K, V>> : std::true_type { };
-template<typename K, typename V> struct IsMapType<QHash<K, V>> : std::true_type { };
+template<typename T> struct IsListType : std::false_type
+{
+};
+template<typename U> struct IsListType<QList<U>> : std::true_type
+{
+};
+template<typename U, typename A> struct IsListType<std::vector<U, A>> : std::true_type
+{
+};
+template<typename T> struct IsMapType : std::false_type
+{
+};
+template<typename K, typename V> struct IsMapType<QMap<K, V>> : std::true_type
+{
+};
+template<typename K, typename V> struct IsMapType<QHash<K, V>> : std::true_type
+{
+};
 template<typename K, typename V, typename C, typename A>
-struct IsMapType<std::map<K, V, C, A>> : std::true_type { };
-template<typename T> struct IsOptional : std::false_type { };
-template<typename U> struct IsOptional<std::optional<U>> : std::true_type { };
+struct IsMapType<std::map<K, V, C, A>> : std::true_type
+{
+};
+template<typename T> struct IsOptional : std::false_type
+{
+};
+template<typename U> struct IsOptional<std::optional<U>> : std::true_type
+{
+};
 
 // The view of AppAsyncBuilder that does not depend on the data type: one child at a time, each new
 // one cross-fading in over 300 ms.
@@ -87,7 +105,8 @@ public:
     }
 
 private:
-    static QCoro::Task<void> await(QPointer<AppAsyncBuilder> self, int generation, QCoro::Task<T> future)
+    static QCoro::Task<void> await(
+        QPointer<AppAsyncBuilder> self, int generation, QCoro::Task<T> future)
     {
         std::optional<T> value;
         std::exception_ptr error;

@@ -64,7 +64,8 @@ QString AppButton::label() const
         return m_params.child ? QString() : QStringLiteral("Botão");
     if (m_params.keyboard) {
         // The hot keys are loaded at login; before it the text stands alone.
-        if (const std::optional<QString> name = globalNotifier().getKeyboardKeyName(*m_params.keyboard))
+        if (const std::optional<QString> name
+            = globalNotifier().getKeyboardKeyName(*m_params.keyboard))
             return name->toUpper().left(3) + QStringLiteral(" - ") + *m_params.text;
     }
     return *m_params.text;

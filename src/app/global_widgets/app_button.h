@@ -24,9 +24,9 @@ struct AppButtonStyle
 
 // A filled button with corners of radius 8 whose label can carry a hot key: with `keyboard`, the
 // action's configured key name cut to three upper-case characters, " - " and the text
-// ("ESC - FECHAR"); the text alone while no hot keys are loaded. Without `text` it shows `child`, or
-// the text "Botão". A tap runs `onTap` with an ink ripple; the button takes no focus and has no key
-// binding of its own.
+// ("ESC - FECHAR"); the text alone while no hot keys are loaded. Without `text` it shows `child`,
+// or the text "Botão". A tap runs `onTap` with an ink ripple; the button takes no focus and has no
+// key binding of its own.
 class AppButton : public vn::Tappable
 {
     Q_OBJECT

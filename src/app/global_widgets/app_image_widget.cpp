@@ -23,8 +23,8 @@ QNetworkAccessManager &imageNetwork()
     static QNetworkAccessManager *manager = [] {
         auto *m = new QNetworkAccessManager(qApp);
         auto *cache = new QNetworkDiskCache(m);
-        cache->setCacheDirectory(
-            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"));
+        cache->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+            + QStringLiteral("/images"));
         cache->setMaximumCacheSize(kDiskCacheBytes);
         m->setCache(cache);
         m->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
@@ -33,7 +33,8 @@ QNetworkAccessManager &imageNetwork()
     return *manager;
 }
 
-AppImageWidget::AppImageWidget(std::optional<QString> image, std::optional<vn::BoxFit> fit, QWidget *parent)
+AppImageWidget::AppImageWidget(
+    std::optional<QString> image, std::optional<vn::BoxFit> fit, QWidget *parent)
     : QWidget(parent), m_image(std::move(image)), m_fit(fit)
 {
     if (!m_image || m_image->isEmpty()) {
@@ -98,12 +99,12 @@ void AppImageWidget::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const vn::BoxFit fit = m_state == State::Placeholder ? vn::BoxFit::Cover
-                                                         : m_fit.value_or(vn::BoxFit::ScaleDown);
-    const vn::FittedRects r
-        = vn::fitBox(m_picture.deviceIndependentSize(), QRectF(rect()), fit);
+    const vn::BoxFit fit
+        = m_state == State::Placeholder ? vn::BoxFit::Cover : m_fit.value_or(vn::BoxFit::ScaleDown);
+    const vn::FittedRects r = vn::fitBox(m_picture.deviceIndependentSize(), QRectF(rect()), fit);
     painter.drawPixmap(r.destination, m_picture,
-        QRectF(r.source.topLeft() * m_picture.devicePixelRatio(), r.source.size() * m_picture.devicePixelRatio()));
+        QRectF(r.source.topLeft() * m_picture.devicePixelRatio(),
+            r.source.size() * m_picture.devicePixelRatio()));
 }
 
 } // namespace vn

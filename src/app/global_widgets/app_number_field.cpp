@@ -11,7 +11,8 @@ AppNumberField::AppNumberField(Params params, QWidget *parent)
     : QWidget(parent),
       m_params(std::move(params)),
       m_controller(m_params.controller),
-      m_editor(new vn::BoundLineEdit(m_params.controller, { vn::amountMask(m_params.decimal) }, this))
+      m_editor(
+          new vn::BoundLineEdit(m_params.controller, { vn::amountMask(m_params.decimal) }, this))
 {
     m_params.controller->setParent(this);
     auto *layout = new QVBoxLayout(this);
@@ -19,7 +20,8 @@ AppNumberField::AppNumberField(Params params, QWidget *parent)
     layout->addWidget(m_editor);
     setFocusProxy(m_editor);
     m_editor->setAlignment(Qt::AlignCenter);
-    m_editor->setInputMethodHints(m_params.decimal ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
+    m_editor->setInputMethodHints(
+        m_params.decimal ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
     connect(m_editor, &vn::BoundLineEdit::tapped, this, [this] {
         if (m_controller)
             m_controller->selectAll();

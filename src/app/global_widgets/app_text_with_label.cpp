@@ -59,7 +59,9 @@ AppTextWithLabel::AppTextWithLabel(Params params, QWidget *parent)
     labelRow->setSpacing(0);
     if (m_params.icon) {
         auto *icon = new vn::SvgIconView(*m_params.icon, std::nullopt, 13, this);
-        const auto tint = [icon] { icon->setTint(vn::currentTheme().isDark() ? Qt::white : Qt::black); };
+        const auto tint = [icon] {
+            icon->setTint(vn::currentTheme().isDark() ? Qt::white : Qt::black);
+        };
         tint();
         vn::onThemeChanged(icon, tint);
         labelRow->addWidget(icon);
@@ -73,8 +75,11 @@ AppTextWithLabel::AppTextWithLabel(Params params, QWidget *parent)
     labelRow->addWidget(m_label);
     labelRow->addStretch();
     column->addLayout(labelRow);
-    m_value = new AppTextAtom(
-        { .text = value, .style = valueStyle, .color = m_params.valueColor, .textAlign = Qt::AlignLeft }, this);
+    m_value = new AppTextAtom({ .text = value,
+                                  .style = valueStyle,
+                                  .color = m_params.valueColor,
+                                  .textAlign = Qt::AlignLeft },
+        this);
     column->addWidget(m_value);
 }
 

@@ -25,7 +25,9 @@ TextEditingValue BoundLineEdit::editorValue() const
         const int start = selectionStart();
         const int end = start + int(selectedText().size());
         // The caret is the moving end.
-        return { text(), cursorPosition() == start ? TextSelection { end, start } : TextSelection { start, end } };
+        return { text(),
+            cursorPosition() == start ? TextSelection { end, start }
+                                      : TextSelection { start, end } };
     }
     return { text(), TextSelection::collapsed(cursorPosition()) };
 }

@@ -11,7 +11,7 @@ namespace vn {
 namespace {
 constexpr qreal kStroke = 4.0;
 constexpr qint64 kTurnMs = 1333; // one grow-and-shrink cycle of the arc
-}
+} // namespace
 
 CircularProgressIndicator::CircularProgressIndicator(QWidget *parent) : QWidget(parent)
 {

@@ -66,9 +66,11 @@ ConfirmationDialog::ConfirmationDialog(ConfirmationSetup setup, QWidget *parent)
         std::optional<QColor> color;
         if (!m_setup.expandContentWidget)
             color = messageColor();
-        m_content = dialogText(m_setup.message.value_or(QString()), style, color, Qt::AlignLeft, this);
+        m_content
+            = dialogText(m_setup.message.value_or(QString()), style, color, Qt::AlignLeft, this);
         if (!m_setup.expandContentWidget)
-            onThemeChange(m_content, [label = m_content] { setDialogTextColor(label, messageColor()); });
+            onThemeChange(
+                m_content, [label = m_content] { setDialogTextColor(label, messageColor()); });
     }
     auto *contentBox = new QVBoxLayout;
     contentBox->setContentsMargins(m_setup.contentPadding.value_or(QMargins()));
@@ -82,11 +84,13 @@ ConfirmationDialog::ConfirmationDialog(ConfirmationSetup setup, QWidget *parent)
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(kBetweenActions);
         if (m_setup.hasCancelAction) {
-            m_cancel = dialogActionButton(m_setup.cancelText, false, [this] { cancel(); }, m_actionRow);
+            m_cancel = dialogActionButton(
+                m_setup.cancelText, false, [this] { cancel(); }, m_actionRow);
             row->addWidget(m_cancel, 1);
         }
         if (m_setup.hasConfirmAction) {
-            m_confirm = dialogActionButton(m_setup.confirmText, true, [this] { confirm(); }, m_actionRow);
+            m_confirm = dialogActionButton(
+                m_setup.confirmText, true, [this] { confirm(); }, m_actionRow);
             row->addWidget(m_confirm, 1);
         }
         column->addWidget(m_actionRow);

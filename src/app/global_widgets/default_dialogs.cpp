@@ -2,9 +2,9 @@
 
 #include "app/core/navigation/floating_layer.h"
 #include "app/core/navigation/route.h"
+#include "app/core/navigation/snackbar_host.h"
 #include "app/core/startup/size_config.h"
 #include "app/data/global_notifier.h"
-#include "app/core/navigation/snackbar_host.h"
 #include "app/global_widgets/circular_progress_indicator.h"
 #include "app/global_widgets/confirmation_dialog.h"
 #include "app/global_widgets/dialog_parts.h"
@@ -44,7 +44,8 @@ public:
     OverlayMessage(const QString &message, const QColor &color) : m_color(color)
     {
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(QMargins(20, 10, 20, 10) + QMargins(kShadow, kShadow, kShadow, kShadow));
+        row->setContentsMargins(
+            QMargins(20, 10, 20, 10) + QMargins(kShadow, kShadow, kShadow, kShadow));
         row->setSpacing(10);
         row->addStretch();
         row->addSpacing(24); // the icon, painted
@@ -142,7 +143,8 @@ void logNoContext(const char *tag)
     qDebug().noquote() << QStringLiteral("[%1]>> cant find context").arg(QLatin1String(tag));
 }
 
-QMargins dialogInsets(const QSize &area, std::optional<qreal> widthRatio, std::optional<qreal> heightRatio)
+QMargins dialogInsets(
+    const QSize &area, std::optional<qreal> widthRatio, std::optional<qreal> heightRatio)
 {
     if (!widthRatio && !heightRatio)
         return kDefaultInsets;
@@ -185,7 +187,9 @@ Route *openLoadingDialog()
     DialogOptions options;
     options.barrierColor = QColor::fromRgba(0x81000000);
     options.barrierDismissible = false;
-    options.insets = [](const QSize &) { return QMargins(1, 1, 1, 1); };
+    options.insets = [](const QSize &) {
+        return QMargins(1, 1, 1, 1);
+    };
     options.fillWidth = true;
     options.fillHeight = true;
     options.name = QStringLiteral("kShowLoadingDialog");
@@ -242,7 +246,8 @@ QCoro::Task<std::optional<QString>> kShowPasswordDialog(QString label)
     co_return co_await vn::Navigator::resultOf<QString>(route);
 }
 
-void kDefaultSnackBar(vn::SnackbarKind kind, const QString &title, const QString &message, double seconds)
+void kDefaultSnackBar(
+    vn::SnackbarKind kind, const QString &title, const QString &message, double seconds)
 {
     vn::SnackbarHost *host = kSnackbarKey();
     if (!host)
@@ -260,9 +265,10 @@ QCoro::Task<void> kShowOverlaySnackBar(QWidget *context, QString message, QColor
     }
     QPointer<QWidget> entry = new vn::OverlayMessage(message, color);
     QWidget *raw = entry;
-    layer->add(raw, [raw](const QRect &, const QRect &area) {
-        return vn::overlayMessagePlacement(raw, area);
-    }, nullptr, context);
+    layer->add(
+        raw,
+        [raw](const QRect &, const QRect &area) { return vn::overlayMessagePlacement(raw, area); },
+        nullptr, context);
     QPointer<vn::FloatingLayer> guard(layer);
     co_await QCoro::sleepFor(std::chrono::seconds(2));
     if (guard && entry)

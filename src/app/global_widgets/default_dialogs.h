@@ -5,8 +5,8 @@
 #include "app/global_widgets/snackbar_card.h"
 #include "shared/core/vn_error.h"
 
-#include <QCoro/QCoroTask>
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QDebug>
 #include <QMargins>
 #include <QPointer>
@@ -38,10 +38,9 @@ public:
     ConfirmResult() = default;
     ConfirmResult(std::nullopt_t) { }
     template<typename U>
-        requires std::constructible_from<T, U &&>
-    ConfirmResult(U &&value) : m_value(T(std::forward<U>(value)))
-    {
-    }
+    requires std::constructible_from<T, U &&> ConfirmResult(U &&value)
+        : m_value(T(std::forward<U>(value)))
+    { }
     static ConfirmResult keepOpen()
     {
         ConfirmResult r;
@@ -132,7 +131,8 @@ ConfirmationSetup confirmationSetup(const QString &title, ConfirmationDialogOpti
 // The space left free around a dialog by the width and height ratios: each ratio r keeps
 // size × r ÷ 2 free on both sides; with one ratio the other two margins are 0, with neither the
 // margins are 40 left and right and 24 top and bottom.
-QMargins dialogInsets(const QSize &area, std::optional<qreal> widthRatio, std::optional<qreal> heightRatio);
+QMargins dialogInsets(
+    const QSize &area, std::optional<qreal> widthRatio, std::optional<qreal> heightRatio);
 
 // Opens the confirmation dialog on the root navigator and returns its route; null (logged under
 // `tag`) when there is no root navigator.
@@ -142,14 +142,16 @@ Route *openConfirmationDialog(ConfirmationSetup setup, const char *tag);
 // opener closes it with Navigator::remove().
 Route *openLoadingDialog();
 
-// Closes the spinner route that openLoadingDialog() gave, whatever is above it. Nothing happens when
-// it is already gone; throws vn::Error "Navigator needs state!" when there is no root navigator.
+// Closes the spinner route that openLoadingDialog() gave, whatever is above it. Nothing happens
+// when it is already gone; throws vn::Error "Navigator needs state!" when there is no root
+// navigator.
 void closeLoadingDialog(const QPointer<Route> &spinner, std::any result = {});
 
 // "[tag]>> cant find context"
 void logNoContext(const char *tag);
 
-// How long a default snackbar of `seconds` stays: seconds × 1000 milliseconds, cut to a whole number.
+// How long a default snackbar of `seconds` stays: seconds × 1000 milliseconds, cut to a whole
+// number.
 std::chrono::milliseconds snackbarDuration(double seconds);
 
 // A plain snackbar (dark grey, white text) on the root host; nothing without a host.
@@ -189,7 +191,9 @@ QCoro::Task<std::optional<T>> kShowAppAsyncConfirmation(
     vn::ConfirmationDialogOptions<bool> options;
     options.message = message;
     options.widthRatio = widthRatio;
-    options.onConfirm = [] { return vn::ConfirmResult<bool>(true); };
+    options.onConfirm = [] {
+        return vn::ConfirmResult<bool>(true);
+    };
     const std::optional<bool> confirmed
         = co_await kShowConfirmationDialogWithReturn<bool>(title, std::move(options));
     if (!confirmed.value_or(false))

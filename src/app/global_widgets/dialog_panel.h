@@ -19,7 +19,10 @@ public:
     explicit DialogPanel(qreal radius, QWidget *parent = nullptr);
 
     void setBackground(std::optional<QColor> color) { m_color = color, update(); }
-    void setThemeColor(std::function<QColor()> themeColor) { m_themeColor = std::move(themeColor), update(); }
+    void setThemeColor(std::function<QColor()> themeColor)
+    {
+        m_themeColor = std::move(themeColor), update();
+    }
     QColor background() const;
     qreal radius() const { return m_radius; }
 

@@ -74,7 +74,8 @@ public:
     QSize sizeHint() const override
     {
         const int text = QFontMetrics(labelFont()).horizontalAdvance(m_owner->shownLabel());
-        return { std::max(kMinClosedWidth, kLabelLeft + text + kArrowGap + kArrowSide + kArrowRight),
+        return { std::max(
+                     kMinClosedWidth, kLabelLeft + text + kArrowGap + kArrowSide + kArrowRight),
             height() };
     }
     QSize minimumSizeHint() const override { return { kMinClosedWidth, height() }; }
@@ -125,14 +126,15 @@ DropDownBase::DropDownBase(QString hint, QColor color, int height, int width, QW
       m_closed(new ClosedControl(this, height)),
       m_arrow(new QVariantAnimation(this))
 {
-    m_host = new OverlayWithWidget(
-        { .child = m_closed,
-            .content = [this] { return buildRows(); },
-            .width = width,
-            .maxHeight = 192,
-            .initialScrollOffset = 0,
-            .onStateChanged =
-                [this](AnimationController *c, QWidget *e, bool open) { onStateChanged(c, e, open); } },
+    m_host = new OverlayWithWidget({ .child = m_closed,
+                                       .content = [this] { return buildRows(); },
+                                       .width = width,
+                                       .maxHeight = 192,
+                                       .initialScrollOffset = 0,
+                                       .onStateChanged =
+                                           [this](AnimationController *c, QWidget *e, bool open) {
+                                               onStateChanged(c, e, open);
+                                           } },
         this);
     m_host->setGeometry(rect());
     m_arrow->setDuration(300);
@@ -140,7 +142,8 @@ DropDownBase::DropDownBase(QString hint, QColor color, int height, int width, QW
     m_arrow->setEndValue(0.5);
     connect(m_arrow, &QVariantAnimation::valueChanged, m_closed, qOverload<>(&QWidget::update));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(&CurrentTheme::instance(), &CurrentTheme::changed, m_closed, qOverload<>(&QWidget::update));
+    connect(
+        &CurrentTheme::instance(), &CurrentTheme::changed, m_closed, qOverload<>(&QWidget::update));
 }
 
 DropDownBase::~DropDownBase() = default;
@@ -168,7 +171,7 @@ QString DropDownBase::shownLabel() const
 qreal DropDownBase::arrowTurn() const
 {
     return m_arrow->state() == QAbstractAnimation::Running ? m_arrow->currentValue().toReal()
-                                                             : (m_isOpen ? 0.5 : 0.0);
+                                                           : (m_isOpen ? 0.5 : 0.0);
 }
 
 void DropDownBase::refresh()
@@ -203,7 +206,8 @@ void DropDownBase::onStateChanged(AnimationController *controller, QWidget *entr
         if (!self || self->m_isOpen == open)
             return;
         self->m_isOpen = open;
-        self->m_arrow->setDirection(open ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
+        self->m_arrow->setDirection(
+            open ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
         self->m_arrow->start();
         self->m_closed->update();
     });

@@ -27,12 +27,11 @@ namespace vn {
 
 ErrorDetails::ErrorDetails(std::exception_ptr e, std::optional<QString> s)
     : exception(e), text(vn::describeException(e).value), stack(std::move(s))
-{
-}
+{ }
 
-ErrorDetails::ErrorDetails(QString t, std::optional<QString> s) : text(std::move(t)), stack(std::move(s))
-{
-}
+ErrorDetails::ErrorDetails(QString t, std::optional<QString> s)
+    : text(std::move(t)), stack(std::move(s))
+{ }
 
 namespace {
 
@@ -81,7 +80,8 @@ public:
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setWidgetResizable(true);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        m_scroll->setStyleSheet(QStringLiteral(
+            "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         auto *body = new QWidget;
         auto *bodyColumn = new QVBoxLayout(body);
         bodyColumn->setContentsMargins(0, 0, 0, 0);
@@ -113,9 +113,8 @@ public:
                 row->addWidget(custom);
         }
         if (options.canGoToStart) {
-            row->addWidget(new AppButton(
-                { .onTap = [] { detach(goBackToStart()); },
-                    .text = QStringLiteral("VOLTAR AO INICIO") },
+            row->addWidget(new AppButton({ .onTap = [] { detach(goBackToStart()); },
+                                             .text = QStringLiteral("VOLTAR AO INICIO") },
                 m_actions));
         }
         row->addWidget(new AppButton({ .onTap = [this] { close(); },
@@ -155,7 +154,8 @@ public:
         if (m_technical)
             width = std::max(width, naturalWidth(m_technical));
         width = std::max(width, m_actions->sizeHint().width());
-        width = std::max(kMinWidth, width + 2 * kPadding + m_scroll->verticalScrollBar()->sizeHint().width());
+        width = std::max(
+            kMinWidth, width + 2 * kPadding + m_scroll->verticalScrollBar()->sizeHint().width());
         return { width, heightForWidth(width) };
     }
 
@@ -219,11 +219,13 @@ QCoro::Task<void> showErrorDialog(ErrorDetails details, ErrorDialogOptions optio
 {
     const QString t = details.text.toLower();
     if (t.startsWith(u"ignore")) {
-        qDebug().noquote() << QStringLiteral("[loadingWrapper]>> ") + t + QStringLiteral(" ignored");
+        qDebug().noquote() << QStringLiteral("[loadingWrapper]>> ") + t
+                + QStringLiteral(" ignored");
         co_return;
     }
     if (t.startsWith(u"snack")) {
-        kDefaultSnackBar(vn::SnackbarKind::Failure, QStringLiteral("Erro"), vn::removeAll(t, u"snack-"), 2);
+        kDefaultSnackBar(
+            vn::SnackbarKind::Failure, QStringLiteral("Erro"), vn::removeAll(t, u"snack-"), 2);
         co_return;
     }
     if (t.startsWith(u"show-")) {

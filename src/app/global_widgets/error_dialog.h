@@ -48,8 +48,8 @@ QString technicalBlock(const ErrorDetails &details);
 // Reports of the toolkit itself that never open the dialog (matched on the lower-cased text).
 bool isToolkitReport(const QString &lowered);
 
-// "VOLTAR AO INICIO": replaces the navigation stack with the first-start page when no server address
-// is stored, otherwise with the login page.
+// "VOLTAR AO INICIO": replaces the navigation stack with the first-start page when no server
+// address is stored, otherwise with the login page.
 QCoro::Task<void> goBackToStart();
 
 } // namespace vn

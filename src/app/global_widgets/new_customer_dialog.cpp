@@ -43,7 +43,10 @@ QColor dropDownColor()
 QWidget *dropDownBox(QWidget *dropDown)
 {
     auto *box = new AppRoundedContainer(dropDown,
-        { .color = dropDownColor(), .height = kBoxHeight, .padding = QMargins(kSideGap, 0, kSideGap, 0), .radius = 8 });
+        { .color = dropDownColor(),
+            .height = kBoxHeight,
+            .padding = QMargins(kSideGap, 0, kSideGap, 0),
+            .radius = 8 });
     vn::onThemeChange(box, [box] { box->setColor(dropDownColor()); });
     return box;
 }
@@ -57,19 +60,21 @@ QString cityName(const Cidade &city)
 
 QColor customerDialogBackground()
 {
-    // Lighter than the keypad and the list (#1A1A1A) when dark, darker than them (white) when light.
+    // Lighter than the keypad and the list (#1A1A1A) when dark, darker than them (white) when
+    // light.
     return currentTheme().isDark() ? palette::charcoal : palette::rgb(0xF5F5F5);
 }
 
 const QStringList &NewCustomerDialogContent::ufs()
 {
-    static const QStringList list { QStringLiteral("RO"), QStringLiteral("AC"), QStringLiteral("AP"),
-        QStringLiteral("AM"), QStringLiteral("RR"), QStringLiteral("PA"), QStringLiteral("MA"),
-        QStringLiteral("TO"), QStringLiteral("PI"), QStringLiteral("CE"), QStringLiteral("RN"),
-        QStringLiteral("PE"), QStringLiteral("PB"), QStringLiteral("SE"), QStringLiteral("AL"),
-        QStringLiteral("BA"), QStringLiteral("MG"), QStringLiteral("DF"), QStringLiteral("GO"),
-        QStringLiteral("MT"), QStringLiteral("MS"), QStringLiteral("SP"), QStringLiteral("RJ"),
-        QStringLiteral("ES"), QStringLiteral("SC"), QStringLiteral("PR"), QStringLiteral("RS") };
+    static const QStringList list { QStringLiteral("RO"), QStringLiteral("AC"),
+        QStringLiteral("AP"), QStringLiteral("AM"), QStringLiteral("RR"), QStringLiteral("PA"),
+        QStringLiteral("MA"), QStringLiteral("TO"), QStringLiteral("PI"), QStringLiteral("CE"),
+        QStringLiteral("RN"), QStringLiteral("PE"), QStringLiteral("PB"), QStringLiteral("SE"),
+        QStringLiteral("AL"), QStringLiteral("BA"), QStringLiteral("MG"), QStringLiteral("DF"),
+        QStringLiteral("GO"), QStringLiteral("MT"), QStringLiteral("MS"), QStringLiteral("SP"),
+        QStringLiteral("RJ"), QStringLiteral("ES"), QStringLiteral("SC"), QStringLiteral("PR"),
+        QStringLiteral("RS") };
     return list;
 }
 
@@ -95,8 +100,10 @@ NewCustomerDialogContent::NewCustomerDialogContent(QWidget *parent) : QWidget(pa
     };
     const QList<FieldDef> fieldDefs {
         { Nome, "nome", QStringLiteral("Nome"), vn::KeyboardType::Text, {} },
-        { CpfCnpj, "cpfCnpj", QStringLiteral("CPF/CNPJ"), vn::KeyboardType::Number, vn::cpfCnpjMask() },
-        { Telefone, "telefone", QStringLiteral("Telefone"), vn::KeyboardType::Phone, vn::phoneMask() },
+        { CpfCnpj, "cpfCnpj", QStringLiteral("CPF/CNPJ"), vn::KeyboardType::Number,
+            vn::cpfCnpjMask() },
+        { Telefone, "telefone", QStringLiteral("Telefone"), vn::KeyboardType::Phone,
+            vn::phoneMask() },
         { Logradouro, "logradouro", QStringLiteral("Logradouro"), vn::KeyboardType::Text, {} },
         { Numero, "numero", QStringLiteral("Número"), vn::KeyboardType::Text, {} },
         { Bairro, "bairro", QStringLiteral("Bairro"), vn::KeyboardType::Text, {} },
@@ -109,9 +116,10 @@ NewCustomerDialogContent::NewCustomerDialogContent(QWidget *parent) : QWidget(pa
                                                .fontSize = 18,
                                                .keyboardType = def.keyboard,
                                                .inputFormatters = formatters,
-                                               .onFieldSubmitted = [this, which = def.field](const QString &) {
-                                                   focusAfter(which);
-                                               } },
+                                               .onFieldSubmitted =
+                                                   [this, which = def.field](const QString &) {
+                                                       focusAfter(which);
+                                                   } },
             form);
         field->setObjectName(QString::fromLatin1(def.name));
         field->editor()->installEventFilter(this);
@@ -139,10 +147,11 @@ NewCustomerDialogContent::NewCustomerDialogContent(QWidget *parent) : QWidget(pa
     place->addWidget(share(m_fields.at(Bairro)), 2);
     m_ufDropDown = new AppDropDownWidget<QString>({ .items = ufs(),
         .hint = QStringLiteral("UF"),
-        .onChanged = [this](const QString &uf) {
-            setUf(uf);
-            keepFocus();
-        },
+        .onChanged =
+            [this](const QString &uf) {
+                setUf(uf);
+                keepFocus();
+            },
         .color = dropDownColor(),
         .height = kBoxHeight,
         .width = 180 });
@@ -161,12 +170,16 @@ NewCustomerDialogContent::NewCustomerDialogContent(QWidget *parent) : QWidget(pa
     m_cancel = new AppTextButtonIconAtom({ .label = QStringLiteral("ESC - Cancelar"),
                                              .filled = false,
                                              .expand = true,
-                                             .onTap = [this] { closeWith(std::nullopt); } },
+                                             .onTap =
+                                                 [this] {
+                                                     closeWith(std::nullopt);
+                                                 } },
         form);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setAccessibleName(m_cancel->caption());
-    m_submit = new AppElevatedButtonAtom(
-        { .onPressed = [this] { vn::detach(onSubmit()); }, .text = QStringLiteral("ENTER - Cadastrar") }, form);
+    m_submit = new AppElevatedButtonAtom({ .onPressed = [this] { vn::detach(onSubmit()); },
+                                             .text = QStringLiteral("ENTER - Cadastrar") },
+        form);
     m_submit->setObjectName(QStringLiteral("submitButton"));
     m_submit->setAccessibleName(m_submit->caption());
     m_cancel->setMinimumHeight(m_submit->sizeHint().height()); // the two actions alike in height
@@ -212,25 +225,27 @@ void NewCustomerDialogContent::setUf(const QString &uf)
     m_city.reset();
     m_ufDropDown->setSelectedItem(uf);
     if (!m_cities) {
-        m_cities = new AppAsyncBuilder<std::optional<QList<Cidade>>>(
-            PersonRepository::getCitiesByUf(uf),
-            { .builder = [this](const std::optional<QList<Cidade>> &cities) -> QWidget * {
-                auto *dropDown = new AppDropDownWidget<Cidade>({ .items = cities.value_or(QList<Cidade>()),
-                    .selectedItem = m_city,
-                    .hint = QStringLiteral("Cidade"),
-                    .onChanged = [this](const Cidade &city) {
-                        setCity(city);
-                        keepFocus();
-                    },
-                    .color = dropDownColor(),
-                    .height = kBoxHeight,
-                    .width = 300,
-                    .itemLabel = &cityName });
-                dropDown->setObjectName(QStringLiteral("cityDropDown"));
-                m_cityDropDown = dropDown;
-                return dropDownBox(dropDown);
-            } },
-            m_citySlot);
+        m_cities
+            = new AppAsyncBuilder<std::optional<QList<Cidade>>>(PersonRepository::getCitiesByUf(uf),
+                { .builder = [this](const std::optional<QList<Cidade>> &cities) -> QWidget * {
+                    auto *dropDown
+                        = new AppDropDownWidget<Cidade>({ .items = cities.value_or(QList<Cidade>()),
+                            .selectedItem = m_city,
+                            .hint = QStringLiteral("Cidade"),
+                            .onChanged =
+                                [this](const Cidade &city) {
+                                    setCity(city);
+                                    keepFocus();
+                                },
+                            .color = dropDownColor(),
+                            .height = kBoxHeight,
+                            .width = 300,
+                            .itemLabel = &cityName });
+                    dropDown->setObjectName(QStringLiteral("cityDropDown"));
+                    m_cityDropDown = dropDown;
+                    return dropDownBox(dropDown);
+                } },
+                m_citySlot);
         m_citySlot->layout()->addWidget(m_cities);
     } else {
         m_cities->setFuture(PersonRepository::getCitiesByUf(uf));
@@ -246,7 +261,9 @@ void NewCustomerDialogContent::setCity(const Cidade &city)
 
 vn::Json NewCustomerDialogContent::requestBody() const
 {
-    const auto text = [this](Field which) { return m_fields.at(which)->text().trimmed(); };
+    const auto text = [this](Field which) {
+        return m_fields.at(which)->text().trimmed();
+    };
     const QString name = text(Nome).toUpper();
     vn::Json body = vn::Json::object();
     body["razaoSocial"] = name;
@@ -297,7 +314,8 @@ QCoro::Task<void> NewCustomerDialogContent::submit(QPointer<NewCustomerDialogCon
         self->closeWith(person);
         co_return;
     } else {
-        kDefaultSnackBar(vn::SnackbarKind::Failure, QStringLiteral("Não foi possível cadastrar o cliente"));
+        kDefaultSnackBar(
+            vn::SnackbarKind::Failure, QStringLiteral("Não foi possível cadastrar o cliente"));
     }
     self->setLoading(false);
 }
@@ -385,7 +403,8 @@ QCoro::Task<std::optional<Pessoa>> newCustomerDialog(QWidget *context)
     vn::ConfirmationSetup setup
         = vn::confirmationSetup(QStringLiteral("Cadastrar novo cliente"), std::move(options));
     setup.initialFocus = content->field(NewCustomerDialogContent::Nome);
-    vn::Route *route = vn::openConfirmationDialog(std::move(setup), "kShowConfirmationDialogWithReturn");
+    vn::Route *route
+        = vn::openConfirmationDialog(std::move(setup), "kShowConfirmationDialogWithReturn");
     if (!route)
         co_return std::nullopt;
     co_return co_await vn::Navigator::resultOf<Pessoa>(route);

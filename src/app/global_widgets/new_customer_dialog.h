@@ -4,8 +4,8 @@
 #include "shared/models/cidade.h"
 #include "shared/models/pessoa.h"
 
-#include <QCoro/QCoroTask>
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QString>

@@ -49,7 +49,8 @@ public:
         m_listHeight = std::min(layout->sizeHint().height(), maxHeight);
         if (rows.isEmpty())
             m_listHeight = 0;
-        connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
+        connect(
+            &CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
     }
 
     QScrollArea *scroll() const { return m_scroll; }
@@ -61,7 +62,8 @@ public:
         const int visible = int(std::round(m_listHeight * progress));
         const int left = anchor.center().x() + 1 - m_width / 2;
         const int top = upward ? anchor.top() - kGap - visible : anchor.bottom() + 1 + kGap;
-        setGeometry(QRect(left - kShadow, top - kShadow, m_width + 2 * kShadow, visible + 2 * kShadow));
+        setGeometry(
+            QRect(left - kShadow, top - kShadow, m_width + 2 * kShadow, visible + 2 * kShadow));
         // The rows keep their full height: the panel shows the part that has grown open, from
         // the side of the control.
         const int y = upward ? kShadow + visible - m_listHeight : kShadow;
@@ -84,7 +86,8 @@ protected:
         p.setPen(Qt::NoPen);
         for (int i = 4; i >= 1; --i) {
             p.setBrush(QColor(0, 0, 0, 10));
-            p.drawRoundedRect(QRectF(m_box).adjusted(-i, -i + 1, i, i + 1), kOuterRadius + i, kOuterRadius + i);
+            p.drawRoundedRect(
+                QRectF(m_box).adjusted(-i, -i + 1, i, i + 1), kOuterRadius + i, kOuterRadius + i);
         }
         const AppTheme &theme = currentTheme();
         p.setBrush(theme.isDark() ? palette::ink : palette::white);
@@ -141,7 +144,8 @@ private:
 OverlayWithWidget::OverlayWithWidget(Params params, QWidget *parent)
     : QWidget(parent),
       m_params(std::move(params)),
-      m_controller(new AnimationController(std::chrono::milliseconds(500), AnimationController::easeInOut(), this))
+      m_controller(new AnimationController(
+          std::chrono::milliseconds(500), AnimationController::easeInOut(), this))
 {
     Q_ASSERT(m_params.child);
     m_params.child->setParent(this);
@@ -203,7 +207,8 @@ bool OverlayWithWidget::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::MouseButtonRelease) {
             const bool tap = m_pressed
-                && m_params.child->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint());
+                && m_params.child->rect().contains(
+                    static_cast<QMouseEvent *>(event)->position().toPoint());
             m_pressed = false;
             if (tap)
                 detach(toggleDropdown());
@@ -255,10 +260,13 @@ QCoro::Task<void> OverlayWithWidget::toggleDropdown(bool close)
         co_return;
     OverlayEntry *entry = createOverlayEntry();
     m_entry = entry;
-    m_layer->add(entry, [entry](const QRect &anchor, const QRect &layer) {
-        entry->setAnchor(anchor);
-        return layer;
-    }, m_params.child, this);
+    m_layer->add(
+        entry,
+        [entry](const QRect &anchor, const QRect &layer) {
+            entry->setAnchor(anchor);
+            return layer;
+        },
+        m_params.child, this);
     m_isOpen = true;
     onStart();
     QScrollBar *bar = entry->panel()->scroll()->verticalScrollBar();

@@ -46,7 +46,8 @@ public:
         setInkColor(vn::currentTheme().colors.text);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, kGap, 0, kGap);
-        layout->addWidget(new AppTextAtom({ .text = text, .textAlign = Qt::AlignLeft, .maxLines = 2 }, this));
+        layout->addWidget(
+            new AppTextAtom({ .text = text, .textAlign = Qt::AlignLeft, .maxLines = 2 }, this));
     }
 
 protected:
@@ -76,11 +77,16 @@ CustomerSelectDialogContent::CustomerSelectDialogContent(PersonSearch search, QW
 
     auto *modes = new QHBoxLayout;
     modes->setSpacing(kModeGap);
-    const QList<std::pair<SearchType, QString>> labels { { SearchType::name, QStringLiteral("Nome") },
+    const QList<std::pair<SearchType, QString>> labels { { SearchType::name,
+                                                             QStringLiteral("Nome") },
         { SearchType::cpf, QStringLiteral("CPF") }, { SearchType::id, QStringLiteral("ID") } };
     for (const auto &[type, label] : labels) {
-        auto *button = new AppCheckboxButton(
-            { .label = label, .isSelected = type == m_searchType, .onTap = [this, type = type] { setSearchType(type); } },
+        auto *button = new AppCheckboxButton({ .label = label,
+                                                 .isSelected = type == m_searchType,
+                                                 .onTap =
+                                                     [this, type = type] {
+                                                         setSearchType(type);
+                                                     } },
             this);
         button->setObjectName(QStringLiteral("mode_") + vn::enumName(type));
         m_modes.append(button);
@@ -107,7 +113,10 @@ CustomerSelectDialogContent::CustomerSelectDialogContent(PersonSearch search, QW
                                              .autofocus = true,
                                              .keyboardType = vn::KeyboardType::Text,
                                              .prefixIcon = vn::Assets::icons::person,
-                                             .onChanged = [this](const QString &) { onSearchChanged(); } },
+                                             .onChanged =
+                                                 [this](const QString &) {
+                                                     onSearchChanged();
+                                                 } },
         upper);
     m_searchField->setObjectName(QStringLiteral("searchField"));
     upperColumn->addWidget(m_searchField);
@@ -116,7 +125,10 @@ CustomerSelectDialogContent::CustomerSelectDialogContent(PersonSearch search, QW
         { .label = QStringLiteral("Cadastrar novo cliente"),
             .filled = false,
             .expand = true,
-            .onTap = [this] { vn::detach(onNewCustomer(QPointer<CustomerSelectDialogContent>(this))); } },
+            .onTap =
+                [this] {
+                    vn::detach(onNewCustomer(QPointer<CustomerSelectDialogContent>(this)));
+                } },
         upper);
     m_newCustomer->setObjectName(QStringLiteral("newCustomerButton"));
     upperColumn->addWidget(m_newCustomer);
@@ -124,7 +136,10 @@ CustomerSelectDialogContent::CustomerSelectDialogContent(PersonSearch search, QW
     m_keypad = new AppKeyboard({ .controller = m_searchController,
                                    .showDoubleZeroKey = false,
                                    .showEnterKey = false,
-                                   .onChanged = [this](const QString &) { onSearchChanged(); } },
+                                   .onChanged =
+                                       [this](const QString &) {
+                                           onSearchChanged();
+                                       } },
         this);
     m_keypad->setObjectName(QStringLiteral("searchKeypad"));
     m_keypad->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
@@ -137,7 +152,10 @@ CustomerSelectDialogContent::CustomerSelectDialogContent(PersonSearch search, QW
     m_results = new AppAsyncBuilder<QList<Pessoa>>(m_search(QString(), m_searchType),
         { .builder = [this](const QList<Pessoa> &people) { return buildList(people); },
             .errorBuilder = [this](const std::optional<ErrorDetails> &) { return emptyText(); },
-            .emptyBuilder = [this] { return emptyText(); } },
+            .emptyBuilder =
+                [this] {
+                    return emptyText();
+                } },
         this);
     m_results->setObjectName(QStringLiteral("customerResults"));
     m_results->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -163,7 +181,8 @@ QWidget *CustomerSelectDialogContent::resultView() const
 
 QList<QWidget *> CustomerSelectDialogContent::rows() const
 {
-    return m_list ? m_list->findChildren<QWidget *>(QStringLiteral("customerRow")) : QList<QWidget *>();
+    return m_list ? m_list->findChildren<QWidget *>(QStringLiteral("customerRow"))
+                  : QList<QWidget *>();
 }
 
 QString CustomerSelectDialogContent::rowText(const Pessoa &person)
@@ -197,8 +216,8 @@ QWidget *CustomerSelectDialogContent::emptyText()
 {
     m_shown.clear();
     m_list = nullptr;
-    auto *text = new AppTextAtom({ .text = QStringLiteral("Nenhum cliente encontrado"),
-        .textAlign = Qt::AlignHCenter });
+    auto *text = new AppTextAtom(
+        { .text = QStringLiteral("Nenhum cliente encontrado"), .textAlign = Qt::AlignHCenter });
     text->setObjectName(QStringLiteral("noCustomerText"));
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
@@ -218,10 +237,13 @@ QWidget *CustomerSelectDialogContent::buildList(const QList<Pessoa> &people)
     for (qsizetype i = 0; i < people.size(); ++i) {
         if (i > 0)
             layout->addWidget(new AppDashDivider({}, rows));
-        layout->addWidget(new CustomerRow(rowText(people.at(i)), [self, person = people.at(i)] {
-            if (self)
-                self->choose(person);
-        }, rows));
+        layout->addWidget(new CustomerRow(
+            rowText(people.at(i)),
+            [self, person = people.at(i)] {
+                if (self)
+                    self->choose(person);
+            },
+            rows));
     }
     layout->addStretch(1);
 
@@ -232,8 +254,8 @@ QWidget *CustomerSelectDialogContent::buildList(const QList<Pessoa> &people)
     scroll->setWidget(rows);
     scroll->viewport()->setAutoFillBackground(false);
     rows->setAutoFillBackground(false);
-    auto *box = new AppRoundedContainer(scroll,
-        { .color = listBackground(), .padding = QMargins(10, 0, 10, 0), .radius = 8 });
+    auto *box = new AppRoundedContainer(
+        scroll, { .color = listBackground(), .padding = QMargins(10, 0, 10, 0), .radius = 8 });
     vn::onThemeChange(box, [box] { box->setColor(listBackground()); });
     m_list = rows;
     return box;
@@ -246,7 +268,8 @@ void CustomerSelectDialogContent::choose(const Pessoa &person)
         route->navigator()->remove(route, std::any(person));
 }
 
-QCoro::Task<void> CustomerSelectDialogContent::onNewCustomer(QPointer<CustomerSelectDialogContent> self)
+QCoro::Task<void> CustomerSelectDialogContent::onNewCustomer(
+    QPointer<CustomerSelectDialogContent> self)
 {
     const std::optional<Pessoa> person = co_await newCustomerDialog(self.data());
     if (person && self)
@@ -267,9 +290,11 @@ QCoro::Task<std::optional<Pessoa>> customerSelectionDialog(
     options.expandContentWidget = true;
     options.contentWidget = content;
     options.backgroundColor = vn::customerDialogBackground();
-    vn::ConfirmationSetup setup = vn::confirmationSetup(QStringLiteral("Selecionar Cliente"), std::move(options));
+    vn::ConfirmationSetup setup
+        = vn::confirmationSetup(QStringLiteral("Selecionar Cliente"), std::move(options));
     setup.initialFocus = content->searchField();
-    vn::Route *route = vn::openConfirmationDialog(std::move(setup), "kShowConfirmationDialogWithReturn");
+    vn::Route *route
+        = vn::openConfirmationDialog(std::move(setup), "kShowConfirmationDialogWithReturn");
     if (!route)
         co_return std::nullopt;
     co_return co_await vn::Navigator::resultOf<Pessoa>(route);

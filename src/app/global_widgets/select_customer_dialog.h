@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/streams/debouncer.h"
 #include "app/core/enums.h"
+#include "app/core/streams/debouncer.h"
 #include "shared/models/pessoa.h"
 
 #include <QCoro/QCoroTask>

@@ -112,8 +112,8 @@ void paintSnackbarIcon(QPainter &painter, const QRectF &box, SnackbarKind kind)
     painter.restore();
 }
 
-SnackbarCard::SnackbarCard(
-    SnackbarKind kind, const QString &title, const QString &message, QMargins insets, QWidget *parent)
+SnackbarCard::SnackbarCard(SnackbarKind kind, const QString &title, const QString &message,
+    QMargins insets, QWidget *parent)
     : QWidget(parent),
       m_kind(kind),
       m_title(whiteLabel(title, { kPoppins, 16, QFont::DemiBold }, this)),
@@ -159,11 +159,13 @@ void SnackbarCard::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(card, kCardRadius, kCardRadius);
     // A lighter bubble behind the icon.
     painter.setBrush(QColor(255, 255, 255, 40));
-    const QRectF bubble(card.left() + kBubbleLeft, card.center().y() - kBubbleSide / 2.0,
-        kBubbleSide, kBubbleSide);
+    const QRectF bubble(
+        card.left() + kBubbleLeft, card.center().y() - kBubbleSide / 2.0, kBubbleSide, kBubbleSide);
     painter.drawEllipse(bubble);
-    paintSnackbarIcon(painter, QRectF(0, 0, kIconSide, kIconSide).translated(
-        bubble.center() - QPointF(kIconSide / 2.0, kIconSide / 2.0)), m_kind);
+    paintSnackbarIcon(painter,
+        QRectF(0, 0, kIconSide, kIconSide)
+            .translated(bubble.center() - QPointF(kIconSide / 2.0, kIconSide / 2.0)),
+        m_kind);
 }
 
 void SnackbarCard::mouseReleaseEvent(QMouseEvent *event)

@@ -1,8 +1,8 @@
 #include "app/global_widgets/view_pdf_dialog.h"
 
+#include "app/core/hotkeys/keyboard.h"
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/key_dispatcher.h"
-#include "app/core/hotkeys/keyboard.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/printing/pdf_preview.h"
 #include "app/core/printing/printer_choice.h"
@@ -22,11 +22,11 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QTextDocument>
-#include <QTextEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -77,7 +77,8 @@ QCoro::Task<void> showGenerationError(QString text, QString stack)
     options.hasConfirmAction = false;
     options.contentWidget = dialogText(text + QStringLiteral("\n\n") + stack,
         currentTheme().textTheme.bodyMedium, {}, Qt::AlignHCenter, nullptr);
-    co_await kShowConfirmationDialogWithReturn<bool>(QStringLiteral("Erro ao gerar PDF"), std::move(options));
+    co_await kShowConfirmationDialogWithReturn<bool>(
+        QStringLiteral("Erro ao gerar PDF"), std::move(options));
 }
 
 QCoro::Task<bool> printDocument(std::shared_ptr<DialogDocument> document)
@@ -94,23 +95,26 @@ QCoro::Task<bool> printDocument(std::shared_ptr<DialogDocument> document)
                       document->bytes = *bytes;
               };
         PdfGenerator action = document->onGenerate;
-        const std::optional<std::optional<QByteArray>> generated = co_await loadingWrapper<std::optional<QByteArray>>(
-            std::move(action), std::move(options), std::move(onDone));
+        const std::optional<std::optional<QByteArray>> generated
+            = co_await loadingWrapper<std::optional<QByteArray>>(
+                std::move(action), std::move(options), std::move(onDone));
         // Every handled failure stops here, the prefixed texts the wrapper showed included: the
         // document held from before is not the one that was asked for.
         if (!generated) {
-            invalidPdf(QStringLiteral("O PDF não foi gerado corretamente, tente novamente mais tarde."));
+            invalidPdf(
+                QStringLiteral("O PDF não foi gerado corretamente, tente novamente mais tarde."));
             co_return false;
         }
     }
     // Bytes that are not a PDF cannot be printed: saying so beats blaming the printer.
     if (!isPdf(document->bytes)) {
-        invalidPdf(QStringLiteral("O PDF não foi gerado corretamente, tente novamente mais tarde."));
+        invalidPdf(
+            QStringLiteral("O PDF não foi gerado corretamente, tente novamente mais tarde."));
         co_return false;
     }
     const std::shared_ptr<PrintingFacility> facility = printingFacility();
-    co_return co_await printOnChosenPrinter(*facility, QByteArray(document->bytes),
-        std::move(input), [](const PrinterNotice &notice) {
+    co_return co_await printOnChosenPrinter(
+        *facility, QByteArray(document->bytes), std::move(input), [](const PrinterNotice &notice) {
             kDefaultSnackBar(SnackbarKind::Warning, notice.title, notice.message);
         });
 }
@@ -134,11 +138,12 @@ QCoro::Task<void> printOnStart(std::shared_ptr<DialogDocument> document)
 }
 
 // A full-width filled button with its icon; named after its caption.
-AppTextButtonIconAtom *actionButton(const QString &caption, SvgGenImage icon, std::function<void()> onTap,
-    QWidget *parent)
+AppTextButtonIconAtom *actionButton(
+    const QString &caption, SvgGenImage icon, std::function<void()> onTap, QWidget *parent)
 {
     auto *button = new AppTextButtonIconAtom(
-        { .label = caption, .filled = true, .leadingIcon = icon, .onTap = std::move(onTap) }, parent);
+        { .label = caption, .filled = true, .leadingIcon = icon, .onTap = std::move(onTap) },
+        parent);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setAccessibleName(caption);
     return button;
@@ -276,7 +281,10 @@ void PaintedIcon::paintEvent(QPaintEvent *)
 
 ReportDialogContent::InfoRowWithIcon::InfoRowWithIcon(
     Icon icon, QString label, QString value, bool selectable, QWidget *parent)
-    : QWidget(parent), m_label(std::move(label)), m_value(std::move(value)), m_selectable(selectable)
+    : QWidget(parent),
+      m_label(std::move(label)),
+      m_value(std::move(value)),
+      m_selectable(selectable)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -284,9 +292,12 @@ ReportDialogContent::InfoRowWithIcon::InfoRowWithIcon(
     if (const auto *asset = std::get_if<SvgGenImage>(&icon))
         m_icon = new vn::SvgIconView(*asset, vn::kRowIconSide, vn::kRowIconSide, this);
     else
-        m_icon = new vn::PaintedIcon(std::get<vn::PaintedIcon::Glyph>(icon), vn::kRowIconSide, {}, this);
-    m_labelText = new AppTextAtom(
-        { .text = m_label + QStringLiteral(" : "), .fontWeight = QFont::Medium, .fontSize = 12, .maxLines = 1 },
+        m_icon = new vn::PaintedIcon(
+            std::get<vn::PaintedIcon::Glyph>(icon), vn::kRowIconSide, {}, this);
+    m_labelText = new AppTextAtom({ .text = m_label + QStringLiteral(" : "),
+                                      .fontWeight = QFont::Medium,
+                                      .fontSize = 12,
+                                      .maxLines = 1 },
         this);
     if (m_selectable)
         m_valueText = new vn::SelectableText(m_value, 13, this);
@@ -332,7 +343,8 @@ int ReportDialogContent::InfoRowWithIcon::heightForWidth(int width) const
 {
     if (fitsOneLine(width))
         return std::max(leadHeight(), m_valueText->sizeHint().height());
-    return leadHeight() + vn::kRunGap + valueHeight(std::min(width, m_valueText->sizeHint().width()));
+    return leadHeight() + vn::kRunGap
+        + valueHeight(std::min(width, m_valueText->sizeHint().width()));
 }
 
 void ReportDialogContent::InfoRowWithIcon::resizeEvent(QResizeEvent *event)
@@ -389,13 +401,15 @@ ReportDialogContent::ReportDialogContent(Params params, QWidget *parent)
         column->addSpacing(vn::kGap);
     }
     if (!m_params.hidePreview) {
-        m_preview = vn::actionButton(key(Keyboard::pdfViewer) + QStringLiteral(" - Visualizar em PDF"),
+        m_preview = vn::actionButton(
+            key(Keyboard::pdfViewer) + QStringLiteral(" - Visualizar em PDF"),
             vn::Assets::icons::document, [this] { preview(); }, this);
         column->addWidget(m_preview);
         column->addSpacing(vn::kGap);
     }
-    m_print = vn::actionButton(key(Keyboard::print) + QStringLiteral(" - Imprimir"),
-        vn::Assets::icons::printer, [this] { print(); }, this);
+    m_print = vn::actionButton(
+        key(Keyboard::print) + QStringLiteral(" - Imprimir"), vn::Assets::icons::printer,
+        [this] { print(); }, this);
     column->addWidget(m_print);
 
     QMap<Keyboard, vn::KeyHandler> handlers;
@@ -407,7 +421,9 @@ ReportDialogContent::ReportDialogContent(Params params, QWidget *parent)
         qDebug().noquote() << QStringLiteral("[]>> ") + key(Keyboard::pdfViewer);
         preview();
     };
-    handlers[Keyboard::print] = [this] { print(); };
+    handlers[Keyboard::print] = [this] {
+        print();
+    };
     vn::bindKeys(*vn::KeyDispatcher::of(this), vn::fullKeyBindings(handlers));
 }
 
@@ -431,10 +447,12 @@ QWidget *ReportDialogContent::_buildNfceInfo()
         vn::kStatusIconSide, authorised ? vn::palette::rgb(0x2E7D32) : vn::palette::rgb(0xE65100),
         statusRow);
     row->addWidget(m_statusIcon);
-    row->addWidget(new AppTextAtom({ .text = status, .fontWeight = QFont::Bold, .fontSize = 16 }, statusRow));
+    row->addWidget(
+        new AppTextAtom({ .text = status, .fontWeight = QFont::Bold, .fontSize = 16 }, statusRow));
     row->addStretch();
-    m_statusBox = new AppRoundedContainer(
-        statusRow, { .color = statusBoxColor(status), .padding = QMargins(20, 10, 20, 10), .radius = 8 }, block);
+    m_statusBox = new AppRoundedContainer(statusRow,
+        { .color = statusBoxColor(status), .padding = QMargins(20, 10, 20, 10), .radius = 8 },
+        block);
     column->addWidget(m_statusBox);
     column->addSpacing(vn::kGap);
 
@@ -450,9 +468,12 @@ QWidget *ReportDialogContent::_buildNfceInfo()
         m_rows.append(line);
         column->addWidget(line);
     };
-    addRow(QStringLiteral("protocolo"), vn::Assets::icons::document, QStringLiteral("Protocolo"), false);
-    addRow(QStringLiteral("protocoloDataHora"), vn::PaintedIcon::Glyph::Clock, QStringLiteral("Data/Hora"), false);
-    addRow(QStringLiteral("chaveAcesso"), vn::Assets::icons::keys, QStringLiteral("Chave de Acesso"), true);
+    addRow(QStringLiteral("protocolo"), vn::Assets::icons::document, QStringLiteral("Protocolo"),
+        false);
+    addRow(QStringLiteral("protocoloDataHora"), vn::PaintedIcon::Glyph::Clock,
+        QStringLiteral("Data/Hora"), false);
+    addRow(QStringLiteral("chaveAcesso"), vn::Assets::icons::keys,
+        QStringLiteral("Chave de Acesso"), true);
     return block;
 }
 
@@ -478,21 +499,25 @@ void ReportDialogContent::print()
         vn::detach(m_params.onPrint());
 }
 
-QCoro::Task<void> viewPdfDialog(
-    QByteArray bytes, QString name, qreal heightRatio, qreal widthRatio, vn::ViewPdfDialogOptions options)
+QCoro::Task<void> viewPdfDialog(QByteArray bytes, QString name, qreal heightRatio, qreal widthRatio,
+    vn::ViewPdfDialogOptions options)
 {
     if (bytes.isEmpty() && !options.onGenerate) {
         vn::invalidPdf(QStringLiteral("Nenhum PDF foi informado gerado."));
         co_return;
     }
-    auto document = std::make_shared<vn::DialogDocument>(
-        vn::DialogDocument { std::move(bytes), name, std::move(options.config), std::move(options.onGenerate) });
+    auto document = std::make_shared<vn::DialogDocument>(vn::DialogDocument {
+        std::move(bytes), name, std::move(options.config), std::move(options.onGenerate) });
     if (options.printOnStart)
         co_await vn::printOnStart(document);
 
     ReportDialogContent::Params content;
-    content.onPreview = [document] { vn::previewDocument(*document); };
-    content.onPrint = [document] { return vn::printDocument(document); };
+    content.onPreview = [document] {
+        vn::previewDocument(*document);
+    };
+    content.onPrint = [document] {
+        return vn::printDocument(document);
+    };
     content.hidePreview = options.hidePreview;
     content.customInfo = std::move(options.customInfo);
     auto *widget = new ReportDialogContent(std::move(content));
@@ -503,8 +528,8 @@ QCoro::Task<void> viewPdfDialog(
     dialog.hasCancelAction = false;
     dialog.hasConfirmAction = false;
     dialog.contentWidget = widget;
-    vn::ConfirmationSetup setup
-        = vn::confirmationSetup(QStringLiteral("Documento ") + name.replace(u'_', u' '), std::move(dialog));
+    vn::ConfirmationSetup setup = vn::confirmationSetup(
+        QStringLiteral("Documento ") + name.replace(u'_', u' '), std::move(dialog));
     setup.initialFocus = widget;
     vn::Route *route = vn::openConfirmationDialog(std::move(setup), "viewPdfDialog");
     if (!route)

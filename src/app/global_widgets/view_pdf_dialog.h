@@ -90,7 +90,8 @@ public:
     {
     public:
         using Icon = std::variant<SvgGenImage, vn::PaintedIcon::Glyph>;
-        InfoRowWithIcon(Icon icon, QString label, QString value, bool selectable, QWidget *parent = nullptr);
+        InfoRowWithIcon(
+            Icon icon, QString label, QString value, bool selectable, QWidget *parent = nullptr);
 
         QString label() const { return m_label; }
         QString value() const { return m_value; }

@@ -1,8 +1,8 @@
 #include "app_design_system/tokens/app_theme.h"
 
 #include <QApplication>
-#include <QStyle>
 #include <QPointer>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
 

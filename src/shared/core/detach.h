@@ -14,8 +14,7 @@ void setDetachedFailureSink(DetachedFailureSink sink);
 void reportDetachedFailure(std::exception_ptr error);
 
 // Runs a task without waiting for it. A failure is logged and reported, never lost.
-template<typename T>
-void detach(QCoro::Task<T> task)
+template<typename T> void detach(QCoro::Task<T> task)
 {
     [](QCoro::Task<T> t) -> QCoro::Task<void> {
         try {

@@ -38,8 +38,8 @@ const InstallationSettings &InstallationSettings::current()
 {
     if (!slot())
         slot() = load(qEnvironmentVariableIsSet("VN_INSTALLATION_FILE")
-                              ? qEnvironmentVariable("VN_INSTALLATION_FILE")
-                              : defaultFilePath());
+                ? qEnvironmentVariable("VN_INSTALLATION_FILE")
+                : defaultFilePath());
     return *slot();
 }
 
@@ -51,7 +51,7 @@ void InstallationSettings::setCurrent(const InstallationSettings &settings)
 QString InstallationSettings::defaultFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-            + QStringLiteral("/installation.json");
+        + QStringLiteral("/installation.json");
 }
 
 InstallationSettings InstallationSettings::load(const QString &filePath)
@@ -73,8 +73,8 @@ InstallationSettings InstallationSettings::load(const QString &filePath)
     overrideFromEnv("VN_SUPERVISOR_PASSWORD", s.supervisorPassword);
     overrideFromEnv("VN_ERROR_TRACKING_DSN", s.errorTrackingDsn);
     if (qEnvironmentVariableIsSet("VN_REPORT_PERSONAL_DETAILS"))
-        s.reportPersonalDetails = qEnvironmentVariable("VN_REPORT_PERSONAL_DETAILS")
-                == QLatin1String("1");
+        s.reportPersonalDetails
+            = qEnvironmentVariable("VN_REPORT_PERSONAL_DETAILS") == QLatin1String("1");
     return s;
 }
 

@@ -5,8 +5,8 @@
 namespace vn {
 
 // Settings of one installation, never compiled-in constants. They come from
-// "installation.json" in the application's configuration folder; environment variables override each
-// value (VN_SUPERVISOR_USER, VN_SUPERVISOR_PASSWORD, VN_ERROR_TRACKING_DSN,
+// "installation.json" in the application's configuration folder; environment variables override
+// each value (VN_SUPERVISOR_USER, VN_SUPERVISOR_PASSWORD, VN_ERROR_TRACKING_DSN,
 // VN_REPORT_PERSONAL_DETAILS) and VN_INSTALLATION_FILE names another file.
 struct InstallationSettings
 {

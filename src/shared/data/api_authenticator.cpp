@@ -23,14 +23,13 @@ bool APIAuthenticator::isExpired(const QString &token, const QDateTime &now)
     const QStringList parts = token.split(QLatin1Char('.'));
     if (parts.size() != 3)
         throw vn::Error(QStringLiteral("Invalid token: not a JSON web token"));
-    const auto decoded = QByteArray::fromBase64Encoding(
-            parts[1].toLatin1(),
-            QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(parts[1].toLatin1(),
+        QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         throw vn::Error(QStringLiteral("Invalid token: payload is not Base64url"));
     const QByteArray &bytes = decoded.decoded;
-    const auto payload = vn::Json::parse(bytes.constData(), bytes.constData() + bytes.size(),
-                                         nullptr, false);
+    const auto payload
+        = vn::Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (!payload.is_object() || !payload.contains("exp") || !payload.at("exp").is_number())
         throw vn::Error(QStringLiteral("Invalid token: no numeric exp"));
     const double exp = payload.at("exp").get<double>();
@@ -66,10 +65,11 @@ QCoro::Task<std::optional<QString>> APIAuthenticator::tokenLookup()
     co_await ClientMemory::remove(ClientKeys::token);
     if (m_attempts != 0) {
         qDebug().noquote() << QStringLiteral(
-                "[APIauth] >> 2 attemps done, USER CANT BE VALIDATED, closing...");
+            "[APIauth] >> 2 attemps done, USER CANT BE VALIDATED, closing...");
         co_return std::nullopt;
     }
-    qDebug().noquote() << QStringLiteral("[APIauth] >> current token is not valid repeating process");
+    qDebug().noquote() << QStringLiteral(
+        "[APIauth] >> current token is not valid repeating process");
     ++m_attempts;
     co_return co_await tokenLookup();
 }
@@ -88,8 +88,8 @@ QCoro::Task<QString> APIAuthenticator::_generateNewToken()
         const QString url = m_baseUrl.value_or(QString()) + QStringLiteral("/autenticar");
         const vn::HttpReply reply = co_await m_client->send("POST", url, std::move(body));
         const vn::Json &data = reply.body.is_object() && reply.body.contains("data")
-                ? reply.body["data"]
-                : vn::Json();
+            ? reply.body["data"]
+            : vn::Json();
         if (!data.is_object() || !data.contains("accessToken") || !data["accessToken"].is_string())
             throw vn::Error(QStringLiteral("reply without data.accessToken"));
         const QString token = QString::fromStdString(data["accessToken"].get<std::string>());

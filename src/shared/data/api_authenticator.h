@@ -22,8 +22,8 @@ public:
 
     qint64 attempts() const { return m_attempts; }
 
-    // True when the clock is past the token's `exp`. Throws vn::Error when the text is not a JSON web
-    // token with a numeric `exp`.
+    // True when the clock is past the token's `exp`. Throws vn::Error when the text is not a JSON
+    // web token with a numeric `exp`.
     static bool isExpired(const QString &token, const QDateTime &now);
 
 private:

@@ -9,8 +9,7 @@ namespace vn {
 
 APIClientInterceptors::APIClientInterceptors(std::shared_ptr<APIAuthenticator> authenticator)
     : m_authenticator(std::move(authenticator))
-{
-}
+{ }
 
 QCoro::Task<void> APIClientInterceptors::onRequest(vn::HttpRequest &request)
 {
@@ -20,7 +19,7 @@ QCoro::Task<void> APIClientInterceptors::onRequest(vn::HttpRequest &request)
     const std::optional<QString> token = co_await m_authenticator->getToken();
     if (!token) {
         qDebug().noquote() << QStringLiteral(
-                "[Interceptor] >> recived [null token], continue without add");
+            "[Interceptor] >> recived [null token], continue without add");
         co_return;
     }
     request.request.setRawHeader("Authorization", "Bearer " + token->toUtf8());

@@ -8,8 +8,8 @@ namespace vn {
 
 class APIAuthenticator;
 
-// The configured client's interceptor: JSON content type and bearer token on every request; the stored
-// token is dropped whenever a request fails.
+// The configured client's interceptor: JSON content type and bearer token on every request; the
+// stored token is dropped whenever a request fails.
 class APIClientInterceptors : public vn::HttpInterceptor
 {
 public:

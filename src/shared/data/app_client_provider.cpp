@@ -4,11 +4,10 @@
 
 namespace vn {
 
-AppClientProvider::AppClientProvider(std::shared_ptr<vn::HttpClient> configured,
-                                     std::shared_ptr<vn::HttpClient> bare)
+AppClientProvider::AppClientProvider(
+    std::shared_ptr<vn::HttpClient> configured, std::shared_ptr<vn::HttpClient> bare)
     : m_configured(std::move(configured)), m_bare(std::move(bare))
-{
-}
+{ }
 
 std::shared_ptr<vn::HttpClient> AppClientProvider::clientFor(const QString &url) const
 {
@@ -25,15 +24,16 @@ vn::Json AppClientProvider::_exportObjectData(const vn::Json &body, const QStrin
     throw vn::Error(QStringLiteral("[_exportObjectData] >> cant export ") + vn::jsonTextForm(body));
 }
 
-QCoro::Task<vn::Json> AppClientProvider::send(QByteArray method, QString url,
-                                              std::optional<vn::Json> data, QString key, bool ignore)
+QCoro::Task<vn::Json> AppClientProvider::send(
+    QByteArray method, QString url, std::optional<vn::Json> data, QString key, bool ignore)
 {
     const auto client = clientFor(url);
     try {
         const vn::HttpReply reply = co_await client->send(method, url, std::move(data));
         if (method == "GET") {
             if (reply.status != 200) {
-                const QString text = QStringLiteral("invalid status ") + QString::number(reply.status);
+                const QString text
+                    = QStringLiteral("invalid status ") + QString::number(reply.status);
                 qDebug().noquote() << QStringLiteral("[AppClient]>> ") + text;
                 throw vn::Error(text);
             }
@@ -47,7 +47,7 @@ QCoro::Task<vn::Json> AppClientProvider::send(QByteArray method, QString url,
         throw;
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("[AppClient]>> ") + url + QLatin1Char('\n')
-                        + QString::fromUtf8(e.what());
+                + QString::fromUtf8(e.what());
         throw;
     }
 }
@@ -57,14 +57,14 @@ QCoro::Task<vn::Json> AppClientProvider::get(QString url, QString key)
     return send("GET", std::move(url), std::nullopt, std::move(key), false);
 }
 
-QCoro::Task<vn::Json> AppClientProvider::post(QString url, std::optional<vn::Json> data, QString key,
-                                              bool ignore)
+QCoro::Task<vn::Json> AppClientProvider::post(
+    QString url, std::optional<vn::Json> data, QString key, bool ignore)
 {
     return send("POST", std::move(url), std::move(data), std::move(key), ignore);
 }
 
-QCoro::Task<vn::Json> AppClientProvider::put(QString url, std::optional<vn::Json> data, QString key,
-                                             bool ignore)
+QCoro::Task<vn::Json> AppClientProvider::put(
+    QString url, std::optional<vn::Json> data, QString key, bool ignore)
 {
     return send("PUT", std::move(url), std::move(data), std::move(key), ignore);
 }

@@ -11,7 +11,8 @@ namespace vn {
 class AppClientProvider
 {
 public:
-    AppClientProvider(std::shared_ptr<vn::HttpClient> configured, std::shared_ptr<vn::HttpClient> bare);
+    AppClientProvider(
+        std::shared_ptr<vn::HttpClient> configured, std::shared_ptr<vn::HttpClient> bare);
 
     QCoro::Task<vn::Json> get(QString url, QString key);
     QCoro::Task<vn::Json> post(QString url, std::optional<vn::Json> data, QString key, bool ignore);
@@ -25,8 +26,8 @@ public:
 
 private:
     std::shared_ptr<vn::HttpClient> clientFor(const QString &url) const;
-    QCoro::Task<vn::Json> send(QByteArray method, QString url, std::optional<vn::Json> data,
-                               QString key, bool ignore);
+    QCoro::Task<vn::Json> send(
+        QByteArray method, QString url, std::optional<vn::Json> data, QString key, bool ignore);
 
     std::shared_ptr<vn::HttpClient> m_configured;
     std::shared_ptr<vn::HttpClient> m_bare;

@@ -11,31 +11,30 @@ namespace {
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
     return a.scheme() == b.scheme() && a.host() == b.host()
-            && a.port(a.scheme() == QLatin1String("https") ? 443 : 80)
-            == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80)
+        == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
-QString errorText(const QString &method, const QString &url, std::optional<int> status,
-                  const QString &reason)
+QString errorText(
+    const QString &method, const QString &url, std::optional<int> status, const QString &reason)
 {
     // The address is shown without its query: query values may carry personal data.
     const QString where = QUrl(url).adjusted(QUrl::RemoveQuery).toString();
     if (status)
         return QStringLiteral("HttpError [bad response]: %1 %2 -> status %3")
-                .arg(method, where, QString::number(*status));
+            .arg(method, where, QString::number(*status));
     return QStringLiteral("HttpError [no reply]: %1 %2 -> %3").arg(method, where, reason);
 }
 
 } // namespace
 
-HttpError::HttpError(QString method, QString url, std::optional<int> status, std::optional<Json> body,
-                     QString reason)
+HttpError::HttpError(QString method, QString url, std::optional<int> status,
+    std::optional<Json> body, QString reason)
     : Error(errorText(method, url, status, reason)),
       m_url(std::move(url)),
       m_status(status),
       m_body(std::move(body))
-{
-}
+{ }
 
 QString jsonTextForm(const Json &value)
 {
@@ -91,7 +90,7 @@ QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, std::opt
 
     QNetworkReply *raw = m_manager->sendCustomRequest(req.request, req.method, payload);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-            raw, [](QNetworkReply *r) { r->deleteLater(); });
+        raw, [](QNetworkReply *r) { r->deleteLater(); });
     const QUrl origin = req.request.url();
     QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, origin](const QUrl &target) {
         if (sameOrigin(origin, target))
@@ -114,8 +113,8 @@ QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, std::opt
     std::optional<Json> errorBody;
     if (status)
         errorBody = decodeBody(bytes);
-    const HttpError error(QString::fromLatin1(req.method), req.url, status, std::move(errorBody),
-                          raw->errorString());
+    const HttpError error(
+        QString::fromLatin1(req.method), req.url, status, std::move(errorBody), raw->errorString());
     reply.reset();
     for (const auto &interceptor : m_interceptors)
         co_await interceptor->onError(error);

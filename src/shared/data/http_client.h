@@ -20,11 +20,12 @@ class HttpError : public Error
 {
 public:
     HttpError(QString method, QString url, std::optional<int> status, std::optional<Json> body,
-              QString reason);
+        QString reason);
 
     const QString &url() const { return m_url; }
     const std::optional<int> &status() const { return m_status; }
-    // The decoded reply body: JSON, or a JSON text holding a body that is not JSON. Empty without reply.
+    // The decoded reply body: JSON, or a JSON text holding a body that is not JSON. Empty without
+    // reply.
     const std::optional<Json> &body() const { return m_body; }
     bool hasReply() const { return m_status.has_value(); }
 
@@ -57,9 +58,10 @@ public:
     virtual QCoro::Task<void> onError(const HttpError &error) = 0;
 };
 
-// An HTTP client in the style the server access needs: an optional base address that relative paths are
-// appended to (as text), an interceptor chain, JSON bodies both ways, no time-outs, failure on any
-// status outside 200..299, redirects followed only within the same origin, TLS errors never ignored.
+// An HTTP client in the style the server access needs: an optional base address that relative paths
+// are appended to (as text), an interceptor chain, JSON bodies both ways, no time-outs, failure on
+// any status outside 200..299, redirects followed only within the same origin, TLS errors never
+// ignored.
 class HttpClient : public std::enable_shared_from_this<HttpClient>
 {
 public:
@@ -71,8 +73,8 @@ public:
     const QString &baseUrl() const { return m_baseUrl; }
     void addInterceptor(std::shared_ptr<HttpInterceptor> interceptor);
 
-    // Sends a request. `url` is appended to the base address; with no base address it is used as is.
-    // Throws HttpError on failure (after the interceptors' onError have run).
+    // Sends a request. `url` is appended to the base address; with no base address it is used as
+    // is. Throws HttpError on failure (after the interceptors' onError have run).
     QCoro::Task<HttpReply> send(QByteArray method, QString url, std::optional<Json> body = {});
 
     static Json decodeBody(const QByteArray &bytes);
@@ -83,7 +85,8 @@ private:
     std::vector<std::shared_ptr<HttpInterceptor>> m_interceptors;
 };
 
-// The text form of a decoded JSON value: objects and lists as JSON text, a text as itself, null as "null".
+// The text form of a decoded JSON value: objects and lists as JSON text, a text as itself, null as
+// "null".
 QString jsonTextForm(const Json &value);
 
 } // namespace vn

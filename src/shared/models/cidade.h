@@ -13,11 +13,11 @@ namespace vn {
 
 struct Cidade
 {
-    std::optional<qint64> id{};
-    std::optional<QString> nome{};
-    std::optional<QString> uf{};
-    std::optional<QString> codigoIbge{};
-    std::optional<QString> codigoGeral{};
+    std::optional<qint64> id {};
+    std::optional<QString> nome {};
+    std::optional<QString> uf {};
+    std::optional<QString> codigoIbge {};
+    std::optional<QString> codigoGeral {};
 
     static QString typeName() { return QStringLiteral("Cidade"); }
     static Cidade fromJson(const vn::Json &json);

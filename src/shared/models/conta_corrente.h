@@ -13,34 +13,34 @@ namespace vn {
 
 struct ContaCorrente
 {
-    std::optional<qint64> id{};
-    std::optional<QString> descricao{};
-    std::optional<qint64> tipoConta{};
-    std::optional<double> saldo{};
-    std::optional<QString> banco{};
-    std::optional<QString> agencia{};
-    std::optional<QString> agenciaDv{};
-    std::optional<QString> conta{};
-    std::optional<QString> contaDv{};
-    std::optional<QString> cedente{};
-    std::optional<QString> cedenteDv{};
-    std::optional<QString> carteira{};
-    std::optional<QString> carteiraVariacao{};
-    std::optional<QString> tipoCarteira{};
-    std::optional<qint64> formaCadastramento{};
-    std::optional<QString> ultimoNossoNumero{};
-    std::optional<QString> diretorioRemessa{};
-    std::optional<bool> protestarAposVencimento{};
-    std::optional<qint64> diasProtesto{};
-    std::optional<qint64> layoutRemessa{};
-    std::optional<double> boletoJuros{};
-    std::optional<double> boletoMulta{};
-    std::optional<qint64> boletoCarencia{};
-    std::optional<QString> boletoInstrucao{};
-    std::optional<QString> boletoLocalPagamento{};
-    std::optional<QString> boletoAceite{};
-    std::optional<qint64> boletoTipoProtesto{};
-    std::optional<QString> codigoConvenio{};
+    std::optional<qint64> id {};
+    std::optional<QString> descricao {};
+    std::optional<qint64> tipoConta {};
+    std::optional<double> saldo {};
+    std::optional<QString> banco {};
+    std::optional<QString> agencia {};
+    std::optional<QString> agenciaDv {};
+    std::optional<QString> conta {};
+    std::optional<QString> contaDv {};
+    std::optional<QString> cedente {};
+    std::optional<QString> cedenteDv {};
+    std::optional<QString> carteira {};
+    std::optional<QString> carteiraVariacao {};
+    std::optional<QString> tipoCarteira {};
+    std::optional<qint64> formaCadastramento {};
+    std::optional<QString> ultimoNossoNumero {};
+    std::optional<QString> diretorioRemessa {};
+    std::optional<bool> protestarAposVencimento {};
+    std::optional<qint64> diasProtesto {};
+    std::optional<qint64> layoutRemessa {};
+    std::optional<double> boletoJuros {};
+    std::optional<double> boletoMulta {};
+    std::optional<qint64> boletoCarencia {};
+    std::optional<QString> boletoInstrucao {};
+    std::optional<QString> boletoLocalPagamento {};
+    std::optional<QString> boletoAceite {};
+    std::optional<qint64> boletoTipoProtesto {};
+    std::optional<QString> codigoConvenio {};
 
     static QString typeName() { return QStringLiteral("ContaCorrente"); }
     static ContaCorrente fromJson(const vn::Json &json);

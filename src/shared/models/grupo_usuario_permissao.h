@@ -14,14 +14,14 @@ namespace vn {
 
 struct GrupoUsuarioPermissao
 {
-    std::optional<qint64> grupoUsuarioId{};
-    std::optional<QString> tipo{};
-    std::optional<QString> objeto{};
-    std::optional<bool> alterar{};
-    std::optional<bool> incluir{};
-    std::optional<bool> excluir{};
-    std::optional<bool> liberar{};
-    std::optional<bool> confirmar{};
+    std::optional<qint64> grupoUsuarioId {};
+    std::optional<QString> tipo {};
+    std::optional<QString> objeto {};
+    std::optional<bool> alterar {};
+    std::optional<bool> incluir {};
+    std::optional<bool> excluir {};
+    std::optional<bool> liberar {};
+    std::optional<bool> confirmar {};
 
     static QString typeName() { return QStringLiteral("GrupoUsuarioPermissao"); }
     static GrupoUsuarioPermissao fromJson(const vn::Json &json);

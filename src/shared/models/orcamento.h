@@ -16,62 +16,62 @@ namespace vn {
 
 struct Orcamento
 {
-    std::optional<qint64> id{};
-    std::optional<qint64> empresaId{};
-    std::optional<qint64> clienteId{};
-    std::optional<qint64> vendedorId{};
-    std::optional<qint64> faturadorId{};
-    std::optional<QString> dataEmissao{};
-    std::optional<QString> horaEmissao{};
-    std::optional<QString> dataFaturamento{};
-    std::optional<QString> horaFaturamento{};
-    std::optional<double> valorProdutos{};
-    std::optional<double> valorServicos{};
-    std::optional<double> percentualDesconto{};
-    std::optional<double> valorDesconto{};
-    std::optional<double> descontoItens{};
-    std::optional<double> percentualAcrescimo{};
-    std::optional<double> valorAcrescimo{};
-    std::optional<double> valorBruto{};
-    std::optional<double> valorLiquido{};
-    std::optional<double> valorPago{};
-    std::optional<double> valorIcmsSt{};
-    std::optional<QString> entregaLogradouro{};
-    std::optional<QString> entregaNumero{};
-    std::optional<QString> entregaBairro{};
-    std::optional<QString> entregaComplemento{};
-    std::optional<QString> entregaUf{}; // key "entregaUF"
-    std::optional<qint64> entregaCidadeId{};
-    std::optional<qint64> situacao{}; // 1 in progress, 2 billed, 4 closing
-    std::optional<bool> clienteSemCadastro{};
-    std::optional<QString> clienteNome{};
-    std::optional<QString> clienteCnpjCpf{};
-    std::optional<bool> impresso{};
-    std::optional<QString> numeroMesa{};
-    std::optional<qint64> tipoPedido{}; // 2 counter sale, 4 card, 5 table, 6 ticket
-    std::optional<QString> observacoes{};
-    std::optional<QString> numeroDocFiscal{};
-    std::optional<qint64> planoPagamentoId{};
-    std::optional<QString> planoPagamento{};
-    std::optional<qint64> movimentoId{};
-    std::optional<qint64> tipoMovimentacaoId{};
-    std::optional<bool> vendaEntrega{};
-    std::optional<QString> entregaObservacao{};
-    std::optional<QString> entregaTelefoneCliente{};
-    std::optional<qint64> situacaoBloqueio{}; // 2 locked for closing
-    std::optional<double> taxaServico{};
-    std::optional<double> percentualTaxaServico{};
-    std::optional<bool> conferido{};
-    std::optional<qint64> usuarioFechamentoId{};
-    std::optional<double> valorInformado{};
-    std::optional<QString> guid{};
-    std::optional<QString> clienteGuid{};
-    std::optional<bool> cancelado{};
-    std::optional<bool> removerTaxaServico{};
-    std::optional<qint64> entregaBairroId{};
-    std::optional<double> valorTaxaEntrega{};
-    std::optional<qint64> romaneioId{};
-    std::optional<double> valorTroco{};
+    std::optional<qint64> id {};
+    std::optional<qint64> empresaId {};
+    std::optional<qint64> clienteId {};
+    std::optional<qint64> vendedorId {};
+    std::optional<qint64> faturadorId {};
+    std::optional<QString> dataEmissao {};
+    std::optional<QString> horaEmissao {};
+    std::optional<QString> dataFaturamento {};
+    std::optional<QString> horaFaturamento {};
+    std::optional<double> valorProdutos {};
+    std::optional<double> valorServicos {};
+    std::optional<double> percentualDesconto {};
+    std::optional<double> valorDesconto {};
+    std::optional<double> descontoItens {};
+    std::optional<double> percentualAcrescimo {};
+    std::optional<double> valorAcrescimo {};
+    std::optional<double> valorBruto {};
+    std::optional<double> valorLiquido {};
+    std::optional<double> valorPago {};
+    std::optional<double> valorIcmsSt {};
+    std::optional<QString> entregaLogradouro {};
+    std::optional<QString> entregaNumero {};
+    std::optional<QString> entregaBairro {};
+    std::optional<QString> entregaComplemento {};
+    std::optional<QString> entregaUf {}; // key "entregaUF"
+    std::optional<qint64> entregaCidadeId {};
+    std::optional<qint64> situacao {}; // 1 in progress, 2 billed, 4 closing
+    std::optional<bool> clienteSemCadastro {};
+    std::optional<QString> clienteNome {};
+    std::optional<QString> clienteCnpjCpf {};
+    std::optional<bool> impresso {};
+    std::optional<QString> numeroMesa {};
+    std::optional<qint64> tipoPedido {}; // 2 counter sale, 4 card, 5 table, 6 ticket
+    std::optional<QString> observacoes {};
+    std::optional<QString> numeroDocFiscal {};
+    std::optional<qint64> planoPagamentoId {};
+    std::optional<QString> planoPagamento {};
+    std::optional<qint64> movimentoId {};
+    std::optional<qint64> tipoMovimentacaoId {};
+    std::optional<bool> vendaEntrega {};
+    std::optional<QString> entregaObservacao {};
+    std::optional<QString> entregaTelefoneCliente {};
+    std::optional<qint64> situacaoBloqueio {}; // 2 locked for closing
+    std::optional<double> taxaServico {};
+    std::optional<double> percentualTaxaServico {};
+    std::optional<bool> conferido {};
+    std::optional<qint64> usuarioFechamentoId {};
+    std::optional<double> valorInformado {};
+    std::optional<QString> guid {};
+    std::optional<QString> clienteGuid {};
+    std::optional<bool> cancelado {};
+    std::optional<bool> removerTaxaServico {};
+    std::optional<qint64> entregaBairroId {};
+    std::optional<double> valorTaxaEntrega {};
+    std::optional<qint64> romaneioId {};
+    std::optional<double> valorTroco {};
 
     static QString typeName() { return QStringLiteral("Orcamento"); }
     static Orcamento fromJson(const vn::Json &json);
@@ -82,66 +82,66 @@ struct Orcamento
     // A value left out (or nullopt) keeps the order's own.
     struct Changes
     {
-        std::optional<qint64> clienteId{};
-        std::optional<QString> clienteNome{};
-        std::optional<bool> clienteSemCadastro{};
-        std::optional<QString> entregaBairro{};
-        std::optional<qint64> entregaCidadeId{};
-        std::optional<QString> entregaLogradouro{};
-        std::optional<QString> entregaNumero{};
-        std::optional<QString> entregaTelefoneCliente{};
-        std::optional<QString> entregaUf{};
-        std::optional<QString> observacoes{};
-        std::optional<qint64> situacaoBloqueio{};
-        std::optional<qint64> tipoPedido{};
+        std::optional<qint64> clienteId {};
+        std::optional<QString> clienteNome {};
+        std::optional<bool> clienteSemCadastro {};
+        std::optional<QString> entregaBairro {};
+        std::optional<qint64> entregaCidadeId {};
+        std::optional<QString> entregaLogradouro {};
+        std::optional<QString> entregaNumero {};
+        std::optional<QString> entregaTelefoneCliente {};
+        std::optional<QString> entregaUf {};
+        std::optional<QString> observacoes {};
+        std::optional<qint64> situacaoBloqueio {};
+        std::optional<qint64> tipoPedido {};
     };
     Orcamento copyWith(const Changes &changes) const;
 };
 
 struct OrcamentoItem
 {
-    std::optional<qint64> id{};
-    std::optional<qint64> orcamentoId{};
-    std::optional<qint64> sequencia{};
-    std::optional<qint64> produtoId{};
-    std::optional<qint64> unidadeId{};
-    std::optional<QString> descricao{};
-    std::optional<double> valorUnitario{};
-    std::optional<double> valorDesconto{};
-    std::optional<double> descontoVenda{};
-    std::optional<double> valorAcrescimo{};
-    std::optional<double> quantidade{};
-    std::optional<double> valorBruto{};
-    std::optional<double> valorLiquido{};
-    std::optional<double> precoCusto{};
-    std::optional<double> precoCompra{};
-    std::optional<double> precoVenda{};
-    std::optional<bool> impresso{};
-    std::optional<bool> cancelado{};
-    std::optional<QString> tipoPreco{};
-    std::optional<double> valorIcmsSt{};
-    std::optional<double> qtdeDevolvida{};
-    std::optional<qint64> funcionarioId{};
-    std::optional<QString> data{};
-    std::optional<QString> hora{};
-    std::optional<QString> observacao{};
-    std::optional<double> valorPago{};
-    std::optional<double> qtdePago{};
-    std::optional<double> qtdeTransferido{};
-    std::optional<double> percentualTaxaServico{};
-    std::optional<double> valorTaxaServico{};
-    std::optional<double> quantidadeSecundaria{};
-    std::optional<qint64> unidadeSecundariaId{};
-    std::optional<qint64> produtoGradeId{};
-    std::optional<double> percentualComissao{};
-    std::optional<QString> orcamentoGuid{};
-    std::optional<qint64> orcamentoOrigemId{};
-    std::optional<double> valorAdicionais{};
-    std::optional<double> percentualComissaoProduto{};
-    std::optional<qint64> funcionarioCancelamentoId{};
-    std::optional<double> quantidadeDevolvida{};
-    std::optional<double> quantidadeReservada{};
-    std::optional<double> valorInformado{};
+    std::optional<qint64> id {};
+    std::optional<qint64> orcamentoId {};
+    std::optional<qint64> sequencia {};
+    std::optional<qint64> produtoId {};
+    std::optional<qint64> unidadeId {};
+    std::optional<QString> descricao {};
+    std::optional<double> valorUnitario {};
+    std::optional<double> valorDesconto {};
+    std::optional<double> descontoVenda {};
+    std::optional<double> valorAcrescimo {};
+    std::optional<double> quantidade {};
+    std::optional<double> valorBruto {};
+    std::optional<double> valorLiquido {};
+    std::optional<double> precoCusto {};
+    std::optional<double> precoCompra {};
+    std::optional<double> precoVenda {};
+    std::optional<bool> impresso {};
+    std::optional<bool> cancelado {};
+    std::optional<QString> tipoPreco {};
+    std::optional<double> valorIcmsSt {};
+    std::optional<double> qtdeDevolvida {};
+    std::optional<qint64> funcionarioId {};
+    std::optional<QString> data {};
+    std::optional<QString> hora {};
+    std::optional<QString> observacao {};
+    std::optional<double> valorPago {};
+    std::optional<double> qtdePago {};
+    std::optional<double> qtdeTransferido {};
+    std::optional<double> percentualTaxaServico {};
+    std::optional<double> valorTaxaServico {};
+    std::optional<double> quantidadeSecundaria {};
+    std::optional<qint64> unidadeSecundariaId {};
+    std::optional<qint64> produtoGradeId {};
+    std::optional<double> percentualComissao {};
+    std::optional<QString> orcamentoGuid {};
+    std::optional<qint64> orcamentoOrigemId {};
+    std::optional<double> valorAdicionais {};
+    std::optional<double> percentualComissaoProduto {};
+    std::optional<qint64> funcionarioCancelamentoId {};
+    std::optional<double> quantidadeDevolvida {};
+    std::optional<double> quantidadeReservada {};
+    std::optional<double> valorInformado {};
 
     static QString typeName() { return QStringLiteral("OrcamentoItem"); }
     static OrcamentoItem fromJson(const vn::Json &json);
@@ -152,11 +152,11 @@ struct OrcamentoItem
 // two records read from two replies are two keys (key such maps by object, not by value).
 struct Adicional
 {
-    std::optional<qint64> id{};
-    std::optional<qint64> unidadeId{};
-    std::optional<double> valorUnitario{};
-    std::optional<bool> inativo{};
-    std::optional<QString> descricao{};
+    std::optional<qint64> id {};
+    std::optional<qint64> unidadeId {};
+    std::optional<double> valorUnitario {};
+    std::optional<bool> inativo {};
+    std::optional<QString> descricao {};
 
     static QString typeName() { return QStringLiteral("Adicional"); }
     static Adicional fromJson(const vn::Json &json);
@@ -168,7 +168,7 @@ struct Adicional
 // any JSON number (1 as well as 1.0).
 struct OrcamentoItemAdicionalExternal
 {
-    Adicional adicional{};
+    Adicional adicional {};
     qint64 orcamentoItemId = 0;
     qint64 adicionalId = 0;
     double quantidade = 0;

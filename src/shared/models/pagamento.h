@@ -15,22 +15,22 @@ namespace vn {
 // One payment of an order.
 struct OrcamentoPag
 {
-    std::optional<qint64> id{};
-    std::optional<qint64> orcamentoId{};
-    std::optional<qint64> sequencia{};
-    std::optional<QString> vencimento{};
-    std::optional<double> valorPago{};
-    std::optional<double> valorInformado{};
-    std::optional<qint64> tituloId{};
-    std::optional<qint64> receberId{};
-    std::optional<qint64> funcionarioId{};
-    std::optional<qint64> valeCreditoId{};
-    std::optional<qint64> orcamentoOrigemId{};
-    std::optional<qint64> bandeiraCartaoId{};
-    std::optional<QString> codigoAutCartao{};
-    std::optional<QString> codigoUnicoPagamentoParcial{};
-    std::optional<qint64> parcelasCartao{};
-    std::optional<QString> observacoesCartao{};
+    std::optional<qint64> id {};
+    std::optional<qint64> orcamentoId {};
+    std::optional<qint64> sequencia {};
+    std::optional<QString> vencimento {};
+    std::optional<double> valorPago {};
+    std::optional<double> valorInformado {};
+    std::optional<qint64> tituloId {};
+    std::optional<qint64> receberId {};
+    std::optional<qint64> funcionarioId {};
+    std::optional<qint64> valeCreditoId {};
+    std::optional<qint64> orcamentoOrigemId {};
+    std::optional<qint64> bandeiraCartaoId {};
+    std::optional<QString> codigoAutCartao {};
+    std::optional<QString> codigoUnicoPagamentoParcial {};
+    std::optional<qint64> parcelasCartao {};
+    std::optional<QString> observacoesCartao {};
 
     static QString typeName() { return QStringLiteral("OrcamentoPag"); }
     static OrcamentoPag fromJson(const vn::Json &json);
@@ -40,25 +40,25 @@ struct OrcamentoPag
 // One cash-desk period of an employee on a cash account, with its totals.
 struct Movimento
 {
-    std::optional<qint64> id{};
-    std::optional<QString> dataAbertura{};
-    std::optional<QString> horaAbertura{};
-    std::optional<double> valorAbertura{};
-    std::optional<QString> dataFechamento{};
-    std::optional<QString> horaFechamento{};
-    std::optional<qint64> situacao{};
-    std::optional<QString> codigoRetaguarda{};
-    std::optional<double> totalEntrada{};
-    std::optional<double> totalSaida{};
-    std::optional<double> saldo{};
-    std::optional<double> saldoFisico{};
-    std::optional<double> valorConferencia{};
-    std::optional<double> valorDiferenca{};
-    std::optional<qint64> contaCorrenteId{};
-    std::optional<qint64> empresaId{};
-    std::optional<qint64> funcionarioAberturaId{};
-    std::optional<qint64> funcionarioFechamentoId{};
-    std::optional<double> valorFechamento{};
+    std::optional<qint64> id {};
+    std::optional<QString> dataAbertura {};
+    std::optional<QString> horaAbertura {};
+    std::optional<double> valorAbertura {};
+    std::optional<QString> dataFechamento {};
+    std::optional<QString> horaFechamento {};
+    std::optional<qint64> situacao {};
+    std::optional<QString> codigoRetaguarda {};
+    std::optional<double> totalEntrada {};
+    std::optional<double> totalSaida {};
+    std::optional<double> saldo {};
+    std::optional<double> saldoFisico {};
+    std::optional<double> valorConferencia {};
+    std::optional<double> valorDiferenca {};
+    std::optional<qint64> contaCorrenteId {};
+    std::optional<qint64> empresaId {};
+    std::optional<qint64> funcionarioAberturaId {};
+    std::optional<qint64> funcionarioFechamentoId {};
+    std::optional<double> valorFechamento {};
 
     static QString typeName() { return QStringLiteral("Movimento"); }
     static Movimento fromJson(const vn::Json &json);
@@ -68,17 +68,17 @@ struct Movimento
 // A payment title (means of payment). `tipoTitulo` n is TituloTipoTitulo value n - 1.
 struct Titulo
 {
-    std::optional<qint64> id{};
-    std::optional<QString> descricao{};
-    vn::Json codigoPdv{};
-    vn::Json gerenciadorTef{};
-    std::optional<bool> inativo{};
-    std::optional<qint64> tipoNfe{};
-    std::optional<qint64> contaCorrenteId{};
-    std::optional<qint64> tipoRecebimento{};
-    std::optional<qint64> tipoTitulo{};
-    std::optional<bool> exigirEmissaoNFCe{};
-    std::optional<bool> gerarParcelas{};
+    std::optional<qint64> id {};
+    std::optional<QString> descricao {};
+    vn::Json codigoPdv {};
+    vn::Json gerenciadorTef {};
+    std::optional<bool> inativo {};
+    std::optional<qint64> tipoNfe {};
+    std::optional<qint64> contaCorrenteId {};
+    std::optional<qint64> tipoRecebimento {};
+    std::optional<qint64> tipoTitulo {};
+    std::optional<bool> exigirEmissaoNFCe {};
+    std::optional<bool> gerarParcelas {};
 
     static QString typeName() { return QStringLiteral("Titulo"); }
     static Titulo fromJson(const vn::Json &json);
@@ -88,14 +88,14 @@ struct Titulo
 // The print setting of one report ("Pedido.PED0001").
 struct ConfiguracaoRelatorioItem
 {
-    std::optional<qint64> id{};
-    std::optional<QString> codigoRelatorio{};
-    std::optional<qint64> copias{};
-    std::optional<qint64> destinoImpressao{};
-    std::optional<QString> impressoraPadrao{};
-    std::optional<qint64> configuracaoRelatorioId{};
-    std::optional<bool> exibirConfigImpressao{};
-    std::optional<QString> descricaoRelatorio{};
+    std::optional<qint64> id {};
+    std::optional<QString> codigoRelatorio {};
+    std::optional<qint64> copias {};
+    std::optional<qint64> destinoImpressao {};
+    std::optional<QString> impressoraPadrao {};
+    std::optional<qint64> configuracaoRelatorioId {};
+    std::optional<bool> exibirConfigImpressao {};
+    std::optional<QString> descricaoRelatorio {};
 
     static QString typeName() { return QStringLiteral("ConfiguracaoRelatorioItem"); }
     static ConfiguracaoRelatorioItem fromJson(const vn::Json &json);

@@ -15,10 +15,10 @@ namespace vn {
 
 struct PessoaContaCorrente
 {
-    std::optional<qint64> id{};
-    std::optional<qint64> pessoaId{};
-    std::optional<qint64> contaCorrenteId{};
-    std::optional<bool> padrao{};
+    std::optional<qint64> id {};
+    std::optional<qint64> pessoaId {};
+    std::optional<qint64> contaCorrenteId {};
+    std::optional<bool> padrao {};
 
     static QString typeName() { return QStringLiteral("PessoaContaCorrente"); }
     static PessoaContaCorrente fromJson(const vn::Json &json);

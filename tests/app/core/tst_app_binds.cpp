@@ -1,6 +1,6 @@
 #include "app/core/startup/app_binds.h"
-#include "app/core/storage/memory.h"
 #include "app/core/startup/service_registry.h"
+#include "app/core/storage/memory.h"
 #include "shared/data/app_client_provider.h"
 #include "shared/data/client_memory.h"
 #include "support/server_access_fixture.h"
@@ -63,8 +63,11 @@ private slots:
         syncWait(AppBinds::initialize());
         const auto provider = vn::ServiceRegistry::instance().get<AppClientProvider>();
         syncWait(provider->get(QStringLiteral("/estoque/grupoproduto"), QStringLiteral("data")));
-        QVERIFY(!other.requestsTo(QStringLiteral("GET"), QStringLiteral("/estoque/grupoproduto")).isEmpty());
-        QVERIFY(m_fixture->server().requestsTo(QStringLiteral("GET"), QStringLiteral("/estoque/grupoproduto")).isEmpty());
+        QVERIFY(!other.requestsTo(QStringLiteral("GET"), QStringLiteral("/estoque/grupoproduto"))
+                     .isEmpty());
+        QVERIFY(m_fixture->server()
+                    .requestsTo(QStringLiteral("GET"), QStringLiteral("/estoque/grupoproduto"))
+                    .isEmpty());
     }
 };
 

@@ -1,10 +1,10 @@
-#include "app/core/startup/app_widget.h"
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/navigation/v_navigator.h"
+#include "app/core/startup/app_widget.h"
 #include "app/core/startup/portuguese_locale.h"
 #include "app/core/startup/service_registry.h"
 #include "app/core/theme/theme_provider.h"
-#include "app/core/navigation/v_navigator.h"
 #include "app/routes/routes.h"
 #include "app/routes/vpages.h"
 

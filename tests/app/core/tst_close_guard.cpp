@@ -1,7 +1,7 @@
 #include "app/core/navigation/global_keys.h"
+#include "app/core/navigation/navigator.h"
 #include "app/core/startup/main_window.h"
 #include "app/core/startup/my_window_listener.h"
-#include "app/core/navigation/navigator.h"
 #include "app/core/startup/nfce_dialog_flag.h"
 #include "app/core/startup/portuguese_locale.h"
 #include "app/core/startup/startup.h"

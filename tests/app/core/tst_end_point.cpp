@@ -1,5 +1,5 @@
-#include "app/core/storage/memory.h"
 #include "app/core/startup/service_registry.h"
+#include "app/core/storage/memory.h"
 #include "app/core/utils/end_point.h"
 #include "shared/data/client_memory.h"
 #include "shared/models/produto_grupo.h"
@@ -17,8 +17,7 @@ namespace {
 
 const VRequestOptions<ProdutoGrupo> kTypedGet { .fromJson = &ProdutoGrupo::fromJson };
 
-template<typename T>
-vn::Json errorMapOf(QCoro::Task<QList<T>> task)
+template<typename T> vn::Json errorMapOf(QCoro::Task<QList<T>> task)
 {
     try {
         syncWait(std::move(task));
@@ -52,7 +51,8 @@ private slots:
 
     void typedGetReadsEveryRecord()
     {
-        const auto groups = syncWait(EndPoint(QStringLiteral("/estoque/grupoproduto")).get(kTypedGet));
+        const auto groups
+            = syncWait(EndPoint(QStringLiteral("/estoque/grupoproduto")).get(kTypedGet));
         QVERIFY(groups.size() > 1);
         QVERIFY(groups.first().descricao.has_value());
     }
@@ -68,8 +68,8 @@ private slots:
     {
         auto options = kTypedGet;
         options.exportKey = QString();
-        server().override(backoffice::Override::json(QStringLiteral("GET"), QStringLiteral("/t/whole"), 200,
-                                                     vn::Json { { "id", 9 }, { "descricao", "Bebidas" } }));
+        server().override(backoffice::Override::json(QStringLiteral("GET"),
+            QStringLiteral("/t/whole"), 200, vn::Json { { "id", 9 }, { "descricao", "Bebidas" } }));
         const auto list = syncWait(EndPoint(QStringLiteral("/t/whole")).get(options));
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().descricao, std::optional<QString>(QStringLiteral("Bebidas")));
@@ -78,7 +78,8 @@ private slots:
     void untypedPostAndDeleteGiveOneNull()
     {
         vn::test::LogCapture log;
-        const auto posted = syncWait(EndPoint(QStringLiteral("/__test/reply/object")).post(VRequestOptions<vn::Json> {}));
+        const auto posted = syncWait(
+            EndPoint(QStringLiteral("/__test/reply/object")).post(VRequestOptions<vn::Json> {}));
         QCOMPARE(posted.size(), 1);
         QVERIFY(posted.first().is_null());
         const auto deleted = syncWait(EndPoint(QStringLiteral("/__test/reply/object")).delete_());
@@ -100,16 +101,26 @@ private slots:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("expected"); // the error map as JSON text
         QTest::newRow("typed post with default ignore")
-                << "/__test/reply/object" << "POST"
-                << "{\"debugMessage\":\"type 'Null' is not a subtype of type 'List' or 'Map'\",\"status\":500}";
-        QTest::newRow("data null") << "/__test/reply/null" << "GET"
-                                   << "{\"debugMessage\":\"type 'Null' is not a subtype of type 'List' or 'Map'\",\"status\":500}";
-        QTest::newRow("404 with Error") << "/__test/reply/status/404" << "GET"
+            << "/__test/reply/object"
+            << "POST"
+            << "{\"debugMessage\":\"type 'Null' is not a subtype of type 'List' or "
+               "'Map'\",\"status\":500}";
+        QTest::newRow("data null") << "/__test/reply/null"
+                                   << "GET"
+                                   << "{\"debugMessage\":\"type 'Null' is not a subtype of type "
+                                      "'List' or 'Map'\",\"status\":500}";
+        QTest::newRow("404 with Error") << "/__test/reply/status/404"
+                                        << "GET"
                                         << "HTTP 404";
-        QTest::newRow("500 plain text") << "/__test/reply/status/500" << "GET" << "HTTP 500";
-        QTest::newRow("204 on get") << "/__test/reply/status/204" << "GET"
+        QTest::newRow("500 plain text") << "/__test/reply/status/500"
+                                        << "GET"
+                                        << "HTTP 500";
+        QTest::newRow("204 on get") << "/__test/reply/status/204"
+                                    << "GET"
                                     << "{\"debugMessage\":\"invalid status 204\",\"status\":500}";
-        QTest::newRow("no data key") << "/__test/reply/nodata" << "GET" << "NODATA";
+        QTest::newRow("no data key") << "/__test/reply/nodata"
+                                     << "GET"
+                                     << "NODATA";
     }
     void failures()
     {
@@ -138,7 +149,7 @@ private slots:
         } else if (expected == u"NODATA") {
             QCOMPARE(map.at("status").get<int>(), 500);
             QVERIFY(QString::fromStdString(map.at("debugMessage").get<std::string>())
-                            .startsWith(u"[_exportObjectData] >> cant export "));
+                        .startsWith(u"[_exportObjectData] >> cant export "));
         } else {
             QCOMPARE(text(map), expected);
         }
@@ -152,18 +163,19 @@ private slots:
         probe.close();
         const vn::Json map = errorMapOf(EndPoint(url).get(kTypedGet));
         QCOMPARE(text(map),
-                 QStringLiteral("{\"message\":null,\"debugMessage\":\"") + url
-                         + QStringLiteral(" -- null\",\"status\":null}"));
+            QStringLiteral("{\"message\":null,\"debugMessage\":\"") + url
+                + QStringLiteral(" -- null\",\"status\":null}"));
     }
 
     void oneBadElementFailsTheWholeList()
     {
-        server().override(backoffice::Override::json(
-                QStringLiteral("GET"), QStringLiteral("/t/mixed"), 200,
-                vn::Json { { "data", vn::Json::array({ { { "id", 1 } }, { { "id", "dois" } } }) } }));
+        server().override(backoffice::Override::json(QStringLiteral("GET"),
+            QStringLiteral("/t/mixed"), 200,
+            vn::Json { { "data", vn::Json::array({ { { "id", 1 } }, { { "id", "dois" } } }) } }));
         const vn::Json map = errorMapOf(EndPoint(QStringLiteral("/t/mixed")).get(kTypedGet));
         QCOMPARE(map.at("status").get<int>(), 500);
-        QVERIFY(QString::fromStdString(map.at("debugMessage").get<std::string>()).contains(u"ProdutoGrupo.id"));
+        QVERIFY(QString::fromStdString(map.at("debugMessage").get<std::string>())
+                    .contains(u"ProdutoGrupo.id"));
     }
 
     void unregisteredProviderFailsUnchanged()
@@ -190,19 +202,21 @@ private slots:
         kept.descricao = QStringLiteral("Guardado");
         syncWait(box->put(vn::BoxKey(QStringLiteral("g77")), vn::BoxValue::fromRecord(kept)));
         vn::test::LogCapture log;
-        server().override(backoffice::Override::text(QStringLiteral("GET"), QStringLiteral("/t/offline"), 500,
-                                                     QStringLiteral("fora do ar")));
+        server().override(backoffice::Override::text(QStringLiteral("GET"),
+            QStringLiteral("/t/offline"), 500, QStringLiteral("fora do ar")));
         const auto list = syncWait(EndPoint(QStringLiteral("/t/offline")).get(kTypedGet));
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().id, std::optional<qint64>(77));
         QVERIFY(log.contains(QStringLiteral(
-                "[memoryHandle]>> WARNING \nHandleRequestResponse<ProdutoGrupo>\n from memory ---->")));
+            "[memoryHandle]>> WARNING \nHandleRequestResponse<ProdutoGrupo>\n from memory ---->")));
         // A failed write goes straight to the error map, whatever the offline box holds.
-        server().override(backoffice::Override::text(QStringLiteral("POST"), QStringLiteral("/t/offline"),
-                                                     500, QStringLiteral("fora do ar")));
+        server().override(backoffice::Override::text(QStringLiteral("POST"),
+            QStringLiteral("/t/offline"), 500, QStringLiteral("fora do ar")));
         auto write = kTypedGet;
         write.ignoreResponse = false;
-        QCOMPARE(errorMapOf(EndPoint(QStringLiteral("/t/offline")).post(write)).at("status").get<int>(), 500);
+        QCOMPARE(
+            errorMapOf(EndPoint(QStringLiteral("/t/offline")).post(write)).at("status").get<int>(),
+            500);
         syncWait(SyncRepository::boxByType<ProdutoGrupo>().clear());
         QVERIFY(!errorMapOf(EndPoint(QStringLiteral("/t/offline")).get(kTypedGet)).is_string());
     }

@@ -10,12 +10,13 @@ private slots:
     {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("text");
-        QTest::newRow("http")
-                << "{\"message\":\"Mesa não encontrada\",\"debugMessage\":\"/mesas/1 -- {\\\"Error\\\":\\\"Mesa não encontrada\\\"}\",\"status\":404}"
-                << "{message: Mesa não encontrada, debugMessage: /mesas/1 -- {\"Error\":\"Mesa não encontrada\"}, status: 404}";
+        QTest::newRow("http") << "{\"message\":\"Mesa não encontrada\",\"debugMessage\":\"/mesas/1 "
+                                 "-- {\\\"Error\\\":\\\"Mesa não encontrada\\\"}\",\"status\":404}"
+                              << "{message: Mesa não encontrada, debugMessage: /mesas/1 -- "
+                                 "{\"Error\":\"Mesa não encontrada\"}, status: 404}";
         QTest::newRow("no reply")
-                << "{\"message\":null,\"debugMessage\":\"/x -- null\",\"status\":null}"
-                << "{message: null, debugMessage: /x -- null, status: null}";
+            << "{\"message\":null,\"debugMessage\":\"/x -- null\",\"status\":null}"
+            << "{message: null, debugMessage: /x -- null, status: null}";
         QTest::newRow("other") << "{\"debugMessage\":\"invalid status 204\",\"status\":500}"
                                << "{debugMessage: invalid status 204, status: 500}";
     }

@@ -1,6 +1,6 @@
 #include "app/core/enums.h"
-#include "app/core/text/formats.h"
 #include "app/core/hotkeys/keyboard.h"
+#include "app/core/text/formats.h"
 #include "app/core/text/validators.h"
 #include "app/data/global_notifier.h"
 
@@ -31,19 +31,25 @@ private slots:
         const QVariant none;
         QTest::newRow("zero") << 0.0 << 2 << none << u"R$"_s + nbsp + u"0,00"_s;
         QTest::newRow("thousands") << 1234.5 << 2 << none << u"R$"_s + nbsp + u"1.234,50"_s;
-        QTest::newRow("millions, cut") << 1234567.891 << 2 << none << u"R$"_s + nbsp + u"1.234.567,89"_s;
+        QTest::newRow("millions, cut")
+            << 1234567.891 << 2 << none << u"R$"_s + nbsp + u"1.234.567,89"_s;
         QTest::newRow("three decimals") << 1.5 << 3 << none << u"R$"_s + nbsp + u"1,500"_s;
         QTest::newRow("no decimals") << 1234.5 << 0 << none << u"R$"_s + nbsp + u"1.235"_s;
         QTest::newRow("half up") << 0.125 << 2 << none << u"R$"_s + nbsp + u"0,13"_s;
-        QTest::newRow("decimal text, not binary") << 1.005 << 2 << none << u"R$"_s + nbsp + u"1,01"_s;
-        QTest::newRow("carry into thousands") << 999.995 << 2 << none << u"R$"_s + nbsp + u"1.000,00"_s;
+        QTest::newRow("decimal text, not binary")
+            << 1.005 << 2 << none << u"R$"_s + nbsp + u"1,01"_s;
+        QTest::newRow("carry into thousands")
+            << 999.995 << 2 << none << u"R$"_s + nbsp + u"1.000,00"_s;
         QTest::newRow("negative") << -1234.5 << 2 << none << u"-R$"_s + nbsp + u"1.234,50"_s;
-        QTest::newRow("negative rounding to zero") << -0.001 << 2 << none << u"R$"_s + nbsp + u"0,00"_s;
-        QTest::newRow("large") << 1e15 << 2 << none << u"R$"_s + nbsp + u"1.000.000.000.000.000,00"_s;
+        QTest::newRow("negative rounding to zero")
+            << -0.001 << 2 << none << u"R$"_s + nbsp + u"0,00"_s;
+        QTest::newRow("large") << 1e15 << 2 << none
+                               << u"R$"_s + nbsp + u"1.000.000.000.000.000,00"_s;
         QTest::newRow("empty currency") << 1234.5 << 2 << QVariant(u""_s) << u"1.234,50"_s;
         QTest::newRow("empty currency negative") << -7.0 << 2 << QVariant(u""_s) << u"-7,00"_s;
         QTest::newRow("BRL") << 10.0 << 2 << QVariant(u"BRL"_s) << u"R$"_s + nbsp + u"10,00"_s;
-        QTest::newRow("other currency") << 10.0 << 2 << QVariant(u"USD"_s) << u"USD"_s + nbsp + u"10,00"_s;
+        QTest::newRow("other currency")
+            << 10.0 << 2 << QVariant(u"USD"_s) << u"USD"_s + nbsp + u"10,00"_s;
     }
 
     void toMoney()
@@ -79,8 +85,9 @@ private slots:
         const auto value = vn::Decimal::parse(amount);
         QVERIFY(value);
         QCOMPARE(DoubleFormater::toMoney(*value), expected);
-        QCOMPARE(DoubleFormater::toMoney(*value, u""_s), expected.mid(expected.indexOf(nbsp) + 1)
-                         .prepend(expected.startsWith(u'-') ? u"-"_s : QString()));
+        QCOMPARE(DoubleFormater::toMoney(*value, u""_s),
+            expected.mid(expected.indexOf(nbsp) + 1)
+                .prepend(expected.startsWith(u'-') ? u"-"_s : QString()));
     }
 
     void toMoneyMatchesQtCurrencyFormat()
@@ -96,24 +103,66 @@ private slots:
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("date") << "toDate" << "2024-03-05T10:20:30" << "T" << "05/03/24";
-        QTest::newRow("date, other separator") << "toDate" << "2024-03-05 10:20:30" << " " << "05/03/24";
-        QTest::newRow("date only") << "toDate" << "2024-03-05" << "T" << "05/03/24";
-        QTest::newRow("hour padded") << "toHour" << "2024-03-05T9:5:00" << "T" << "09:05";
-        QTest::newRow("hour with fraction") << "toHour" << "2024-03-05T10:20:30.123" << "T" << "10:20";
-        QTest::newRow("hour alone") << "toHour" << "7:30" << "T" << "07:30";
-        QTest::newRow("hour without minutes") << "toHour" << "2024-03-05T9" << "T" << "09:00";
-        QTest::newRow("id padded") << "toIdString" << "42" << "" << "000042";
-        QTest::newRow("id long") << "toIdString" << "1234567" << "" << "1234567";
-        QTest::newRow("id empty") << "toIdString" << "" << "" << "000000";
-        QTest::newRow("name of two words, untouched") << "abbreviateName" << "  Ana Souza " << ""
+        QTest::newRow("date") << "toDate"
+                              << "2024-03-05T10:20:30"
+                              << "T"
+                              << "05/03/24";
+        QTest::newRow("date, other separator") << "toDate"
+                                               << "2024-03-05 10:20:30"
+                                               << " "
+                                               << "05/03/24";
+        QTest::newRow("date only") << "toDate"
+                                   << "2024-03-05"
+                                   << "T"
+                                   << "05/03/24";
+        QTest::newRow("hour padded") << "toHour"
+                                     << "2024-03-05T9:5:00"
+                                     << "T"
+                                     << "09:05";
+        QTest::newRow("hour with fraction") << "toHour"
+                                            << "2024-03-05T10:20:30.123"
+                                            << "T"
+                                            << "10:20";
+        QTest::newRow("hour alone") << "toHour"
+                                    << "7:30"
+                                    << "T"
+                                    << "07:30";
+        QTest::newRow("hour without minutes") << "toHour"
+                                              << "2024-03-05T9"
+                                              << "T"
+                                              << "09:00";
+        QTest::newRow("id padded") << "toIdString"
+                                   << "42"
+                                   << ""
+                                   << "000042";
+        QTest::newRow("id long") << "toIdString"
+                                 << "1234567"
+                                 << ""
+                                 << "1234567";
+        QTest::newRow("id empty") << "toIdString"
+                                  << ""
+                                  << ""
+                                  << "000000";
+        QTest::newRow("name of two words, untouched") << "abbreviateName"
+                                                      << "  Ana Souza "
+                                                      << ""
                                                       << "  Ana Souza ";
-        QTest::newRow("name of three words, trimmed") << "abbreviateName" << " Ana Maria Souza "
-                                                      << "" << "Ana Maria Souza";
-        QTest::newRow("name of five words") << "abbreviateName" << "w1 w2 w3 w4 w5" << "" << "w1 w2 w3 W.";
-        QTest::newRow("double space is a piece") << "abbreviateName" << "ana  maria souza" << ""
+        QTest::newRow("name of three words, trimmed") << "abbreviateName"
+                                                      << " Ana Maria Souza "
+                                                      << ""
+                                                      << "Ana Maria Souza";
+        QTest::newRow("name of five words") << "abbreviateName"
+                                            << "w1 w2 w3 w4 w5"
+                                            << ""
+                                            << "w1 w2 w3 W.";
+        QTest::newRow("double space is a piece") << "abbreviateName"
+                                                 << "ana  maria souza"
+                                                 << ""
                                                  << "ana  maria S.";
-        QTest::newRow("one word") << "abbreviateName" << "Ana" << "" << "Ana";
+        QTest::newRow("one word") << "abbreviateName"
+                                  << "Ana"
+                                  << ""
+                                  << "Ana";
     }
 
     void stringFormats()
@@ -185,8 +234,9 @@ private slots:
         QCOMPARE(vn::enumFromName<Modules>(u"Ticket"), std::nullopt);
 
         QList<std::pair<int, QString>> types(kTypeDescription.begin(), kTypeDescription.end());
-        QCOMPARE(types, (QList<std::pair<int, QString>> { { 5, u"Mesa"_s }, { 6, u"Ficha"_s },
-                                                          { 2, u"Balcão"_s }, { 4, u"Comanda"_s } }));
+        QCOMPARE(types,
+            (QList<std::pair<int, QString>> {
+                { 5, u"Mesa"_s }, { 6, u"Ficha"_s }, { 2, u"Balcão"_s }, { 4, u"Comanda"_s } }));
         QCOMPARE(kTypeDescription.value(3), std::nullopt);
     }
 
@@ -196,25 +246,44 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
 
-        QTest::newRow("cpf") << "cpf" << "52998224725" << true;
-        QTest::newRow("cpf formatted") << "cpf" << "529.982.247-25" << true;
-        QTest::newRow("cpf first digit 0") << "cpf" << "39053344705" << true;
-        QTest::newRow("cpf wrong second digit") << "cpf" << "52998224724" << false;
-        QTest::newRow("cpf wrong first digit") << "cpf" << "52998224735" << false;
-        QTest::newRow("cpf all alike") << "cpf" << "111.111.111-11" << false;
-        QTest::newRow("cpf 12345678909") << "cpf" << "12345678909" << false;
-        QTest::newRow("cpf 10 digits") << "cpf" << "5299822472" << false;
-        QTest::newRow("cpf 12 digits") << "cpf" << "529982247250" << false;
-        QTest::newRow("cpf empty") << "cpf" << "" << false;
-        QTest::newRow("cnpj") << "cnpj" << "11222333000181" << true;
-        QTest::newRow("cnpj formatted") << "cnpj" << "11.222.333/0001-81" << true;
-        QTest::newRow("cnpj second digit 0") << "cnpj" << "04.252.011/0001-10" << true;
-        QTest::newRow("cnpj leading zeros") << "cnpj" << "00000000000191" << true;
-        QTest::newRow("cnpj wrong digit") << "cnpj" << "11222333000182" << false;
-        QTest::newRow("cnpj all alike") << "cnpj" << "00000000000000" << false;
-        QTest::newRow("cnpj 13 digits") << "cnpj" << "1122233300018" << false;
-        QTest::newRow("cnpj 15 digits") << "cnpj" << "112223330001811" << false;
-        QTest::newRow("cnpj of a cpf") << "cnpj" << "52998224725" << false;
+        QTest::newRow("cpf") << "cpf"
+                             << "52998224725" << true;
+        QTest::newRow("cpf formatted") << "cpf"
+                                       << "529.982.247-25" << true;
+        QTest::newRow("cpf first digit 0") << "cpf"
+                                           << "39053344705" << true;
+        QTest::newRow("cpf wrong second digit") << "cpf"
+                                                << "52998224724" << false;
+        QTest::newRow("cpf wrong first digit") << "cpf"
+                                               << "52998224735" << false;
+        QTest::newRow("cpf all alike") << "cpf"
+                                       << "111.111.111-11" << false;
+        QTest::newRow("cpf 12345678909") << "cpf"
+                                         << "12345678909" << false;
+        QTest::newRow("cpf 10 digits") << "cpf"
+                                       << "5299822472" << false;
+        QTest::newRow("cpf 12 digits") << "cpf"
+                                       << "529982247250" << false;
+        QTest::newRow("cpf empty") << "cpf"
+                                   << "" << false;
+        QTest::newRow("cnpj") << "cnpj"
+                              << "11222333000181" << true;
+        QTest::newRow("cnpj formatted") << "cnpj"
+                                        << "11.222.333/0001-81" << true;
+        QTest::newRow("cnpj second digit 0") << "cnpj"
+                                             << "04.252.011/0001-10" << true;
+        QTest::newRow("cnpj leading zeros") << "cnpj"
+                                            << "00000000000191" << true;
+        QTest::newRow("cnpj wrong digit") << "cnpj"
+                                          << "11222333000182" << false;
+        QTest::newRow("cnpj all alike") << "cnpj"
+                                        << "00000000000000" << false;
+        QTest::newRow("cnpj 13 digits") << "cnpj"
+                                        << "1122233300018" << false;
+        QTest::newRow("cnpj 15 digits") << "cnpj"
+                                        << "112223330001811" << false;
+        QTest::newRow("cnpj of a cpf") << "cnpj"
+                                       << "52998224725" << false;
     }
 
     void taxpayerNumbers()
@@ -222,7 +291,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        QCOMPARE(kind == u"cpf" ? CPFValidator::isValid(text) : CNPJValidator::isValid(text), valid);
+        QCOMPARE(
+            kind == u"cpf" ? CPFValidator::isValid(text) : CNPJValidator::isValid(text), valid);
     }
 
     void strip() { QCOMPARE(CNPJValidator::strip(u" 11.222/333-x٣0"), u"112223330"_s); }

@@ -1,7 +1,7 @@
-#include "app/core/navigation/key_dispatcher.h"
 #include "app/core/hotkeys/keyboard.h"
-#include "app/data/global_notifier.h"
+#include "app/core/navigation/key_dispatcher.h"
 #include "app/core/storage/memory.h"
+#include "app/data/global_notifier.h"
 
 #include "support/sync_wait.h"
 
@@ -122,8 +122,9 @@ private slots:
 
     void unexpectedMembersAreIgnored()
     {
-        writeFile(filePath(), R"({"noSuchAction":"F5","CANCELINVOICE":"F2","print":7,)"
-                              R"("history":"bogus","printing":"","createNew":"F9"})");
+        writeFile(filePath(),
+            R"({"noSuchAction":"F5","CANCELINVOICE":"F2","print":7,)"
+            R"("history":"bogus","printing":"","createNew":"F9"})");
         load();
         auto expected = GlobalNotifier::keyboardKeysDefault();
         expected[Keyboard::createNew] = u"F9"_s;
@@ -184,7 +185,7 @@ private slots:
         vn::test::syncWait(Memory2::write(Keyboard::finishPayment, u"F5"_s));
         vn::test::syncWait(Memory2::write(Keyboard::history, u"F2"_s));
         QCOMPARE(readFile(filePath()),
-                 QByteArray(R"({"zzz":[1,2],"finishPayment":"F5","exit":"escape","history":"F2"})"));
+            QByteArray(R"({"zzz":[1,2],"finishPayment":"F5","exit":"escape","history":"F2"})"));
         QVERIFY(globalNotifier().keyboardKeys.isEmpty()); // writing does not load
     }
 
@@ -199,7 +200,8 @@ private slots:
         QCOMPARE(globalNotifier().getKeyboardKey(Keyboard::cancelInvoice), Qt::Key_F7);
         QCOMPARE(globalNotifier().getKeyboardKey(Keyboard::balanceWeigth), Qt::Key_F12);
         QCOMPARE(globalNotifier().getKeyboardKey(Keyboard::finishPayment), Qt::Key_F1);
-        QCOMPARE(readFile(filePath()), QByteArray(R"({"cancelInvoice":"F7","balanceWeigth":"F12"})"));
+        QCOMPARE(
+            readFile(filePath()), QByteArray(R"({"cancelInvoice":"F7","balanceWeigth":"F12"})"));
     }
 
     void writeOverUnreadableContentStartsAnew()
@@ -214,8 +216,14 @@ private slots:
         load();
         QList<Keyboard> ran;
         const QMap<Keyboard, vn::KeyHandler> handlers {
-            { Keyboard::confirmProducts, [&] { ran.append(Keyboard::confirmProducts); } },
-            { Keyboard::exit, [&] { ran.append(Keyboard::exit); } },
+            { Keyboard::confirmProducts,
+                [&] {
+                    ran.append(Keyboard::confirmProducts);
+                } },
+            { Keyboard::exit,
+                [&] {
+                    ran.append(Keyboard::exit);
+                } },
         };
         const auto bindings = vn::fullKeyBindings(handlers);
         QCOMPARE(bindings.size(), 25);
@@ -231,9 +239,9 @@ private slots:
                 binding.handler();
             }
         }
-        QCOMPARE(onF1, (QList { Keyboard::authorizeNfce, Keyboard::finishPayment,
-                                Keyboard::confirmProducts, Keyboard::history,
-                                Keyboard::balanceWeigth }));
+        QCOMPARE(onF1,
+            (QList { Keyboard::authorizeNfce, Keyboard::finishPayment, Keyboard::confirmProducts,
+                Keyboard::history, Keyboard::balanceWeigth }));
         QCOMPARE(ran, QList { Keyboard::confirmProducts });
     }
 
@@ -244,17 +252,24 @@ private slots:
         QWidget screen;
         QStringList ran;
         vn::bindKeys(*vn::KeyDispatcher::of(&screen),
-                     vn::fullKeyBindings({
-                             { Keyboard::confirmProducts, [&] { ran << u"confirm"_s; } },
-                             { Keyboard::directFinish, [&] { ran << u"finish"_s; } },
-                     }));
+            vn::fullKeyBindings({
+                { Keyboard::confirmProducts,
+                    [&] {
+                        ran << u"confirm"_s;
+                    } },
+                { Keyboard::directFinish,
+                    [&] {
+                        ran << u"finish"_s;
+                    } },
+            }));
         QTest::keyClick(&screen, Qt::Key_F1);
         QCOMPARE(ran, QStringList { u"confirm"_s });
         QTest::keyClick(&screen, Qt::Key_F5); // directFinish and the re-assigned history
         QCOMPARE(ran, (QStringList { u"confirm"_s, u"finish"_s }));
         QTest::keyClick(&screen, Qt::Key_F1, Qt::ShiftModifier); // plain keys only
         QCOMPARE(ran.size(), 2);
-        QVERIFY(vn::KeyDispatcher::of(&screen)->isBound(Qt::Key_F12)); // do-nothing, kept from below
+        QVERIFY(
+            vn::KeyDispatcher::of(&screen)->isBound(Qt::Key_F12)); // do-nothing, kept from below
         QVERIFY(!vn::KeyDispatcher::of(&screen)->isBound(Qt::Key_F13));
     }
 
@@ -264,8 +279,14 @@ private slots:
         load();
         int calls = 0;
         const auto bindings = vn::ownActionKeyBindings({
-                { Keyboard::tableJoin, [&] { calls += 10; } },
-                { Keyboard::history, [&] { calls += 1; } },
+            { Keyboard::tableJoin,
+                [&] {
+                    calls += 10;
+                } },
+            { Keyboard::history,
+                [&] {
+                    calls += 1;
+                } },
         });
         QCOMPARE(bindings.size(), 2);
         QCOMPARE(bindings[0].action, Keyboard::history);

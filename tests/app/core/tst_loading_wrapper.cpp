@@ -2,14 +2,14 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/snackbar_host.h"
 #include "app/core/utils/error_map.h"
-#include "shared/data/client_memory.h"
-#include "shared/store/box_store.h"
 #include "app/core/utils/loading_wrapper.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/global_widgets/snackbar_card.h"
+#include "shared/data/client_memory.h"
+#include "shared/store/box_store.h"
 #include "support/dialog_driver.h"
-#include "support/server_access_fixture.h"
 #include "support/root_window.h"
+#include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
 
 #include <QCoro/QCoroTimer>
@@ -21,8 +21,8 @@ using namespace vn;
 using namespace std::chrono_literals;
 using vn::test::buttonLabels;
 using vn::test::errorDialog;
-using vn::test::labelText;
 using vn::test::findByLabel;
+using vn::test::labelText;
 using vn::test::RootWindow;
 using vn::test::syncWait;
 using vn::test::topPanel;
@@ -36,7 +36,8 @@ QCoro::Task<int> failWith(Thrown kind, QString text)
 {
     co_await QCoro::sleepFor(5ms);
     if (kind == Thrown::ErrorMap)
-        throw vn::ErrorMapError({ { "message", nullptr }, { "debugMessage", "/p -- null" }, { "status", nullptr } });
+        throw vn::ErrorMapError(
+            { { "message", nullptr }, { "debugMessage", "/p -- null" }, { "status", nullptr } });
     throw vn::Error(text);
 }
 
@@ -84,34 +85,40 @@ private slots:
 
         const QStringList all { u"VOLTAR AO INICIO"_qs, u"FECHAR"_qs, u"COPIAR ERRO"_qs };
         const QStringList none;
-        QTest::newRow("snack-") << Thrown::Text << u"snack-produto não encontrado"_qs << false << QString()
-                                << QString() << none << u"produto não encontrado"_qs << QString() << QString();
+        QTest::newRow("snack-") << Thrown::Text << u"snack-produto não encontrado"_qs << false
+                                << QString() << QString() << none << u"produto não encontrado"_qs
+                                << QString() << QString();
         QTest::newRow("snack- twice, customError given")
             << Thrown::Text << u"snack-a snack-b"_qs << true << QString() << QString() << none
             << u"a b"_qs << QString() << QString();
         QTest::newRow("show-") << Thrown::Text << u"show-Supervisor não encontrado"_qs << false
                                << u"Operação inválida"_qs << u"supervisor não encontrado"_qs
-                               << QStringList { u"FECHAR"_qs } << QString() << QString() << QString();
+                               << QStringList { u"FECHAR"_qs } << QString() << QString()
+                               << QString();
         QTest::newRow("show-, customError given")
             << Thrown::Text << u"show-Mesa ocupada"_qs << true << u"Operação inválida"_qs
-            << u"mesa ocupada"_qs << QStringList { u"FECHAR"_qs } << QString() << QString() << QString();
+            << u"mesa ocupada"_qs << QStringList { u"FECHAR"_qs } << QString() << QString()
+            << QString();
         QTest::newRow("show without dash")
             << Thrown::Text << u"showroom Fechado"_qs << false << u"Título da tela"_qs
-            << u"showroom Fechado"_qs << QStringList { u"FECHAR"_qs } << QString() << QString() << QString();
-        QTest::newRow("Show with a capital") << Thrown::Text << u"Show-nada"_qs << false << QString()
-                                             << QString() << none << QString() << QString() << QString();
-        QTest::newRow("no prefix") << Thrown::Text << u"sem prefixo"_qs << false << QString() << QString()
-                                   << none << QString() << QString() << QString();
+            << u"showroom Fechado"_qs << QStringList { u"FECHAR"_qs } << QString() << QString()
+            << QString();
+        QTest::newRow("Show with a capital")
+            << Thrown::Text << u"Show-nada"_qs << false << QString() << QString() << none
+            << QString() << QString() << QString();
+        QTest::newRow("no prefix") << Thrown::Text << u"sem prefixo"_qs << false << QString()
+                                   << QString() << none << QString() << QString() << QString();
         QTest::newRow("ignore-, customError given")
-            << Thrown::Text << u"ignore-relatorio de fechamento não configurado"_qs << true << QString()
-            << QString() << none << QString() << u"relatorio de fechamento não configurado"_qs
+            << Thrown::Text << u"ignore-relatorio de fechamento não configurado"_qs << true
+            << QString() << QString() << none << QString()
+            << u"relatorio de fechamento não configurado"_qs
             << u"[loadingWrapper]>> ignore-relatorio de fechamento não configurado ignored"_qs;
         QTest::newRow("ignore-") << Thrown::Text << u"ignore-Cancelado"_qs << false << QString()
                                  << QString() << none << QString() << QString()
                                  << u"[loadingWrapper]>> ignore-Cancelado ignored"_qs;
-        QTest::newRow("error map") << Thrown::ErrorMap << QString() << false << u"Título da tela"_qs
-                                   << u"Não foi possível salvar"_qs << all << QString() << QString()
-                                   << QString();
+        QTest::newRow("error map")
+            << Thrown::ErrorMap << QString() << false << u"Título da tela"_qs
+            << u"Não foi possível salvar"_qs << all << QString() << QString() << QString();
         QTest::newRow("error map, customError given")
             << Thrown::ErrorMap << QString() << true << QString() << QString() << none << QString()
             << u"{message: null, debugMessage: /p -- null, status: null}"_qs << QString();
@@ -200,7 +207,8 @@ private slots:
         auto run = loadingWrapper<int>([] { return answer(1); }, {},
             [](const int &) { throw vn::Error(u"snack-falhou depois"_qs); });
         QVERIFY(!syncWait(std::move(run)).has_value());
-        QCOMPARE(qobject_cast<vn::SnackbarCard *>(kSnackbarKey()->current())->message(), u"falhou depois"_qs);
+        QCOMPARE(qobject_cast<vn::SnackbarCard *>(kSnackbarKey()->current())->message(),
+            u"falhou depois"_qs);
         QCOMPARE(nav().depth(), 1);
     }
 
@@ -274,7 +282,8 @@ private slots:
         if (which == 0)
             e = std::make_exception_ptr(vn::Error(u"show-x"_qs));
         else if (which == 1)
-            e = std::make_exception_ptr(vn::ErrorMapError(nlohmann::ordered_json { { "status", 500 } }));
+            e = std::make_exception_ptr(
+                vn::ErrorMapError(nlohmann::ordered_json { { "status", 500 } }));
         else
             e = std::make_exception_ptr(std::runtime_error("show-x"));
         QCOMPARE(vn::failureText(e).has_value(), isText);

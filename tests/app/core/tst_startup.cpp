@@ -1,11 +1,11 @@
-#include "app/core/startup/app_widget.h"
 #include "app/core/navigation/global_keys.h"
-#include "app/core/startup/main_window.h"
-#include "app/core/storage/memory.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/startup/app_widget.h"
+#include "app/core/startup/main_window.h"
 #include "app/core/startup/portuguese_locale.h"
 #include "app/core/startup/service_registry.h"
 #include "app/core/startup/startup.h"
+#include "app/core/storage/memory.h"
 #include "app/core/theme/theme_provider.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "shared/data/app_client_provider.h"
@@ -174,8 +174,7 @@ private slots:
         try {
             syncWait(vn::runApplication({ .storeFolder = folder }));
             QFAIL("start-up went on");
-        } catch (const vn::Error &) {
-        }
+        } catch (const vn::Error &) { }
         QVERIFY(!vn::mainWindow());
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
@@ -232,8 +231,8 @@ private slots:
         int maximised = 0;
         QElapsedTimer clock;
         clock.start();
-        const int result = syncWait(vn::keepMaximised(
-            [&] { return ++asked > falseAnswers; }, [&] { ++maximised; }));
+        const int result = syncWait(
+            vn::keepMaximised([&] { return ++asked > falseAnswers; }, [&] { ++maximised; }));
         QCOMPARE(result, again);
         QCOMPARE(maximised, again);
         QCOMPARE(asked, queries);

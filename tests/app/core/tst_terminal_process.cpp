@@ -15,7 +15,9 @@ namespace {
 QString uniqueKey()
 {
     static int n = 0;
-    return QStringLiteral("vn-terminal-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++n);
+    return QStringLiteral("vn-terminal-test-%1-%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(++n);
 }
 
 // The real terminal program in a private home: its own runtime, data and configuration folders
@@ -94,17 +96,20 @@ private slots:
         const QString key = uniqueKey();
         Terminal first(dir.filePath(QStringLiteral("first")), runtime, key);
         QVERIFY2(first.logged(u"[windowSetup]>> window ready"_qs), qPrintable(first.log));
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("first/data/vatro-nesto/defaultdb.box"))));
+        QVERIFY(
+            QFile::exists(dir.filePath(QStringLiteral("first/data/vatro-nesto/defaultdb.box"))));
 
         const QString secondHome = dir.filePath(QStringLiteral("second"));
         Terminal second(secondHome, runtime, key, { u"VN_TEST_SECOND_INSTANCE_OK=1"_qs });
         QVERIFY2(second.finished(), qPrintable(second.log));
         QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.process.exitCode(), 0);
-        QVERIFY2(second.log.contains(u"[SingleInstance]>> another instance runs"), qPrintable(second.log));
+        QVERIFY2(second.log.contains(u"[SingleInstance]>> another instance runs"),
+            qPrintable(second.log));
         QVERIFY(!second.log.contains(u"[windowSetup]"));
 
-        QVERIFY2(first.logged(u"[SingleInstance]>> window brought to front"_qs), qPrintable(first.log));
+        QVERIFY2(
+            first.logged(u"[SingleInstance]>> window brought to front"_qs), qPrintable(first.log));
         QCOMPARE(first.process.state(), QProcess::Running);
         // The second start touched neither a store nor the installation settings of its own.
         QVERIFY(!QDir(secondHome + u"/data").exists());
@@ -134,7 +139,8 @@ private slots:
         QVERIFY(receiver.waitForReports(1));
         const QJsonObject report = receiver.reports().at(0);
         QCOMPARE(report.value(u"source").toString(), u"runner"_qs);
-        QVERIFY(report.value(u"exception").toObject().value(u"type").toString().contains(u"BoxError"));
+        QVERIFY(
+            report.value(u"exception").toObject().value(u"type").toString().contains(u"BoxError"));
     }
 };
 

@@ -20,7 +20,8 @@ private slots:
     {
         ServiceTimeStream clock(1h);
         QList<QDateTime> ticks;
-        connect(&clock, &ServiceTimeStream::stream, this, [&](const QDateTime &t) { ticks.append(t); });
+        connect(
+            &clock, &ServiceTimeStream::stream, this, [&](const QDateTime &t) { ticks.append(t); });
         QVERIFY(!clock.isRunning());
         const QDateTime before = QDateTime::currentDateTime();
         clock.start();

@@ -1,9 +1,9 @@
+#include "app/core/navigation/navigator.h"
 #include "app/core/utils/error_map.h"
 #include "app/data/access_repository.h"
 #include "app/data/global_notifier.h"
-#include "shared/core/installation_settings.h"
-#include "app/core/navigation/navigator.h"
 #include "app/global_widgets/dialog_parts.h"
+#include "shared/core/installation_settings.h"
 #include "support/dialog_driver.h"
 #include "support/root_window.h"
 #include "support/server_access_fixture.h"
@@ -82,8 +82,8 @@ class TestAccessRepository : public QObject
     QStringList employeeLookups() const
     {
         QStringList codes;
-        for (const auto &r : m_fixture->server().requestsTo(QStringLiteral("POST"),
-                                                            QStringLiteral("/vendas/venda/identificarVendedor")))
+        for (const auto &r : m_fixture->server().requestsTo(
+                 QStringLiteral("POST"), QStringLiteral("/vendas/venda/identificarVendedor")))
             codes.append(QString::fromStdString(r.json().value("identificacao", std::string())));
         return codes;
     }
@@ -115,41 +115,77 @@ private slots:
         QTest::addColumn<QStringList>("lookups"); // identifications sent to the server
 
         const QStringList none;
-        QTest::newRow("own row releases at once")
-                << "ESTVENDA:true" << "ESTVENDA" << "<none>" << "" << 0 << none;
-        QTest::newRow("first own row decides")
-                << "FATVENDA:true,FATVENDA:false" << "FATVENDA" << "<none>" << "" << 0 << none;
-        QTest::newRow("manager releases")
-                << "FATVENDA:false" << "FATVENDA" << "3333" << "" << 1 << QStringList { u"3333"_s };
-        QTest::newRow("null liberar asks too")
-                << "FATVENDA:null" << "FATVENDA" << "2222" << "" << 1 << QStringList { u"2222"_s };
+        QTest::newRow("own row releases at once") << "ESTVENDA:true"
+                                                  << "ESTVENDA"
+                                                  << "<none>"
+                                                  << "" << 0 << none;
+        QTest::newRow("first own row decides") << "FATVENDA:true,FATVENDA:false"
+                                               << "FATVENDA"
+                                               << "<none>"
+                                               << "" << 0 << none;
+        QTest::newRow("manager releases") << "FATVENDA:false"
+                                          << "FATVENDA"
+                                          << "3333"
+                                          << "" << 1 << QStringList { u"3333"_s };
+        QTest::newRow("null liberar asks too") << "FATVENDA:null"
+                                               << "FATVENDA"
+                                               << "2222"
+                                               << "" << 1 << QStringList { u"2222"_s };
         QTest::newRow("a later released own row does not count")
-                << "FATVENDA:false,FATVENDA:true" << "FATVENDA" << "2222" << "" << 1 << QStringList { u"2222"_s };
+            << "FATVENDA:false,FATVENDA:true"
+            << "FATVENDA"
+            << "2222"
+            << "" << 1 << QStringList { u"2222"_s };
         QTest::newRow("releaser's group does not allow it")
-                << "FATVENDA:false" << "FATVENDA" << "1111"
-                << "show-Usuário informado não possui essa permissão" << -1 << QStringList { u"1111"_s };
+            << "FATVENDA:false"
+            << "FATVENDA"
+            << "1111"
+            << "show-Usuário informado não possui essa permissão" << -1
+            << QStringList { u"1111"_s };
         QTest::newRow("releaser's group has no row for the code")
-                << "LIBEXCORCAMENTO:false" << "LIBEXCORCAMENTO" << "1111"
-                << "show-Usuário informado não possui essa permissão" << -1 << QStringList { u"1111"_s };
-        QTest::newRow("no row for the code")
-                << "FATVENDA:true" << "LIBEXCORCAMENTO" << "3333" << "show-Permissão Inexistente" << -1 << none;
-        QTest::newRow("codes compare exactly")
-                << "fatvenda:true" << "FATVENDA" << "3333" << "show-Permissão Inexistente" << -1 << none;
-        QTest::newRow("prompt closed")
-                << "FATVENDA:false" << "FATVENDA" << "<none>" << "show-Senha não informada" << -1 << none;
-        QTest::newRow("prompt confirmed empty")
-                << "FATVENDA:false" << "FATVENDA" << "" << "show-Senha não informada" << -1 << none;
+            << "LIBEXCORCAMENTO:false"
+            << "LIBEXCORCAMENTO"
+            << "1111"
+            << "show-Usuário informado não possui essa permissão" << -1
+            << QStringList { u"1111"_s };
+        QTest::newRow("no row for the code") << "FATVENDA:true"
+                                             << "LIBEXCORCAMENTO"
+                                             << "3333"
+                                             << "show-Permissão Inexistente" << -1 << none;
+        QTest::newRow("codes compare exactly") << "fatvenda:true"
+                                               << "FATVENDA"
+                                               << "3333"
+                                               << "show-Permissão Inexistente" << -1 << none;
+        QTest::newRow("prompt closed") << "FATVENDA:false"
+                                       << "FATVENDA"
+                                       << "<none>"
+                                       << "show-Senha não informada" << -1 << none;
+        QTest::newRow("prompt confirmed empty") << "FATVENDA:false"
+                                                << "FATVENDA"
+                                                << ""
+                                                << "show-Senha não informada" << -1 << none;
         QTest::newRow("password of nobody")
-                << "FATVENDA:false" << "FATVENDA" << "9876" << "show-Senha não encontrada" << -1
-                << QStringList { u"9876"_s };
+            << "FATVENDA:false"
+            << "FATVENDA"
+            << "9876"
+            << "show-Senha não encontrada" << -1 << QStringList { u"9876"_s };
         // No rows loaded: the supervisor's rows are used, and the password is always asked.
         QTest::newRow("no list: supervisor, still asked")
-                << "<none>" << "FATVENDA" << "3333" << "" << 1 << QStringList { u"1234"_s, u"3333"_s };
+            << "<none>"
+            << "FATVENDA"
+            << "3333"
+            << "" << 1 << QStringList { u"1234"_s, u"3333"_s };
         QTest::newRow("empty list: supervisor, still asked")
-                << "" << "ESTVENDA" << "2222" << "" << 1 << QStringList { u"1234"_s, u"2222"_s };
+            << ""
+            << "ESTVENDA"
+            << "2222"
+            << "" << 1 << QStringList { u"1234"_s, u"2222"_s };
         QTest::newRow("supervisor mode, waiter's password")
-                << "<none>" << "FATVENDA" << "1111" << "show-Usuário informado não possui essa permissão"
-                << -1 << QStringList { u"1234"_s, u"1111"_s };
+            << "<none>"
+            << "FATVENDA"
+            << "1111"
+            << "show-Usuário informado não possui essa permissão" << -1
+            << QStringList { u"1234"_s, u"1111"_s };
     }
     void permissionWrapper()
     {
@@ -163,10 +199,12 @@ private slots:
         if (answer != u"<none>")
             g_answer = answer;
 
-        QCOMPARE(failureOf(AccessRepository::permissionWrapper(&recordAction, kLabel, objeto)), error);
+        QCOMPARE(
+            failureOf(AccessRepository::permissionWrapper(&recordAction, kLabel, objeto)), error);
         QCOMPARE(g_released, released);
         QCOMPARE(employeeLookups(), lookups);
-        const bool asked = released == 1 || error.startsWith(u"show-Senha") || error.contains(u"não possui");
+        const bool asked
+            = released == 1 || error.startsWith(u"show-Senha") || error.contains(u"não possui");
         QCOMPARE(g_labels, asked ? QStringList { kLabel } : QStringList());
         if (released == 0)
             QVERIFY(server().requests().isEmpty());
@@ -176,25 +214,28 @@ private slots:
     {
         // The supervisor's group gives no rows.
         server().override(backoffice::Override::json(QStringLiteral("GET"),
-                                                     QStringLiteral("/sistema/grupousuario/1/permissoes"),
-                                                     200, { { "data", backoffice::Json::array() } }));
-        QCOMPARE(failureOf(AccessRepository::permissionWrapper(&recordAction, kLabel, QStringLiteral("FATVENDA"))),
-                 QStringLiteral("show-Supervisor sem permissão"));
+            QStringLiteral("/sistema/grupousuario/1/permissoes"), 200,
+            { { "data", backoffice::Json::array() } }));
+        QCOMPARE(failureOf(AccessRepository::permissionWrapper(
+                     &recordAction, kLabel, QStringLiteral("FATVENDA"))),
+            QStringLiteral("show-Supervisor sem permissão"));
 
         // A failed supervisor lookup reaches the caller as it is.
         const auto settings = vn::InstallationSettings::current();
         auto changed = settings;
         changed.supervisorPassword = QStringLiteral("0000");
         vn::InstallationSettings::setCurrent(changed);
-        QCOMPARE(failureOf(AccessRepository::permissionWrapper(&recordAction, kLabel, QStringLiteral("FATVENDA"))),
-                 QStringLiteral("<error map>"));
+        QCOMPARE(failureOf(AccessRepository::permissionWrapper(
+                     &recordAction, kLabel, QStringLiteral("FATVENDA"))),
+            QStringLiteral("<error map>"));
 
         // No supervisor password configured: no supervisor, and nothing is sent.
         changed.supervisorPassword.clear();
         vn::InstallationSettings::setCurrent(changed);
         server().clearRequests();
-        QCOMPARE(failureOf(AccessRepository::permissionWrapper(&recordAction, kLabel, QStringLiteral("FATVENDA"))),
-                 QStringLiteral("show-Supervisor não encontrado"));
+        QCOMPARE(failureOf(AccessRepository::permissionWrapper(
+                     &recordAction, kLabel, QStringLiteral("FATVENDA"))),
+            QStringLiteral("show-Supervisor não encontrado"));
         QVERIFY(employeeLookups().isEmpty());
         vn::InstallationSettings::setCurrent(settings);
         QCOMPARE(g_released, -1);
@@ -203,10 +244,11 @@ private slots:
 
     void firstReleaserRowDecides()
     {
-        server().override(backoffice::Override::json(
-                QStringLiteral("GET"), QStringLiteral("/sistema/grupousuario/4/permissoes"), 200,
-                { { "data", { { { "objeto", "FATVENDA" }, { "liberar", false } },
-                              { { "objeto", "FATVENDA" }, { "liberar", true } } } } }));
+        server().override(backoffice::Override::json(QStringLiteral("GET"),
+            QStringLiteral("/sistema/grupousuario/4/permissoes"), 200,
+            { { "data",
+                { { { "objeto", "FATVENDA" }, { "liberar", false } },
+                    { { "objeto", "FATVENDA" }, { "liberar", true } } } } }));
         const GrupoUsuarioPermissao row { .objeto = QStringLiteral("FATVENDA") };
         QVERIFY(!syncWait(AccessRepository::hasPermission(kLabel, row, QStringLiteral("3333"))));
         QVERIFY(g_labels.isEmpty());
@@ -239,8 +281,9 @@ private slots:
             throw vn::Error(QStringLiteral("show-Não foi possível reabrir"));
             co_return;
         };
-        QCOMPARE(failureOf(AccessRepository::permissionWrapper(failing, kLabel, QStringLiteral("ESTVENDA"))),
-                 QStringLiteral("show-Não foi possível reabrir"));
+        QCOMPARE(failureOf(AccessRepository::permissionWrapper(
+                     failing, kLabel, QStringLiteral("ESTVENDA"))),
+            QStringLiteral("show-Não foi possível reabrir"));
     }
 
     // The action may be a lambda coroutine: its captures outlive its suspensions.
@@ -254,7 +297,8 @@ private slots:
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
             *seen = orderNumber + (released ? QStringLiteral(" liberado") : QString());
         };
-        syncWait(AccessRepository::permissionWrapper(std::move(action), kLabel, QStringLiteral("FATVENDA")));
+        syncWait(AccessRepository::permissionWrapper(
+            std::move(action), kLabel, QStringLiteral("FATVENDA")));
         QCOMPARE(*seen, QStringLiteral("1002 liberado"));
     }
 
@@ -265,7 +309,8 @@ private slots:
         vn::test::RootWindow root(true, QSize(1280, 800));
         globalNotifier().updateUserPermissions(rowsOf(u"CANCITEMVENDA:false"_s));
         const QString label = u"Remover CERVEJA PILSEN 600ML do orçamento"_s;
-        auto release = AccessRepository::permissionWrapper(&recordAction, label, u"CANCITEMVENDA"_s);
+        auto release
+            = AccessRepository::permissionWrapper(&recordAction, label, u"CANCITEMVENDA"_s);
 
         QWidget *dialog = vn::test::topPanel(root.navigator());
         QVERIFY(dialog);
@@ -291,7 +336,8 @@ private slots:
         QVERIFY(!AccessRepository::currentUserPermissions());
         globalNotifier().updateUserPermissions(rowsOf(QStringLiteral("ESTVENDA:true")));
         QVERIFY(!AccessRepository::currentUserPermissions());
-        globalNotifier().updateUserPermissions(rowsOf(QStringLiteral("ESTVENDA:true,FATVENDA:false,FATVENDA:true")));
+        globalNotifier().updateUserPermissions(
+            rowsOf(QStringLiteral("ESTVENDA:true,FATVENDA:false,FATVENDA:true")));
         const auto row = AccessRepository::currentUserPermissions();
         QVERIFY(row);
         QCOMPARE(row->liberar, std::optional<bool>(false));

@@ -23,9 +23,10 @@ private slots:
     void init()
     {
         m_heard.clear();
-        connect(&globalNotifier(), &GlobalNotifier::changed, this, [this] { m_heard << u"global"_s; });
+        connect(
+            &globalNotifier(), &GlobalNotifier::changed, this, [this] { m_heard << u"global"_s; });
         connect(&startupNotifier(), &ConfigurationStartupNotifier::changed, this,
-                [this] { m_heard << u"startup"_s; });
+            [this] { m_heard << u"startup"_s; });
     }
 
     void cleanup()
@@ -119,7 +120,7 @@ private slots:
         globalNotifier().updateUserPermissions(std::nullopt);
         globalNotifier().updateUserAccounts(std::nullopt);
         QVERIFY(!globalNotifier().selectedCompany && !globalNotifier().userPermissions
-                && !globalNotifier().userAccounts);
+            && !globalNotifier().userAccounts);
     }
 
     void initializeBalance_data()
@@ -136,10 +137,13 @@ private slots:
         QFETCH(int, unsetKey);
         QTemporaryDir dir;
         vn::initLocalStore(dir.path());
-        const auto closeStore = qScopeGuard([] { vn::test::syncWait(vn::localStore().closeAll()); });
+        const auto closeStore
+            = qScopeGuard([] { vn::test::syncWait(vn::localStore().closeAll()); });
         const QList<std::pair<Keys, vn::BoxValue>> settings {
-            { Keys::balanceBrand, u"Toledo"_s }, { Keys::balanceModel, u"Prix"_s },
-            { Keys::balancePort, u"COM3"_s },    { Keys::balanceSpeed, 9600 },
+            { Keys::balanceBrand, u"Toledo"_s },
+            { Keys::balanceModel, u"Prix"_s },
+            { Keys::balancePort, u"COM3"_s },
+            { Keys::balanceSpeed, 9600 },
             { Keys::balanceTimeout, u"3000"_s },
         };
         for (const auto &[key, value] : settings) {
@@ -149,7 +153,7 @@ private slots:
         static QStringList logged;
         logged.clear();
         const auto previous = qInstallMessageHandler(
-                [](QtMsgType, const QMessageLogContext &, const QString &text) { logged << text; });
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { logged << text; });
         vn::test::syncWait(globalNotifier().initializeBalance());
         qInstallMessageHandler(previous);
         QCOMPARE(logged.count(u"[]>> balance configs not found"_s), unsetKey < 0 ? 0 : 1);
@@ -160,7 +164,7 @@ private slots:
     {
         bool seen = false;
         connect(&globalNotifier(), &GlobalNotifier::changed, this,
-                [&] { seen = globalNotifier().hasChangesOnConfig; });
+            [&] { seen = globalNotifier().hasChangesOnConfig; });
         globalNotifier().setHasChangesOnConfig(true);
         QVERIFY(seen); // synchronous, after the store
         globalNotifier().setHasChangesOnConfig(false);

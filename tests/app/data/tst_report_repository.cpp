@@ -36,7 +36,7 @@ class TestReportRepository : public QObject
     void cannedReply(const QString &method, const QString &path, const QByteArray &data)
     {
         server().override(backoffice::Override::json(
-                method, path, 200, { { "data", backoffice::Json::parse(data.toStdString()) } }));
+            method, path, 200, { { "data", backoffice::Json::parse(data.toStdString()) } }));
     }
 
 private slots:
@@ -67,14 +67,17 @@ private slots:
         const auto settings = syncWait(ReportRepository::getReportConfigs(u"orcamento"_s));
         QCOMPARE(settings.size(), 2);
         QCOMPARE(settings.at(0).codigoRelatorio, std::optional<QString>(u"Pedido.PED0001"_s));
-        QCOMPARE(settings.at(1).descricaoRelatorio, std::optional<QString>(u"Conferência de mesa"_s));
+        QCOMPARE(
+            settings.at(1).descricaoRelatorio, std::optional<QString>(u"Conferência de mesa"_s));
         QCOMPARE(server().requestsTo(u"GET"_s, kConfigs).last().query, u"Modulo=orcamento"_s);
 
-        QCOMPARE(syncWait(ReportRepository::getReportConfigs(u"notafiscal"_s)).last().codigoRelatorio,
-                 std::optional<QString>(u"NotaFiscal.NFCE"_s));
+        QCOMPARE(
+            syncWait(ReportRepository::getReportConfigs(u"notafiscal"_s)).last().codigoRelatorio,
+            std::optional<QString>(u"NotaFiscal.NFCE"_s));
 
         QVERIFY(syncWait(ReportRepository::getReportConfigs(u"a&Modulo=orcamento"_s)).isEmpty());
-        QCOMPARE(server().requestsTo(u"GET"_s, kConfigs).last().query, u"Modulo=a%26Modulo%3Dorcamento"_s);
+        QCOMPARE(server().requestsTo(u"GET"_s, kConfigs).last().query,
+            u"Modulo=a%26Modulo%3Dorcamento"_s);
         QVERIFY(log.lines().filter(u"[getReportConfigs]>> "_s).isEmpty());
     }
 
@@ -87,11 +90,14 @@ private slots:
         QTest::newRow("no relatorios") << QByteArray("[{\"modulo\": \"orcamento\"}]") << 0 << false;
         QTest::newRow("null relatorios") << QByteArray("[{\"relatorios\": null}]") << 0 << false;
         QTest::newRow("empty relatorios") << QByteArray("[{\"relatorios\": []}]") << 0 << false;
-        QTest::newRow("first item only") << QByteArray("[{\"relatorios\": [{\"codigoRelatorio\": \"A\"}]}, 5]") << 1 << false;
+        QTest::newRow("first item only")
+            << QByteArray("[{\"relatorios\": [{\"codigoRelatorio\": \"A\"}]}, 5]") << 1 << false;
         QTest::newRow("server fails") << QByteArray("fail") << 0 << true;
         QTest::newRow("relatorios not a list") << QByteArray("[{\"relatorios\": {}}]") << 0 << true;
-        QTest::newRow("element not an object") << QByteArray("[{\"relatorios\": [{\"codigoRelatorio\": \"A\"}, 1]}]") << 0 << true;
-        QTest::newRow("field of the wrong kind") << QByteArray("[{\"relatorios\": [{\"copias\": \"1\"}]}]") << 0 << true;
+        QTest::newRow("element not an object")
+            << QByteArray("[{\"relatorios\": [{\"codigoRelatorio\": \"A\"}, 1]}]") << 0 << true;
+        QTest::newRow("field of the wrong kind")
+            << QByteArray("[{\"relatorios\": [{\"copias\": \"1\"}]}]") << 0 << true;
         QTest::newRow("item not an object") << QByteArray("[\"x\"]") << 0 << true;
     }
     void reportConfigReplies()
@@ -105,13 +111,15 @@ private slots:
             cannedReply(u"GET"_s, kConfigs, data);
         vn::test::LogCapture log;
         QCOMPARE(syncWait(ReportRepository::getReportConfigs(u"orcamento"_s)).size(), count);
-        QCOMPARE(log.count(u"[getReportConfigs]>> orcamento not have configurations"_s), logged ? 1 : 0);
+        QCOMPARE(
+            log.count(u"[getReportConfigs]>> orcamento not have configurations"_s), logged ? 1 : 0);
     }
 
     void reportIsAPdf()
     {
         syncWait(Memory1::write(Keys::companyId, qint64(1)));
-        const auto pdf = syncWait(ReportRepository::generateReport(u"Pedido.PED0002"_s, orderParameter("1004")));
+        const auto pdf = syncWait(
+            ReportRepository::generateReport(u"Pedido.PED0002"_s, orderParameter("1004")));
         QVERIFY(pdf);
         QVERIFY(pdf->startsWith("%PDF-"));
         // A document that opens, and the one asked for.
@@ -122,19 +130,21 @@ private slots:
         document.load(&buffer);
         QCOMPARE(document.status(), QPdfDocument::Status::Ready);
         QVERIFY(document.pageCount() >= 1);
-        QCOMPARE(document.metaData(QPdfDocument::MetaDataField::Title).toString(), u"Pedido.PED0002"_s);
+        QCOMPARE(
+            document.metaData(QPdfDocument::MetaDataField::Title).toString(), u"Pedido.PED0002"_s);
 
         const auto sent = server().requestsTo(u"POST"_s, kGenerate);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(QString::fromStdString(sent.first().json().dump()),
-                 u"{\"empresaId\":1,\"codigoRelatorio\":\"Pedido.PED0002\",\"tipoGeracaoRelatorio\":1,"
-                 u"\"parametros\":[{\"nome\":\"id\",\"valor\":\"1004\"}],"
-                 u"\"configuracao\":{\"id\":1,\"tipoGeracaoRelatorio\":1}}"_s);
+            u"{\"empresaId\":1,\"codigoRelatorio\":\"Pedido.PED0002\",\"tipoGeracaoRelatorio\":1,"
+            u"\"parametros\":[{\"nome\":\"id\",\"valor\":\"1004\"}],"
+            u"\"configuracao\":{\"id\":1,\"tipoGeracaoRelatorio\":1}}"_s);
     }
 
     void reportWithoutCompany()
     {
-        const auto pdf = syncWait(ReportRepository::generateReport(u"Pedido.PED0001"_s, orderParameter("1004")));
+        const auto pdf = syncWait(
+            ReportRepository::generateReport(u"Pedido.PED0001"_s, orderParameter("1004")));
         QVERIFY(pdf && pdf->startsWith("%PDF-"));
         const auto body = server().requestsTo(u"POST"_s, kGenerate).first().json();
         QVERIFY(body.contains("empresaId") && body["empresaId"].is_null());
@@ -147,7 +157,8 @@ private slots:
         QTest::newRow("empty list") << QByteArray("[]") << "null";
         QTest::newRow("null data") << QByteArray("null") << "null";
         QTest::newRow("one object") << QByteArray("{\"conteudo\": \"JVBERi0=\"}") << "%PDF-";
-        QTest::newRow("first item only") << QByteArray("[{\"conteudo\": \"JVBERi0=\"}, 3]") << "%PDF-";
+        QTest::newRow("first item only")
+            << QByteArray("[{\"conteudo\": \"JVBERi0=\"}, 3]") << "%PDF-";
         QTest::newRow("no conteudo") << QByteArray("[{}]") << "error";
         QTest::newRow("conteudo not a text") << QByteArray("[{\"conteudo\": 5}]") << "error";
         QTest::newRow("not Base64") << QByteArray("[{\"conteudo\": \"%%%\"}]") << "error";
@@ -160,7 +171,8 @@ private slots:
         cannedReply(u"POST"_s, kGenerate, data);
         QString got;
         try {
-            const auto pdf = syncWait(ReportRepository::generateReport(u"Pedido.PED0001"_s, orderParameter("1")));
+            const auto pdf = syncWait(
+                ReportRepository::generateReport(u"Pedido.PED0001"_s, orderParameter("1")));
             got = pdf ? QString::fromLatin1(*pdf) : u"null"_s;
         } catch (const vn::ErrorMapError &) {
             got = u"error map"_s;
@@ -173,12 +185,13 @@ private slots:
     void reportFailureIsTheErrorMap()
     {
         try {
-            syncWait(ReportRepository::generateReport(u"Relatorio.INEXISTENTE"_s, orderParameter("1004")));
+            syncWait(ReportRepository::generateReport(
+                u"Relatorio.INEXISTENTE"_s, orderParameter("1004")));
             QFAIL("no failure");
         } catch (const vn::ErrorMapError &e) {
             QCOMPARE(e.map().at("status").get<int>(), 404);
             QCOMPARE(QString::fromStdString(e.map().at("message").get<std::string>()),
-                     u"Relatório Relatorio.INEXISTENTE não configurado"_s);
+                u"Relatório Relatorio.INEXISTENTE não configurado"_s);
         }
     }
 };

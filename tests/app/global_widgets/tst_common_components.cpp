@@ -1,3 +1,5 @@
+#include "app/core/navigation/global_keys.h"
+#include "app/core/navigation/navigator.h"
 #include "app/core/navigation/snackbar_host.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/app_async_builder.h"
@@ -5,18 +7,16 @@
 #include "app/global_widgets/app_image_widget.h"
 #include "app/global_widgets/app_text_with_label.h"
 #include "app/global_widgets/circular_progress_indicator.h"
-#include "app/core/navigation/global_keys.h"
-#include "app/core/navigation/navigator.h"
 #include "app/global_widgets/snackbar_card.h"
 #include "support/dialog_driver.h"
 #include "support/root_window.h"
 #include "support/sync_wait.h"
 
+#include <QAbstractNetworkCache>
 #include <QBuffer>
 #include <QCoro/QCoroTimer>
 #include <QHttpServer>
 #include <QHttpServerResponse>
-#include <QAbstractNetworkCache>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPixmapCache>
@@ -54,7 +54,8 @@ QWidget *label(const QString &text)
 
 QString shownText(const vn::AsyncBuilderBase &builder)
 {
-    const auto *l = builder.current() ? builder.current()->findChild<QLabel *>(u"built"_qs) : nullptr;
+    const auto *l
+        = builder.current() ? builder.current()->findChild<QLabel *>(u"built"_qs) : nullptr;
     if (!l)
         l = qobject_cast<const QLabel *>(builder.current());
     return l ? l->text() : QString();
@@ -118,7 +119,8 @@ private slots:
         QFETCH(bool, keysLoaded);
         QFETCH(Keyboard, action);
         QFETCH(QString, label);
-        globalNotifier().keyboardKeys = keysLoaded ? GlobalNotifier::keyboardKeysDefault() : QMap<Keyboard, QString>();
+        globalNotifier().keyboardKeys
+            = keysLoaded ? GlobalNotifier::keyboardKeysDefault() : QMap<Keyboard, QString>();
         AppButton button({ .keyboard = action, .text = u"FECHAR"_qs });
         QCOMPARE(button.label(), label);
         globalNotifier().keyboardKeys.clear();
@@ -144,7 +146,8 @@ private slots:
         QCOMPARE(absent.labelAtom()->resolvedFont().pixelSize(), labelSize);
         QCOMPARE(int(absent.labelAtom()->resolvedFont().weight()), labelWeight);
         QCOMPARE(absent.valueAtom()->resolvedFont().pixelSize(), 14);
-        AppTextWithLabel given({ .data = { u"Total"_qs, u"R$ 10,00"_qs }, .inlined = inlined, .valueFontSize = 18 });
+        AppTextWithLabel given(
+            { .data = { u"Total"_qs, u"R$ 10,00"_qs }, .inlined = inlined, .valueFontSize = 18 });
         QCOMPARE(given.valueAtom()->text(), u"R$ 10,00"_qs);
         QCOMPARE(given.valueAtom()->resolvedFont().pixelSize(), 18);
     }
@@ -175,11 +178,17 @@ private slots:
         QFETCH(int, scenario);
         QFETCH(QString, shown);
         AppAsyncBuilder<QStringList>::Params params;
-        params.builder = [](const QStringList &l) { return label(l.join(u", "_qs)); };
+        params.builder = [](const QStringList &l) {
+            return label(l.join(u", "_qs));
+        };
         if (scenario == 2)
-            params.emptyBuilder = [] { return label(u"Nenhum produto encontrado"_qs); };
+            params.emptyBuilder = [] {
+                return label(u"Nenhum produto encontrado"_qs);
+            };
         if (scenario == 3)
-            params.errorBuilder = [](const std::optional<ErrorDetails> &) { return label(u"sem dados"_qs); };
+            params.errorBuilder = [](const std::optional<ErrorDetails> &) {
+                return label(u"sem dados"_qs);
+            };
         QCoro::Task<QStringList> future = scenario == 0 ? later(QStringList { u"a"_qs, u"b"_qs })
             : scenario == 3                             ? failing(u"falhou"_qs)
                                                         : later(QStringList {});
@@ -192,7 +201,9 @@ private slots:
     void absentResultUsesTheErrorBuilder()
     {
         AppAsyncBuilder<std::optional<int>>::Params params;
-        params.builder = [](const std::optional<int> &v) { return label(QString::number(*v)); };
+        params.builder = [](const std::optional<int> &v) {
+            return label(QString::number(*v));
+        };
         params.errorBuilder = [](const std::optional<ErrorDetails> &e) {
             return label(e ? u"erro"_qs : u"vazio"_qs);
         };
@@ -205,7 +216,9 @@ private slots:
     void onlyTheLatestFutureIsShown()
     {
         AppAsyncBuilder<int>::Params params;
-        params.builder = [](const int &v) { return label(QString::number(v)); };
+        params.builder = [](const int &v) {
+            return label(QString::number(v));
+        };
         auto slow = [](int v) -> QCoro::Task<int> {
             co_await QCoro::sleepFor(150ms);
             co_return v;
@@ -221,7 +234,8 @@ private slots:
     {
         auto *page = new QWidget;
         page->resize(400, 300);
-        auto *builder = new AppAsyncBuilder<QStringList>(failing(u"snack-produto não encontrado"_qs), {}, page);
+        auto *builder = new AppAsyncBuilder<QStringList>(
+            failing(u"snack-produto não encontrado"_qs), {}, page);
         builder->resize(400, 300);
         m_root->navigator().openPage(page);
         QTRY_VERIFY(findByLabel(builder, u"Erro"_qs));
@@ -261,7 +275,8 @@ private slots:
             response.addHeader("Cache-Control", "max-age=3600");
             return response;
         });
-        server.route(u"/nada.png"_qs, [] { return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound); });
+        server.route(u"/nada.png"_qs,
+            [] { return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound); });
         const quint16 port = server.listen(QHostAddress::LocalHost, 0);
         QVERIFY(port);
         const QString base = u"http://127.0.0.1:%1"_qs.arg(port);

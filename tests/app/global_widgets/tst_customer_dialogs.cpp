@@ -109,7 +109,8 @@ class TestCustomerDialogs : public QObject
     void choose(vn::DropDownBase *dropDown, const QString &label)
     {
         m_root->clickOn(dropDown->closedControl());
-        QTRY_COMPARE(dropDown->host()->controller()->status(), vn::AnimationController::Status::Completed);
+        QTRY_COMPARE(
+            dropDown->host()->controller()->status(), vn::AnimationController::Status::Completed);
         QWidget *row = vn::test::findByLabel(dropDown->host()->listPanel(), label);
         QVERIFY2(row, qPrintable(label));
         m_root->clickOn(row);
@@ -187,21 +188,23 @@ private slots:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("found");
         QTest::newRow("by name") << SearchType::name << u"mari"_s << false
-                                 << u"inativo=false&top=100&Filtro=mari"_s << QStringList({ u"MARIANA COSTA"_s });
-        QTest::newRow("by name, accents and blanks") << SearchType::name << u"josé r"_s << false
-                                                     << u"inativo=false&top=100&Filtro=jos%C3%A9%20r"_s
-                                                     << QStringList({ u"JOSÉ RIBAMAR SILVA"_s });
-        QTest::newRow("by CPF, formatted") << SearchType::cpf << u"111.444"_s << false
-                                           << u"inativo=false&top=100&Filtro=111.444"_s
-                                           << QStringList({ u"JOSÉ RIBAMAR SILVA"_s });
+                                 << u"inativo=false&top=100&Filtro=mari"_s
+                                 << QStringList({ u"MARIANA COSTA"_s });
+        QTest::newRow("by name, accents and blanks")
+            << SearchType::name << u"josé r"_s << false
+            << u"inativo=false&top=100&Filtro=jos%C3%A9%20r"_s
+            << QStringList({ u"JOSÉ RIBAMAR SILVA"_s });
+        QTest::newRow("by CPF, formatted")
+            << SearchType::cpf << u"111.444"_s << false << u"inativo=false&top=100&Filtro=111.444"_s
+            << QStringList({ u"JOSÉ RIBAMAR SILVA"_s });
         QTest::newRow("by CNPJ on the keypad") << SearchType::cpf << u"11222333"_s << true
                                                << u"inativo=false&top=100&Filtro=11222333"_s
                                                << QStringList({ u"PADARIA PÃO DOURADO LTDA"_s });
-        QTest::newRow("by id on the keypad") << SearchType::id << u"12"_s << true
-                                             << u"inativo=false&top=1&Id=12"_s
-                                             << QStringList({ u"PADARIA PÃO DOURADO LTDA"_s });
-        QTest::newRow("inactive id") << SearchType::id << u"13"_s << false << u"inativo=false&top=1&Id=13"_s
-                                     << QStringList();
+        QTest::newRow("by id on the keypad")
+            << SearchType::id << u"12"_s << true << u"inativo=false&top=1&Id=12"_s
+            << QStringList({ u"PADARIA PÃO DOURADO LTDA"_s });
+        QTest::newRow("inactive id") << SearchType::id << u"13"_s << false
+                                     << u"inativo=false&top=1&Id=13"_s << QStringList();
         QTest::newRow("nobody") << SearchType::name << u"zzz"_s << false
                                 << u"inativo=false&top=100&Filtro=zzz"_s << QStringList();
     }
@@ -236,7 +239,8 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(queries(kPeople), QStringList({ query }));
         if (found.isEmpty()) {
-            QTRY_VERIFY(content->resultView() && content->resultView()->findChild<QWidget *>(u"noCustomerText"_s));
+            QTRY_VERIFY(content->resultView()
+                && content->resultView()->findChild<QWidget *>(u"noCustomerText"_s));
             QVERIFY(content->rows().isEmpty());
         } else {
             QTRY_COMPARE(names(content), found);
@@ -268,7 +272,8 @@ private slots:
         QVERIFY(content);
         type(u"10"_s);
         m_root->clickOn(content->modeButton(SearchType::id));
-        QTRY_COMPARE_WITH_TIMEOUT(queries(kPeople), QStringList({ u"inativo=false&top=1&Id=10"_s }), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            queries(kPeople), QStringList({ u"inativo=false&top=1&Id=10"_s }), 2000);
         QTRY_COMPARE_WITH_TIMEOUT(names(content), QStringList({ u"MARIANA COSTA"_s }), 2000);
         QCOMPARE(content->searchController()->text(), u"10"_s);
         m_root->pressKey(Qt::Key_Escape);
@@ -300,9 +305,11 @@ private slots:
         QCoro::Task<std::optional<Pessoa>> answer;
         auto *content = openSearch(&answer);
         QVERIFY(content);
-        server().override(backoffice::Override::error(u"GET"_s, kPeople, 500, u"Falha simulada"_s, 1));
+        server().override(
+            backoffice::Override::error(u"GET"_s, kPeople, 500, u"Falha simulada"_s, 1));
         type(u"ana"_s);
-        QTRY_VERIFY(content->resultView() && content->resultView()->findChild<QWidget *>(u"noCustomerText"_s));
+        QTRY_VERIFY(content->resultView()
+            && content->resultView()->findChild<QWidget *>(u"noCustomerText"_s));
         type(u" souza"_s);
         QTRY_COMPARE(names(content), QStringList({ u"ANA SOUZA"_s }));
         m_root->pressKey(Qt::Key_Escape);
@@ -329,12 +336,24 @@ private slots:
         type(u"mari"_s);
         auto *dialog = qobject_cast<vn::ConfirmationDialog *>(vn::test::topPanel(nav()));
         switch (how) {
-        case Close::EnterKey: m_root->pressKey(Qt::Key_Return); break;
-        case Close::EscapeKey: m_root->pressKey(Qt::Key_Escape); break;
-        case Close::ConfirmButton: m_root->clickOn(dialog->confirmButton()); break;
-        case Close::CancelButton: m_root->clickOn(dialog->cancelButton()); break;
-        case Close::CloseIcon: m_root->clickOn(dialog->closeButton()); break;
-        case Close::ClickOutside: m_root->clickAt(QPoint(20, 400)); break;
+        case Close::EnterKey:
+            m_root->pressKey(Qt::Key_Return);
+            break;
+        case Close::EscapeKey:
+            m_root->pressKey(Qt::Key_Escape);
+            break;
+        case Close::ConfirmButton:
+            m_root->clickOn(dialog->confirmButton());
+            break;
+        case Close::CancelButton:
+            m_root->clickOn(dialog->cancelButton());
+            break;
+        case Close::CloseIcon:
+            m_root->clickOn(dialog->closeButton());
+            break;
+        case Close::ClickOutside:
+            m_root->clickAt(QPoint(20, 400));
+            break;
         }
         QVERIFY(!syncWait(std::move(answer)));
         QCOMPARE(nav().depth(), 1);
@@ -396,8 +415,8 @@ private slots:
         QTest::newRow("no state") << QStringList() << QString() << Json { { "uf", nullptr } };
         QTest::newRow("state and city") << QStringList({ u"RO"_s }) << u"PORTO VELHO"_s
                                         << Json { { "uf", "RO" }, { "cidadeId", 1 } };
-        QTest::newRow("another state after the city") << QStringList({ u"RO"_s, u"AM"_s }) << u"PORTO VELHO"_s
-                                                      << Json { { "uf", "AM" } };
+        QTest::newRow("another state after the city")
+            << QStringList({ u"RO"_s, u"AM"_s }) << u"PORTO VELHO"_s << Json { { "uf", "AM" } };
     }
 
     void registrationBody()
@@ -414,7 +433,8 @@ private slots:
         // Enter moves through the fields in order, from "Bairro" to the form itself.
         const QList<std::pair<QString, QString>> typed { { u"nome"_s, u"  joão da silva  "_s },
             { u"cpfCnpj"_s, u"52998224725"_s }, { u"telefone"_s, u"69992211234"_s },
-            { u"logradouro"_s, u" Rua das Flores "_s }, { u"numero"_s, u"10-A"_s }, { u"bairro"_s, u"Centro"_s } };
+            { u"logradouro"_s, u" Rua das Flores "_s }, { u"numero"_s, u"10-A"_s },
+            { u"bairro"_s, u"Centro"_s } };
         for (const auto &[name, text] : typed) {
             QCOMPARE(focusedName(), name);
             type(text);
@@ -432,8 +452,10 @@ private slots:
             QTRY_VERIFY(form->cityDropDown() && form->cityDropDown()->isVisible());
             if (i == 0 && !city.isEmpty()) {
                 // The priority cities first, in the answer's order.
-                QCOMPARE(form->cityDropDown()->items().at(0).nome, std::optional<QString>(u"CANDEIAS DO JAMARI"_s));
-                QCOMPARE(form->cityDropDown()->items().at(1).nome, std::optional<QString>(u"PORTO VELHO"_s));
+                QCOMPARE(form->cityDropDown()->items().at(0).nome,
+                    std::optional<QString>(u"CANDEIAS DO JAMARI"_s));
+                QCOMPARE(form->cityDropDown()->items().at(1).nome,
+                    std::optional<QString>(u"PORTO VELHO"_s));
                 choose(form->cityDropDown(), city);
                 QCOMPARE(form->city()->nome, std::optional<QString>(city));
                 QCOMPARE(form->cityDropDown()->shownLabel(), city);
@@ -450,11 +472,13 @@ private slots:
         const auto posted = server().requestsTo(u"POST"_s, kRegister);
         QCOMPARE(posted.size(), 1);
         Json expected { { "razaoSocial", "JOÃO DA SILVA" }, { "nomeFantasia", "JOÃO DA SILVA" },
-            { "cnpjCpf", "529.982.247-25" }, { "cliente", true }, { "telefone", "(69) 9.9221-1234" },
-            { "logradouro", "Rua das Flores" }, { "numero", "10-A" }, { "bairro", "Centro" } };
+            { "cnpjCpf", "529.982.247-25" }, { "cliente", true },
+            { "telefone", "(69) 9.9221-1234" }, { "logradouro", "Rua das Flores" },
+            { "numero", "10-A" }, { "bairro", "Centro" } };
         for (const auto &[key, value] : place.items())
             expected[key] = value;
-        QCOMPARE(QString::fromStdString(posted.first().json().dump()), QString::fromStdString(expected.dump()));
+        QCOMPARE(QString::fromStdString(posted.first().json().dump()),
+            QString::fromStdString(expected.dump()));
     }
 
     void refusals_data()
@@ -465,8 +489,9 @@ private slots:
         QTest::addColumn<QString>("snackbar");
         QTest::newRow("no name") << QString() << 0 << Json() << u"Informe o nome"_s;
         QTest::newRow("only blanks") << u"   "_s << 0 << Json() << u"Informe o nome"_s;
-        QTest::newRow("no person in the answer") << u"Ana"_s << 200 << Json { { "data", Json::array() } }
-                                                 << u"Não foi possível cadastrar o cliente"_s;
+        QTest::newRow("no person in the answer")
+            << u"Ana"_s << 200 << Json { { "data", Json::array() } }
+            << u"Não foi possível cadastrar o cliente"_s;
         QTest::newRow("refused by the server")
             << u"Ana"_s << 400 << Json { { "Error", "CPF já cadastrado" } }
             << u"{message: CPF já cadastrado, debugMessage: /pessoas/pessoa -- {\"Error\":\"CPF já cadastrado\"}, status: 400}"_s;
@@ -569,11 +594,20 @@ private slots:
         auto *dialog = qobject_cast<vn::ConfirmationDialog *>(vn::test::topPanel(nav()));
         QVERIFY(!dialog->actionRow());
         switch (how) {
-        case Close::EscapeKey: m_root->pressKey(Qt::Key_Escape); break;
-        case Close::CancelButton: m_root->clickOn(form->cancelButton()); break;
-        case Close::CloseIcon: m_root->clickOn(dialog->closeButton()); break;
-        case Close::ClickOutside: m_root->clickAt(QPoint(20, 400)); break;
-        default: QFAIL("not a way to close this dialog");
+        case Close::EscapeKey:
+            m_root->pressKey(Qt::Key_Escape);
+            break;
+        case Close::CancelButton:
+            m_root->clickOn(form->cancelButton());
+            break;
+        case Close::CloseIcon:
+            m_root->clickOn(dialog->closeButton());
+            break;
+        case Close::ClickOutside:
+            m_root->clickAt(QPoint(20, 400));
+            break;
+        default:
+            QFAIL("not a way to close this dialog");
         }
         QVERIFY(!syncWait(std::move(answer)));
         QVERIFY(server().requestsTo(u"POST"_s, kRegister).isEmpty());

@@ -5,8 +5,8 @@
 #include "app/core/navigation/snackbar_host.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/confirmation_dialog.h"
-#include "app/global_widgets/dialog_panel.h"
 #include "app/global_widgets/default_dialogs.h"
+#include "app/global_widgets/dialog_panel.h"
 #include "support/dialog_driver.h"
 #include "support/root_window.h"
 #include "support/sync_wait.h"
@@ -79,7 +79,9 @@ private slots:
         QFETCH(std::optional<int>, expected);
         vn::ConfirmationDialogOptions<int> options;
         options.message = u"Deseja continuar?"_qs;
-        options.onConfirm = [] { return 7; };
+        options.onConfirm = [] {
+            return 7;
+        };
         auto answer = kShowConfirmationDialogWithReturn<int>(u"Confirmação"_qs, options);
         vn::ConfirmationDialog *dialog = confirmation(nav());
         QVERIFY(dialog);
@@ -152,7 +154,9 @@ private slots:
         vn::ConfirmationDialogOptions<int> options;
         options.hasCancelAction = false;
         options.hasConfirmAction = false;
-        options.onConfirm = [&calls] { return ++calls; };
+        options.onConfirm = [&calls] {
+            return ++calls;
+        };
         auto answer = kShowConfirmationDialogWithReturn<int>(u"Aviso"_qs, options);
         vn::ConfirmationDialog *dialog = confirmation(nav());
         QVERIFY(!dialog->actionRow());
@@ -173,8 +177,12 @@ private slots:
     {
         int confirms = 0;
         vn::ConfirmationDialogOptions<int> options;
-        options.onConfirm = [&confirms] { return ++confirms; };
-        options.bindings = vn::KeyHandlers { { Qt::Key_F5, [] { kGlobalKeyNavigator()->pop(55); } } };
+        options.onConfirm = [&confirms] {
+            return ++confirms;
+        };
+        options.bindings = vn::KeyHandlers { { Qt::Key_F5, [] {
+                                                  kGlobalKeyNavigator()->pop(55);
+                                              } } };
         auto answer = kShowConfirmationDialogWithReturn<int>(u"Atalhos"_qs, options);
         m_root->pressKey(Qt::Key_Return);
         m_root->pressKey(Qt::Key_Escape);
@@ -190,14 +198,15 @@ private slots:
         QTest::addColumn<std::optional<qreal>>("heightRatio");
         QTest::addColumn<bool>("expand");
         QTest::addColumn<QRect>("expected"); // x, y, width, height (-1: the content's own)
-        QTest::newRow("width 2/3") << std::optional<qreal>(2.0 / 3) << std::optional<qreal>() << false
-                                   << QRect(640, -1, 640, -1);
+        QTest::newRow("width 2/3") << std::optional<qreal>(2.0 / 3) << std::optional<qreal>()
+                                   << false << QRect(640, -1, 640, -1);
         QTest::newRow("neither") << std::optional<qreal>() << std::optional<qreal>() << false
                                  << QRect(40, -1, 1840, -1);
         QTest::newRow("both, expanded") << std::optional<qreal>(0.5) << std::optional<qreal>(0.2)
                                         << true << QRect(480, 108, 960, 864);
         QTest::newRow("height only, expanded")
-            << std::optional<qreal>() << std::optional<qreal>(0.5) << true << QRect(0, 270, 1920, 540);
+            << std::optional<qreal>() << std::optional<qreal>(0.5) << true
+            << QRect(0, 270, 1920, 540);
     }
 
     void sizesFollowTheRatios()
@@ -387,7 +396,8 @@ private slots:
         QCOMPARE(card->message(), u"Mensagem"_qs);
         QVERIFY(card->isVisible());
         QVERIFY(card->geometry().bottom() > 1000);
-        const QPoint inside = card->mapTo(&m_root->app(), QPoint(card->width() / 2, card->height() - 6));
+        const QPoint inside
+            = card->mapTo(&m_root->app(), QPoint(card->width() / 2, card->height() - 6));
         QCOMPARE(m_root->app().grab().toImage().pixelColor(inside), color);
 
         // A tap clears every snackbar, the queued ones too.

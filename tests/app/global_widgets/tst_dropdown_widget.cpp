@@ -50,7 +50,8 @@ class TestDropdownWidget : public QObject
     void open(vn::DropDownBase *dropdown)
     {
         m_root->clickOn(dropdown->closedControl());
-        QTRY_COMPARE(dropdown->host()->controller()->status(), vn::AnimationController::Status::Completed);
+        QTRY_COMPARE(
+            dropdown->host()->controller()->status(), vn::AnimationController::Status::Completed);
     }
 
     QRect panelBox(vn::DropDownBase *dropdown) const
@@ -133,7 +134,9 @@ private slots:
             .selectedItem = City { u"Olinda"_qs },
             .hint = u"Cidade"_qs,
             .width = 300,
-            .itemLabel = [](const City &c) { return c.nome; } });
+            .itemLabel = [](const City &c) {
+                return c.nome;
+            } });
         QCOMPARE(dropdown.getCorrectScrollPosition(), 44);
         QCOMPARE(dropdown.convertSelectedItem(std::nullopt), std::nullopt);
         QCOMPARE(dropdown.convertDropdownItem(City { u"Recife"_qs }), u"Recife"_qs);
@@ -173,7 +176,9 @@ private slots:
     {
         QFETCH(bool, onTheControl);
         int changes = 0;
-        auto *dropdown = place(100, { .onChanged = [&changes](const QString &) { ++changes; } });
+        auto *dropdown = place(100, { .onChanged = [&changes](const QString &) {
+            ++changes;
+        } });
         open(dropdown);
         if (onTheControl)
             m_root->clickOn(dropdown->closedControl());

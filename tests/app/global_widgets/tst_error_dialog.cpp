@@ -1,11 +1,11 @@
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/snackbar_host.h"
+#include "app/core/utils/error_map.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/app_button.h"
 #include "app/global_widgets/error_dialog.h"
 #include "app/global_widgets/snackbar_card.h"
-#include "app/core/utils/error_map.h"
 #include "shared/data/client_memory.h"
 #include "shared/store/box_store.h"
 #include "support/dialog_driver.h"
@@ -20,8 +20,8 @@ using namespace vn;
 
 using vn::test::buttonLabels;
 using vn::test::errorDialog;
-using vn::test::labelText;
 using vn::test::findByLabel;
+using vn::test::labelText;
 using vn::test::RootWindow;
 using vn::test::syncWait;
 using vn::test::topPanel;
@@ -51,22 +51,25 @@ private slots:
         const QString support = u"Por favor envie essa messagem para o suporte."_qs;
         QTest::newRow("show-") << u"show-Senha não informada"_qs << u"Operação inválida"_qs
                                << u"senha não informada"_qs << onlyClose << QString() << QString();
-        QTest::newRow("SHOW- in capitals") << u"SHOW-Mesa Fechada show-x"_qs << u"Operação inválida"_qs
-                                           << u"mesa fechada x"_qs << onlyClose << QString() << QString();
-        QTest::newRow("show without dash") << u"showroom fechado"_qs << u"Erro detectado"_qs << support
-                                           << all << QString() << QString();
+        QTest::newRow("SHOW- in capitals")
+            << u"SHOW-Mesa Fechada show-x"_qs << u"Operação inválida"_qs << u"mesa fechada x"_qs
+            << onlyClose << QString() << QString();
+        QTest::newRow("show without dash") << u"showroom fechado"_qs << u"Erro detectado"_qs
+                                           << support << all << QString() << QString();
         QTest::newRow("snack-") << u"snack-produto não encontrado"_qs << QString() << QString()
                                 << QStringList() << u"produto não encontrado"_qs << QString();
-        QTest::newRow("Snack twice") << u"Snack-a snack-b"_qs << QString() << QString() << QStringList()
-                                     << u"a b"_qs << QString();
-        QTest::newRow("ignore-") << u"ignore-Cancelado"_qs << QString() << QString() << QStringList()
-                                 << QString() << u"[loadingWrapper]>> ignore-cancelado ignored"_qs;
+        QTest::newRow("Snack twice") << u"Snack-a snack-b"_qs << QString() << QString()
+                                     << QStringList() << u"a b"_qs << QString();
+        QTest::newRow("ignore-") << u"ignore-Cancelado"_qs << QString() << QString()
+                                 << QStringList() << QString()
+                                 << u"[loadingWrapper]>> ignore-cancelado ignored"_qs;
         QTest::newRow("IGNORED") << u"IGNOREDX"_qs << QString() << QString() << QStringList()
                                  << QString() << u"[loadingWrapper]>> ignoredx ignored"_qs;
-        QTest::newRow("toolkit layout report") << u"QLayout: Attempting to add QLayout"_qs << QString()
-                                               << QString() << QStringList() << QString() << QString();
-        QTest::newRow("plain error") << u"Falha ao salvar"_qs << u"Erro detectado"_qs << support << all
-                                     << QString() << QString();
+        QTest::newRow("toolkit layout report")
+            << u"QLayout: Attempting to add QLayout"_qs << QString() << QString() << QStringList()
+            << QString() << QString();
+        QTest::newRow("plain error") << u"Falha ao salvar"_qs << u"Erro detectado"_qs << support
+                                     << all << QString() << QString();
     }
 
     void routing()
@@ -122,10 +125,11 @@ private slots:
     {
         const nlohmann::ordered_json map
             = { { "message", nullptr }, { "debugMessage", "/x -- null" }, { "status", nullptr } };
-        auto shown = showErrorDialog(ErrorDetails(std::make_exception_ptr(vn::ErrorMapError(map)),
-            u"#0 main.cpp:10"_qs));
+        auto shown = showErrorDialog(
+            ErrorDetails(std::make_exception_ptr(vn::ErrorMapError(map)), u"#0 main.cpp:10"_qs));
         QWidget *dialog = errorDialog(nav());
-        const QString block = u"{message: null, debugMessage: /x -- null, status: null} \n\n #0 main.cpp:10"_qs;
+        const QString block
+            = u"{message: null, debugMessage: /x -- null, status: null} \n\n #0 main.cpp:10"_qs;
         QCOMPARE(labelText(dialog, u"errorTechnical"_qs), block);
         QGuiApplication::clipboard()->clear();
         m_root->clickOn(findByLabel(dialog, u"COPIAR ERRO"_qs));
@@ -145,8 +149,8 @@ private slots:
         options.message = u"Tente de novo"_qs;
         options.displayStack = false;
         options.customAction = [] {
-            return new AppButton({ .onTap = [] { kGlobalKeyNavigator()->pop(); },
-                .text = u"TENTAR DE NOVO"_qs });
+            return new AppButton(
+                { .onTap = [] { kGlobalKeyNavigator()->pop(); }, .text = u"TENTAR DE NOVO"_qs });
         };
         auto shown = showErrorDialog(ErrorDetails(u"x"_qs), options);
         QWidget *dialog = errorDialog(nav());
@@ -154,7 +158,8 @@ private slots:
         QCOMPARE(labelText(dialog, u"errorMessage"_qs), u"Tente de novo"_qs);
         QCOMPARE(buttonLabels(dialog),
             QStringList({ u"TENTAR DE NOVO"_qs, u"VOLTAR AO INICIO"_qs, u"FECHAR"_qs }));
-        QCOMPARE(qobject_cast<AppButton *>(findByLabel(dialog, u"FECHAR"_qs))->color(), QColor(0xFC, 0x2E, 0x2E));
+        QCOMPARE(qobject_cast<AppButton *>(findByLabel(dialog, u"FECHAR"_qs))->color(),
+            QColor(0xFC, 0x2E, 0x2E));
         // A click outside closes it too.
         m_root->clickAt(QPoint(3, 3));
         syncWait(std::move(shown));
@@ -165,7 +170,8 @@ private slots:
     {
         QTest::addColumn<std::optional<QString>>("baseUrl");
         QTest::addColumn<QString>("page");
-        QTest::newRow("server stored") << std::optional<QString>(u"http://127.0.0.1:5000"_qs) << u"/login/"_qs;
+        QTest::newRow("server stored")
+            << std::optional<QString>(u"http://127.0.0.1:5000"_qs) << u"/login/"_qs;
         QTest::newRow("no server") << std::optional<QString>() << u"/initial/"_qs;
     }
 

@@ -79,7 +79,9 @@ private slots:
         auto *keypad = add(new AppKeyboard({ .controller = controller,
             .mask = vn::amountMask(true),
             .showDoubleZeroKey = true,
-            .onChanged = [&changes](const QString &t) { changes << t; } }));
+            .onChanged = [&changes](const QString &t) {
+                changes << t;
+            } }));
         m_root->clickOn(keypad->key(u"1"_qs));
         m_root->clickOn(keypad->key(u"2"_qs));
         m_root->clickOn(keypad->key(u"3"_qs));
@@ -88,7 +90,9 @@ private slots:
         QCOMPARE(field->editor()->text(), u"123,00"_qs);
         m_root->clickOn(keypad->key(u"←"_qs));
         QCOMPARE(field->editor()->text(), u"12,30"_qs);
-        QCOMPARE(changes, QStringList({ u"0,01"_qs, u"0,12"_qs, u"1,23"_qs, u"12,30"_qs, u"123,00"_qs, u"12,30"_qs }));
+        QCOMPARE(changes,
+            QStringList(
+                { u"0,01"_qs, u"0,12"_qs, u"1,23"_qs, u"12,30"_qs, u"123,00"_qs, u"12,30"_qs }));
     }
 
     void everyTapSelectsAllAndFocusIsReported()
@@ -98,7 +102,9 @@ private slots:
         auto *other = add(new QLineEdit);
         auto *field = add(new AppNumberField({ .controller = controller,
             .decimal = true,
-            .onFocus = [&focused](vn::TextEditingController *c) { focused << c; } }));
+            .onFocus = [&focused](vn::TextEditingController *c) {
+                focused << c;
+            } }));
         for (int i = 0; i < 3; ++i) {
             m_root->clickOn(field);
             QCOMPARE(controller->selection(), vn::TextSelection::all(u"1,50"_qs));

@@ -1,10 +1,10 @@
 // The PDF dialog as a person uses it: its title and buttons, the hot keys (print, preview, exit),
 // printing on the chosen printer with the back-office's report PDF, generation at every print and
 // its failures, print on start, and the fiscal-note information block.
-#include "app/core/storage/keys.h"
-#include "app/core/storage/memory.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/snackbar_host.h"
+#include "app/core/storage/keys.h"
+#include "app/core/storage/memory.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/confirmation_dialog.h"
 #include "app/global_widgets/dialog_panel.h"
@@ -24,9 +24,9 @@
 
 #include <QCoro/QCoroTimer>
 #include <QDir>
-#include <QTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <stdexcept>
@@ -115,8 +115,8 @@ class TestViewPdfDialog : public QObject
 
     void storePrinters(const std::optional<QString> &defaultPrinter)
     {
-        syncWait(Memory1::write(Keys::defaultPrinter,
-            defaultPrinter ? vn::BoxValue(*defaultPrinter) : vn::BoxValue()));
+        syncWait(Memory1::write(
+            Keys::defaultPrinter, defaultPrinter ? vn::BoxValue(*defaultPrinter) : vn::BoxValue()));
     }
 
 private slots:
@@ -189,7 +189,8 @@ private slots:
         QCOMPARE(content()->printButton()->caption(), u"F2 - Imprimir"_qs);
         QVERIFY(!content()->statusBox());
         // Sized by the ratios: half the navigator's width.
-        QCOMPARE(dialog->width(), nav().width() - 2 * vn::dialogInsets(nav().size(), 0.5, 0.3).left());
+        QCOMPARE(
+            dialog->width(), nav().width() - 2 * vn::dialogInsets(nav().size(), 0.5, 0.3).left());
         QVERIFY(waitFor([this] { return content()->hasFocus(); }));
 
         // Enter is an action of the other screens: here it does nothing.
@@ -210,7 +211,8 @@ private slots:
         QTest::addColumn<bool>("byKey");
         QTest::addColumn<std::optional<QString>>("stored");
         QTest::addColumn<QString>("printer");
-        QTest::newRow("F2, the terminal's printer") << true << std::optional(u"cozinha"_qs) << u"Cozinha"_qs;
+        QTest::newRow("F2, the terminal's printer")
+            << true << std::optional(u"cozinha"_qs) << u"Cozinha"_qs;
         QTest::newRow("button, the report's own printer")
             << false << std::optional(u"Rarada Zaravi"_qs) << u"Balcão térmica"_qs;
     }
@@ -256,11 +258,13 @@ private slots:
         int generated = 0;
         const QByteArray other = m_pdf + "% generated\n";
         auto shown = viewPdfDialog(m_pdf, u"pedido_123"_qs, 0.3, 0.5,
-            { .hidePreview = hidePreview,
-                .onGenerate = [other, &generated] { return generator(other, &generated); } });
+            { .hidePreview = hidePreview, .onGenerate = [other, &generated] {
+                 return generator(other, &generated);
+             } });
         QVERIFY(waitFor([this] { return content() && content()->hasFocus(); }));
         QCOMPARE(content()->previewButton() == nullptr, hidePreview);
-        QCOMPARE(vn::test::buttonLabels(content()).contains(u"F3 - Visualizar em PDF"_qs), !hidePreview);
+        QCOMPARE(
+            vn::test::buttonLabels(content()).contains(u"F3 - Visualizar em PDF"_qs), !hidePreview);
         if (byKey) {
             QTest::ignoreMessage(QtDebugMsg, "[]>> F3");
             m_root->pressKey(Qt::Key_F3);
@@ -269,8 +273,12 @@ private slots:
         }
         QCOMPARE(previews().size(), 1);
         const QString file = previews().first();
-        QVERIFY2(QRegularExpression(u"^pedido_123-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.pdf$"_qs)
-                     .match(file).hasMatch(), qPrintable(file));
+        QVERIFY2(
+            QRegularExpression(
+                u"^pedido_123-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.pdf$"_qs)
+                .match(file)
+                .hasMatch(),
+            qPrintable(file));
         QFile written(m_previews.filePath(file));
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), m_pdf);
@@ -304,8 +312,10 @@ private slots:
         int generated = 0;
         const QByteArray fresh = vn::test::fetchReportPdf(m_backoffice, "Pedido.PED0002", 1002, 2);
         QVERIFY(fresh.startsWith("%PDF-") && fresh != m_pdf);
-        auto shown = viewPdfDialog({}, u"pedido_1002"_qs, 0.3, 0.5,
-            { .onGenerate = [fresh, &generated] { return generator(fresh, &generated); } });
+        auto shown
+            = viewPdfDialog({}, u"pedido_1002"_qs, 0.3, 0.5, { .onGenerate = [fresh, &generated] {
+                  return generator(fresh, &generated);
+              } });
         QVERIFY(waitFor([this] { return content() && content()->hasFocus(); }));
         m_root->pressKey(Qt::Key_F3); // no document yet: nothing
         QVERIFY(previews().isEmpty());
@@ -337,7 +347,9 @@ private slots:
         QFETCH(bool, heldDocument);
         int calls = 0;
         auto shown = viewPdfDialog(heldDocument ? m_pdf : QByteArray(), u"pedido_7"_qs, 0.3, 0.5,
-            { .onGenerate = [&calls] { return nothing(&calls); } });
+            { .onGenerate = [&calls] {
+                return nothing(&calls);
+            } });
         QVERIFY(waitFor([this] { return content() && content()->hasFocus(); }));
         m_root->pressKey(Qt::Key_F2);
         QVERIFY(waitFor([this] { return !printing().jobs.isEmpty() || !m_snacks.isEmpty(); }));
@@ -371,7 +383,9 @@ private slots:
         QFETCH(bool, heldDocument);
         int calls = 0;
         auto shown = viewPdfDialog(heldDocument ? m_pdf : QByteArray(), u"pedido_5"_qs, 0.3, 0.5,
-            { .onGenerate = [failure, &calls] { return failingGenerator(failure, &calls); } });
+            { .onGenerate = [failure, &calls] {
+                return failingGenerator(failure, &calls);
+            } });
         QVERIFY(waitFor([this] { return content() && content()->hasFocus(); }));
         for (int round = 1; round <= 2; ++round) {
             m_root->pressKey(Qt::Key_F2);
@@ -380,12 +394,14 @@ private slots:
                 vn::ConfirmationDialog *error = dialogTitled(u"Erro ao gerar PDF"_qs);
                 QVERIFY(!error->actionRow());
                 QVERIFY(vn::dialogTextOf(error->content()).contains(u"o gerador falhou"_qs));
-                QCOMPARE(error->width(), nav().width() - 2 * vn::dialogInsets(nav().size(), 1.0 / 3.0, {}).left());
+                QCOMPARE(error->width(),
+                    nav().width() - 2 * vn::dialogInsets(nav().size(), 1.0 / 3.0, {}).left());
                 QVERIFY(m_snacks.isEmpty()); // the failure shows after the dialog has closed
                 m_root->clickOn(error->closeButton());
             } else {
                 QVERIFY(waitFor([this] { return vn::test::errorDialog(nav()); }));
-                m_root->clickOn(vn::test::findByLabel(vn::test::errorDialog(nav()), u"ESC - FECHAR"_qs));
+                m_root->clickOn(
+                    vn::test::findByLabel(vn::test::errorDialog(nav()), u"ESC - FECHAR"_qs));
             }
             QVERIFY(waitFor([this] { return !m_snacks.isEmpty(); }));
             QCOMPARE(calls, round);
@@ -406,7 +422,8 @@ private slots:
 
     void bytesThatAreNoPdfAreNotPrinted()
     {
-        auto shown = viewPdfDialog(QByteArray("<html>502 Bad Gateway</html>"), u"pedido_6"_qs, 0.3, 0.5);
+        auto shown
+            = viewPdfDialog(QByteArray("<html>502 Bad Gateway</html>"), u"pedido_6"_qs, 0.3, 0.5);
         QVERIFY(waitFor([this] { return content() && content()->hasFocus(); }));
         m_root->pressKey(Qt::Key_F2);
         QVERIFY(waitFor([this] { return !m_snacks.isEmpty(); }));
@@ -429,12 +446,15 @@ private slots:
         const QString key = u"chaveAcesso=35240612345678000190650010000000771000000770"_qs;
         QTest::newRow("authorised, every row")
             << QStringList { u"status=Autorizado"_qs, u"protocolo=135240000000077"_qs,
-                   u"protocoloDataHora=12/06/24 14:05"_qs, key, u"message=Autorizado o uso da NF-e"_qs }
-            << true << true << QStringList { u"Protocolo"_qs, u"Data/Hora"_qs, u"Chave de Acesso"_qs };
-        QTest::newRow("contingency, empty protocol")
-            << QStringList { u"status=Contingência"_qs, u"protocolo="_qs, u"protocoloDataHora=12/06/24 14:05"_qs, key }
-            << true << false << QStringList { u"Data/Hora"_qs, u"Chave de Acesso"_qs };
-        QTest::newRow("status only") << QStringList { u"status=Autorizado"_qs } << true << true << QStringList();
+                   u"protocoloDataHora=12/06/24 14:05"_qs, key,
+                   u"message=Autorizado o uso da NF-e"_qs }
+            << true << true
+            << QStringList { u"Protocolo"_qs, u"Data/Hora"_qs, u"Chave de Acesso"_qs };
+        QTest::newRow("contingency, empty protocol") << QStringList {
+            u"status=Contingência"_qs, u"protocolo="_qs, u"protocoloDataHora=12/06/24 14:05"_qs, key
+        } << true << false << QStringList { u"Data/Hora"_qs, u"Chave de Acesso"_qs };
+        QTest::newRow("status only")
+            << QStringList { u"status=Autorizado"_qs } << true << true << QStringList();
         QTest::newRow("no status: no block")
             << QStringList { u"protocolo=1"_qs, key } << false << false << QStringList();
     }
@@ -456,12 +476,15 @@ private slots:
             const auto *icon = c->statusIcon();
             QCOMPARE(icon->glyph(),
                 authorised ? vn::PaintedIcon::Glyph::CheckCircle : vn::PaintedIcon::Glyph::Warning);
-            QCOMPARE(icon->color(), authorised ? QColor(0x2E, 0x7D, 0x32) : QColor(0xE6, 0x51, 0x00));
-            QCOMPARE(*c->statusBox()->fill(), ReportDialogContent::statusBoxColor(customInfo[u"status"_qs]));
+            QCOMPARE(
+                icon->color(), authorised ? QColor(0x2E, 0x7D, 0x32) : QColor(0xE6, 0x51, 0x00));
+            QCOMPARE(*c->statusBox()->fill(),
+                ReportDialogContent::statusBoxColor(customInfo[u"status"_qs]));
             if (!authorised)
                 QCOMPARE(*c->statusBox()->fill(), QColor(0xA1, 0x39, 0x00));
             // The box sits above the buttons.
-            QVERIFY(c->statusBox()->mapTo(c, QPoint()).y() < c->previewButton()->mapTo(c, QPoint()).y());
+            QVERIFY(c->statusBox()->mapTo(c, QPoint()).y()
+                < c->previewButton()->mapTo(c, QPoint()).y());
         }
         QStringList labels;
         for (const auto *row : c->infoRows()) {

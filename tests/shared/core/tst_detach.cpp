@@ -36,7 +36,9 @@ private slots:
             co_return 1;
         };
         QVERIFY_THROWS_EXCEPTION(vn::Error, vn::test::syncWait(failing()));
-        auto ok = []() -> QCoro::Task<int> { co_return 7; };
+        auto ok = []() -> QCoro::Task<int> {
+            co_return 7;
+        };
         QCOMPARE(vn::test::syncWait(ok()), 7);
     }
 };

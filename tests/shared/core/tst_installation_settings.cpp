@@ -9,7 +9,8 @@ class TestInstallationSettings : public QObject
 private slots:
     void missingFileGivesDefaults()
     {
-        const auto s = vn::InstallationSettings::load(QStringLiteral("/nonexistent/installation.json"));
+        const auto s
+            = vn::InstallationSettings::load(QStringLiteral("/nonexistent/installation.json"));
         QCOMPARE(s.supervisorUser, QStringLiteral("supervisor"));
         QVERIFY(s.supervisorPassword.isEmpty());
         QVERIFY(s.errorTrackingDsn.isEmpty());
@@ -21,7 +22,8 @@ private slots:
         QTemporaryDir dir;
         QFile f(dir.filePath(QStringLiteral("installation.json")));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(R"({"supervisorUser":"chefe","supervisorPassword":"1234","reportPersonalDetails":true})");
+        f.write(
+            R"({"supervisorUser":"chefe","supervisorPassword":"1234","reportPersonalDetails":true})");
         f.close();
         qputenv("VN_SUPERVISOR_PASSWORD", "9999");
         const auto s = vn::InstallationSettings::load(f.fileName());

@@ -20,11 +20,11 @@ QString jwtWithExp(qint64 exp)
 {
     const auto part = [](const QByteArray &json) {
         return QString::fromLatin1(
-                json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+            json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     };
     return part("{\"alg\":\"HS256\",\"typ\":\"JWT\"}") + QLatin1Char('.')
-            + part("{\"sub\":\"supervisor\",\"exp\":" + QByteArray::number(exp) + "}")
-            + QStringLiteral(".c2ln");
+        + part("{\"sub\":\"supervisor\",\"exp\":" + QByteArray::number(exp) + "}")
+        + QStringLiteral(".c2ln");
 }
 
 QString expiredJwt()
@@ -86,9 +86,11 @@ private slots:
         QVERIFY(groups.is_array() && !groups.empty());
 
         const auto requests = server().requests();
-        QCOMPARE(paths(), (QList<QString> { QStringLiteral("POST /autenticar"), QStringLiteral("GET ") + kGroups }));
+        QCOMPARE(paths(),
+            (QList<QString> {
+                QStringLiteral("POST /autenticar"), QStringLiteral("GET ") + kGroups }));
         QCOMPARE(requests[0].body,
-                 QByteArray("{\"usuario\":\"SUPERVISOR\",\"senha\":\"1234\",\"conta\":\"vatro_demo\"}"));
+            QByteArray("{\"usuario\":\"SUPERVISOR\",\"senha\":\"1234\",\"conta\":\"vatro_demo\"}"));
         QCOMPARE(requests[0].contentType(), QByteArray("application/json"));
         QVERIFY(requests[0].authorization().isEmpty());
 
@@ -113,8 +115,10 @@ private slots:
         store(ClientKeys::token, expiredJwt());
         syncWait(provider()->get(kGroups, QStringLiteral("data")));
         QVERIFY(log.contains(
-                QStringLiteral("[APIauth] >> current token is not valid repeating process")));
-        QCOMPARE(paths(), (QList<QString> { QStringLiteral("POST /autenticar"), QStringLiteral("GET ") + kGroups }));
+            QStringLiteral("[APIauth] >> current token is not valid repeating process")));
+        QCOMPARE(paths(),
+            (QList<QString> {
+                QStringLiteral("POST /autenticar"), QStringLiteral("GET ") + kGroups }));
         QVERIFY(!server().requests()[1].authorization().isEmpty());
 
         // The second expired token of the run: deleted, and the request goes without a token.
@@ -122,10 +126,10 @@ private slots:
         log.clear();
         store(ClientKeys::token, expiredJwt());
         QVERIFY(failureOf(provider()->get(kGroups, QStringLiteral("data"))).contains(u"401"));
-        QVERIFY(log.contains(QStringLiteral(
-                "[APIauth] >> 2 attemps done, USER CANT BE VALIDATED, closing...")));
         QVERIFY(log.contains(
-                QStringLiteral("[Interceptor] >> recived [null token], continue without add")));
+            QStringLiteral("[APIauth] >> 2 attemps done, USER CANT BE VALIDATED, closing...")));
+        QVERIFY(log.contains(
+            QStringLiteral("[Interceptor] >> recived [null token], continue without add")));
         QCOMPARE(paths(), QList<QString> { QStringLiteral("GET ") + kGroups });
         QVERIFY(server().requests()[0].authorization().isEmpty());
         QVERIFY(!stored(ClientKeys::token));
@@ -133,7 +137,9 @@ private slots:
         // The next request finds no token and asks for a new one.
         server().clearRequests();
         syncWait(provider()->get(kGroups, QStringLiteral("data")));
-        QCOMPARE(paths(), (QList<QString> { QStringLiteral("POST /autenticar"), QStringLiteral("GET ") + kGroups }));
+        QCOMPARE(paths(),
+            (QList<QString> {
+                QStringLiteral("POST /autenticar"), QStringLiteral("GET ") + kGroups }));
     }
 
     void serverIssuingExpiredTokens()
@@ -142,18 +148,20 @@ private slots:
         server().setTokenLifetime(-60);
         QVERIFY(!failureOf(provider()->get(kGroups, QStringLiteral("data"))).isEmpty());
         QCOMPARE(paths(),
-                 (QList<QString> { QStringLiteral("POST /autenticar"), QStringLiteral("POST /autenticar"),
-                                   QStringLiteral("GET ") + kGroups }));
+            (QList<QString> { QStringLiteral("POST /autenticar"),
+                QStringLiteral("POST /autenticar"), QStringLiteral("GET ") + kGroups }));
         QVERIFY(server().requests()[2].authorization().isEmpty());
         QVERIFY(!stored(ClientKeys::token));
 
         server().clearRequests();
         log.clear();
         QVERIFY(!failureOf(provider()->get(kGroups, QStringLiteral("data"))).isEmpty());
-        QCOMPARE(paths(), (QList<QString> { QStringLiteral("POST /autenticar"), QStringLiteral("GET ") + kGroups }));
+        QCOMPARE(paths(),
+            (QList<QString> {
+                QStringLiteral("POST /autenticar"), QStringLiteral("GET ") + kGroups }));
         QCOMPARE(log.count(QStringLiteral(
-                         "[APIauth] >> 2 attemps done, USER CANT BE VALIDATED, closing...")),
-                 1);
+                     "[APIauth] >> 2 attemps done, USER CANT BE VALIDATED, closing...")),
+            1);
     }
 
     void textThatIsNotATokenGoesWithoutAndIsDroppedOnFailure()
@@ -170,7 +178,9 @@ private slots:
         store(ClientKeys::usuario, QStringLiteral("joao"));
         store(ClientKeys::senha, QStringLiteral("errada"));
         QVERIFY(failureOf(provider()->get(kGroups, QStringLiteral("data"))).contains(u"401"));
-        QCOMPARE(paths(), (QList<QString> { QStringLiteral("POST /autenticar"), QStringLiteral("GET ") + kGroups }));
+        QCOMPARE(paths(),
+            (QList<QString> {
+                QStringLiteral("POST /autenticar"), QStringLiteral("GET ") + kGroups }));
         QVERIFY(server().requests()[1].authorization().isEmpty());
         QCOMPARE(stored(ClientKeys::usuario), QStringLiteral("supervisor"));
         QCOMPARE(stored(ClientKeys::senha), QStringLiteral("1234"));
@@ -184,8 +194,8 @@ private slots:
 
     void tokenReplyWithoutAccessToken()
     {
-        server().override(backoffice::Override::json(QStringLiteral("POST"), QStringLiteral("/autenticar"), 200,
-                                                     vn::Json { { "data", { { "token", "x" } } } }));
+        server().override(backoffice::Override::json(QStringLiteral("POST"),
+            QStringLiteral("/autenticar"), 200, vn::Json { { "data", { { "token", "x" } } } }));
         store(ClientKeys::usuario, QStringLiteral("joao"));
         QVERIFY(!failureOf(provider()->get(kGroups, QStringLiteral("data"))).isEmpty());
         QCOMPARE(stored(ClientKeys::usuario), QStringLiteral("supervisor"));
@@ -197,8 +207,8 @@ private slots:
         const QString token = m_fixture->backoffice().token(QStringLiteral("supervisor"));
         store(ClientKeys::token, token);
         const QString url = m_fixture->backoffice().baseUrl() + QStringLiteral("/t/bare");
-        server().override(backoffice::Override::error(QStringLiteral("GET"), QStringLiteral("/t/bare"), 500,
-                                                      QStringLiteral("falhou")));
+        server().override(backoffice::Override::error(
+            QStringLiteral("GET"), QStringLiteral("/t/bare"), 500, QStringLiteral("falhou")));
         QVERIFY(failureOf(provider()->get(url, QStringLiteral("data"))).contains(u"500"));
         QCOMPARE(paths(), QList<QString> { QStringLiteral("GET /t/bare") });
         QVERIFY(server().requests()[0].authorization().isEmpty());
@@ -225,19 +235,28 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("ignore");
         QTest::addColumn<QString>("result"); // JSON text, or "fail:" + failure text
-        QTest::newRow("get 204") << "GET" << 204 << "" << "data" << false << "fail:invalid status 204";
-        QTest::newRow("get 201") << "GET" << 201 << "{\"data\":1}" << "data" << false << "fail:invalid status 201";
-        QTest::newRow("array with key") << "GET" << 200 << "[1,2]" << "data" << false
-                                        << "fail:[_exportObjectData] >> cant export [1,2]";
-        QTest::newRow("array without key") << "GET" << 200 << "[1,2]" << "" << false << "[1,2]";
-        QTest::newRow("data null") << "GET" << 200 << "{\"data\":null}" << "data" << false << "null";
-        QTest::newRow("text body") << "GET" << 200 << "ok" << "data" << false
-                                   << "fail:[_exportObjectData] >> cant export ok";
-        QTest::newRow("post ignored") << "POST" << 200 << "{\"data\":[1]}" << "data" << true << "null";
-        QTest::newRow("post read") << "POST" << 201 << "{\"data\":[1]}" << "data" << false << "[1]";
-        QTest::newRow("put read") << "PUT" << 200 << "{\"data\":{\"a\":1}}" << "data" << false
-                                  << "{\"a\":1}";
-        QTest::newRow("delete") << "DELETE" << 204 << "" << "" << true << "null";
+        QTest::newRow("get 204") << "GET" << 204 << ""
+                                 << "data" << false << "fail:invalid status 204";
+        QTest::newRow("get 201") << "GET" << 201 << "{\"data\":1}"
+                                 << "data" << false << "fail:invalid status 201";
+        QTest::newRow("array with key")
+            << "GET" << 200 << "[1,2]"
+            << "data" << false << "fail:[_exportObjectData] >> cant export [1,2]";
+        QTest::newRow("array without key") << "GET" << 200 << "[1,2]"
+                                           << "" << false << "[1,2]";
+        QTest::newRow("data null") << "GET" << 200 << "{\"data\":null}"
+                                   << "data" << false << "null";
+        QTest::newRow("text body")
+            << "GET" << 200 << "ok"
+            << "data" << false << "fail:[_exportObjectData] >> cant export ok";
+        QTest::newRow("post ignored") << "POST" << 200 << "{\"data\":[1]}"
+                                      << "data" << true << "null";
+        QTest::newRow("post read") << "POST" << 201 << "{\"data\":[1]}"
+                                   << "data" << false << "[1]";
+        QTest::newRow("put read") << "PUT" << 200 << "{\"data\":{\"a\":1}}"
+                                  << "data" << false << "{\"a\":1}";
+        QTest::newRow("delete") << "DELETE" << 204 << ""
+                                << "" << true << "null";
     }
     void replyExport()
     {
@@ -252,13 +271,14 @@ private slots:
         server().override(backoffice::Override::text(method, path, status, body));
         vn::test::LogCapture log;
         QCoro::Task<vn::Json> task = method == u"GET" ? provider()->get(path, key)
-                : method == u"POST" ? provider()->post(path, vn::Json::object(), key, ignore)
-                : method == u"PUT"  ? provider()->put(path, vn::Json::object(), key, ignore)
-                                    : provider()->delete_(path);
+            : method == u"POST" ? provider()->post(path, vn::Json::object(), key, ignore)
+            : method == u"PUT"  ? provider()->put(path, vn::Json::object(), key, ignore)
+                                : provider()->delete_(path);
         if (result.startsWith(u"fail:")) {
             const QString expected = result.mid(5);
             QCOMPARE(failureOf(std::move(task)), expected);
-            QVERIFY(log.contains(QStringLiteral("[AppClient]>> ") + path + QLatin1Char('\n') + expected));
+            QVERIFY(log.contains(
+                QStringLiteral("[AppClient]>> ") + path + QLatin1Char('\n') + expected));
             if (expected.startsWith(u"invalid status"))
                 QVERIFY(log.contains(QStringLiteral("[AppClient]>> ") + expected));
         } else {
@@ -269,15 +289,16 @@ private slots:
     void failedPostIsLoggedAndPassedOn()
     {
         vn::test::LogCapture log;
-        server().override(backoffice::Override::error(QStringLiteral("POST"), QStringLiteral("/t/post"), 404,
-                                                      QStringLiteral("Mesa não encontrada")));
+        server().override(backoffice::Override::error(QStringLiteral("POST"),
+            QStringLiteral("/t/post"), 404, QStringLiteral("Mesa não encontrada")));
         try {
-            syncWait(provider()->post(QStringLiteral("/t/post"), vn::Json::object(), QStringLiteral("data"), true));
+            syncWait(provider()->post(
+                QStringLiteral("/t/post"), vn::Json::object(), QStringLiteral("data"), true));
             QFAIL("no failure");
         } catch (const vn::HttpError &e) {
             QCOMPARE(e.status(), std::optional<int>(404));
             QCOMPARE(QString::fromStdString(e.body()->at("Error").get<std::string>()),
-                     QStringLiteral("Mesa não encontrada"));
+                QStringLiteral("Mesa não encontrada"));
             QVERIFY(!e.text().contains(u"Bearer"));
         }
         QVERIFY(log.lines().join(u'|').contains(QStringLiteral("[AppClient]>> /t/post\n")));
@@ -311,20 +332,21 @@ private slots:
                 const QByteArray request = socket->readAll();
                 QByteArray reply;
                 if (request.startsWith("GET /ok "))
-                    reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 10\r\n\r\n{\"data\":1}";
+                    reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                            "10\r\n\r\n{\"data\":1}";
                 else if (request.startsWith("GET /same "))
                     reply = "HTTP/1.1 302 Found\r\nLocation: /ok\r\nContent-Length: 0\r\n\r\n";
                 else
                     reply = "HTTP/1.1 302 Found\r\nLocation: " + away.toUtf8()
-                            + "\r\nContent-Length: 0\r\n\r\n";
+                        + "\r\nContent-Length: 0\r\n\r\n";
                 socket->write(reply);
             });
         });
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(peer.serverPort());
         QCOMPARE(syncWait(provider()->get(base + QStringLiteral("/same"), QStringLiteral("data"))),
-                 vn::Json(1));
+            vn::Json(1));
         QVERIFY(!failureOf(provider()->get(base + QStringLiteral("/away"), QStringLiteral("data")))
-                         .isEmpty());
+                     .isEmpty());
         QVERIFY(server().requests().isEmpty());
     }
 };

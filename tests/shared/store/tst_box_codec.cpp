@@ -65,7 +65,6 @@ BoxValue decodeValue(const QByteArray &bytes, const vn::BoxAdapterRegistry &regi
     return reader.readValue();
 }
 
-
 } // namespace
 
 class TestBoxCodec : public QObject

@@ -67,14 +67,14 @@ QList<std::pair<QString, Qt::Key>> buildKeyNames()
     for (int i = 1; i <= 24; ++i)
         names.append({ u'f' + QString::number(i), Qt::Key(Qt::Key_F1 + i - 1) });
     names.append({
-            { QStringLiteral("delete"), Qt::Key_Delete },
-            { QStringLiteral("enter"), Qt::Key_Return },
-            { QStringLiteral("space"), Qt::Key_Space },
-            { QStringLiteral("home"), Qt::Key_Home },
-            { QStringLiteral("end"), Qt::Key_End },
-            { QStringLiteral("pageUp"), Qt::Key_PageUp },
-            { QStringLiteral("pageDown"), Qt::Key_PageDown },
-            { QStringLiteral("insert"), Qt::Key_Insert },
+        { QStringLiteral("delete"), Qt::Key_Delete },
+        { QStringLiteral("enter"), Qt::Key_Return },
+        { QStringLiteral("space"), Qt::Key_Space },
+        { QStringLiteral("home"), Qt::Key_Home },
+        { QStringLiteral("end"), Qt::Key_End },
+        { QStringLiteral("pageUp"), Qt::Key_PageUp },
+        { QStringLiteral("pageDown"), Qt::Key_PageDown },
+        { QStringLiteral("insert"), Qt::Key_Insert },
     });
     return names;
 }
@@ -95,8 +95,8 @@ ordered_json readObject(const QString &path)
     const QByteArray text = file.readAll().trimmed();
     if (text.isEmpty())
         return ordered_json::object();
-    ordered_json parsed = ordered_json::parse(text.constData(), text.constData() + text.size(),
-                                              nullptr, false);
+    ordered_json parsed
+        = ordered_json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
     if (!parsed.is_object()) {
         qDebug().noquote() << u"[Memory2]>> hot-key file is not a JSON object, ignored: " + path;
         return ordered_json::object();
@@ -177,7 +177,8 @@ QList<KeyBinding> bindings(const QMap<Keyboard, KeyHandler> &handlers, bool ever
         if (handler != handlers.cend())
             list.append({ action, globalNotifier().getKeyboardKey(action), *handler });
         else if (everyAction)
-            list.append({ action, globalNotifier().getKeyboardKey(action), [] { } });
+            list.append({ action, globalNotifier().getKeyboardKey(action), [] {
+                         } });
     }
     return list;
 }

@@ -16,11 +16,12 @@
 // The hot-key actions, in index order. `balanceWeigth` is spelled so: it is the name written to
 // the hot-key file.
 #define VN_KEYBOARD(X)                                                                             \
-    X(pdfViewer) X(print) X(authorizeNfce) X(selectDiscount) X(selectPayments) X(changeCustomer)   \
-    X(finishPayment) X(directFinish) X(confirmProductsAndContinue) X(cancelInvoice)                \
-    X(itemTransfer) X(printing) X(exit) X(enter) X(defaultPrinting) X(openInvoices)                \
-    X(waitInvoice) X(finishInvoice) X(clearProducts) X(confirmProducts) X(history) X(createNew)    \
-    X(tableJoin) X(balanceWeigth) X(reOpenInvoice)
+    X(pdfViewer)                                                                                   \
+    X(print) X(authorizeNfce) X(selectDiscount) X(selectPayments) X(changeCustomer)                \
+        X(finishPayment) X(directFinish) X(confirmProductsAndContinue) X(cancelInvoice)            \
+            X(itemTransfer) X(printing) X(exit) X(enter) X(defaultPrinting) X(openInvoices)        \
+                X(waitInvoice) X(finishInvoice) X(clearProducts) X(confirmProducts) X(history)     \
+                    X(createNew) X(tableJoin) X(balanceWeigth) X(reOpenInvoice)
 
 namespace vn {
 

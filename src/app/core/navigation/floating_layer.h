@@ -30,7 +30,7 @@ public:
 
     // The layer takes content and shows it above everything added before.
     void add(QWidget *content, Placement placement, QWidget *anchor = nullptr,
-             QObject *owner = nullptr) override;
+        QObject *owner = nullptr) override;
     // Takes the entry off the layer and deletes its content (later).
     void remove(QWidget *content) override;
     void relayout(QWidget *content);

@@ -18,6 +18,7 @@ QString safeFileNamePart(const QString &name);
 // name part, "-", a random UUID v4 and ".pdf", and opens it with the system's default application
 // for PDF. Gives the file's path, or an empty text when the bytes are not a PDF (then nothing is
 // written or opened). The file stays for the viewer. Throws vn::Error when it cannot be written.
-QString previewPdf(const QString &name, const QByteArray &pdf, const QString &folder = QDir::tempPath());
+QString previewPdf(
+    const QString &name, const QByteArray &pdf, const QString &folder = QDir::tempPath());
 
 } // namespace vn

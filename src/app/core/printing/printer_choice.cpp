@@ -1,7 +1,7 @@
 #include "app/core/printing/printer_choice.h"
 
-#include "app/core/storage/memory.h"
 #include "app/core/printing/printing_facility.h"
+#include "app/core/storage/memory.h"
 #include "shared/store/box_json.h"
 
 #include <QDebug>
@@ -57,14 +57,14 @@ PrinterChoice choosePrinter(const PrinterChoiceInput &input, const QStringList &
         }
         choice.target = target.value_or(QString());
         choice.printer = firstContaining(printers, choice.target);
-        choice.notice = {QStringLiteral("Impressora não localizada"),
-            QStringLiteral("impressora ") + choice.target + QStringLiteral(" nao localizada")};
+        choice.notice = { QStringLiteral("Impressora não localizada"),
+            QStringLiteral("impressora ") + choice.target + QStringLiteral(" nao localizada") };
         return choice;
     }
 
     choice.target = upper(input.reportPrinter).value_or(QStringLiteral("--"));
     choice.printer = firstContaining(printers, choice.target);
-    choice.notice = {QStringLiteral("Impressora não encontrada"), {}};
+    choice.notice = { QStringLiteral("Impressora não encontrada"), {} };
     return choice;
 }
 
@@ -87,14 +87,15 @@ QCoro::Task<bool> printOnChosenPrinter(PrintingFacility &facility, QByteArray pd
     co_return co_await facility.printWithDialog(pdf);
 }
 
-QCoro::Task<PrinterChoiceInput> readPrinterChoiceInput(std::optional<ConfiguracaoRelatorioItem> config)
+QCoro::Task<PrinterChoiceInput> readPrinterChoiceInput(
+    std::optional<ConfiguracaoRelatorioItem> config)
 {
     PrinterChoiceInput input;
     input.defaultPrinter = (co_await Memory1::read(Keys::defaultPrinter)).as<QString>();
     const BoxValue memory = co_await Memory1::read(Keys::memoryPrinter);
     for (const auto &[key, printer] : memory.as<BoxMap>().value_or(BoxMap())) {
         if (key.kind() == BoxValue::Kind::Text)
-            input.memoryPrinter.append({*key.as<QString>(), printerText(printer)});
+            input.memoryPrinter.append({ *key.as<QString>(), printerText(printer) });
     }
     if (config) {
         input.reportCode = config->codigoRelatorio;
@@ -103,12 +104,13 @@ QCoro::Task<PrinterChoiceInput> readPrinterChoiceInput(std::optional<Configuraca
     co_return input;
 }
 
-QCoro::Task<bool> printWithPrinterChoice(QByteArray pdf,
-    std::optional<ConfiguracaoRelatorioItem> config, PrinterNoticeSink showNotice)
+QCoro::Task<bool> printWithPrinterChoice(
+    QByteArray pdf, std::optional<ConfiguracaoRelatorioItem> config, PrinterNoticeSink showNotice)
 {
     PrinterChoiceInput input = co_await readPrinterChoiceInput(std::move(config));
     const std::shared_ptr<PrintingFacility> facility = printingFacility();
-    co_return co_await printOnChosenPrinter(*facility, std::move(pdf), std::move(input), std::move(showNotice));
+    co_return co_await printOnChosenPrinter(
+        *facility, std::move(pdf), std::move(input), std::move(showNotice));
 }
 
 } // namespace vn

@@ -61,11 +61,12 @@ QCoro::Task<bool> printOnChosenPrinter(PrintingFacility &facility, QByteArray pd
 // The printing settings from the local store (Keys.defaultPrinter, Keys.memoryPrinter) with the
 // code and printer of the report setting, when there is one. A stored default printer that is not
 // a text throws vn::BoxError; per-report entries whose key is not a text can match no report.
-QCoro::Task<PrinterChoiceInput> readPrinterChoiceInput(std::optional<ConfiguracaoRelatorioItem> config);
+QCoro::Task<PrinterChoiceInput> readPrinterChoiceInput(
+    std::optional<ConfiguracaoRelatorioItem> config);
 
 // The printer choice of reports and fiscal notes: reads the settings at every call and prints
 // through printOnChosenPrinter on the process's printing facility.
-QCoro::Task<bool> printWithPrinterChoice(QByteArray pdf,
-    std::optional<ConfiguracaoRelatorioItem> config, PrinterNoticeSink showNotice);
+QCoro::Task<bool> printWithPrinterChoice(
+    QByteArray pdf, std::optional<ConfiguracaoRelatorioItem> config, PrinterNoticeSink showNotice);
 
 } // namespace vn

@@ -1,7 +1,7 @@
 #include "app/core/startup/app_binds.h"
 
-#include "app/core/storage/memory.h"
 #include "app/core/startup/service_registry.h"
+#include "app/core/storage/memory.h"
 #include "shared/data/api_authenticator.h"
 #include "shared/data/api_client_interceptors.h"
 #include "shared/data/app_client_provider.h"
@@ -24,7 +24,7 @@ QCoro::Task<bool> AppBinds::initialize()
     auto &registry = vn::ServiceRegistry::instance();
     registry.registerInstance<vn::HttpClient>(configuredClient);
     registry.registerInstance<AppClientProvider>(std::make_shared<AppClientProvider>(
-            registry.get<vn::HttpClient>(), std::make_shared<vn::HttpClient>()));
+        registry.get<vn::HttpClient>(), std::make_shared<vn::HttpClient>()));
     co_return isConfigured;
 }
 

@@ -89,7 +89,9 @@ QCoro::Task<void> setUpWindow(QPointer<MainWindow> window)
     window->raise();
     window->activateWindow();
     // Named, not temporaries of the co_await expression: g++ 12 may destroy those twice.
-    std::function<bool()> isMaximized = [window] { return !window || window->isFullyMaximized(); };
+    std::function<bool()> isMaximized = [window] {
+        return !window || window->isFullyMaximized();
+    };
     std::function<void()> maximize = [window] {
         if (window)
             window->maximize();

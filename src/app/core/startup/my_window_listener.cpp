@@ -69,7 +69,8 @@ public:
         // The toolkit's usual dialog ground: the theme's surface, a lighter grey than the page in
         // the dark theme so that the panel stands out from the barrier.
         setThemeColor([] {
-            return currentTheme().isDark() ? QColor(0x42, 0x42, 0x42) : currentTheme().colors.surface;
+            return currentTheme().isDark() ? QColor(0x42, 0x42, 0x42)
+                                           : currentTheme().colors.surface;
         });
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);

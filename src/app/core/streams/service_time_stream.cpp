@@ -6,8 +6,8 @@ ServiceTimeStream::ServiceTimeStream(std::chrono::milliseconds period, QObject *
     : QObject(parent)
 {
     m_timer.setInterval(period);
-    connect(&m_timer, &QTimer::timeout, this,
-            [this] { emit stream(QDateTime::currentDateTime()); });
+    connect(
+        &m_timer, &QTimer::timeout, this, [this] { emit stream(QDateTime::currentDateTime()); });
 }
 
 void ServiceTimeStream::start()
@@ -24,9 +24,11 @@ ServiceTimeStream &serviceTimeStream()
 
 QString ServiceTimeHelper::formatServiceTimeWithSeconds(qint64 seconds)
 {
-    const auto twoDigits = [](qint64 n) { return QString::number(n).rightJustified(2, u'0'); };
+    const auto twoDigits = [](qint64 n) {
+        return QString::number(n).rightJustified(2, u'0');
+    };
     return twoDigits(seconds / 3600) + QStringLiteral("h : ") + twoDigits(seconds % 3600 / 60)
-            + u'm';
+        + u'm';
 }
 
 } // namespace vn

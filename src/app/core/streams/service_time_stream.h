@@ -16,8 +16,8 @@ class ServiceTimeStream : public QObject
     Q_OBJECT
 
 public:
-    explicit ServiceTimeStream(std::chrono::milliseconds period = std::chrono::seconds(1),
-                               QObject *parent = nullptr);
+    explicit ServiceTimeStream(
+        std::chrono::milliseconds period = std::chrono::seconds(1), QObject *parent = nullptr);
 
     // Restarts the periodic timer and emits the current time at once.
     void start();

@@ -40,8 +40,8 @@ QCoro::Task<void> UpdateStream::_startTimer()
     // A value that is not an integer throws here: no timer until the next notify().
     const int seconds = armedDelaySeconds(stored.as<qint64>());
     // QTimer counts in int milliseconds.
-    const qint64 ms = qMin<qint64>(qint64(seconds) * m_second.count(),
-                                   std::numeric_limits<int>::max());
+    const qint64 ms
+        = qMin<qint64>(qint64(seconds) * m_second.count(), std::numeric_limits<int>::max());
     m_timer.start(std::chrono::milliseconds(ms));
 }
 

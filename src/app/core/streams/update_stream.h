@@ -22,8 +22,8 @@ public:
     static constexpr int kMinimumDelaySeconds = 5;
 
     // Arms the first timer. `second` is the length of one second of delay (shorter in tests).
-    explicit UpdateStream(std::chrono::milliseconds second = std::chrono::seconds(1),
-                          QObject *parent = nullptr);
+    explicit UpdateStream(
+        std::chrono::milliseconds second = std::chrono::seconds(1), QObject *parent = nullptr);
 
     // Emits one event at once, cancels the pending timer and arms a new one.
     void notify();

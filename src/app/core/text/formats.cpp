@@ -52,8 +52,8 @@ QString grouped(const QString &integerDigits, const QString &separator)
 
 } // namespace
 
-QString formatMoney(QStringView decimalText, int decimals,
-                    const std::optional<QString> &currencyName)
+QString formatMoney(
+    QStringView decimalText, int decimals, const std::optional<QString> &currencyName)
 {
     decimals = qMax(decimals, 0);
     bool negative = decimalText.startsWith(u'-');
@@ -97,8 +97,8 @@ QString DoubleFormater::toMoney(double value, std::optional<QString> currencyNam
     if (!std::isfinite(value))
         return brazil().toString(value);
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::fixed);
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     const QString text = QString::fromLatin1(buffer, result.ptr - buffer);
     return vn::formatMoney(text, globalNotifier().casasDecimaisValor, currencyName);
 }
@@ -106,7 +106,7 @@ QString DoubleFormater::toMoney(double value, std::optional<QString> currencyNam
 QString DoubleFormater::toMoney(vn::Decimal value, std::optional<QString> currencyName)
 {
     return vn::formatMoney(value.toString(vn::Decimal::kDecimals, vn::Rounding::HalfUp, u'.'),
-                           globalNotifier().casasDecimaisValor, currencyName);
+        globalNotifier().casasDecimaisValor, currencyName);
 }
 
 QString StringFormater::toDate(const QString &text, const QString &separator)

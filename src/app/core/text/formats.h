@@ -56,6 +56,6 @@ QString abbreviateName(const QString &name);
 // decimal form) with exactly `decimals` decimals, rounded half away from zero; a result of zero
 // carries no sign. Currency names as for DoubleFormater::toMoney.
 QString formatMoney(QStringView decimalText, int decimals,
-                    const std::optional<QString> &currencyName = std::nullopt);
+    const std::optional<QString> &currencyName = std::nullopt);
 
 } // namespace vn

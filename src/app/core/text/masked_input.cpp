@@ -50,7 +50,8 @@ QString ReverseMask::format(const QString &oldText, const QString &newText) cons
         return {};
     digits = digits.mid(firstNonZero);
     const qsizetype missing = std::max<qsizetype>(0, minDigits - digits.size());
-    digits.prepend(QString(std::min<qsizetype>(missing, std::max(0, maxPlaceholders)), placeholder));
+    digits.prepend(
+        QString(std::min<qsizetype>(missing, std::max(0, maxPlaceholders)), placeholder));
 
     // Right to left: each digit slot takes the last digit left; a repeating slot takes all the
     // rest; a literal is written only between digits.
@@ -87,7 +88,8 @@ TextEditingValue MaskTextInputFormatter::formatEditUpdate(
 TextInputFormatterPtr amountMask(bool decimal)
 {
     if (!decimal)
-        return std::make_shared<MaskTextInputFormatter>(ReverseMask { QStringLiteral("9+"), QLatin1Char('0'), 1 });
+        return std::make_shared<MaskTextInputFormatter>(
+            ReverseMask { QStringLiteral("9+"), QLatin1Char('0'), 1 });
     const GlobalNotifier &settings = globalNotifier();
     return std::make_shared<MaskTextInputFormatter>(ReverseMask {
         settings.amountDecimalsMask(), QLatin1Char('0'), settings.casasDecimaisQuantidade + 2 });
@@ -135,8 +137,7 @@ int offsetAfterDigits(const QString &text, int n)
 } // namespace
 
 DigitPatternFormatter::DigitPatternFormatter(QStringList patterns) : m_patterns(std::move(patterns))
-{
-}
+{ }
 
 int DigitPatternFormatter::maxDigits() const
 {
@@ -167,7 +168,8 @@ TextEditingValue DigitPatternFormatter::formatEditUpdate(
 {
     const QString oldDigits = digitsOf(oldValue.text);
     QString digits = digitsOf(newValue.text);
-    const int caretAt = newValue.selection.isValid() ? newValue.selection.extent : int(newValue.text.size());
+    const int caretAt
+        = newValue.selection.isValid() ? newValue.selection.extent : int(newValue.text.size());
     int caretDigits = digitCount(QStringView(newValue.text).left(caretAt));
 
     // Only a separator went: take the digit beside it as well, or the field would not shrink.
@@ -187,7 +189,8 @@ TextEditingValue DigitPatternFormatter::formatEditUpdate(
         caretDigits = std::min(caretDigits, maxDigits());
     }
     const QString text = format(digits);
-    const int caret = caretDigits >= digits.size() ? int(text.size()) : offsetAfterDigits(text, caretDigits);
+    const int caret
+        = caretDigits >= digits.size() ? int(text.size()) : offsetAfterDigits(text, caretDigits);
     return { text, TextSelection::collapsed(caret) };
 }
 

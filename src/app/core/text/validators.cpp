@@ -8,12 +8,12 @@ namespace {
 
 bool allAlike(const QString &digits)
 {
-    return std::all_of(digits.cbegin(), digits.cend(), [&](QChar c) { return c == digits.front(); });
+    return std::all_of(
+        digits.cbegin(), digits.cend(), [&](QChar c) { return c == digits.front(); });
 }
 
 // Mod-11 check digit of the first `count` digits with the given weight of each position.
-template<typename Weight>
-int checkDigit(const QString &digits, int count, Weight weight)
+template<typename Weight> int checkDigit(const QString &digits, int count, Weight weight)
 {
     int sum = 0;
     for (int i = 0; i < count; ++i)
@@ -49,7 +49,9 @@ bool CNPJValidator::isValid(QStringView text)
         return false;
     // From the right, weights 2 to 9 and then again from 2.
     const auto weightsFromRight = [](int count) {
-        return [count](int i) { return (count - 1 - i) % 8 + 2; };
+        return [count](int i) {
+            return (count - 1 - i) % 8 + 2;
+        };
     };
     const int first = checkDigit(digits, 12, weightsFromRight(12));
     QString withFirst = digits.left(12) + QChar(char16_t(u'0' + first));

@@ -46,14 +46,13 @@ Json errorMapOf(std::exception_ptr failure, const QString &path)
         std::rethrow_exception(failure);
     } catch (const HttpError &e) {
         const auto &body = e.body();
-        map["message"] = body && body->is_object() && body->contains("Error") ? (*body)["Error"]
-                                                                              : Json();
+        map["message"]
+            = body && body->is_object() && body->contains("Error") ? (*body)["Error"] : Json();
         const QString reply = body ? jsonTextForm(*body) : QStringLiteral("null");
         map["debugMessage"] = QString(path + QStringLiteral(" -- ") + reply).toStdString();
         map["status"] = e.status() ? Json(*e.status()) : Json();
         return map;
-    } catch (...) {
-    }
+    } catch (...) { }
     map["debugMessage"] = failureText(failure).toStdString();
     map["status"] = 500;
     return map;

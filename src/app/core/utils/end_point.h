@@ -16,8 +16,7 @@ namespace vn {
 
 // The options of one request. A typed request names a record type T and gives its reader in
 // `fromJson`; an untyped one uses T = vn::Json and no reader.
-template<typename T>
-struct VRequestOptions
+template<typename T> struct VRequestOptions
 {
     std::optional<vn::Json> body {};
     std::optional<QString> exportKey {}; // null: "data"; "": the whole body
@@ -26,8 +25,7 @@ struct VRequestOptions
 };
 
 // True when A is B or derives from it.
-template<typename A, typename B>
-constexpr bool isSubtype()
+template<typename A, typename B> constexpr bool isSubtype()
 {
     return std::is_same_v<A, B> || std::is_base_of_v<B, A>;
 }
@@ -43,12 +41,11 @@ QString failureText(std::exception_ptr failure);
 } // namespace detail
 
 // Converts the payload of one request and handles its failures.
-template<typename T>
-class HandleRequestResponse
+template<typename T> class HandleRequestResponse
 {
 public:
-    QList<T> convertTypes(const vn::Json &payload,
-                          const std::function<T(const vn::Json &)> &fromJson) const
+    QList<T> convertTypes(
+        const vn::Json &payload, const std::function<T(const vn::Json &)> &fromJson) const
     {
         QList<T> result;
         if (fromJson) {
@@ -56,8 +53,9 @@ public:
                 result.reserve(qsizetype(payload.size()));
                 for (const auto &element : payload) {
                     if (!element.is_object())
-                        throw vn::Error(QStringLiteral("type '") + vn::detail::payloadKindName(element)
-                                        + QStringLiteral("' is not a subtype of type 'Map'"));
+                        throw vn::Error(QStringLiteral("type '")
+                            + vn::detail::payloadKindName(element)
+                            + QStringLiteral("' is not a subtype of type 'Map'"));
                     result.append(fromJson(element));
                 }
                 return result;
@@ -67,10 +65,10 @@ public:
                 return result;
             }
             throw vn::Error(QStringLiteral("type '") + vn::detail::payloadKindName(payload)
-                            + QStringLiteral("' is not a subtype of type 'List' or 'Map'"));
+                + QStringLiteral("' is not a subtype of type 'List' or 'Map'"));
         }
         qDebug().noquote() << QStringLiteral("[handler]>> return data as special type ")
-                        + vn::detail::payloadKindName(payload);
+                + vn::detail::payloadKindName(payload);
         if constexpr (std::is_same_v<T, vn::Json>) {
             if (payload.is_array()) {
                 for (const auto &element : payload)
@@ -81,8 +79,8 @@ public:
             return result;
         } else {
             throw vn::Error(QStringLiteral("type '") + vn::detail::payloadKindName(payload)
-                            + QStringLiteral("' is not a subtype of type '") + offlineTypeName()
-                            + QLatin1Char('\''));
+                + QStringLiteral("' is not a subtype of type '") + offlineTypeName()
+                + QLatin1Char('\''));
         }
     }
 
@@ -91,7 +89,7 @@ public:
         QList<T> values = co_await vn::readOfflineBox<T>(vn::offlineBoxName<T>());
         if (!values.isEmpty()) {
             qDebug().noquote() << QStringLiteral("[memoryHandle]>> WARNING \n") + textForm()
-                            + QStringLiteral("\n from memory ---->");
+                    + QStringLiteral("\n from memory ---->");
             co_return values;
         }
         throw vn::ErrorMapError(vn::detail::errorMapOf(failure, path));
@@ -119,45 +117,43 @@ class EndPoint
 public:
     explicit EndPoint(QString path) : m_path(std::move(path)) { }
 
-    template<typename T = vn::Json>
-    QCoro::Task<QList<T>> get(VRequestOptions<T> options = {}) const
+    template<typename T = vn::Json> QCoro::Task<QList<T>> get(VRequestOptions<T> options = {}) const
     {
         const auto provider = vn::ServiceRegistry::instance().get<AppClientProvider>();
         const QString key = options.exportKey.value_or(QStringLiteral("data"));
         co_return co_await request<T>(provider, "GET", std::move(options), key);
     }
 
-    template<typename T = vn::Json>
-    QCoro::Task<QList<T>> post(VRequestOptions<T> options) const
+    template<typename T = vn::Json> QCoro::Task<QList<T>> post(VRequestOptions<T> options) const
     {
         const auto provider = vn::ServiceRegistry::instance().get<AppClientProvider>();
         const QString key = options.exportKey.value_or(QStringLiteral("data"));
         co_return co_await request<T>(provider, "POST", std::move(options), key);
     }
 
-    template<typename T = vn::Json>
-    QCoro::Task<QList<T>> put(VRequestOptions<T> options) const
+    template<typename T = vn::Json> QCoro::Task<QList<T>> put(VRequestOptions<T> options) const
     {
         const auto provider = vn::ServiceRegistry::instance().get<AppClientProvider>();
         const QString key = options.exportKey.value_or(QStringLiteral("data"));
         co_return co_await request<T>(provider, "PUT", std::move(options), key);
     }
 
-    template<typename T = vn::Json>
-    QCoro::Task<QList<T>> delete_() const
+    template<typename T = vn::Json> QCoro::Task<QList<T>> delete_() const
     {
         const auto provider = vn::ServiceRegistry::instance().get<AppClientProvider>();
-        VRequestOptions<T> none; // named: g++ 12 destroys a temporary argument of an awaited call twice
+        VRequestOptions<T>
+            none; // named: g++ 12 destroys a temporary argument of an awaited call twice
         co_return co_await request<T>(provider, "DELETE", std::move(none), QString());
     }
 
     const QString &path() const { return m_path; }
 
 private:
-    // The client step, the conversion, and on a failure the offline fallback (reads) or the error map.
+    // The client step, the conversion, and on a failure the offline fallback (reads) or the error
+    // map.
     template<typename T>
     QCoro::Task<QList<T>> request(std::shared_ptr<AppClientProvider> provider, QByteArray method,
-                                  VRequestOptions<T> options, QString key) const
+        VRequestOptions<T> options, QString key) const
     {
         const HandleRequestResponse<T> handler;
         const QString path = m_path;
@@ -169,12 +165,13 @@ private:
             else if (method == "DELETE")
                 payload = co_await provider->delete_(path);
             else if (method == "POST")
-                payload = co_await provider->post(path, options.body, key,
-                                                  options.ignoreResponse.value_or(true));
+                payload = co_await provider->post(
+                    path, options.body, key, options.ignoreResponse.value_or(true));
             else
-                payload = co_await provider->put(path, options.body, key,
-                                                 options.ignoreResponse.value_or(true));
-            co_return handler.convertTypes(payload, method == "DELETE" ? nullptr : options.fromJson);
+                payload = co_await provider->put(
+                    path, options.body, key, options.ignoreResponse.value_or(true));
+            co_return handler.convertTypes(
+                payload, method == "DELETE" ? nullptr : options.fromJson);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -16,9 +16,9 @@ QString valueText(const nlohmann::ordered_json &value)
 
 } // namespace
 
-ErrorMapError::ErrorMapError(nlohmann::ordered_json map) : Error(textForm(map)), m_map(std::move(map))
-{
-}
+ErrorMapError::ErrorMapError(nlohmann::ordered_json map)
+    : Error(textForm(map)), m_map(std::move(map))
+{ }
 
 QString ErrorMapError::textForm(const nlohmann::ordered_json &map)
 {

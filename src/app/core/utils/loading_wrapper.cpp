@@ -22,8 +22,7 @@ std::optional<QString> failureText(std::exception_ptr error)
             return e.text();
     } catch (const QString &text) {
         return text;
-    } catch (...) {
-    }
+    } catch (...) { }
     return std::nullopt;
 }
 
@@ -32,7 +31,8 @@ QCoro::Task<void> routeFailure(std::exception_ptr error, LoadingWrapperOptions o
     const QString stack; // C++ keeps no stack trace of a thrown exception
     if (const std::optional<QString> text = failureText(error)) {
         if (text->startsWith(u"ignore")) {
-            qDebug().noquote() << QStringLiteral("[loadingWrapper]>> ") + *text + QStringLiteral(" ignored");
+            qDebug().noquote() << QStringLiteral("[loadingWrapper]>> ") + *text
+                    + QStringLiteral(" ignored");
             if (options.customError)
                 co_await options.customError(removeAll(*text, u"ignore-"), stack);
         }
@@ -47,8 +47,9 @@ QCoro::Task<void> routeFailure(std::exception_ptr error, LoadingWrapperOptions o
             co_await showErrorDialog(ErrorDetails(error), std::move(dialog));
         }
         if (text->startsWith(u"snack")) {
-            kDefaultSnackBar(SnackbarKind::Failure, options.titleMessage.value_or(QStringLiteral("Erro")),
-                removeAll(*text, u"snack-"), 2);
+            kDefaultSnackBar(SnackbarKind::Failure,
+                options.titleMessage.value_or(QStringLiteral("Erro")), removeAll(*text, u"snack-"),
+                2);
         }
         co_return;
     }

@@ -83,7 +83,9 @@ inline QCoro::Task<bool> loadingWrapper(std::function<QCoro::Task<void>()> actio
     };
     std::function<void(const bool &)> done;
     if (onDone)
-        done = [onDone](const bool &) { onDone(); };
+        done = [onDone](const bool &) {
+            onDone();
+        };
     const std::optional<bool> r = co_await loadingWrapper<bool>(
         [wrapped, action] { return wrapped(action); }, std::move(options), std::move(done));
     co_return r.value_or(false);

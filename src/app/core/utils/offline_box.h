@@ -13,8 +13,7 @@ namespace vn {
 
 // The offline box of a request's record type: "<type name with a lower-case first letter>-offline",
 // and "dynamic-offline" for untyped requests.
-template<typename T>
-QString offlineBoxName()
+template<typename T> QString offlineBoxName()
 {
     if constexpr (std::is_same_v<T, nlohmann::ordered_json>)
         return QStringLiteral("dynamic-offline");
@@ -25,8 +24,7 @@ QString offlineBoxName()
 QCoro::Task<QList<nlohmann::ordered_json>> readUntypedOfflineBox(QString boxName);
 
 // Every value kept in the offline box, in the box's key order (opening, or creating, the box).
-template<typename T>
-QCoro::Task<QList<T>> readOfflineBox(QString boxName)
+template<typename T> QCoro::Task<QList<T>> readOfflineBox(QString boxName)
 {
     if constexpr (std::is_same_v<T, nlohmann::ordered_json>)
         co_return co_await readUntypedOfflineBox(std::move(boxName));

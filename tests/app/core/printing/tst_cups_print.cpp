@@ -31,8 +31,10 @@ private slots:
         vn::PrinterChoiceInput settings;
         settings.defaultPrinter = queue.mid(1).toLower();
         QStringList notices;
-        const bool printed = vn::test::syncWait(vn::printOnChosenPrinter(printing, pdf, settings,
-            [&notices](const vn::PrinterNotice &notice) { notices.append(notice.title); }), 60000);
+        const bool printed = vn::test::syncWait(
+            vn::printOnChosenPrinter(printing, pdf, settings,
+                [&notices](const vn::PrinterNotice &notice) { notices.append(notice.title); }),
+            60000);
         QVERIFY2(notices.isEmpty(), qPrintable(notices.join(u", ")));
         QVERIFY(printed);
     }

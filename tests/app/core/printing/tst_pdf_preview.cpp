@@ -32,14 +32,19 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("safe");
-        QTest::newRow("order report") << QStringLiteral("pedido_123") << QStringLiteral("pedido_123");
+        QTest::newRow("order report")
+            << QStringLiteral("pedido_123") << QStringLiteral("pedido_123");
         QTest::newRow("fiscal note") << QStringLiteral("nfce-77") << QStringLiteral("nfce-77");
-        QTest::newRow("accents and spaces") << QStringLiteral("Conferência de mesa") << QStringLiteral("Conferência de mesa");
-        QTest::newRow("parent folders") << QStringLiteral("../../etc/cron.d/x") << QStringLiteral("____etc_cron.d_x");
+        QTest::newRow("accents and spaces")
+            << QStringLiteral("Conferência de mesa") << QStringLiteral("Conferência de mesa");
+        QTest::newRow("parent folders")
+            << QStringLiteral("../../etc/cron.d/x") << QStringLiteral("____etc_cron.d_x");
         QTest::newRow("absolute path") << QStringLiteral("/tmp/x") << QStringLiteral("_tmp_x");
-        QTest::newRow("windows path") << QStringLiteral("C:\\Windows\\..\\x") << QStringLiteral("C__Windows___x");
+        QTest::newRow("windows path")
+            << QStringLiteral("C:\\Windows\\..\\x") << QStringLiteral("C__Windows___x");
         QTest::newRow("dots only") << QStringLiteral("...") << QStringLiteral("_.");
-        QTest::newRow("control characters") << QStringLiteral("a\nb\tc\x7f") << QStringLiteral("a_b_c_");
+        QTest::newRow("control characters")
+            << QStringLiteral("a\nb\tc\x7f") << QStringLiteral("a_b_c_");
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("long") << QString(300, u'x') << QString(100, u'x');
     }
@@ -64,7 +69,7 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), kPdf);
-        QCOMPARE(m_opener.opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+        QCOMPARE(m_opener.opened, QList<QUrl> { QUrl::fromLocalFile(path) });
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 1);
     }
 

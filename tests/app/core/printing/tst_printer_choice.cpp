@@ -1,7 +1,7 @@
 // The printer choice: default printer, per-report printers, the report's own printer, and what
 // printing does when the chosen printer cannot print.
-#include "app/core/storage/memory.h"
 #include "app/core/printing/printer_choice.h"
+#include "app/core/storage/memory.h"
 #include "shared/store/box_error.h"
 #include "support/box_fixture.h"
 #include "support/recording_printing.h"
@@ -44,17 +44,17 @@ QList<std::pair<QString, QString>> memory(const QStringList &pairs)
 {
     QList<std::pair<QString, QString>> out;
     for (const QString &pair : pairs)
-        out.append({pair.section(u'=', 0, 0), pair.section(u'=', 1)});
+        out.append({ pair.section(u'=', 0, 0), pair.section(u'=', 1) });
     return out;
 }
 
 PrinterNotice notFound(const QString &target)
 {
-    return {QStringLiteral("Impressora não localizada"),
-        QStringLiteral("impressora ") + target + QStringLiteral(" nao localizada")};
+    return { QStringLiteral("Impressora não localizada"),
+        QStringLiteral("impressora ") + target + QStringLiteral(" nao localizada") };
 }
 
-const PrinterNotice reportPrinterNotFound{QStringLiteral("Impressora não encontrada"), {}};
+const PrinterNotice reportPrinterNotFound { QStringLiteral("Impressora não encontrada"), {} };
 
 const QString noTargetLog = QStringLiteral("[onPrint]>> resultPrinter is null cant find");
 
@@ -76,53 +76,60 @@ private slots:
         QTest::addColumn<bool>("targetMissing");
         QTest::addColumn<PrinterNotice>("notice");
 
-        const QStringList two{QStringLiteral("Caixa"), QStringLiteral("Cozinha")};
+        const QStringList two { QStringLiteral("Caixa"), QStringLiteral("Cozinha") };
         QTest::newRow("nothing stored: the first printer")
-            << none << QStringList() << none << none << two
-            << t("Caixa") << QStringLiteral("CAIXA") << true << notFound(QStringLiteral("CAIXA"));
+            << none << QStringList() << none << none << two << t("Caixa") << QStringLiteral("CAIXA")
+            << true << notFound(QStringLiteral("CAIXA"));
         QTest::newRow("default printer, any case")
-            << t("cozinha") << QStringList() << none << none << two
-            << t("Cozinha") << QStringLiteral("COZINHA") << false << notFound(QStringLiteral("COZINHA"));
+            << t("cozinha") << QStringList() << none << none << two << t("Cozinha")
+            << QStringLiteral("COZINHA") << false << notFound(QStringLiteral("COZINHA"));
         QTest::newRow("default printer contained in a longer name")
             << t("termica") << QStringList() << none << none
-            << QStringList{QStringLiteral("Cozinha"), QStringLiteral("EPSON TM TERMICA"), QStringLiteral("TERMICA 2")}
-            << t("EPSON TM TERMICA") << QStringLiteral("TERMICA") << false << notFound(QStringLiteral("TERMICA"));
+            << QStringList { QStringLiteral("Cozinha"), QStringLiteral("EPSON TM TERMICA"),
+                   QStringLiteral("TERMICA 2") }
+            << t("EPSON TM TERMICA") << QStringLiteral("TERMICA") << false
+            << notFound(QStringLiteral("TERMICA"));
         QTest::newRow("unknown default printer: the first printer")
-            << t("Escritório") << QStringList() << none << none << two
-            << t("Caixa") << QStringLiteral("ESCRITÓRIO") << false << notFound(QStringLiteral("ESCRITÓRIO"));
+            << t("Escritório") << QStringList() << none << none << two << t("Caixa")
+            << QStringLiteral("ESCRITÓRIO") << false << notFound(QStringLiteral("ESCRITÓRIO"));
         QTest::newRow("per report printer goes before the default")
-            << t("Caixa") << QStringList{QStringLiteral("Pedido.PED0002=caixa"), QStringLiteral("Pedido.PED0001=cozinha")}
-            << t("Pedido.PED0001") << t("Caixa") << two
-            << t("Cozinha") << QStringLiteral("COZINHA") << false << notFound(QStringLiteral("COZINHA"));
+            << t("Caixa")
+            << QStringList { QStringLiteral("Pedido.PED0002=caixa"),
+                   QStringLiteral("Pedido.PED0001=cozinha") }
+            << t("Pedido.PED0001") << t("Caixa") << two << t("Cozinha") << QStringLiteral("COZINHA")
+            << false << notFound(QStringLiteral("COZINHA"));
         QTest::newRow("per report printer for another report")
-            << t("Caixa") << QStringList{QStringLiteral("Pedido.PED0002=cozinha")}
-            << t("Pedido.PED0001") << none << two
-            << t("Caixa") << QStringLiteral("CAIXA") << false << notFound(QStringLiteral("CAIXA"));
+            << t("Caixa") << QStringList { QStringLiteral("Pedido.PED0002=cozinha") }
+            << t("Pedido.PED0001") << none << two << t("Caixa") << QStringLiteral("CAIXA") << false
+            << notFound(QStringLiteral("CAIXA"));
         QTest::newRow("per report printer needs a report code")
-            << t("Caixa") << QStringList{QStringLiteral("=cozinha")} << none << none << two
+            << t("Caixa") << QStringList { QStringLiteral("=cozinha") } << none << none << two
             << t("Caixa") << QStringLiteral("CAIXA") << false << notFound(QStringLiteral("CAIXA"));
         QTest::newRow("report's own printer, contained")
             << Text(own) << QStringList() << t("Pedido.PED0002") << t("caixa 1")
-            << QStringList{QStringLiteral("Cozinha"), QStringLiteral("CAIXA 1 TERMICA")}
+            << QStringList { QStringLiteral("Cozinha"), QStringLiteral("CAIXA 1 TERMICA") }
             << t("CAIXA 1 TERMICA") << QStringLiteral("CAIXA 1") << false << reportPrinterNotFound;
         QTest::newRow("report's own printer, no setting: searched as --")
-            << Text(own) << QStringList() << none << none << two
-            << t("Caixa") << QStringLiteral("--") << false << reportPrinterNotFound;
+            << Text(own) << QStringList() << none << none << two << t("Caixa")
+            << QStringLiteral("--") << false << reportPrinterNotFound;
         QTest::newRow("report's own printer, no setting, a name with --")
-            << Text(own) << QStringList() << none << none << QStringList{QStringLiteral("Caixa"), QStringLiteral("hp--laser")}
+            << Text(own) << QStringList() << none << none
+            << QStringList { QStringLiteral("Caixa"), QStringLiteral("hp--laser") }
             << t("hp--laser") << QStringLiteral("--") << false << reportPrinterNotFound;
         QTest::newRow("report's own printer overridden per report")
-            << Text(own) << QStringList{QStringLiteral("Pedido.PED0002=Cozinha")} << t("Pedido.PED0002") << t("Caixa") << two
-            << t("Cozinha") << QStringLiteral("COZINHA") << false << notFound(QStringLiteral("COZINHA"));
+            << Text(own) << QStringList { QStringLiteral("Pedido.PED0002=Cozinha") }
+            << t("Pedido.PED0002") << t("Caixa") << two << t("Cozinha") << QStringLiteral("COZINHA")
+            << false << notFound(QStringLiteral("COZINHA"));
         QTest::newRow("rarada zaravi in other letters is a printer name")
             << t("rarada zaravi") << QStringList() << t("Pedido.PED0002") << t("Cozinha") << two
-            << t("Caixa") << QStringLiteral("RARADA ZARAVI") << false << notFound(QStringLiteral("RARADA ZARAVI"));
+            << t("Caixa") << QStringLiteral("RARADA ZARAVI") << false
+            << notFound(QStringLiteral("RARADA ZARAVI"));
         QTest::newRow("no printers, nothing stored")
-            << none << QStringList() << none << none << QStringList()
-            << none << QString() << true << notFound(QString());
+            << none << QStringList() << none << none << QStringList() << none << QString() << true
+            << notFound(QString());
         QTest::newRow("no printers, a default printer")
-            << t("Caixa") << QStringList() << none << none << QStringList()
-            << none << QStringLiteral("CAIXA") << false << notFound(QStringLiteral("CAIXA"));
+            << t("Caixa") << QStringList() << none << none << QStringList() << none
+            << QStringLiteral("CAIXA") << false << notFound(QStringLiteral("CAIXA"));
         QTest::newRow("no printers, the report's own printer")
             << Text(own) << QStringList() << t("Pedido.PED0002") << t("Caixa") << QStringList()
             << none << QStringLiteral("CAIXA") << false << reportPrinterNotFound;
@@ -136,7 +143,8 @@ private slots:
         QFETCH(Text, reportPrinter);
         QFETCH(QStringList, printers);
         const vn::PrinterChoice choice = vn::choosePrinter(
-            PrinterChoiceInput{stored, memory(memoryPrinter), reportCode, reportPrinter}, printers);
+            PrinterChoiceInput { stored, memory(memoryPrinter), reportCode, reportPrinter },
+            printers);
         QTEST(choice.printer, "printer");
         QTEST(choice.target, "target");
         QTEST(choice.targetMissing, "targetMissing");
@@ -152,16 +160,18 @@ private slots:
         QTest::addColumn<Text>("noticeTitle");
         QTest::addColumn<bool>("dialog");
 
-        const QStringList two{QStringLiteral("Caixa"), QStringLiteral("Cozinha")};
+        const QStringList two { QStringLiteral("Caixa"), QStringLiteral("Cozinha") };
         QTest::newRow("prints on the chosen printer")
             << two << QStringList() << t("cozinha") << QStringLiteral("Cozinha") << none << false;
         QTest::newRow("printer refuses: notice, then the dialog")
-            << two << QStringList{QStringLiteral("Cozinha")} << t("cozinha") << QString()
+            << two << QStringList { QStringLiteral("Cozinha") } << t("cozinha") << QString()
             << t("Impressora não localizada") << true;
         QTest::newRow("no printer installed: notice, then the dialog")
-            << QStringList() << QStringList() << none << QString() << t("Impressora não localizada") << true;
+            << QStringList() << QStringList() << none << QString() << t("Impressora não localizada")
+            << true;
         QTest::newRow("no printer installed, report's own printer")
-            << QStringList() << QStringList() << Text(own) << QString() << t("Impressora não encontrada") << true;
+            << QStringList() << QStringList() << Text(own) << QString()
+            << t("Impressora não encontrada") << true;
     }
 
     void printing()
@@ -181,7 +191,7 @@ private slots:
         // The notice comes before the dialog opens.
         qsizetype dialogsAtNotice = -1;
         const bool printed = vn::test::syncWait(vn::printOnChosenPrinter(printing, pdf,
-            PrinterChoiceInput{stored, {}, {}, {}}, [&](const PrinterNotice &notice) {
+            PrinterChoiceInput { stored, {}, {}, {} }, [&](const PrinterNotice &notice) {
                 notices.append(notice);
                 dialogsAtNotice = printing.dialogs.size();
             }));
@@ -195,7 +205,7 @@ private slots:
         QCOMPARE(notices.size(), noticeTitle ? 1 : 0);
         if (noticeTitle)
             QCOMPARE(notices[0].title, *noticeTitle);
-        QCOMPARE(printing.dialogs, dialog ? QList<QByteArray>{pdf} : QList<QByteArray>());
+        QCOMPARE(printing.dialogs, dialog ? QList<QByteArray> { pdf } : QList<QByteArray>());
         if (dialog)
             QCOMPARE(dialogsAtNotice, 0);
     }
@@ -203,7 +213,7 @@ private slots:
     void noTargetIsLogged()
     {
         vn::test::RecordingPrinting printing;
-        printing.installed = {QStringLiteral("Caixa")};
+        printing.installed = { QStringLiteral("Caixa") };
         QTest::ignoreMessage(QtDebugMsg, qPrintable(noTargetLog));
         QVERIFY(vn::test::syncWait(vn::printOnChosenPrinter(printing, "%PDF-", {}, {})));
         QCOMPARE(printing.jobs.size(), 1);
@@ -218,18 +228,20 @@ private slots:
         QTest::addColumn<Text>("reportCode");
         QTest::addColumn<QString>("printedOn");
 
-        const BoxValue perReport(BoxMap{{BoxValue(qint64(1)), BoxValue(QStringLiteral("Caixa"))},
-            {BoxValue(QStringLiteral("Pedido.PED0002")), BoxValue(QStringLiteral("cozinha"))},
-            {BoxValue(QStringLiteral("NotaFiscal.NFCE")), BoxValue(qint64(2))}});
-        QTest::newRow("nothing stored") << BoxValue() << BoxValue() << none << QStringLiteral("Balcão");
-        QTest::newRow("default printer") << BoxValue(QStringLiteral("caixa")) << BoxValue() << none
-                                         << QStringLiteral("Caixa 2");
+        const BoxValue perReport(
+            BoxMap { { BoxValue(qint64(1)), BoxValue(QStringLiteral("Caixa")) },
+                { BoxValue(QStringLiteral("Pedido.PED0002")), BoxValue(QStringLiteral("cozinha")) },
+                { BoxValue(QStringLiteral("NotaFiscal.NFCE")), BoxValue(qint64(2)) } });
+        QTest::newRow("nothing stored")
+            << BoxValue() << BoxValue() << none << QStringLiteral("Balcão");
+        QTest::newRow("default printer")
+            << BoxValue(QStringLiteral("caixa")) << BoxValue() << none << QStringLiteral("Caixa 2");
         QTest::newRow("per report printer") << BoxValue(QStringLiteral("caixa")) << perReport
                                             << t("Pedido.PED0002") << QStringLiteral("Cozinha");
-        QTest::newRow("report's own printer") << BoxValue(own) << perReport << t("Pedido.PED0001")
-                                              << QStringLiteral("Caixa 2");
-        QTest::newRow("a number as printer name") << BoxValue(own) << perReport
-                                                  << t("NotaFiscal.NFCE") << QStringLiteral("Caixa 2");
+        QTest::newRow("report's own printer")
+            << BoxValue(own) << perReport << t("Pedido.PED0001") << QStringLiteral("Caixa 2");
+        QTest::newRow("a number as printer name")
+            << BoxValue(own) << perReport << t("NotaFiscal.NFCE") << QStringLiteral("Caixa 2");
     }
 
     void storedSettings()
@@ -244,7 +256,8 @@ private slots:
         vn::test::syncWait(Memory1::write(Keys::memoryPrinter, memoryPrinter));
 
         vn::test::RecordingPrintingScope printing;
-        printing->installed = {QStringLiteral("Balcão"), QStringLiteral("Caixa 2"), QStringLiteral("Cozinha")};
+        printing->installed
+            = { QStringLiteral("Balcão"), QStringLiteral("Caixa 2"), QStringLiteral("Cozinha") };
         ConfiguracaoRelatorioItem config;
         config.codigoRelatorio = reportCode;
         config.impressoraPadrao = QStringLiteral("CAIXA 2");

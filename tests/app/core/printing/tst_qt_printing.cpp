@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(source->pageCount(), pages);
         const QSizeF pageSize = source->pagePointSize(0);
         // The page as drawn is transparent where it has no ink.
-        QCOMPARE(pixelAt(*source, 0, {3, 3}).alpha(), 0);
+        QCOMPARE(pixelAt(*source, 0, { 3, 3 }).alpha(), 0);
 
         const QString path = m_dir.filePath(QString::fromLatin1(code) + QStringLiteral(".pdf"));
         QPrinter printer(QPrinter::HighResolution);
@@ -92,17 +92,18 @@ private slots:
             QVERIFY2(qAbs(sheet.width() - 595.3) < 1 && qAbs(sheet.height() - 841.9) < 1,
                 qPrintable(QStringLiteral("%1 x %2").arg(sheet.width()).arg(sheet.height())));
             // White ground over the page's own size, from the sheet's corner; nothing beyond it.
-            QCOMPARE(pixelAt(printed, page, {3, 3}), QColor(Qt::white));
-            QCOMPARE(pixelAt(printed, page, {pageSize.width() - 3, 3}), QColor(Qt::white));
+            QCOMPARE(pixelAt(printed, page, { 3, 3 }), QColor(Qt::white));
+            QCOMPARE(pixelAt(printed, page, { pageSize.width() - 3, 3 }), QColor(Qt::white));
             if (pageSize.width() < sheet.width() - 10)
-                QCOMPARE(pixelAt(printed, page, {pageSize.width() + 5, 3}).alpha(), 0);
+                QCOMPARE(pixelAt(printed, page, { pageSize.width() + 5, 3 }).alpha(), 0);
         }
         // The ink is there too: the page has dark pixels.
         const QImage first = printed.render(0, printed.pagePointSize(0).toSize());
         bool ink = false;
         for (int y = 0; y < first.height() && !ink; ++y)
             for (int x = 0; x < first.width() && !ink; ++x)
-                ink = first.pixelColor(x, y).alpha() == 255 && first.pixelColor(x, y).lightness() < 100;
+                ink = first.pixelColor(x, y).alpha() == 255
+                    && first.pixelColor(x, y).lightness() < 100;
         QVERIFY(ink);
     }
 
@@ -110,7 +111,8 @@ private slots:
     {
         QTest::addColumn<QString>("printer");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("unknown printer") << QStringLiteral("Nenhuma Impressora 42") << QByteArray("%PDF-");
+        QTest::newRow("unknown printer")
+            << QStringLiteral("Nenhuma Impressora 42") << QByteArray("%PDF-");
         QTest::newRow("not a PDF") << QString() << QByteArray("<html>erro</html>");
         QTest::newRow("empty") << QString() << QByteArray();
         QTest::newRow("cut short") << QString() << QByteArray("%PDF-1.4\n1 0 obj");
@@ -124,14 +126,16 @@ private slots:
         if (printer.isEmpty())
             QVERIFY_THROWS_EXCEPTION(vn::Error, vn::loadPdf(bytes));
         else
-            QVERIFY_THROWS_EXCEPTION(vn::Error, vn::test::syncWait(printing.printPdf(printer, bytes)));
+            QVERIFY_THROWS_EXCEPTION(
+                vn::Error, vn::test::syncWait(printing.printPdf(printer, bytes)));
     }
 
     void dialogCancelled()
     {
         vn::QtPrinting printing;
         std::optional<bool> result;
-        openDialog(printing, vn::test::fetchReportPdf(m_fixture, "Pedido.PED0002", 1002, 1), &result);
+        openDialog(
+            printing, vn::test::fetchReportPdf(m_fixture, "Pedido.PED0002", 1002, 1), &result);
         QVERIFY(waitFor([] { return openPrintDialog() != nullptr; }));
         QVERIFY(!result);
         openPrintDialog()->reject();
@@ -143,7 +147,8 @@ private slots:
     {
         vn::QtPrinting printing;
         std::optional<bool> result;
-        openDialog(printing, vn::test::fetchReportPdf(m_fixture, "Pedido.PED0002", 1002, 2), &result);
+        openDialog(
+            printing, vn::test::fetchReportPdf(m_fixture, "Pedido.PED0002", 1002, 2), &result);
         QVERIFY(waitFor([] { return openPrintDialog() != nullptr; }));
         QPrintDialog *dialog = openPrintDialog();
         auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));

@@ -22,20 +22,22 @@ private slots:
 
     void employeeByPassword()
     {
-        const auto employee = syncWait(LoginRepository::getEmployeeByPassword(QStringLiteral("3333")));
+        const auto employee
+            = syncWait(LoginRepository::getEmployeeByPassword(QStringLiteral("3333")));
         QVERIFY(employee);
         QCOMPARE(employee->razaoSocial, std::optional<QString>(QStringLiteral("CARLOS LIMA")));
         QCOMPARE(employee->grupoUsuarioId, std::optional<qint64>(4));
-        const auto sent = server().requestsTo(QStringLiteral("POST"), QStringLiteral("/vendas/venda/identificarVendedor"));
+        const auto sent = server().requestsTo(
+            QStringLiteral("POST"), QStringLiteral("/vendas/venda/identificarVendedor"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().json(), backoffice::Json({ { "identificacao", "3333" } }));
     }
 
     void oneObjectCountsAsAList()
     {
-        server().override(backoffice::Override::json(
-                QStringLiteral("POST"), QStringLiteral("/vendas/venda/identificarVendedor"), 200,
-                { { "data", { { "id", 77 }, { "razaoSocial", "OBJETO" } } } }));
+        server().override(backoffice::Override::json(QStringLiteral("POST"),
+            QStringLiteral("/vendas/venda/identificarVendedor"), 200,
+            { { "data", { { "id", 77 }, { "razaoSocial", "OBJETO" } } } }));
         const auto employee = syncWait(LoginRepository::getEmployeeByPassword(QStringLiteral("x")));
         QVERIFY(employee);
         QCOMPARE(employee->id, std::optional<qint64>(77));
@@ -56,22 +58,28 @@ private slots:
         QFETCH(QByteArray, body);
         if (status)
             server().override(backoffice::Override::json(QStringLiteral("POST"),
-                                                         QStringLiteral("/vendas/venda/identificarVendedor"),
-                                                         status, backoffice::Json::parse(body.toStdString())));
-        QVERIFY_THROWS_EXCEPTION(vn::Error,
-                                 syncWait(LoginRepository::getEmployeeByPassword(QStringLiteral("9876"))));
+                QStringLiteral("/vendas/venda/identificarVendedor"), status,
+                backoffice::Json::parse(body.toStdString())));
+        QVERIFY_THROWS_EXCEPTION(
+            vn::Error, syncWait(LoginRepository::getEmployeeByPassword(QStringLiteral("9876"))));
     }
 
     void permissionsInReplyOrder()
     {
         vn::test::LogCapture log;
-        const auto rows = syncWait(LoginRepository::getEmployeePermissions(Pessoa { .grupoUsuarioId = 4 }));
+        const auto rows
+            = syncWait(LoginRepository::getEmployeePermissions(Pessoa { .grupoUsuarioId = 4 }));
         QStringList codes;
         for (const auto &row : rows)
             codes.append(row.objeto.value_or(QString()));
-        QCOMPARE(codes, QStringList({ QStringLiteral("FATVENDA"), QStringLiteral("ESTVENDA"),
-                                      QStringLiteral("CANCITEMVENDA"), QStringLiteral("LIBEXCORCAMENTO") }));
-        QCOMPARE(server().requestsTo(QStringLiteral("GET"), QStringLiteral("/sistema/grupousuario/4/permissoes")).size(), 1);
+        QCOMPARE(codes,
+            QStringList({ QStringLiteral("FATVENDA"), QStringLiteral("ESTVENDA"),
+                QStringLiteral("CANCITEMVENDA"), QStringLiteral("LIBEXCORCAMENTO") }));
+        QCOMPARE(server()
+                     .requestsTo(QStringLiteral("GET"),
+                         QStringLiteral("/sistema/grupousuario/4/permissoes"))
+                     .size(),
+            1);
         QVERIFY(!log.contains(QStringLiteral("[]>> cant get permissions ")));
     }
 
@@ -79,9 +87,9 @@ private slots:
     {
         vn::test::LogCapture log;
         server().override(backoffice::Override::error(QStringLiteral("GET"),
-                                                      QStringLiteral("/sistema/grupousuario/2/permissoes"),
-                                                      500, QStringLiteral("falhou")));
-        QVERIFY(syncWait(LoginRepository::getEmployeePermissions(Pessoa { .grupoUsuarioId = 2 })).isEmpty());
+            QStringLiteral("/sistema/grupousuario/2/permissoes"), 500, QStringLiteral("falhou")));
+        QVERIFY(syncWait(LoginRepository::getEmployeePermissions(Pessoa { .grupoUsuarioId = 2 }))
+                    .isEmpty());
         QCOMPARE(log.count(QStringLiteral("[]>> cant get permissions ")), 1);
 
         // An employee without a group has no rows, and nothing is asked.

@@ -9,6 +9,7 @@
 #include <utility>
 
 // Units of measure; a unit's code is its position + 1 (1 un ... 63 vd).
+// clang-format off
 #define VN_UNIDADE_ENUM(X)                                                                         \
     X(un)                                                                                          \
     X(kg) X(bal) X(band) X(bar) X(bis) X(blc) X(ba) X(bob) X(caps) X(cart) X(cent) X(cj) X(cm)     \
@@ -17,23 +18,28 @@
                 X(amp) X(kit) X(lta) X(lit) X(m) X(m2) X(m3) X(milhei) X(ml) X(mwh) X(pct) X(plt)  \
                     X(pares) X(pc) X(amigo) X(k) X(resma) X(rolo) X(sc) X(scl) X(tb) X(tq) X(ton)  \
                         X(vasil) X(vd)
+// clang-format on
 
 namespace vn {
 
 VN_NAMED_ENUM(UnidadeEnum, VN_UNIDADE_ENUM)
 
 // States of a fiscal note; code = position + 1.
+// clang-format off
 #define VN_NOTA_FISCAL_SITUACAO(X)                                                                 \
     X(aberto) X(contingencia) X(autorizado) X(processando) X(cancelado)
+// clang-format on
 VN_NAMED_ENUM(NotaFiscalSituacao, VN_NOTA_FISCAL_SITUACAO)
 
 // Kinds of payment title; code = position + 1.
+// clang-format off
 #define VN_TITULO_TIPO_TITULO(X)                                                                   \
     X(dinheiro)                                                                                    \
     X(cheque) X(cartaocredito) X(cartaodebito) X(creditoloja) X(valealimentacao) X(valerefeicao)   \
         X(valepresente) X(valecombustivel) X(duplicatamercantil) X(boletobancario) X(sempagamento) \
             X(outro) X(depositobancario) X(pagamentoinstantaneopix) X(transferenciabancaria)       \
                 X(programadefidelidade) X(valecredito) X(pagamentoPosterior)
+// clang-format on
 VN_NAMED_ENUM(TituloTipoTitulo, VN_TITULO_TIPO_TITULO)
 
 // Customer-search modes (no code).

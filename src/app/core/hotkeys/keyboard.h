@@ -15,6 +15,7 @@
 
 // The hot-key actions, in index order. `balanceWeigth` is spelled so: it is the name written to
 // the hot-key file.
+// clang-format off
 #define VN_KEYBOARD(X)                                                                             \
     X(pdfViewer)                                                                                   \
     X(print) X(authorizeNfce) X(selectDiscount) X(selectPayments) X(changeCustomer)                \
@@ -22,6 +23,7 @@
             X(itemTransfer) X(printing) X(exit) X(enter) X(defaultPrinting) X(openInvoices)        \
                 X(waitInvoice) X(finishInvoice) X(clearProducts) X(confirmProducts) X(history)     \
                     X(createNew) X(tableJoin) X(balanceWeigth) X(reOpenInvoice)
+// clang-format on
 
 namespace vn {
 

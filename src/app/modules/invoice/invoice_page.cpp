@@ -1,0 +1,270 @@
+#include "app/modules/invoice/invoice_page.h"
+
+#include "app/core/navigation/key_dispatcher.h"
+#include "app/core/navigation/route.h"
+#include "app/core/streams/update_stream.h"
+#include "app/data/product_repository.h"
+#include "app/global_widgets/circular_progress_indicator.h"
+#include "app/modules/invoice/components/table_infos_section.h"
+#include "app/modules/invoice/invoice_controller.h"
+#include "app/modules/invoice/notfiers/invoice_nofitiers.h"
+#include "app_design_system/tokens/app_theme.h"
+#include "shared/core/detach.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vn {
+
+namespace {
+
+constexpr int kGap = 10;
+constexpr int kGroupBarHeight = 110;
+constexpr int kGroupBarTwoRowsHeight = 170;
+
+bool g_settingsDrawerOpen = false;
+std::chrono::milliseconds g_focusKeeperDelay { 500 };
+QPointer<QWidget> g_invoiceContext;
+
+} // namespace
+
+FocusNode &invoiceScreenFocusNode()
+{
+    static auto *node = new FocusNode(qApp);
+    return *node;
+}
+
+QWidget *invoiceContext()
+{
+    return g_invoiceContext;
+}
+
+InvoicePage::InvoicePage(TableModel table, bool padded, QWidget *parent)
+    : QWidget(parent), m_table(std::move(table)), m_padded(padded)
+{
+    setObjectName(QStringLiteral("InvoicePage"));
+    setFocusPolicy(Qt::ClickFocus);
+    markAsPage(this);
+    invoiceScreenFocusNode().attach(this);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(padded ? QMargins(kGap, kGap, kGap, kGap) : QMargins());
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("invoiceBody"));
+    g_invoiceContext = m_body;
+    outer->addWidget(m_body);
+
+    auto *row = new QHBoxLayout(m_body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kGap);
+
+    m_panel = new TableInfosSection(slotOnScreen(), false, m_body);
+    row->addWidget(m_panel);
+
+    auto *column = new QWidget(m_body);
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(padded ? QMargins(kGap, kGap, kGap, kGap) : QMargins());
+    columnLayout->setSpacing(0);
+    row->addWidget(column, 1);
+
+    m_groupBarHost = new QWidget(column);
+    m_groupBarHost->setObjectName(QStringLiteral("groupBarHost"));
+    auto *groupBar = new QVBoxLayout(m_groupBarHost);
+    groupBar->setContentsMargins(0, 0, 0, 0);
+    auto *spinner = new CircularProgressIndicator(m_groupBarHost);
+    m_groupBarSpinner = spinner;
+    groupBar->addWidget(spinner, 0, Qt::AlignCenter);
+    m_groupBarHost->setFixedHeight(kGroupBarHeight);
+    columnLayout->addWidget(m_groupBarHost);
+
+    m_productsHost = new QWidget(column);
+    m_productsHost->setObjectName(QStringLiteral("productsHost"));
+    auto *products = new QVBoxLayout(m_productsHost);
+    products->setContentsMargins(0, 0, 0, 0);
+    columnLayout->addWidget(m_productsHost, 1);
+    buildProductsArea(products);
+
+    connect(
+        &generalInvoiceNotifier(), &GeneralInvoiceNotifier::changed, this, &InvoicePage::refresh);
+
+    // The focus keeper.
+    m_focusKeeper = connect(qApp, &QApplication::focusChanged, this,
+        [this](QWidget *, QWidget *) { handleFocusChange(); });
+
+    // After the first frame.
+    QTimer::singleShot(0, this, &InvoicePage::setUp);
+    reloadGroups();
+}
+
+InvoicePage::~InvoicePage()
+{
+    // Tear-down, in this order: the scale connection, the search text, the focus keeper, the
+    // shared state, then the grids are told to reload.
+    InvoiceController::searchController().clear();
+    disconnect(m_focusKeeper);
+    localProducts().clearProductList();
+    invoiceProductNotifier().clearState();
+    productNotifier().clearState();
+    disconnect(&generalInvoiceNotifier(), nullptr, this, nullptr);
+    generalInvoiceNotifier().clearState();
+    updateStream().notify();
+}
+
+TableModel InvoicePage::slotOnScreen() const
+{
+    return vn::slotOnScreen(m_table);
+}
+
+void InvoicePage::setUp()
+{
+    detach(InvoiceController::onStartTable(m_table, this));
+    buildHotKeys();
+    InvoiceController::searchFocusNode().requestFocus();
+}
+
+QMap<Keyboard, KeyHandler> InvoicePage::hotKeyHandlers()
+{
+    QPointer<InvoicePage> self(this);
+    QMap<Keyboard, KeyHandler> h;
+    h[Keyboard::confirmProductsAndContinue] = [self] {
+        if (self)
+            InvoiceController::onConfirmProducts(self->slotOnScreen(), false);
+    };
+    h[Keyboard::exit] = [self] {
+        const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+        if (self && !(shown && shown->isCounterSale()))
+            InvoiceController::onExit(self.data());
+    };
+    h[Keyboard::clearProducts] = [] {
+        InvoiceController::onClearProducts();
+    };
+    h[Keyboard::confirmProducts] = [self] {
+        if (self)
+            InvoiceController::onConfirmProducts(self->slotOnScreen(), true);
+    };
+    return h;
+}
+
+void InvoicePage::buildHotKeys()
+{
+    if (m_hotKeysBuilt)
+        return;
+    m_hotKeysBuilt = true;
+    KeyDispatcher *keys = KeyDispatcher::of(this);
+    for (const KeyBinding &binding : fullKeyBindings(hotKeyHandlers()))
+        keys->bind(binding.key, binding.handler, KeyRepeat::Run);
+    keys->bind(
+        Qt::Key_Down,
+        [self = QPointer<InvoicePage>(this)] {
+            if (self)
+                self->onDown();
+        },
+        KeyRepeat::Run);
+}
+
+void InvoicePage::onDown()
+{
+    if (InvoiceController::searchFocusNode().hasFocus())
+        InvoiceController::productsFocusNode().requestFocus();
+}
+
+void InvoicePage::refresh()
+{
+    const TableModel slot = slotOnScreen();
+    m_panel->setTable(slot);
+    updateProductsArea(slot);
+    reloadGroups();
+}
+
+void InvoicePage::reloadGroups()
+{
+    detach(loadGroups(this, ++m_groupsGeneration));
+}
+
+QCoro::Task<void> InvoicePage::loadGroups(QPointer<InvoicePage> self, quint64 generation)
+{
+    QList<ProdutoGrupo> groups;
+    bool failed = false;
+    try {
+        groups = co_await ProductRepository::getGroups();
+    } catch (...) {
+        failed = true;
+    }
+    // Only the latest request is shown.
+    if (!self || generation != self->m_groupsGeneration)
+        co_return;
+    if (failed) {
+        qDebug().noquote() << QStringLiteral("[InvoicePage]>> groups not loaded");
+        co_return;
+    }
+    const bool twoRows = getItensToComplete(self->window()->width(), groups.size());
+    self->m_groupBarHost->setFixedHeight(twoRows ? kGroupBarTwoRowsHeight : kGroupBarHeight);
+    if (self->m_groupBarSpinner)
+        self->m_groupBarSpinner->hide();
+    self->showGroups(self->slotOnScreen(), groups, twoRows);
+}
+
+bool InvoicePage::isDialogVisible() const
+{
+    if (g_settingsDrawerOpen)
+        return true;
+    const Route *route = Route::of(this);
+    return route && !route->isCurrent();
+}
+
+void InvoicePage::handleFocusChange()
+{
+    if (InvoiceController::searchFocusNode().hasFocus() || isDialogVisible())
+        return;
+    QTimer::singleShot(g_focusKeeperDelay, this, [this] {
+        const bool has = InvoiceController::searchFocusNode().hasFocus();
+        qDebug().noquote() << QStringLiteral("[a]>> hasf=")
+                + (has ? QStringLiteral("true") : QStringLiteral("false"));
+        if (InvoiceController::productsFocusNode().hasFocus() || isDialogVisible())
+            return;
+        InvoiceController::searchFocusNode().requestFocus();
+    });
+}
+
+void InvoicePage::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(event);
+}
+
+void InvoicePage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutPanel();
+}
+
+void InvoicePage::layoutPanel()
+{
+    m_panel->setFixedWidth(panelMaxWidth(m_body->width()));
+}
+
+int InvoicePage::panelMaxWidth(int width)
+{
+    return width * 0.15 >= 400 ? int(width * 0.25) : int(width * 0.33);
+}
+
+bool InvoicePage::getItensToComplete(int screenWidth, qsizetype groupCount)
+{
+    return screenWidth / 200 < groupCount;
+}
+
+void InvoicePage::setSettingsDrawerOpen(bool open)
+{
+    g_settingsDrawerOpen = open;
+}
+
+void InvoicePage::setFocusKeeperDelay(std::chrono::milliseconds delay)
+{
+    g_focusKeeperDelay = delay;
+}
+
+} // namespace vn

@@ -1,0 +1,114 @@
+#pragma once
+
+// The order service: static operations, each an awaitable call of the back-office about one order.
+// Failed requests reach the caller as the request layer's error map (vn::ErrorMapError) unless an
+// operation says otherwise.
+
+#include "app/modules/invoice/notfiers/invoice_nofitiers.h"
+#include "app/modules/tables/models/table_model.h"
+#include "shared/models/cidade.h"
+#include "shared/models/orcamento.h"
+#include "shared/models/pagamento.h"
+#include "shared/models/pessoa.h"
+#include "shared/money/decimal.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace vn {
+
+// A sent item with its additionals, as the order lists them (none when it carries none).
+struct SentItem
+{
+    OrcamentoItem item;
+    std::optional<QList<OrcamentoItemAdicionalExternal>> additionals {};
+};
+
+// The customer form of an order without a registered customer; a value left out keeps the
+// order's own.
+struct CustomerForm
+{
+    std::optional<QString> name {};
+    std::optional<QString> phone {};
+    std::optional<QString> numero {};
+    std::optional<QString> bairro {};
+    std::optional<qint64> cidadeId {};
+    std::optional<Cidade> cidade {}; // its id stands for cidadeId when that is none
+    std::optional<QString> logradouro {};
+    std::optional<QString> uf {};
+};
+
+struct InvoiceLookup
+{
+    bool createOnNull = false; // create the slot's order when it has none
+    bool displayClosed = false; // the slot's own order by id, whatever its state
+};
+
+class InvoiceRepository
+{
+public:
+    InvoiceRepository() = delete;
+
+    // ---- orders and items ----
+
+    // The slot's open order (for a counter sale, the order stored as the open one), or created.
+    static QCoro::Task<std::optional<Orcamento>> getInvoiceByTable(
+        TableModel table, InvoiceLookup lookup = {});
+    // A new order for the slot, with the user's open cash movement, the pending observation and
+    // the cached customer. Throws "show-Usuário sem conta corrente" when there is no movement.
+    static QCoro::Task<std::optional<Orcamento>> createInvoice(TableModel table);
+    // The open cash movement of the logged-in user; any failure is thrown as
+    // "show-Usuário sem caixa disponível".
+    static QCoro::Task<std::optional<Movimento>> getUserMoviment();
+    // Posts the items in order, one at a time, to the slot's order (found or created). Each item is
+    // handed to `accepted` as soon as the server took it, so that after a failure the caller knows
+    // which ones are on the server.
+    static QCoro::Task<void> addItemList(QList<PendingItem> items, TableModel table,
+        std::function<void(const PendingItem &)> accepted = {});
+    // Asks the server to send the order's items to production.
+    static QCoro::Task<void> confirmProduction(Orcamento order);
+    // Reprints the given quantities of the sent items on the production printers.
+    static QCoro::Task<void> rePrintProduction(
+        TableModel table, QList<std::pair<SentItem, Decimal>> quantities);
+    static QCoro::Task<void> reOpenInvoice(TableModel table);
+    static QCoro::Task<void> updateCustomer(Pessoa customer, qint64 orderId);
+    // The three whole-order writes below read the order again first and change only their own
+    // field on what the server holds; an absent order does nothing.
+    static QCoro::Task<void> updateInvoiceObservation(
+        std::optional<Orcamento> order, QString observation);
+    static QCoro::Task<void> updateCustomerName(CustomerForm form, std::optional<Orcamento> order);
+    static QCoro::Task<void> toggleCustomerMode(std::optional<Orcamento> order);
+    static QCoro::Task<QList<Adicional>> getItemAddtionals(qint64 productId);
+    // The slot's sent items in reply order, each with its additionals when it has any.
+    static QCoro::Task<QList<SentItem>> getInvoiceItens(TableModel table);
+    static QCoro::Task<QList<OrcamentoItemAdicionalExternal>> getInvoiceItemAddtionals(
+        OrcamentoItem item);
+    static QCoro::Task<void> deleteItem(OrcamentoItem item);
+    // Moves the items (each with the quantity to move in quantidadeSecundaria) to another table.
+    static QCoro::Task<void> transferItem(
+        TableModel origin, qint64 destination, QList<OrcamentoItem> items);
+    // Counter orders of a period, or the one with that id; billed ones only when asked for.
+    static QCoro::Task<QList<Orcamento>> getOpenInvoices(
+        bool showBilled, QString finalDate, QString initialDate, std::optional<QString> id);
+
+    // ---- payments, billing and fiscal notes (invoice_repository_payments.cpp) ----
+
+    // ---- texts of the present time sent in bodies ----
+
+    // "2024-05-03 14:07:09.512" (local time, no zone).
+    static QString timestampText(const QDateTime &at);
+    // The timestamp with "T" in place of the blank.
+    static QString emissionTimestampText(const QDateTime &at);
+    // "09:05"
+    static QString emissionTimeText(const QDateTime &at);
+    // "9:5": hours and minutes without leading zeros.
+    static QString itemTimeText(const QDateTime &at);
+};
+
+} // namespace vn

@@ -229,6 +229,10 @@ private slots:
             << QStringLiteral("contingencia") << QStringLiteral("notaFiscal") << 2;
         QTest::newRow("rejected") << QStringLiteral("rejeitar") << QStringLiteral("notaFiscal")
                                   << 1;
+        QTest::newRow("rejected quietly")
+            << QStringLiteral("recusar") << QStringLiteral("notaFiscal") << 1;
+        QTest::newRow("processing")
+            << QStringLiteral("processando") << QStringLiteral("notaFiscal") << 4;
         QTest::newRow("under data") << QStringLiteral("autorizar") << QStringLiteral("data") << 3;
         QTest::newRow("neither key") << QStringLiteral("autorizar") << QString() << 3;
     }
@@ -250,7 +254,7 @@ private slots:
                                   .get<qint64>();
         const Json first = post(
             QStringLiteral("/fiscal/notafiscal/%1/autorizar").arg(noteId), Json())["data"][0];
-        if (situacao == 1)
+        if (mode == u"rejeitar")
             QVERIFY(QString::fromStdString(first["error"].get<std::string>())
                         .startsWith(u"Rejeição: "));
         else if (replyKey.isEmpty())
@@ -258,11 +262,15 @@ private slots:
                 && !first.contains("error"));
         else
             QCOMPARE(first[replyKey.toStdString()]["situacao"], Json(situacao));
-        QCOMPARE(get("/fiscal/notafiscal?OrcamentoId=1022")["data"][0]["situacao"], Json(situacao));
+        const Json stored = get("/fiscal/notafiscal?OrcamentoId=1022")["data"][0];
+        QCOMPARE(stored["situacao"], Json(situacao));
+        if (mode == u"recusar")
+            QVERIFY(QString::fromStdString(stored["retornoWebService"].get<std::string>())
+                        .startsWith(u"Rejeição: 539"));
 
         const auto print = m_http.post(
             QStringLiteral("/fiscal/notafiscal/%1/imprimirNFeNFCe").arg(noteId), kPrintBody);
-        QCOMPARE(print.status, situacao == 1 ? 400 : 200);
+        QCOMPARE(print.status, situacao == 2 || situacao == 3 ? 200 : 400);
         if (situacao == 2)
             QVERIFY(readPdf(print.json()).text.contains(QStringLiteral("EMITIDA EM CONTINGÊNCIA")));
     }

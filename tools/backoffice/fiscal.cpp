@@ -285,7 +285,8 @@ void addFiscalRoutes(Router &router, State &state)
         return Reply::data(Json::array({ *note }));
     });
 
-    // B11: authorised, in contingency or rejected, as the fiscal switch says.
+    // B11: authorised, in contingency, rejected (with or without an error) or still processing, as
+    // the fiscal switch says.
     router.add(
         "POST", QStringLiteral("/fiscal/notafiscal/{nota}/autorizar"), [&state](const Request &r) {
             Json *note = noteOf(state, r);
@@ -297,7 +298,17 @@ void addFiscalRoutes(Router &router, State &state)
             if (state.fiscalMode == FiscalMode::Reject)
                 return Reply::data(Json::array(
                     { Json { { "error", "Rejeição: 778 - Informado NCM inexistente" } } }));
-            authorise(state, *note, state.fiscalMode == FiscalMode::Contingency);
+            if (state.fiscalMode == FiscalMode::RejectQuietly) {
+                (*note)["cstat"] = 539;
+                (*note)["retornoWebService"]
+                    = "Rejeição: 539 - Duplicidade de NF-e, com diferença na Chave de Acesso";
+            } else if (state.fiscalMode == FiscalMode::Processing) {
+                (*note)["situacao"] = 4;
+                (*note)["cstat"] = 105;
+                (*note)["retornoWebService"] = "Lote em processamento";
+            } else {
+                authorise(state, *note, state.fiscalMode == FiscalMode::Contingency);
+            }
             if (state.authorizeReplyKey.empty())
                 return Reply::data(Json::array({ Json { { "mensagem", "Lote processado" } } }));
             return Reply::data(Json::array({ Json { { state.authorizeReplyKey, *note } } }));

@@ -16,6 +16,10 @@ enum class FiscalMode {
     Authorize, // situacao 3 with protocol and access key
     Contingency, // situacao 2
     Reject, // {"error": "Rejeição: ..."}
+    // The reply carries no error and the note stays at situacao 1: only its retornoWebService
+    // and cstat tell the rejection.
+    RejectQuietly,
+    Processing, // situacao 4, the batch still waiting at the tax authority
 };
 
 // The back-office's data, in memory. Every collection is a JSON array of records in the shape

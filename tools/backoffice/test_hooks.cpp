@@ -10,8 +10,9 @@
 //   DELETE /__test/delays      forget them
 //   POST   /__test/reset       back to seed data
 //   POST   /__test/settings    {"tokenLifetime"?, "tokenRequired"?, "fiscalMode"? ("autorizar",
-//                               "contingencia", "rejeitar"), "authorizeReplyKey"? ("notaFiscal",
-//                               "data", "")}
+//                               "contingencia", "rejeitar", "recusar" (no error, situacao stays
+//                               1), "processando" (situacao 4)), "authorizeReplyKey"?
+//                               ("notaFiscal", "data", "")}
 //   GET    /__test/state       {"data": every collection}
 // Generic replies, served like any endpoint (recorded, token checked) for any method:
 //   /__test/reply/object, list, empty, null (data null), nodata (no "data"), array (bare list),
@@ -167,6 +168,10 @@ Reply Server::control(const Request &r)
                 setFiscalMode(FiscalMode::Contingency);
             else if (mode == u"rejeitar")
                 setFiscalMode(FiscalMode::Reject);
+            else if (mode == u"recusar")
+                setFiscalMode(FiscalMode::RejectQuietly);
+            else if (mode == u"processando")
+                setFiscalMode(FiscalMode::Processing);
             else
                 return Reply::error(400, QStringLiteral("fiscalMode desconhecido: %1").arg(mode));
         }

@@ -71,6 +71,8 @@ UfCityPicker::UfCityPicker(Params params, QWidget *owner)
     sharedInRow(m_citySlot);
     auto *slotLayout = new QVBoxLayout(m_citySlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
+    // A state without cities answers at once, inside the builder's constructor.
+    m_loading = true;
     m_builder = new AppAsyncBuilder<std::optional<QList<Cidade>>>(
         PersonRepository::getCitiesByUf(m_uf ? m_uf : m_params.fallbackUf),
         { .builder =
@@ -90,8 +92,14 @@ UfCityPicker::UfCityPicker(Params params, QWidget *owner)
                     return cityDropDownBox({});
                 } },
         m_citySlot);
-    m_loading = true;
     slotLayout->addWidget(m_builder);
+}
+
+UfCityPicker::~UfCityPicker() = default;
+
+AppDropDownWidget<Cidade> *UfCityPicker::cityDropDown() const
+{
+    return m_cityDropDown;
 }
 
 QWidget *UfCityPicker::cityDropDownBox(const QList<Cidade> &cities)

@@ -39,12 +39,13 @@ public:
 
     // The boxes are children of `owner`, which places them.
     UfCityPicker(Params params, QWidget *owner);
+    ~UfCityPicker() override;
 
     QWidget *ufBox() const { return m_ufBox; }
     QWidget *cityBox() const { return m_citySlot; }
     AppDropDownWidget<QString> *ufDropDown() const { return m_ufDropDown; }
     // Null while the cities are being asked for.
-    AppDropDownWidget<Cidade> *cityDropDown() const { return m_cityDropDown; }
+    AppDropDownWidget<Cidade> *cityDropDown() const;
 
     const std::optional<QString> &uf() const { return m_uf; }
     const std::optional<Cidade> &city() const { return m_city; }

@@ -67,11 +67,36 @@ public:
     // ---- parked counter orders: onOpenInvoices, onOpenWaitInvoice
     //      (invoice_controller_parked.cpp) ----
 
+    // Asks "Estacionar balcão?" and sets the counter sale aside: the stored open counter order is
+    // forgotten and a fresh counter sale shows. Pending items stay for the next sale.
+    static QCoro::Task<void> onOpenWaitInvoice();
+    // Lets the operator pick a counter order ("Selecionar orçamento") and makes it the open
+    // counter sale again, loaded on the page that holds `context`.
+    static QCoro::Task<void> onOpenInvoices(QPointer<QWidget> context, TableModel slot);
+
     // ---- customer of an order (invoice_controller_customer.cpp) ----
+
+    // Chooses the slot's customer: the customer search, or "Infos Cliente" for one without
+    // registration. Before the order exists the choice is cached; for an order in progress it is
+    // sent at once; other states refuse ("Edição bloqueada").
+    static QCoro::Task<void> onSelectCustomer(TableModel table, QPointer<QWidget> context = {});
 
     // ---- item transfer (invoice_controller_transfer.cpp) ----
 
+    // Moves sent items, whole or in part, from the table's order to a table picked on the tables
+    // page. A failure listing the items reaches the caller; one of the transfer is shown.
+    static QCoro::Task<void> onItemTransfer(TableModel origin);
+
     // ---- printing: onReport, onDefaultReport (invoice_controller_report.cpp) ----
+
+    // The printing menu "Opções de Impressão" of the table's order, else of `invoice`: the
+    // server's reports, the fiscal note, the production reprint and the default thermal print.
+    static QCoro::Task<void> onReport(QWidget *context, std::optional<TableModel> table,
+        std::optional<Orcamento> invoice = std::nullopt);
+    // Generates the default thermal report ("Pedido.PED0001") of the table's order, else of
+    // `invoice`, and prints it as its PDF dialog opens.
+    static QCoro::Task<void> onDefaultReport(QWidget *context, std::optional<TableModel> table,
+        std::optional<Orcamento> invoice = std::nullopt);
 };
 
 } // namespace vn

@@ -442,6 +442,12 @@ vn::InputDecoration AppTextfieldAtom::decoration() const
     return d;
 }
 
+void AppTextfieldAtom::setBorderColor(std::optional<QColor> color)
+{
+    m_params.borderColor = color;
+    update();
+}
+
 std::optional<vn::InputBorder> AppTextfieldAtom::currentBorder() const
 {
     if (!isEnabled())

@@ -127,6 +127,8 @@ public:
     vn::InputDecoration decoration() const;
     // The outline drawn now (absent: none).
     std::optional<vn::InputBorder> currentBorder() const;
+    // Another outline colour, in every state (absent: the theme's); a field marked wrong.
+    void setBorderColor(std::optional<QColor> color);
     bool isLabelFloating() const;
     bool isMultiLine() const { return m_plain != nullptr; }
     // The editor inside (a QLineEdit, or a QPlainTextEdit for several lines).

@@ -121,9 +121,20 @@ TableModel InvoicePage::slotOnScreen() const
 
 void InvoicePage::setUp()
 {
+    // The page keeps the keys when the routes above it close.
+    if (Route *route = Route::of(this); route && !route->isDialog())
+        route->setInitialFocus(this);
+    focusSearch();
     detach(InvoiceController::onStartTable(m_table, this));
     buildHotKeys();
-    InvoiceController::searchFocusNode().requestFocus();
+    focusSearch();
+}
+
+void InvoicePage::focusSearch()
+{
+    // Without a search field the page itself keeps the keys.
+    if (!InvoiceController::searchFocusNode().requestFocus())
+        setFocus(Qt::OtherFocusReason);
 }
 
 QMap<Keyboard, KeyHandler> InvoicePage::hotKeyHandlers()
@@ -226,7 +237,7 @@ void InvoicePage::handleFocusChange()
                 + (has ? QStringLiteral("true") : QStringLiteral("false"));
         if (InvoiceController::productsFocusNode().hasFocus() || isDialogVisible())
             return;
-        InvoiceController::searchFocusNode().requestFocus();
+        focusSearch();
     });
 }
 

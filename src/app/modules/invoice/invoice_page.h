@@ -76,6 +76,7 @@ private:
     void reloadGroups();
     QCoro::Task<void> loadGroups(QPointer<InvoicePage> self, quint64 generation);
     void handleFocusChange();
+    void focusSearch();
     void layoutPanel();
 
     // ---- the product side (invoice_page_products.cpp) ----

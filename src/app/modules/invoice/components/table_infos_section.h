@@ -1,14 +1,153 @@
 #pragma once
 
+#include "app/modules/invoice/repository/invoice_repository.h"
 #include "app/modules/tables/models/table_model.h"
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
+
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
 
 namespace vn {
 
-// The order panel: who serves the slot and for which customer, and the sent ("Histórico") and
-// pending ("Atual") items under a switch. In the history-only mode it shows the operator, the
-// customer and the sent items of a closed order.
+class AppCheckboxButton;
+class AppElevatedButtonAtom;
+class AppTextAtom;
+class AppTextButtonIconAtom;
+class AppTextSwitcherAtom;
+class CircularProgressIndicator;
+class IconTapButton;
+class InvoiceItemTile;
+class LocalProductItemTile;
+class TabController;
+
+// The scroll area of the pending list on screen, which adding a product scrolls; null without one.
+QScrollArea *localProductsScrollArea();
+
+// The operator and customer line of the order panel.
+class TableDetails : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TableDetails(TableModel table, QWidget *parent = nullptr);
+    void setTable(TableModel table);
+
+    QString operatorText() const; // "------" when there is nobody; empty while it loads
+    QString customerLabel() const;
+    QString customerName() const;
+    QWidget *customerArea() const { return m_customer; }
+
+private:
+    QCoro::Task<void> loadOperator(
+        QPointer<TableDetails> self, quint64 generation, std::optional<qint64> id);
+    void showOperator(const QString &name);
+
+    TableModel m_table;
+    std::optional<qint64> m_operatorId;
+    bool m_operatorLoaded = false;
+    quint64 m_generation = 0;
+    CircularProgressIndicator *m_spinner;
+    AppTextAtom *m_operatorLabel;
+    AppTextAtom *m_operatorName;
+    QWidget *m_customer;
+    AppTextAtom *m_customerLabel;
+    AppTextAtom *m_customerName;
+};
+
+// The sent list: the sent items with the order's total and the finish and cancel buttons.
+class TableHistoryProducts : public QWidget
+{
+    Q_OBJECT
+public:
+    TableHistoryProducts(TableModel table, bool historyOnly, QWidget *parent = nullptr);
+    void setTable(TableModel table);
+    // Fetches the sent items and the order again.
+    void reload();
+
+    enum class State { Loading, Failed, Empty, Shown };
+    State state() const { return m_state; }
+    QList<InvoiceItemTile *> tiles() const;
+    AppElevatedButtonAtom *finishButton() const { return m_finish; }
+    QWidget *cancelButton() const { return m_cancel; }
+    QString finishText() const;
+    QString totalText() const;
+    QWidget *errorButton() const { return m_error; }
+
+signals:
+    // After each answer shown (the list, the empty view or the error).
+    void settled();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QCoro::Task<void> load(
+        QPointer<TableHistoryProducts> self, quint64 generation, TableModel table);
+    void showItems(const QList<SentItem> &items);
+    void showTotal(std::optional<Decimal> total);
+    void showFailure(std::exception_ptr failure);
+    void updateButtons();
+    void layoutBar();
+
+    TableModel m_table;
+    bool m_historyOnly;
+    quint64 m_generation = 0;
+    State m_state = State::Loading;
+    QByteArray m_shownItems; // the JSON of the items shown, to skip an unchanged reload
+    QStackedWidget *m_views;
+    QWidget *m_list;
+    QVBoxLayout *m_tiles;
+    QScrollArea *m_scroll;
+    QWidget *m_bar;
+    AppElevatedButtonAtom *m_finish = nullptr;
+    AppTextAtom *m_finishText = nullptr;
+    AppTextAtom *m_totalText = nullptr;
+    QWidget *m_cancel = nullptr;
+    AppTextAtom *m_cancelText = nullptr;
+    QWidget *m_cancelIcon = nullptr;
+    QWidget *m_error = nullptr;
+    QWidget *m_errorHolder;
+};
+
+// The pending list: the pending items, their sub total and the clear and send buttons.
+class TableLocalProducts : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TableLocalProducts(TableModel table, QWidget *parent = nullptr);
+    void setTable(TableModel table);
+
+    // Σ of each item's total (see LocalProductItemTile::getTotalItem); 0 for an empty list.
+    static Decimal getTotalList(const QList<PendingItem> &items);
+
+    QList<LocalProductItemTile *> tiles() const;
+    QString subTotalText() const;
+    AppTextButtonIconAtom *clearButton() const { return m_clear; }
+    AppTextButtonIconAtom *confirmButton() const { return m_confirm; }
+    // Null for a counter sale.
+    AppTextButtonIconAtom *continueButton() const { return m_continue; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+private:
+    void rebuild();
+    void relabel();
+
+    TableModel m_table;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_tiles;
+    AppTextAtom *m_subTotal;
+    AppTextButtonIconAtom *m_clear;
+    AppTextButtonIconAtom *m_confirm;
+    AppTextButtonIconAtom *m_continue = nullptr;
+};
+
+// The order panel: who serves the slot and for which customer, and two lists under a switch,
+// the sent items ("Histórico", tab 0) and the pending ones ("Atual", tab 1). The tab follows
+// invoiceProductNotifier().pendingTab. In the history-only mode there is no switch, no
+// unregistered-customer control, no pending list and no cancel button.
 class TableInfosSection : public QWidget
 {
     Q_OBJECT
@@ -20,9 +159,43 @@ public:
     // Follows the slot on screen.
     void setTable(TableModel table);
 
+    // The order's "Sem Cadastro" flag, else the one chosen before the order exists, else false.
+    bool noRegistredCustomer() const;
+    // Switches the unregistered-customer mode: the cached flag while the slot has no order,
+    // otherwise on the server and then on the slot.
+    QCoro::Task<void> toggleRegistredCustomer();
+
+    TabController *tabController() const { return m_tabs; }
+    TableDetails *details() const { return m_details; }
+    TableHistoryProducts *historyProducts() const { return m_history; }
+    TableLocalProducts *localProducts() const { return m_local; }
+    AppTextSwitcherAtom *switcher() const { return m_switch; }
+    // The unregistered-customer control shown for the width it has (null in history-only mode).
+    QWidget *customerModeControl() const;
+    int currentTab() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void followTab();
+    void updateCustomerMode();
+    void chooseCustomerModeControl();
+
     TableModel m_table;
     bool m_historyOnly;
+    TabController *m_tabs;
+    TableDetails *m_details;
+    AppTextSwitcherAtom *m_switch = nullptr;
+    QWidget *m_modeHost = nullptr;
+    AppCheckboxButton *m_modeCheck = nullptr;
+    AppElevatedButtonAtom *m_modeTextOn = nullptr;
+    AppElevatedButtonAtom *m_modeTextOff = nullptr;
+    IconTapButton *m_modeIcon = nullptr;
+    QWidget *m_modeTooltip = nullptr;
+    QStackedWidget *m_lists;
+    TableHistoryProducts *m_history;
+    TableLocalProducts *m_local = nullptr;
 };
 
 } // namespace vn

@@ -1,0 +1,415 @@
+#include "app/modules/invoice/components/invoice_item_tile.h"
+
+#include "app/core/text/formats.h"
+#include "app/core/utils/loading_wrapper.h"
+#include "app/data/access_repository.h"
+#include "app/data/global_notifier.h"
+#include "app/data/person_repository.h"
+#include "app/global_widgets/default_dialogs.h"
+#include "app/modules/invoice/components/icon_tap_button.h"
+#include "app/modules/invoice/components/item_texts.h"
+#include "app/modules/invoice/components/product_details_content.h"
+#include "app_design_system/modules/global/atoms/theme_listener.h"
+#include "app_design_system/tokens/app_theme.h"
+#include "app_design_system/tokens/gen/assets.h"
+#include "shared/core/detach.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vn {
+
+namespace {
+
+constexpr int kPadding = 12;
+constexpr int kTitleRow = 22;
+constexpr int kValueRow = 18;
+constexpr int kAdditionalRow = 22;
+constexpr int kActionRow = 28;
+constexpr int kIcon = 24;
+constexpr int kBottomMargin = 10;
+
+const QColor kRed(0xE5, 0x39, 0x35);
+const QColor kBlue(0x23, 0x73, 0xC5);
+const QColor kDarkBlue(0x0D, 0x2C, 0x54);
+
+QFont textFont(int size, QFont::Weight weight)
+{
+    return appFont(kPoppins, size, weight);
+}
+
+bool dark()
+{
+    return currentTheme().isDark();
+}
+
+QColor cardColor()
+{
+    return dark() ? QColor(0x26, 0x26, 0x26) : QColor(Qt::white);
+}
+
+QColor chipColor()
+{
+    return dark() ? QColor(0x36, 0x36, 0x36) : QColor(0xEC, 0xEC, 0xEC);
+}
+
+QString money(std::optional<double> value)
+{
+    return moneyOrPending(value);
+}
+
+QString additionalChip(const OrcamentoItemAdicionalExternal &a)
+{
+    const QString unit = unitName(a.adicional.unidadeId);
+    return plainNumberText(a.quantidade) + u' ' + unit;
+}
+
+} // namespace
+
+struct InvoiceItemTile::Layout
+{
+    int titleY = 0;
+    int unitY = 0;
+    int totalY = 0;
+    int additionalsY = -1; // the heading; -1 without additionals
+    int actionY = 0;
+    int observationY = -1;
+    int observationHeight = 0;
+    int cardHeight = 0;
+};
+
+InvoiceItemTile::InvoiceItemTile(Params params, QWidget *parent)
+    : QWidget(parent), m_params(std::move(params))
+{
+    setObjectName(QStringLiteral("InvoiceItemTile"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    const OrcamentoItem item = m_params.item.item;
+    if (m_params.canRemove && !isCancelled()) {
+        m_remove = new IconTapButton(Assets::icons::trash, kRed, kIcon, this);
+        m_remove->setObjectName(QStringLiteral("removeItem"));
+        m_remove->setAccessibleName(QStringLiteral("Remover"));
+        m_remove->setOnTap([item] { detach(onRemoveItem(item)); });
+    }
+    m_details = new IconTapButton(
+        IconTapButton::Glyph::Help, dark() ? QColor(Qt::white) : kBlue, kIcon, this);
+    m_details->setObjectName(QStringLiteral("itemDetails"));
+    m_details->setAccessibleName(QStringLiteral("Detalhes"));
+    m_details->setOnTap([item] { detach(onProductDetails(item)); });
+    if (m_params.extra)
+        m_params.extra->setParent(this);
+    onThemeChanged(this, [this] {
+        static_cast<IconTapButton *>(m_details)->setColor(dark() ? QColor(Qt::white) : kBlue);
+        update();
+    });
+}
+
+QWidget *InvoiceItemTile::removeButton() const
+{
+    return m_remove;
+}
+
+QWidget *InvoiceItemTile::detailsButton() const
+{
+    return m_details;
+}
+
+QString InvoiceItemTile::observation() const
+{
+    return m_params.item.item.observacao.value_or(QString());
+}
+
+InvoiceItemTile::Layout InvoiceItemTile::layoutFor(int width) const
+{
+    Layout l;
+    int y = kPadding;
+    l.titleY = y;
+    y += kTitleRow + 6;
+    l.unitY = y;
+    y += kValueRow + 4;
+    l.totalY = y;
+    y += kValueRow;
+    const auto &additionals = m_params.item.additionals;
+    if (additionals && !additionals->isEmpty()) {
+        y += 8;
+        l.additionalsY = y;
+        y += kValueRow + 9; // heading, 4 of space, the dashed line, 4 of space
+        y += int(additionals->size()) * (kAdditionalRow + 4);
+    }
+    y += 8;
+    l.actionY = y;
+    y += kActionRow;
+    if (!observation().isEmpty()) {
+        y += 6;
+        l.observationY = y;
+        const QFontMetrics metrics(textFont(13, QFont::Light));
+        const QRect bounds = metrics.boundingRect(QRect(0, 0, qMax(1, width - 2 * kPadding), 10000),
+            Qt::TextWordWrap, QStringLiteral("OBS: ") + observation());
+        l.observationHeight = bounds.height();
+        y += l.observationHeight;
+    }
+    y += kPadding;
+    l.cardHeight = y;
+    return l;
+}
+
+int InvoiceItemTile::heightForWidth(int width) const
+{
+    return layoutFor(width).cardHeight + (m_params.bottomMargin ? kBottomMargin : 0);
+}
+
+QSize InvoiceItemTile::sizeHint() const
+{
+    return { 320, heightForWidth(320) };
+}
+
+QStringList InvoiceItemTile::texts() const
+{
+    const OrcamentoItem &item = m_params.item.item;
+    const QString unit = unitName(item.unidadeId);
+    QStringList out;
+    out << QString::number(item.sequencia.value_or(0)) + QStringLiteral(" - ")
+            + item.descricao.value_or(QStringLiteral("N/A"));
+    out << quantityText(Decimal::fromDouble(item.quantidade.value_or(0)),
+        globalNotifier().casasDecimaisQuantidade, unit);
+    out << QStringLiteral("Valor unitário") << money(item.valorUnitario);
+    out << QStringLiteral("Valor total") << money(item.valorLiquido);
+    if (m_params.item.additionals && !m_params.item.additionals->isEmpty()) {
+        out << QStringLiteral("Adicionais");
+        for (const auto &a : *m_params.item.additionals)
+            out << additionalChip(a) << a.adicional.descricao.value_or(QString())
+                << DoubleFormater::toMoney(Decimal::fromDouble(a.valorTotal));
+    }
+    if (isCancelled())
+        out << QStringLiteral("CANCELADO");
+    if (!observation().isEmpty())
+        out << QStringLiteral("OBS: ") + observation();
+    return out;
+}
+
+void InvoiceItemTile::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const Layout l = layoutFor(width());
+    int x = kPadding;
+    const int y = l.actionY + (kActionRow - kIcon) / 2;
+    if (m_remove) {
+        m_remove->move(x, y);
+        x += kIcon + 8;
+    }
+    m_details->move(x, y);
+    x += kIcon + 8;
+    if (m_params.extra) {
+        const QSize hint = m_params.extra->sizeHint();
+        m_params.extra->setGeometry(
+            x, l.actionY + (kActionRow - hint.height()) / 2, hint.width(), hint.height());
+    }
+}
+
+void InvoiceItemTile::paintEvent(QPaintEvent *)
+{
+    const Layout l = layoutFor(width());
+    const OrcamentoItem &item = m_params.item.item;
+    const QColor text = currentTheme().colors.text;
+    const int right = width() - kPadding;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    QPainterPath card;
+    card.addRoundedRect(QRectF(0.5, 0.5, width() - 1, l.cardHeight - 1), 10, 10);
+    p.fillPath(card, cardColor());
+    p.setPen(QPen(dark() ? QColor(0x36, 0x36, 0x36) : QColor(0xE4, 0xE4, 0xE4), 1));
+    p.drawPath(card);
+
+    const auto chip = [&p](const QString &label, int rightEdge, int y, int height, int size) {
+        p.setFont(textFont(size, QFont::Medium));
+        const int w = p.fontMetrics().horizontalAdvance(label) + 14;
+        const QRectF box(rightEdge - w, y, w, height);
+        QPainterPath path;
+        path.addRoundedRect(box, 6, 6);
+        p.fillPath(path, chipColor());
+        p.setPen(currentTheme().colors.text);
+        p.drawText(box, Qt::AlignCenter, label);
+        return w;
+    };
+
+    // Sequence, description and the quantity chip.
+    const QString unit = unitName(item.unidadeId);
+    const int chipWidth = chip(quantityText(Decimal::fromDouble(item.quantidade.value_or(0)),
+                                   globalNotifier().casasDecimaisQuantidade, unit),
+        right, l.titleY, kTitleRow, 12);
+    QFont title = textFont(14, QFont::Medium);
+    title.setStrikeOut(isCancelled());
+    p.setFont(title);
+    p.setPen(isCancelled() ? kRed : text);
+    const QRect titleBox(kPadding, l.titleY, right - kPadding - chipWidth - 8, kTitleRow);
+    p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
+        p.fontMetrics().elidedText(QString::number(item.sequencia.value_or(0))
+                + QStringLiteral(" - ") + item.descricao.value_or(QStringLiteral("N/A")),
+            Qt::ElideRight, titleBox.width()));
+
+    const auto valueRow = [&](int y, const QString &label, const QString &value) {
+        p.setFont(textFont(13, QFont::Light));
+        p.setPen(text);
+        p.drawText(QRect(kPadding, y, right - kPadding, kValueRow),
+            Qt::AlignLeft | Qt::AlignVCenter, label);
+        p.setFont(textFont(13, QFont::Medium));
+        p.drawText(QRect(kPadding, y, right - kPadding, kValueRow),
+            Qt::AlignRight | Qt::AlignVCenter, value);
+    };
+    valueRow(l.unitY, QStringLiteral("Valor unitário"), money(item.valorUnitario));
+    valueRow(l.totalY, QStringLiteral("Valor total"), money(item.valorLiquido));
+
+    if (l.additionalsY >= 0) {
+        p.setFont(textFont(13, QFont::Medium));
+        p.setPen(text);
+        p.drawText(QRect(kPadding, l.additionalsY, right - kPadding, kValueRow),
+            Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Adicionais"));
+        const int dashY = l.additionalsY + kValueRow + 4;
+        p.setPen(Qt::NoPen);
+        for (int x = kPadding; x + 4 <= right; x += 8)
+            p.fillRect(QRectF(x, dashY, 4, 1), currentTheme().colors.cardDivider);
+        int y = dashY + 5;
+        for (const auto &a : *m_params.item.additionals) {
+            p.setFont(textFont(11, QFont::Medium));
+            const QString chipText = additionalChip(a);
+            const int w = p.fontMetrics().horizontalAdvance(chipText) + 12;
+            QPainterPath path;
+            path.addRoundedRect(QRectF(kPadding, y + 2, w, kAdditionalRow - 4), 6, 6);
+            p.fillPath(path, chipColor());
+            p.setPen(text);
+            p.drawText(QRectF(kPadding, y + 2, w, kAdditionalRow - 4), Qt::AlignCenter, chipText);
+            p.setFont(textFont(13, QFont::Light));
+            const QString amount = DoubleFormater::toMoney(Decimal::fromDouble(a.valorTotal));
+            const int amountWidth = p.fontMetrics().horizontalAdvance(amount);
+            const QRect descBox(
+                kPadding + w + 8, y, right - kPadding - w - 16 - amountWidth, kAdditionalRow);
+            p.drawText(descBox, Qt::AlignLeft | Qt::AlignVCenter,
+                p.fontMetrics().elidedText(
+                    a.adicional.descricao.value_or(QString()), Qt::ElideRight, descBox.width()));
+            p.drawText(QRect(kPadding, y, right - kPadding, kAdditionalRow),
+                Qt::AlignRight | Qt::AlignVCenter, amount);
+            y += kAdditionalRow + 4;
+        }
+    }
+
+    if (isCancelled()) {
+        p.setFont(textFont(11, QFont::Medium));
+        const QString badge = QStringLiteral("CANCELADO");
+        const int w = p.fontMetrics().horizontalAdvance(badge) + 30;
+        const QRectF box(right - w, l.actionY + 3, w, kActionRow - 6);
+        QPainterPath path;
+        path.addRoundedRect(box, 8, 8);
+        p.fillPath(path, chipColor());
+        p.setPen(Qt::NoPen);
+        p.setBrush(kRed);
+        p.drawEllipse(QPointF(box.left() + 11, box.center().y()), 4, 4);
+        p.setPen(text);
+        p.drawText(box.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, badge);
+    }
+
+    if (l.observationY >= 0) {
+        p.setFont(textFont(13, QFont::Light));
+        p.setPen(text);
+        p.drawText(QRect(kPadding, l.observationY, right - kPadding, l.observationHeight),
+            Qt::TextWordWrap, QStringLiteral("OBS: ") + observation());
+    }
+}
+
+// ---- details ----
+
+namespace {
+
+QCoro::Task<std::optional<Pessoa>> employee(std::optional<qint64> id)
+{
+    if (!id)
+        co_return std::nullopt;
+    std::optional<Pessoa> person;
+    try {
+        person = co_await PersonRepository::getPersonById(id);
+    } catch (...) {
+        person.reset(); // shown as "N/A"
+    }
+    co_return person;
+}
+
+} // namespace
+
+QCoro::Task<void> InvoiceItemTile::onProductDetails(OrcamentoItem item)
+{
+    const std::optional<Pessoa> insertedBy = co_await employee(item.funcionarioId);
+    const std::optional<Pessoa> cancelledBy = co_await employee(item.funcionarioCancelamentoId);
+    ConfirmationDialogOptions<bool> options;
+    options.contentWidget = new ProductDetailsContent(item, insertedBy, cancelledBy);
+    options.expandContentWidget = true;
+    options.hasConfirmAction = false;
+    options.cancelText = QStringLiteral("Fechar");
+    options.widthRatio = 0.5;
+    options.heightRatio = 1.0 / 11.0;
+    options.backgroundColor = dark() ? QColor(0x1A, 0x1A, 0x1A) : QColor(0xF2, 0xF2, 0xF2);
+    detach(kShowConfirmationDialogWithReturn<bool>(
+        QStringLiteral("Dados do item"), std::move(options)));
+}
+
+// ---- removal ----
+
+namespace {
+
+void reloadPanel()
+{
+    invoiceProductNotifier().changeProductListTab(invoiceProductNotifier().pendingTab);
+}
+
+QCoro::Task<void> deleteAndReload(OrcamentoItem item)
+{
+    co_await InvoiceRepository::deleteItem(item);
+    reloadPanel();
+}
+
+QCoro::Task<bool> deleteConfirmed(OrcamentoItem item)
+{
+    co_await deleteAndReload(item);
+    co_return true;
+}
+
+QCoro::Task<void> removeGuarded(OrcamentoItem item, bool released)
+{
+    if (released) {
+        co_await deleteAndReload(item);
+        co_return;
+    }
+    std::function<QCoro::Task<bool>()> action = [item]() -> QCoro::Task<bool> {
+        return deleteConfirmed(item);
+    };
+    co_await kShowAppAsyncConfirmation<bool>(std::move(action),
+        QStringLiteral("Atenção o item ") + item.descricao.value_or(QString())
+            + QStringLiteral(" será removido da mesa"),
+        QStringLiteral("Remover Item"), 2.0 / 3.0);
+}
+
+} // namespace
+
+QCoro::Task<void> InvoiceItemTile::onRemoveItem(OrcamentoItem item)
+{
+    AccessRepository::Action action = [item](bool released) -> QCoro::Task<void> {
+        return removeGuarded(item, released);
+    };
+    std::exception_ptr failure;
+    try {
+        co_await AccessRepository::permissionWrapper(std::move(action),
+            QStringLiteral("Remover ") + item.descricao.value_or(QString())
+                + QStringLiteral(" do orçamento"),
+            QStringLiteral("CANCITEMVENDA"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await routeFailure(failure, {});
+        co_return;
+    }
+    reloadPanel();
+}
+
+} // namespace vn

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/modules/invoice/repository/invoice_repository.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+namespace vn {
+
+class Tappable;
+
+// One sent item with its additionals, as the order panel, the item transfer and the production
+// reprint list them: the sequence and description, the quantity chip, the unit and total values,
+// the additionals, an action row (removal where allowed, the details, the caller's control) and
+// the observation. A cancelled item is red and struck through, with a "CANCELADO" badge.
+// The card paints itself: long lists stay cheap to build.
+class InvoiceItemTile : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Params
+    {
+        SentItem item;
+        bool canRemove = false; // the trash icon, for an item that is not cancelled
+        bool bottomMargin = false; // 10 below the card
+        QWidget *extra = nullptr; // taken over; shown in the action row
+    };
+
+    explicit InvoiceItemTile(Params params, QWidget *parent = nullptr);
+
+    const SentItem &item() const { return m_params.item; }
+    // Null when the item cannot be removed here.
+    QWidget *removeButton() const;
+    QWidget *detailsButton() const;
+    // The texts painted on the card, top to bottom.
+    QStringList texts() const;
+
+    // "Dados do item": the item's details with the employees who inserted and cancelled it.
+    static QCoro::Task<void> onProductDetails(OrcamentoItem item);
+    // Removes the sent item under the "CANCITEMVENDA" permission, then makes the panel reload.
+    static QCoro::Task<void> onRemoveItem(OrcamentoItem item);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return { 200, heightForWidth(200) }; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Layout;
+    Layout layoutFor(int width) const;
+    bool isCancelled() const { return m_params.item.item.cancelado.value_or(false); }
+    QString observation() const;
+
+    Params m_params;
+    Tappable *m_remove = nullptr;
+    Tappable *m_details = nullptr;
+};
+
+} // namespace vn

@@ -1,0 +1,423 @@
+// The two lists of the order panel: the sent items and the pending ones.
+#include "app/core/hotkeys/keyboard.h"
+#include "app/core/text/formats.h"
+#include "app/global_widgets/circular_progress_indicator.h"
+#include "app/global_widgets/error_dialog.h"
+#include "app/modules/invoice/components/invoice_item_tile.h"
+#include "app/modules/invoice/components/local_product_item_tile.h"
+#include "app/modules/invoice/components/table_infos_section.h"
+#include "app/modules/invoice/invoice_controller.h"
+#include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
+#include "app_design_system/modules/global/atoms/app_text_atom.h"
+#include "app_design_system/modules/global/atoms/svg_icon_view.h"
+#include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
+#include "app_design_system/tokens/gen/assets.h"
+#include "shared/core/detach.h"
+
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace vn {
+
+namespace {
+
+constexpr int kBarHeight = 50;
+const QColor kCancelRed(0xF3, 0x4D, 0x4D);
+
+QPointer<QScrollArea> g_localProductsScrollArea;
+
+QScrollArea *verticalScrollArea(QWidget *content, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+std::optional<QString> keyLabel(Keyboard action)
+{
+    const QString label = key(action);
+    return label.isEmpty() ? std::nullopt : std::optional<QString>(label);
+}
+
+QByteArray signatureOf(const QList<SentItem> &items, bool canRemove)
+{
+    QByteArray out = canRemove ? "1" : "0";
+    for (const SentItem &sent : items) {
+        out += json::dump(sent.item.toJson());
+        if (sent.additionals) {
+            for (const auto &a : *sent.additionals)
+                out += json::dump(a.toMap());
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QScrollArea *localProductsScrollArea()
+{
+    return g_localProductsScrollArea;
+}
+
+// ---- TableHistoryProducts ----
+
+TableHistoryProducts::TableHistoryProducts(TableModel table, bool historyOnly, QWidget *parent)
+    : QWidget(parent), m_table(std::move(table)), m_historyOnly(historyOnly)
+{
+    setObjectName(QStringLiteral("TableHistoryProducts"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_views = new QStackedWidget(this);
+    outer->addWidget(m_views);
+
+    auto *loading = new QWidget(m_views);
+    auto *loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new CircularProgressIndicator(loading), 0, Qt::AlignCenter);
+    m_views->addWidget(loading);
+
+    m_errorHolder = new QWidget(m_views);
+    auto *errorLayout = new QVBoxLayout(m_errorHolder);
+    errorLayout->setAlignment(Qt::AlignCenter);
+    m_views->addWidget(m_errorHolder);
+
+    m_views->addWidget(new QWidget(m_views)); // nothing at all
+
+    m_list = new QWidget(m_views);
+    auto *listColumn = new QVBoxLayout(m_list);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    auto *tiles = new QWidget;
+    m_tiles = new QVBoxLayout(tiles);
+    m_tiles->setContentsMargins(0, 0, 0, 0);
+    m_tiles->setSpacing(0);
+    m_tiles->addStretch();
+    m_scroll = verticalScrollArea(tiles, m_list);
+    listColumn->addWidget(m_scroll, 1);
+
+    m_bar = new QWidget(m_list);
+    m_bar->setFixedHeight(kBarHeight);
+    auto *bar = new QHBoxLayout(m_bar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(10);
+    auto *finishContent = new QWidget;
+    auto *finishRow = new QHBoxLayout(finishContent);
+    finishRow->setContentsMargins(0, 0, 0, 0);
+    m_finishText = new AppTextAtom(AppTextAtom::Params { .text = QString(),
+                                       .fontWeight = QFont::Medium,
+                                       .maxLines = 1,
+                                       .fit = BoxFit::ScaleDown },
+        finishContent);
+    m_finishText->setObjectName(QStringLiteral("finishText"));
+    m_totalText = new AppTextAtom(AppTextAtom::Params { .text = QString(),
+                                      .fontWeight = QFont::Bold,
+                                      .textAlign = Qt::AlignRight,
+                                      .maxLines = 1,
+                                      .fit = BoxFit::ScaleDown },
+        finishContent);
+    m_totalText->setObjectName(QStringLiteral("totalText"));
+    finishRow->addWidget(m_finishText, 1);
+    finishRow->addWidget(m_totalText, 1);
+    // The finish confirmation of the slot is bound here (setOnPressed).
+    m_finish = new AppElevatedButtonAtom(
+        AppElevatedButtonAtom::Params { .child = finishContent, .padding = QMargins(12, 6, 12, 6) },
+        m_bar);
+    m_finish->setObjectName(QStringLiteral("finishButton"));
+    bar->addWidget(m_finish, 3);
+    if (!m_historyOnly) {
+        auto *cancelContent = new QWidget;
+        auto *cancelColumn = new QVBoxLayout(cancelContent);
+        cancelColumn->setContentsMargins(0, 0, 0, 0);
+        cancelColumn->setSpacing(0);
+        m_cancelText = new AppTextAtom(AppTextAtom::Params { .text = QString(),
+                                           .color = QColor(Qt::white),
+                                           .fontSize = 12,
+                                           .textAlign = Qt::AlignHCenter,
+                                           .fit = BoxFit::ScaleDown },
+            cancelContent);
+        auto *icon = new SvgIconView(Assets::icons::cancel, std::nullopt, 18, cancelContent);
+        icon->setTint(QColor(Qt::white));
+        m_cancelIcon = icon;
+        cancelColumn->addWidget(m_cancelText, 1);
+        cancelColumn->addWidget(icon, 0, Qt::AlignHCenter);
+        // The cancel entry of the slot is bound here (setOnPressed).
+        auto *cancel = new AppElevatedButtonAtom(
+            AppElevatedButtonAtom::Params {
+                .child = cancelContent, .color = kCancelRed, .padding = QMargins(4, 4, 4, 4) },
+            m_bar);
+        cancel->setObjectName(QStringLiteral("cancelButton"));
+        m_cancel = cancel;
+        bar->addWidget(m_cancel, 1);
+    }
+    listColumn->addSpacing(10);
+    listColumn->addWidget(m_bar);
+    m_views->addWidget(m_list);
+
+    connect(&invoiceProductNotifier(), &InvoiceProductListNotifier::changed, this,
+        &TableHistoryProducts::reload);
+    updateButtons();
+    reload();
+}
+
+void TableHistoryProducts::setTable(TableModel table)
+{
+    m_table = std::move(table);
+    updateButtons();
+    reload();
+}
+
+void TableHistoryProducts::reload()
+{
+    if (m_state != State::Shown)
+        m_views->setCurrentIndex(0);
+    detach(load(this, ++m_generation, m_table));
+}
+
+QCoro::Task<void> TableHistoryProducts::load(
+    QPointer<TableHistoryProducts> self, quint64 generation, TableModel table)
+{
+    const bool historyOnly = self->m_historyOnly;
+    // Both requests run together.
+    QCoro::Task<QList<SentItem>> itemsTask = InvoiceRepository::getInvoiceItens(table);
+    QCoro::Task<std::optional<Orcamento>> orderTask
+        = InvoiceRepository::getInvoiceByTable(table, { .displayClosed = historyOnly });
+    QList<SentItem> items;
+    std::exception_ptr failure;
+    try {
+        items = co_await std::move(itemsTask);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::optional<Decimal> total;
+    try {
+        const std::optional<Orcamento> order = co_await std::move(orderTask);
+        if (order)
+            total = Decimal::fromDouble(order->valorLiquido.value_or(0));
+    } catch (...) {
+        total.reset(); // shown as 0
+    }
+    if (!self || generation != self->m_generation)
+        co_return;
+    if (failure)
+        self->showFailure(failure);
+    else
+        self->showItems(items);
+    self->showTotal(total);
+    emit self->settled();
+}
+
+void TableHistoryProducts::showFailure(std::exception_ptr failure)
+{
+    m_state = State::Failed;
+    m_shownItems.clear();
+    if (m_error)
+        m_error->deleteLater();
+    const ErrorDetails details(failure);
+    auto *button = new AppElevatedButtonAtom(AppElevatedButtonAtom::Params { .onPressed
+                                                 = [details] { detach(showErrorDialog(details)); },
+                                                 .text = QStringLiteral("Erro"),
+                                                 .color = kCancelRed },
+        m_errorHolder);
+    button->setObjectName(QStringLiteral("sentItemsError"));
+    m_error = button;
+    m_errorHolder->layout()->addWidget(button);
+    m_views->setCurrentIndex(1);
+}
+
+void TableHistoryProducts::showItems(const QList<SentItem> &items)
+{
+    if (items.isEmpty()) {
+        m_state = State::Empty;
+        m_shownItems.clear();
+        m_views->setCurrentIndex(2);
+        return;
+    }
+    const bool canRemove = m_table.status == TableStatus::busy;
+    const QByteArray signature = signatureOf(items, canRemove);
+    if (m_state == State::Shown && signature == m_shownItems)
+        return;
+    m_shownItems = signature;
+    m_state = State::Shown;
+    QWidget *content = m_scroll->widget();
+    content->setUpdatesEnabled(false);
+    for (InvoiceItemTile *tile : tiles())
+        delete tile;
+    int position = 0;
+    for (const SentItem &sent : items) {
+        auto *tile = new InvoiceItemTile(
+            InvoiceItemTile::Params { .item = sent, .canRemove = canRemove, .bottomMargin = true },
+            content);
+        m_tiles->insertWidget(position++, tile);
+    }
+    content->setUpdatesEnabled(true);
+    m_views->setCurrentIndex(3);
+}
+
+void TableHistoryProducts::showTotal(std::optional<Decimal> total)
+{
+    m_totalText->setText(
+        QStringLiteral("Total - ") + DoubleFormater::toMoney(total.value_or(Decimal(0))));
+}
+
+QList<InvoiceItemTile *> TableHistoryProducts::tiles() const
+{
+    return m_scroll->widget()->findChildren<InvoiceItemTile *>(Qt::FindDirectChildrenOnly);
+}
+
+void TableHistoryProducts::updateButtons()
+{
+    if (m_table.status == TableStatus::closed)
+        m_finishText->setText(key(Keyboard::finishInvoice) + QStringLiteral(" - Pagamentos"));
+    else
+        m_finishText->setText(key(Keyboard::finishInvoice) + u'/' + key(Keyboard::directFinish)
+            + QStringLiteral(" - Finalizar"));
+    if (m_state != State::Shown)
+        m_totalText->setText(QStringLiteral("R$ ..."));
+    layoutBar();
+}
+
+void TableHistoryProducts::layoutBar()
+{
+    if (!m_cancel)
+        return;
+    const bool wide = m_cancel->width() >= 70;
+    m_cancelText->setText(key(Keyboard::cancelInvoice)
+        + (wide ? QStringLiteral(" -\nCancelar") : QStringLiteral(" -")));
+    m_cancelIcon->setVisible(!wide);
+}
+
+void TableHistoryProducts::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutBar();
+}
+
+QString TableHistoryProducts::finishText() const
+{
+    return m_finishText->text();
+}
+
+QString TableHistoryProducts::totalText() const
+{
+    return m_totalText->text();
+}
+
+// ---- TableLocalProducts ----
+
+TableLocalProducts::TableLocalProducts(TableModel table, QWidget *parent)
+    : QWidget(parent), m_table(std::move(table))
+{
+    setObjectName(QStringLiteral("TableLocalProducts"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *tiles = new QWidget;
+    m_tiles = new QVBoxLayout(tiles);
+    m_tiles->setContentsMargins(0, 0, 0, 0);
+    m_tiles->setSpacing(0);
+    m_tiles->addStretch();
+    m_scroll = verticalScrollArea(tiles, this);
+    g_localProductsScrollArea = m_scroll;
+    column->addWidget(m_scroll, 1);
+
+    m_subTotal = new AppTextAtom(
+        AppTextAtom::Params {
+            .text = QString(), .fontWeight = QFont::Bold, .fontSize = 19, .maxLines = 1 },
+        this);
+    m_subTotal->setObjectName(QStringLiteral("subTotal"));
+    column->addSpacing(8);
+    column->addWidget(m_subTotal);
+    column->addSpacing(8);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(5);
+    m_clear = new AppTextButtonIconAtom(
+        AppTextButtonIconAtom::Params { .label = QStringLiteral("Limpar"),
+            .onTap =
+                [] {
+                    InvoiceController::onClearProducts();
+                } },
+        this);
+    m_clear->setObjectName(QStringLiteral("clearButton"));
+    m_confirm = new AppTextButtonIconAtom(
+        AppTextButtonIconAtom::Params { .label = QStringLiteral("Confirmar"),
+            .filled = true,
+            .onTap =
+                [this] {
+                    InvoiceController::onConfirmProducts(m_table, true);
+                } },
+        this);
+    m_confirm->setObjectName(QStringLiteral("confirmButton"));
+    buttons->addWidget(m_clear, 1);
+    buttons->addWidget(m_confirm, 1);
+    column->addLayout(buttons);
+    if (!m_table.isCounterSale()) {
+        column->addSpacing(10);
+        m_continue = new AppTextButtonIconAtom(
+            AppTextButtonIconAtom::Params { .label = QStringLiteral("Confirmar e continuar"),
+                .onTap =
+                    [this] {
+                        InvoiceController::onConfirmProducts(m_table, false);
+                    } },
+            this);
+        m_continue->setObjectName(QStringLiteral("continueButton"));
+        column->addWidget(m_continue);
+    }
+    connect(
+        &localProducts(), &LocalProductListNotifier::changed, this, &TableLocalProducts::rebuild);
+    relabel();
+    rebuild();
+}
+
+void TableLocalProducts::setTable(TableModel table)
+{
+    m_table = std::move(table);
+    relabel();
+}
+
+void TableLocalProducts::relabel()
+{
+    m_clear->setSublabel(keyLabel(Keyboard::clearProducts));
+    m_confirm->setSublabel(keyLabel(Keyboard::confirmProducts));
+    if (m_continue)
+        m_continue->setSublabel(keyLabel(Keyboard::confirmProductsAndContinue));
+}
+
+Decimal TableLocalProducts::getTotalList(const QList<PendingItem> &items)
+{
+    Decimal total;
+    for (const PendingItem &item : items)
+        total += LocalProductItemTile::getTotalItem(item);
+    return total;
+}
+
+void TableLocalProducts::rebuild()
+{
+    const QList<PendingItem> &items = vn::localProducts().productList;
+    QWidget *content = m_scroll->widget();
+    for (LocalProductItemTile *tile : tiles())
+        delete tile;
+    for (int i = 0; i < items.size(); ++i)
+        m_tiles->insertWidget(i, new LocalProductItemTile(items[i], i, content));
+    m_subTotal->setText(
+        QStringLiteral("Sub Total ") + DoubleFormater::toMoney(getTotalList(items)));
+}
+
+QList<LocalProductItemTile *> TableLocalProducts::tiles() const
+{
+    return m_scroll->widget()->findChildren<LocalProductItemTile *>(Qt::FindDirectChildrenOnly);
+}
+
+QString TableLocalProducts::subTotalText() const
+{
+    return m_subTotal->text();
+}
+
+} // namespace vn

@@ -1,5 +1,6 @@
 #include "app/routes/routes.h"
 
+#include "app/modules/configuration/configuration_page.h"
 #include "app/routes/vpages.h"
 
 #include <QLabel>
@@ -39,6 +40,7 @@ const QHash<QString, vn::PageBuilder> &routes()
             const QString title = pageTitle(page);
             t.insert(Router::route(page), [title] { return placeholderPage(title); });
         }
+        t.insert(Router::route(Vpages::configuration), [] { return new ConfigurationPage; });
         return t;
     }();
     return table;

@@ -14,6 +14,7 @@
 #include "app_design_system/tokens/gen/assets.h"
 #include "support/widget_probe.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -327,6 +328,26 @@ private slots:
         const QRect inner = card.innerBox()->child()->rect();
         for (QWidget *item : items)
             QVERIFY(inner.contains(item->geometry()));
+    }
+
+    void configurationCardFullRowChild()
+    {
+        AppConfigurationCard card({ .title = u"Atalhos"_s });
+        auto *first = new AppCheckboxButton({ .label = u"A"_s });
+        auto *heading = new QLabel(u"Grupo"_s);
+        auto *second = new AppCheckboxButton({ .label = u"B"_s });
+        card.addChild(first);
+        card.addFullRowChild(heading);
+        card.addChild(second);
+        card.show();
+        card.resize(500, card.heightForWidth(500));
+        card.layout()->activate();
+        // The heading takes a row of its own across the whole inner box, between the two rows.
+        const QRect inner = card.innerBox()->child()->rect();
+        QCOMPARE(heading->geometry().width(), inner.width());
+        QCOMPARE(heading->geometry().top(), first->geometry().bottom() + 1 + 10);
+        QCOMPARE(second->geometry().top(), heading->geometry().bottom() + 1 + 10);
+        QCOMPARE(second->geometry().left(), first->geometry().left());
     }
 };
 

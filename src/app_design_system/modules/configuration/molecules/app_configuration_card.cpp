@@ -52,6 +52,11 @@ void AppConfigurationCard::addChild(QWidget *item)
     m_flow->addWidget(item);
 }
 
+void AppConfigurationCard::addFullRowChild(QWidget *item)
+{
+    m_flow->addFullRowWidget(item);
+}
+
 void AppConfigurationCard::applyTheme()
 {
     const vn::AppTheme &theme = vn::currentTheme();

@@ -32,6 +32,8 @@ public:
     explicit AppConfigurationCard(Params params, QWidget *parent = nullptr);
 
     void addChild(QWidget *child);
+    // A child on a row of its own, across the whole inner box (a heading between groups of items).
+    void addFullRowChild(QWidget *child);
     AppTextAtom *titleAtom() const { return m_title; }
     AppRoundedContainer *innerBox() const { return m_inner; }
 

@@ -21,6 +21,17 @@ void FlowLayout::addItem(QLayoutItem *item)
     m_items.append(item);
 }
 
+void FlowLayout::addFullRowWidget(QWidget *widget)
+{
+    m_fullRow.append(widget);
+    addWidget(widget);
+}
+
+bool FlowLayout::isFullRow(const QLayoutItem *item) const
+{
+    return item->widget() && m_fullRow.contains(item->widget());
+}
+
 QLayoutItem *FlowLayout::itemAt(int index) const
 {
     return index >= 0 && index < m_items.size() ? m_items[index] : nullptr;
@@ -28,7 +39,11 @@ QLayoutItem *FlowLayout::itemAt(int index) const
 
 QLayoutItem *FlowLayout::takeAt(int index)
 {
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    if (index < 0 || index >= m_items.size())
+        return nullptr;
+    QLayoutItem *item = m_items.takeAt(index);
+    m_fullRow.removeAll(item->widget());
+    return item;
 }
 
 int FlowLayout::heightForWidth(int width) const
@@ -73,12 +88,23 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
     {
         QList<QLayoutItem *> items;
         int height = 0;
+        bool fullRow = false;
     };
     QList<Run> runs(1);
     int x = 0;
     for (QLayoutItem *item : m_items) {
         if (item->isEmpty())
             continue;
+        if (isFullRow(item)) {
+            if (!runs.back().items.isEmpty())
+                runs.append(Run {});
+            const int height = item->hasHeightForWidth() ? item->heightForWidth(area.width())
+                                                         : item->sizeHint().height();
+            runs.back() = Run { { item }, height, true };
+            runs.append(Run {});
+            x = 0;
+            continue;
+        }
         const QSize hint = item->sizeHint();
         Run &run = runs.back();
         if (!run.items.isEmpty() && x + m_spacing + hint.width() > area.width()) {
@@ -97,6 +123,12 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
             continue;
         if (r > 0)
             y += m_runSpacing;
+        if (run.fullRow) {
+            if (apply)
+                run.items.first()->setGeometry(QRect(area.left(), y, area.width(), run.height));
+            y += run.height;
+            continue;
+        }
         int left = area.left();
         for (QLayoutItem *item : run.items) {
             const QSize hint = item->sizeHint().boundedTo(QSize(area.width(), run.height));

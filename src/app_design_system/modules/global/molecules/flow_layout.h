@@ -7,7 +7,8 @@ namespace vn {
 
 // Lays its items out in rows from the start, wrapping to a new row when the next item does not
 // fit: `spacing` between items of a row, `runSpacing` between rows, each item centred vertically in
-// its row.
+// its row. A widget added with addFullRowWidget() takes a row of its own, as wide as the layout
+// and as high as it needs at that width.
 class FlowLayout : public QLayout
 {
     Q_OBJECT
@@ -16,6 +17,7 @@ public:
     ~FlowLayout() override;
 
     void addItem(QLayoutItem *item) override;
+    void addFullRowWidget(QWidget *widget);
     int count() const override { return int(m_items.size()); }
     QLayoutItem *itemAt(int index) const override;
     QLayoutItem *takeAt(int index) override;
@@ -29,7 +31,10 @@ public:
 private:
     int arrange(const QRect &rect, bool apply) const;
 
+    bool isFullRow(const QLayoutItem *item) const;
+
     QList<QLayoutItem *> m_items;
+    QList<const QWidget *> m_fullRow;
     int m_spacing;
     int m_runSpacing;
 };

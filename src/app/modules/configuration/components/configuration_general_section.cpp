@@ -1,0 +1,85 @@
+#include "app/modules/configuration/components/configuration_general_section.h"
+
+#include "app/modules/configuration/controller/configuration_controller.h"
+#include "app_design_system/modules/configuration/atoms/app_default_configuration_container.h"
+#include "app_design_system/modules/configuration/molecules/app_configuration_card.h"
+#include "app_design_system/modules/global/atoms/app_textfield_atom.h"
+#include "app_design_system/modules/global/molecules/app_checkbox_button.h"
+#include "app_design_system/tokens/gen/assets.h"
+
+#include <QVBoxLayout>
+
+namespace vn {
+
+namespace {
+constexpr int kFieldWidth = 190;
+} // namespace
+
+ConfigurationGeneralSection::ConfigurationGeneralSection(
+    ConfigurationController *controller, QWidget *parent)
+    : QWidget(parent),
+      m_controller(controller),
+      m_card(new AppConfigurationCard(
+          { .title = QStringLiteral("Geral"), .icon = Assets::icons::general }))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_card);
+
+    const std::pair<QString, TextEditingController *> fields[] = {
+        { QStringLiteral("N. de Mesas"), controller->tableAmountController },
+        { QStringLiteral("Atualização (seg)"), controller->delayController },
+        { QStringLiteral("Margem Topo"), controller->topMarginController },
+        { QStringLiteral("Margem Esquerda"), controller->leftMarginController },
+        { QStringLiteral("Margem Direita"), controller->rightMarginController },
+        { QStringLiteral("N. de Comandas"), controller->cardAmountController },
+    };
+    for (const auto &[label, text] : fields) {
+        const bool cards = text == controller->cardAmountController;
+        auto *field = new AppTextfieldAtom({ .controller = text,
+            .label = label,
+            .floatingLabelBehavior = FloatingLabelBehavior::Always,
+            .hint = cards ? QStringLiteral("--") : QStringLiteral("0"),
+            .fontSize = 16,
+            .onChanged = [controller](const QString &) {
+                controller->updateHasChange(ConfigurationController::General);
+            } });
+        field->setAccessibleName(label);
+        m_fields.append(field);
+        m_card->addChild(new AppDefaultConfigurationContainer(
+            field, { .hasPadding = true, .width = kFieldWidth }));
+    }
+
+    const std::pair<QString, void (ConfigurationController::*)(bool)> checks[] = {
+        { QStringLiteral("Converter Unidade/Preço"),
+            &ConfigurationController::updateHasPriceConversion },
+        { QStringLiteral("Confirmar Fechamento"),
+            &ConfigurationController::updateConfirmCloseInvoice },
+        { QStringLiteral("Informar nome do cliente na mesa"),
+            &ConfigurationController::updateDisplayCustomerNameOnTable },
+        { QStringLiteral("Informações de retorno da NFC-e"),
+            &ConfigurationController::updateMostrarDialogoInfoNfce },
+    };
+    for (const auto &[label, update] : checks) {
+        auto *check = new AppCheckboxButton({ .label = label });
+        check->setAccessibleName(label);
+        check->setOnTap(
+            [controller, check, update = update] { (controller->*update)(!check->isSelected()); });
+        m_checks.append(check);
+        m_card->addChild(check);
+    }
+
+    connect(
+        controller, &ConfigurationController::changed, this, &ConfigurationGeneralSection::refresh);
+    refresh();
+}
+
+void ConfigurationGeneralSection::refresh()
+{
+    const bool values[] = { m_controller->hasPriceConversion, m_controller->confirmCloseInvoice,
+        m_controller->displayCustomerNameOnTable, m_controller->mostrarDialogoInfoNfce };
+    for (int i = 0; i < m_checks.size(); ++i)
+        m_checks[i]->setSelected(values[i]);
+}
+
+} // namespace vn

@@ -86,6 +86,8 @@ const QColor kLogoutColor = QColor(0xFF, 0x98, 0x00);
 ConfigurationPage::ConfigurationPage(QWidget *parent)
     : QWidget(parent), m_controller(new ConfigurationController(this))
 {
+    setObjectName(QStringLiteral("ConfigurationPage"));
+    setWindowTitle(objectName());
     markAsPage(this);
     setAttribute(Qt::WA_StyledBackground);
     m_controller->initializeHotKeys();

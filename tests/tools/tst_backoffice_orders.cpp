@@ -334,6 +334,15 @@ private slots:
                      .status,
             404);
 
+        // Without a closing report the close still locks table 3, then fails saying why.
+        m_fixture.server().state().closingReportConfigured = false;
+        const auto unprinted = m_http.post(QStringLiteral("/mobile/3/solicitarFechamento"),
+            Json { { "incluirTaxaServico", true }, { "tipoPedido", 5 }, { "numeroMesa", "003" },
+                { "empresaId", 1 } });
+        QCOMPARE(unprinted.status, 400);
+        QCOMPARE(unprinted.json()["Error"], Json("relatorio de fechamento não configurado"));
+        QCOMPARE(orderOf(1001)["situacaoBloqueio"], Json(2));
+
         // A counter sale closed for checkout, then a billed order cancelled and deleted.
         QCOMPARE(send("POST", "/vendas/venda/%1/confirmar", 1020,
                      Json { { "orcamentoId", 1020 }, { "vendedorId", 4 }, { "empresaId", 1 },

@@ -67,6 +67,9 @@ public:
     // Switches for tests
     FiscalMode fiscalMode = FiscalMode::Authorize;
     std::string authorizeReplyKey = "notaFiscal"; // "notaFiscal", "data" or "" (neither)
+    // Off: a table or card close request still locks the order, then fails because the closing
+    // report cannot be printed ("relatorio de fechamento não configurado").
+    bool closingReportConfigured = true;
 
     // The record with that id, or null.
     static Json *find(Json &list, qint64 id);

@@ -74,6 +74,8 @@ void addTableRoutes(Router &router, State &state)
                           .toJson();
             }
             state.recompute(*order);
+            if (!state.closingReportConfigured)
+                return Reply::error(400, QStringLiteral("relatorio de fechamento não configurado"));
             return Reply::data(Json::array({ *order }));
         });
 

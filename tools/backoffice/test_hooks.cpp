@@ -12,7 +12,9 @@
 //   POST   /__test/settings    {"tokenLifetime"?, "tokenRequired"?, "fiscalMode"? ("autorizar",
 //                               "contingencia", "rejeitar", "recusar" (no error, situacao stays
 //                               1), "processando" (situacao 4)), "authorizeReplyKey"?
-//                               ("notaFiscal", "data", "")}
+//                               ("notaFiscal", "data", ""), "closingReport"? (false: table and
+//                               card closes lock the order, then fail for want of the closing
+//                               report)}
 //   GET    /__test/state       {"data": every collection}
 // Generic replies, served like any endpoint (recorded, token checked) for any method:
 //   /__test/reply/object, list, empty, null (data null), nodata (no "data"), array (bare list),
@@ -152,8 +154,8 @@ Reply Server::control(const Request &r)
         return Reply::noContent();
     }
     if (what == u"settings" && r.method == u"POST") {
-        static const Shape shape
-            = Shape::body("tokenLifetime:i* tokenRequired:b* fiscalMode:t* authorizeReplyKey:t*");
+        static const Shape shape = Shape::body("tokenLifetime:i* tokenRequired:b* fiscalMode:t* "
+                                               "authorizeReplyKey:t* closingReport:b*");
         if (auto bad = badBody(r, shape))
             return *bad;
         if (r.json.contains("tokenLifetime"))
@@ -177,6 +179,8 @@ Reply Server::control(const Request &r)
         }
         if (r.json.contains("authorizeReplyKey"))
             m_state.authorizeReplyKey = textOf(r.json, "authorizeReplyKey").toStdString();
+        if (r.json.contains("closingReport"))
+            m_state.closingReportConfigured = boolOf(r.json, "closingReport");
         return Reply::noContent();
     }
     if (what == u"state" && r.method == u"GET") {

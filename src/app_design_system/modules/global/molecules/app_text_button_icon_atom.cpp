@@ -68,6 +68,17 @@ void AppTextButtonIconAtom::setSublabel(std::optional<QString> sublabel)
     m_caption->setText(caption());
 }
 
+void AppTextButtonIconAtom::setLook(
+    bool filled, std::optional<QColor> color, std::optional<QColor> textColor)
+{
+    if (m_params.filled == filled && m_params.color == color && m_params.textColor == textColor)
+        return;
+    m_params.filled = filled;
+    m_params.color = color;
+    m_params.textColor = textColor;
+    applyTheme();
+}
+
 QColor AppTextButtonIconAtom::resolvedBackground() const
 {
     if (!m_params.filled)

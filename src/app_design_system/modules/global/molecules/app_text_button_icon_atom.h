@@ -46,6 +46,10 @@ public:
     void setLabel(const QString &label);
     void setSublabel(std::optional<QString> sublabel);
     void setOnTap(std::function<void()> action) { vn::Tappable::setOnTap(std::move(action)); }
+    // Filled or outlined, with the colours given (absent: the defaults above).
+    void setLook(bool filled, std::optional<QColor> color = std::nullopt,
+        std::optional<QColor> textColor = std::nullopt);
+    bool isFilled() const { return m_params.filled; }
 
     QColor resolvedBackground() const; // transparent when outlined
     std::optional<QColor> resolvedBorder() const; // absent when filled

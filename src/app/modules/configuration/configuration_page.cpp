@@ -13,7 +13,6 @@
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/detach.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -119,9 +118,9 @@ ConfigurationPage::ConfigurationPage(QWidget *parent)
     destinations->addStretch(1);
     row->addWidget(rail);
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::VLine);
+    auto *divider = new QWidget(this);
     divider->setFixedWidth(1);
+    divider->setAttribute(Qt::WA_StyledBackground);
     divider->setStyleSheet(QStringLiteral("background: #D9D9D9;"));
     row->addWidget(divider);
 

@@ -1,7 +1,6 @@
 #include "app/modules/configuration/configurations_drawer.h"
 
 #include "app/core/navigation/global_keys.h"
-#include "app/core/navigation/key_dispatcher.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/storage/memory.h"
 #include "app/core/theme/theme_provider.h"
@@ -23,6 +22,7 @@
 #include "shared/core/detach.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -50,6 +50,7 @@ ConfigurationsDrawer::ConfigurationsDrawer(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    setFocusPolicy(Qt::StrongFocus);
     m_outside->setInkEnabled(false);
     m_outside->setAccessibleName(QStringLiteral("Fechar configurações"));
     QPointer<ConfigurationsDrawer> self(this);
@@ -89,9 +90,9 @@ ConfigurationsDrawer::ConfigurationsDrawer(QWidget *parent)
 
     // Body: every section, scrolling.
     QVBoxLayout *sections = nullptr;
-    QScrollArea *scroll = settingsScroll(&sections);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_body = scroll->widget();
+    m_scroll = settingsScroll(&sections);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_body = m_scroll->widget();
     sections->setContentsMargins(20, 0, 20, 20);
     sections->setSpacing(20);
     m_general = new ConfigurationGeneralSection(m_controller);
@@ -103,7 +104,7 @@ ConfigurationsDrawer::ConfigurationsDrawer(QWidget *parent)
              static_cast<QWidget *>(m_reports), static_cast<QWidget *>(m_hotKeys), m_balance })
         sections->addWidget(section);
     sections->addStretch(1);
-    column->addWidget(scroll, 1);
+    column->addWidget(m_scroll, 1);
 
     // Footer: three equal buttons.
     auto *footer = new QWidget(m_panel);
@@ -159,11 +160,26 @@ void ConfigurationsDrawer::close()
 {
     if (m_closing)
         return;
-    Route *route = Route::of(this);
-    if (route && route->isActive()) {
-        m_closing = true;
-        route->navigator()->remove(route);
-    }
+    m_closing = true;
+    emit closeRequested();
+}
+
+QSize ConfigurationsDrawer::sizeHint() const
+{
+    return parentWidget() ? parentWidget()->size() : QWidget::sizeHint();
+}
+
+void ConfigurationsDrawer::keyPressEvent(QKeyEvent *event)
+{
+    event->accept();
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat())
+        vn::detach(onClose());
+}
+
+void ConfigurationsDrawer::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setFocus(Qt::PopupFocusReason);
 }
 
 QCoro::Task<void> ConfigurationsDrawer::onClose()
@@ -220,12 +236,12 @@ QCoro::Task<void> showConfigurationsDrawer()
     };
     options.fillWidth = true;
     options.fillHeight = true;
+    options.initialFocus = drawer;
     options.name = QStringLiteral("ConfigurationsDrawer");
-    Route *route = navigator->openDialog(drawer, std::move(options));
-    QPointer<ConfigurationsDrawer> guard(drawer);
-    route->keys()->bind(Qt::Key_Escape, [guard] {
-        if (guard)
-            vn::detach(guard->onClose());
+    QPointer<Route> route = navigator->openDialog(drawer, std::move(options));
+    QObject::connect(drawer, &ConfigurationsDrawer::closeRequested, route, [route] {
+        if (route && route->isActive())
+            route->navigator()->remove(route);
     });
     co_await Navigator::resultOf<std::any>(route);
 }

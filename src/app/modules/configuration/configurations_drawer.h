@@ -3,6 +3,8 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+class QScrollArea;
+
 namespace vn {
 
 class AppElevatedButtonAtom;
@@ -15,9 +17,11 @@ class ConfigurationStartupSection;
 class ReportsSection;
 class Tappable;
 
-// The settings as the home page's end drawer: a panel over the right 70 % of the window with every
-// section on one controller, made anew at each opening. A tap on the uncovered part of the window,
-// "Cancelar" and Escape close it, asking first when there are unsaved edits.
+// The settings as the home page's end drawer: as large as the host it is put on, a panel over the
+// right 70 % with every section on one controller, made anew at each opening, and a transparent
+// rest. A tap on that rest, "Cancelar" and Escape close it, asking first when there are unsaved
+// edits; the host removes it when it asks to be closed. While it is open the keys pressed in it
+// stay in it.
 class ConfigurationsDrawer : public QWidget
 {
     Q_OBJECT
@@ -31,6 +35,7 @@ public:
     AppTextAtom *unsavedText() const { return m_unsaved; }
     AppSwitcherAtom *themeSwitch() const { return m_theme; }
     QWidget *body() const { return m_body; }
+    QScrollArea *bodyScroll() const { return m_scroll; }
     ConfigurationGeneralSection *generalSection() const { return m_general; }
     ConfigurationStartupSection *startupSection() const { return m_startup; }
     ReportsSection *reportsSection() const { return m_reports; }
@@ -49,6 +54,17 @@ public:
     // "Desconectar": back to the login page.
     void onDisconnect();
 
+    // The host's size: the drawer lies over the whole of it.
+    QSize sizeHint() const override;
+
+signals:
+    // Once, when the drawer is to go: a save went through, or the edits were left.
+    void closeRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     void close();
     void refreshHeader();
@@ -59,6 +75,7 @@ private:
     AppTextAtom *m_unsaved;
     AppSwitcherAtom *m_theme;
     QWidget *m_body;
+    QScrollArea *m_scroll;
     ConfigurationGeneralSection *m_general;
     ConfigurationStartupSection *m_startup;
     ReportsSection *m_reports;

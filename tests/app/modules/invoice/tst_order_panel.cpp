@@ -1,0 +1,448 @@
+// The order panel and its item tiles in a real window against the back-office.
+#include "app/core/navigation/global_keys.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/storage/memory.h"
+#include "app/data/access_repository.h"
+#include "app/data/global_notifier.h"
+#include "app/global_widgets/confirmation_dialog.h"
+#include "app/modules/invoice/components/invoice_item_tile.h"
+#include "app/modules/invoice/components/local_product_item_tile.h"
+#include "app/modules/invoice/components/product_details_content.h"
+#include "app/modules/invoice/components/table_infos_section.h"
+#include "app/modules/invoice/invoice_controller.h"
+#include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
+#include "app_design_system/modules/global/atoms/app_textfield_atom.h"
+#include "app_design_system/modules/global/atoms/tappable.h"
+#include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
+#include "app_design_system/modules/global/molecules/app_text_switcher_atom.h"
+#include "support/dialog_driver.h"
+#include "support/root_window.h"
+#include "support/server_access_fixture.h"
+#include "support/sync_wait.h"
+
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace vn;
+
+using backoffice::Json;
+using vn::test::syncWait;
+
+namespace {
+
+TableModel busyTable(qint64 number, qint64 orderId)
+{
+    TableModel slot = TableModel::free(number, kTableType);
+    slot.status = TableStatus::busy;
+    slot.invoice = Orcamento { .id = orderId, .vendedorId = 3 };
+    return slot;
+}
+
+GrupoUsuarioPermissao permission(const char *objeto, bool liberar)
+{
+    GrupoUsuarioPermissao row;
+    row.grupoUsuarioId = 2;
+    row.objeto = QString::fromLatin1(objeto);
+    row.liberar = liberar;
+    return row;
+}
+
+} // namespace
+
+class TstOrderPanel : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<test::ServerAccessFixture> m_fixture;
+    std::unique_ptr<test::RootWindow> m_root;
+    QPointer<TableInfosSection> m_panel;
+
+    backoffice::Server &server() { return m_fixture->server(); }
+    Navigator &navigator() { return m_root->navigator(); }
+
+    // The panel on a page of its own, `width` wide.
+    TableInfosSection *show(TableModel slot, bool historyOnly = false, int width = 420)
+    {
+        generalInvoiceNotifier().table = slot;
+        auto *page = new QWidget;
+        auto *layout = new QHBoxLayout(page);
+        m_panel = new TableInfosSection(slot, historyOnly, page);
+        m_panel->setFixedWidth(width);
+        layout->addWidget(m_panel);
+        layout->addStretch();
+        navigator().openPage(page);
+        return m_panel;
+    }
+
+    bool sentListSettled()
+    {
+        return QTest::qWaitFor([this] {
+            const auto state = m_panel->historyProducts()->state();
+            return state != TableHistoryProducts::State::Loading
+                && m_panel->historyProducts()->totalText() != u"R$ ...";
+        });
+    }
+
+    ConfirmationDialog *dialog()
+    {
+        return qobject_cast<ConfirmationDialog *>(test::topPanel(navigator()));
+    }
+
+    void tap(QWidget *w) { m_root->clickOn(w); }
+
+private slots:
+    void initTestCase()
+    {
+        m_fixture = std::make_unique<test::ServerAccessFixture>();
+        m_root = std::make_unique<test::RootWindow>(true, QSize(1280, 800));
+    }
+
+    void init()
+    {
+        m_fixture->reset();
+        syncWait(Memory1::write(Keys::companyId, qint64(1)));
+        syncWait(Memory1::write(Keys::employeeId, qint64(3)));
+        globalNotifier().keyboardKeys = GlobalNotifier::keyboardKeysDefault();
+        globalNotifier().casasDecimaisQuantidade = 3;
+        globalNotifier().userPermissions
+            = QList<GrupoUsuarioPermissao> { permission("CANCITEMVENDA", true) };
+        generalInvoiceNotifier().clearState();
+        localProducts().clearProductList();
+        invoiceProductNotifier().clearState();
+        server().clearRequests();
+    }
+
+    void cleanup()
+    {
+        AccessRepository::setPasswordPrompt({});
+        while (navigator().depth() > 1)
+            navigator().pop();
+        QTRY_VERIFY(!m_panel);
+    }
+
+    void subTotal()
+    {
+        const Adicional bacon { .id = 1, .valorUnitario = 1.5 };
+        localProducts().addProduct(Produto { .id = 1, .valorVenda = 10.0 },
+            AdditionalQuantities { { bacon, Decimal(3) } }, Decimal(2));
+        localProducts().addProduct(
+            Produto { .id = 2, .valorVenda = 30.0 }, std::nullopt, *Decimal::parse(u"0,5"));
+        QCOMPARE(TableLocalProducts::getTotalList(localProducts().productList),
+            *Decimal::parse(u"39,5"));
+        QCOMPARE(LocalProductItemTile::getTotalItem(localProducts().productList[0]),
+            Decimal(23) + Decimal(1) + Decimal::fromDouble(0.5));
+        show(TableModel::free(40, kTableType));
+        QCOMPARE(m_panel->localProducts()->subTotalText(), u"Sub Total R$\u00A039,50"_qs);
+        QCOMPARE(m_panel->localProducts()->tiles().size(), 2);
+        // Adding shows the pending list; the switch follows.
+        invoiceProductNotifier().changeProductListTab(true);
+        QCOMPARE(m_panel->currentTab(), 1);
+        QTRY_VERIFY(m_panel->switcher()->currentState());
+        QCOMPARE(m_panel->localProducts()->confirmButton()->caption(), u"Confirmar - F1"_qs);
+        QCOMPARE(m_panel->localProducts()->clearButton()->caption(), u"Limpar - F3"_qs);
+        QVERIFY(m_panel->localProducts()->continueButton());
+        QCOMPARE(m_panel->localProducts()->continueButton()->caption(),
+            u"Confirmar e continuar - F2"_qs);
+    }
+
+    void counterSaleHasNoContinue()
+    {
+        show(TableModel::freshCounterSale());
+        QVERIFY(!m_panel->localProducts()->continueButton());
+    }
+
+    void freeSlot()
+    {
+        show(TableModel::free(40, kTableType));
+        QTRY_COMPARE(m_panel->details()->operatorText(), u"------"_qs);
+        QCOMPARE(m_panel->details()->customerLabel(), u"CLIENTE "_qs);
+        QCOMPARE(m_panel->details()->customerName(), u"CONSUMIDOR FINAL"_qs);
+        QVERIFY(sentListSettled());
+        QCOMPARE(m_panel->historyProducts()->state(), TableHistoryProducts::State::Empty);
+        QVERIFY(!m_panel->historyProducts()->finishButton()->isVisible());
+    }
+
+    // Table 7: its operator, its customer, its items (one cancelled, one with additionals), the
+    // total and the buttons.
+    void busySlot()
+    {
+        show(busyTable(7, 1002));
+        QTRY_COMPARE(m_panel->details()->operatorText(), u"JOÃO PEREIRA"_qs);
+        QVERIFY(sentListSettled());
+        TableHistoryProducts *sent = m_panel->historyProducts();
+        QCOMPARE(sent->state(), TableHistoryProducts::State::Shown);
+        const QList<InvoiceItemTile *> tiles = sent->tiles();
+        QCOMPARE(tiles.size(), 4);
+        QVERIFY(tiles[0]->texts().contains(u"Adicionais"_qs));
+        QVERIFY(tiles[0]->removeButton());
+        InvoiceItemTile *cancelled = nullptr;
+        for (InvoiceItemTile *tile : tiles)
+            if (tile->item().item.cancelado.value_or(false))
+                cancelled = tile;
+        QVERIFY(cancelled);
+        QVERIFY(cancelled->texts().contains(u"CANCELADO"_qs));
+        QVERIFY(!cancelled->removeButton());
+        QCOMPARE(sent->finishText(), u"F4/F5 - Finalizar"_qs);
+        QVERIFY(sent->totalText().startsWith(u"Total - R$"));
+        QVERIFY(sent->cancelButton()->isVisible());
+    }
+
+    void closedSlotInHistory()
+    {
+        TableModel closed = busyTable(5, 1004);
+        closed.status = TableStatus::closed;
+        show(closed, true);
+        QVERIFY(sentListSettled());
+        TableHistoryProducts *sent = m_panel->historyProducts();
+        QCOMPARE(sent->finishText(), u"F4 - Pagamentos"_qs);
+        QVERIFY(!sent->cancelButton());
+        QVERIFY(!m_panel->switcher());
+        QVERIFY(!m_panel->localProducts());
+        QVERIFY(!sent->tiles().isEmpty());
+        for (InvoiceItemTile *tile : sent->tiles())
+            QVERIFY(!tile->removeButton());
+        // The total of the order with that id, whatever its state.
+        QCOMPARE(server().requestsTo(u"GET"_qs, u"/vendas/venda"_qs).last().query,
+            u"TipoPedido=5&NumeroMesa=5&id=1004"_qs);
+    }
+
+    void unregisteredCustomer()
+    {
+        // A free table changes only the flag chosen before the order exists.
+        show(TableModel::free(40, kTableType));
+        QCOMPARE(m_panel->customerModeControl()->objectName(), u"customerModeCheck"_qs);
+        syncWait(m_panel->toggleRegistredCustomer());
+        QCOMPARE(generalInvoiceNotifier().clienteSemCadastro, true);
+        QVERIFY(m_panel->noRegistredCustomer());
+        QVERIFY(server().requestsTo(u"PUT"_qs, u"/vendas/venda/1001"_qs).isEmpty());
+        navigator().pop();
+        QTRY_VERIFY(!m_panel);
+        generalInvoiceNotifier().clearState();
+
+        // A busy table sends its order with the flag negated, then shows it.
+        show(busyTable(3, 1001));
+        generalInvoiceNotifier().updateTable(busyTable(3, 1001));
+        QVERIFY(!m_panel->noRegistredCustomer());
+        tap(m_panel->customerModeControl());
+        QTRY_VERIFY(m_panel->noRegistredCustomer());
+        const auto puts = server().requestsTo(u"PUT"_qs, u"/vendas/venda/1001"_qs);
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(puts.first().json()["clienteSemCadastro"], true);
+    }
+
+    void unregisteredControlByWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("control");
+        // The switch takes 190 and 10 of space; the rest, less the padding, is the control's.
+        QTest::newRow("160 or more: check mark") << 200 + 160 + 32 << u"customerModeCheck"_qs;
+        QTest::newRow("150: text") << 200 + 150 + 32 << u"customerModeText"_qs;
+        QTest::newRow("60: icon") << 200 + 60 + 32 << u"customerModeIcon"_qs;
+    }
+
+    void unregisteredControlByWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, control);
+        show(TableModel::free(40, kTableType), false, width);
+        QTRY_COMPARE(m_panel->customerModeControl()->objectName(), control);
+        QVERIFY(m_panel->customerModeControl()->isVisible());
+    }
+
+    void pendingQuantityDialog_data()
+    {
+        QTest::addColumn<qint64>("unit");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("UN") << qint64(1) << u"2"_qs << u"2 UN"_qs << u"2"_qs;
+        QTest::newRow("KG") << qint64(2) << u"0,35"_qs << u"0.350 KG"_qs << u"0,350"_qs;
+    }
+
+    void pendingQuantityDialog()
+    {
+        QFETCH(qint64, unit);
+        QFETCH(QString, quantity);
+        QFETCH(QString, shown);
+        QFETCH(QString, initial);
+        localProducts().addProduct(Produto { .id = 205,
+                                       .descricao = u"QUEIJO COALHO (KG)"_qs,
+                                       .valorVenda = 39.9,
+                                       .unidadeId = unit },
+            std::nullopt, *Decimal::parse(quantity));
+        show(TableModel::free(40, kTableType));
+        invoiceProductNotifier().changeProductListTab(true);
+        LocalProductItemTile *tile = m_panel->localProducts()->tiles().first();
+        QVERIFY(tile->texts().contains(shown));
+        tap(tile->amountArea());
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->setup().title, u"Editar Quantidade"_qs);
+        auto *editor = dialog()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), initial);
+        QTRY_VERIFY(editor->hasFocus());
+        editor->clear();
+        QTest::keyClicks(editor, u"3"_qs);
+        m_root->pressKey(Qt::Key_Return);
+        QTRY_COMPARE(navigator().depth(), 2);
+        QVERIFY(localProducts().productList.first().quantity > Decimal(0));
+    }
+
+    void pendingPriceAndObservation()
+    {
+        localProducts().addProduct(
+            Produto { .id = 101, .descricao = u"REFRIGERANTE COLA LATA"_qs, .unidadeId = 1 },
+            std::nullopt, Decimal(1));
+        const PendingItem second { Decimal(1), Produto { .id = 101, .valorVenda = 6.5 },
+            std::nullopt, u"gelo"_qs };
+        localProducts().productList.append(second);
+        show(TableModel::free(40, kTableType));
+        invoiceProductNotifier().changeProductListTab(true);
+        // A product without price shows N/A and counts as 0.
+        LocalProductItemTile *first = m_panel->localProducts()->tiles().first();
+        QVERIFY(first->texts().contains(u"N/A"_qs));
+
+        tap(first->valueArea());
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->setup().title, u"Editar Valor"_qs);
+        auto *editor = dialog()->findChild<QLineEdit *>();
+        QCOMPARE(editor->text(), u"0,00"_qs);
+        QTRY_VERIFY(editor->hasFocus());
+        editor->selectAll();
+        QTest::keyClicks(editor, u"12,5x"_qs); // the filter keeps "12,5"
+        QCOMPARE(editor->text(), u"12,5"_qs);
+        m_root->pressKey(Qt::Key_Return);
+        QTRY_COMPARE(localProducts().productList[0].product.valorVenda, 12.5);
+        QCOMPARE(localProducts().productList[1].product.valorVenda, 6.5);
+
+        // The second of two alike items: emptying its observation stores an empty one.
+        QTRY_COMPARE(m_panel->localProducts()->tiles().size(), 2);
+        QWidget *observation = m_panel->localProducts()->tiles()[1]->observationArea();
+        QTRY_VERIFY(observation->isVisible() && observation->height() > 0);
+        tap(observation);
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->setup().title, u"Editar Observação"_qs);
+        dialog()->findChild<AppTextfieldAtom *>()->controller()->clear();
+        dialog()->confirm();
+        QTRY_COMPARE(localProducts().productList[1].observation, QString());
+        QVERIFY(localProducts().productList[1].observation.has_value());
+        QVERIFY(!localProducts().productList[0].observation);
+
+        // The removal names the first two words.
+        QWidget *trash = m_panel->localProducts()->tiles()[0]->removeButton();
+        QTRY_VERIFY(trash->isVisible() && trash->mapTo(trash->window(), QPoint()).y() > 0);
+        tap(trash);
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->setup().title, u"Remover Item"_qs);
+        QCOMPARE(dialog()->setup().message, u"Tem certeza que deseja remover REFRIGERANTE COLA"_qs);
+        m_root->pressKey(Qt::Key_Return);
+        QTRY_COMPARE(localProducts().productList.size(), 1);
+        QCOMPARE(localProducts().productList[0].observation, QString());
+    }
+
+    // With the user's own right the removal asks "Remover Item"; released by a manager's
+    // password it deletes at once.
+    void sentItemRemoval_data()
+    {
+        QTest::addColumn<bool>("ownRight");
+        QTest::newRow("own right asks") << true;
+        QTest::newRow("released by password") << false;
+    }
+
+    void sentItemRemoval()
+    {
+        QFETCH(bool, ownRight);
+        globalNotifier().userPermissions
+            = QList<GrupoUsuarioPermissao> { permission("CANCITEMVENDA", ownRight) };
+        QStringList prompts;
+        AccessRepository::setPasswordPrompt(
+            [&prompts](QString label) -> QCoro::Task<std::optional<QString>> {
+                prompts.append(label);
+                co_return u"3333"_qs;
+            });
+        show(busyTable(7, 1002));
+        QVERIFY(sentListSettled());
+        InvoiceItemTile *tile = m_panel->historyProducts()->tiles().first();
+        const qint64 itemId = *tile->item().item.id;
+        tap(tile->removeButton());
+        if (ownRight) {
+            QTRY_VERIFY(dialog());
+            QCOMPARE(dialog()->setup().title, u"Remover Item"_qs);
+            QCOMPARE(dialog()->setup().message,
+                u"Atenção o item PRATO EXECUTIVO FRANGO GRELHADO será removido da mesa"_qs);
+            m_root->pressKey(Qt::Key_Return);
+        }
+        const QString path = u"/vendas/venda/1002/item/%1"_qs.arg(itemId);
+        QTRY_COMPARE(server().requestsTo(u"DELETE"_qs, path).size(), 1);
+        QCOMPARE(prompts,
+            ownRight ? QStringList()
+                     : QStringList { u"Remover PRATO EXECUTIVO FRANGO GRELHADO do orçamento"_qs });
+        // The list reloads and shows the item cancelled.
+        QTRY_VERIFY(m_panel->historyProducts()->tiles().first()->texts().contains(u"CANCELADO"_qs));
+        QTRY_COMPARE(navigator().depth(), 2);
+    }
+
+    void sentItemRefused()
+    {
+        globalNotifier().userPermissions = QList<GrupoUsuarioPermissao> {};
+        globalNotifier().userPermissions->append(permission("FATVENDA", true));
+        show(busyTable(7, 1002));
+        QVERIFY(sentListSettled());
+        tap(m_panel->historyProducts()->tiles().first()->removeButton());
+        QTRY_VERIFY(test::errorDialog(navigator()));
+        QCOMPARE(test::labelText(test::errorDialog(navigator()), u"errorMessage"_qs).toLower(),
+            u"permissão inexistente"_qs);
+        QVERIFY(server().requestsTo(u"DELETE"_qs, u"/vendas/venda/1002/item/5002"_qs).isEmpty());
+    }
+
+    void itemDetails()
+    {
+        show(busyTable(7, 1002));
+        QVERIFY(sentListSettled());
+        InvoiceItemTile *tile = m_panel->historyProducts()->tiles()[1];
+        tap(tile->detailsButton());
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->setup().title, u"Dados do item"_qs);
+        QVERIFY(!dialog()->confirmButton());
+        auto *content = dialog()->findChild<ProductDetailsContent *>();
+        QVERIFY(content);
+        QVERIFY(content->texts().contains(u"Inserido Por:"_qs));
+        m_root->pressKey(Qt::Key_Escape);
+        QTRY_COMPARE(navigator().depth(), 2);
+
+        // Never cancelled nor transferred, "impresso" absent.
+        const ProductDetailsContent plain(
+            OrcamentoItem { .id = 2, .descricao = u"Y"_qs }, std::nullopt, std::nullopt);
+        const QStringList texts = plain.texts();
+        QVERIFY(!texts.contains(u"Cancelado Por:"_qs));
+        QVERIFY(!texts.contains(u"Item transferido:"_qs));
+        QCOMPARE(texts.value(texts.indexOf(u"Impresso:"_qs) + 1), u"Não"_qs);
+        QCOMPARE(texts.value(texts.indexOf(u"Inserido Por:"_qs) + 1), u"N/A - N/A"_qs);
+
+        // Never printed, cancelled by someone.
+        const OrcamentoItem item { .id = 1,
+            .produtoId = 101,
+            .descricao = u"X"_qs,
+            .cancelado = true,
+            .funcionarioId = 3,
+            .data = u"2024-05-03T09:05:00"_qs,
+            .hora = u"9:5"_qs,
+            .qtdeTransferido = 1.0,
+            .orcamentoOrigemId = 1001,
+            .funcionarioCancelamentoId = 4 };
+        const ProductDetailsContent details(
+            item, Pessoa { .usuario = u"joao"_qs }, Pessoa { .usuario = u"ana"_qs });
+        const QStringList shown = details.texts();
+        QVERIFY(shown.contains(u"Não"_qs));
+        QVERIFY(shown.contains(u"Cancelado Por:"_qs));
+        QVERIFY(shown.contains(u"4 - ana"_qs));
+        QVERIFY(shown.contains(u"3 - joao"_qs));
+        QVERIFY(shown.contains(u"09:05 - 03/05/24"_qs));
+        QVERIFY(shown.contains(u"1.0  tranferidos(as) do orçamento N° 1001"_qs));
+    }
+};
+
+QTEST_MAIN(TstOrderPanel)
+#include "tst_order_panel.moc"

@@ -102,6 +102,9 @@ InvoicePage::InvoicePage(TableModel table, bool padded, QWidget *parent)
 
 InvoicePage::~InvoicePage()
 {
+    // The page's own widgets go first, so that clearing the shared state below makes them
+    // fetch nothing.
+    delete m_body;
     // Tear-down, in this order: the scale connection, the search text, the focus keeper, the
     // shared state, then the grids are told to reload.
     InvoiceController::searchController().clear();

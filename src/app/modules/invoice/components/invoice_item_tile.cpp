@@ -123,6 +123,8 @@ QString InvoiceItemTile::observation() const
 
 InvoiceItemTile::Layout InvoiceItemTile::layoutFor(int width) const
 {
+    if (m_layout && m_layoutWidth == width)
+        return *m_layout;
     Layout l;
     int y = kPadding;
     l.titleY = y;
@@ -152,6 +154,8 @@ InvoiceItemTile::Layout InvoiceItemTile::layoutFor(int width) const
     }
     y += kPadding;
     l.cardHeight = y;
+    m_layoutWidth = width;
+    m_layout = std::make_shared<const Layout>(l);
     return l;
 }
 

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 namespace vn {
 
 class Tappable;
@@ -57,6 +59,9 @@ private:
     QString observation() const;
 
     Params m_params;
+    // The layout for the width asked last: layouts ask for the height many times.
+    mutable int m_layoutWidth = -1;
+    mutable std::shared_ptr<const Layout> m_layout;
     Tappable *m_remove = nullptr;
     Tappable *m_details = nullptr;
 };

@@ -118,7 +118,8 @@ void TableDetails::setTable(TableModel table)
     m_customerName->setText(name ? abbreviateName(*name) : QStringLiteral("CONSUMIDOR FINAL"));
 
     const std::optional<qint64> operatorId = order ? order->vendedorId : std::nullopt;
-    if (m_operatorLoaded && operatorId == m_operatorId)
+    // Loaded or loading already.
+    if (m_generation > 0 && operatorId == m_operatorId)
         return;
     m_operatorId = operatorId;
     m_operatorLoaded = false;

@@ -47,15 +47,35 @@ std::optional<QString> keyLabel(Keyboard action)
     return label.isEmpty() ? std::nullopt : std::optional<QString>(label);
 }
 
+// What the tiles show of the items, to tell an unchanged reload.
 QByteArray signatureOf(const QList<SentItem> &items, bool canRemove)
 {
     QByteArray out = canRemove ? "1" : "0";
+    out.reserve(items.size() * 64);
+    const auto number = [&out](std::optional<double> value) {
+        out += value ? QByteArray::number(*value, 'g', 17) : QByteArrayLiteral("-");
+        out += '|';
+    };
     for (const SentItem &sent : items) {
-        out += json::dump(sent.item.toJson());
+        const OrcamentoItem &i = sent.item;
+        out += QByteArray::number(i.id.value_or(-1)) + '|'
+            + QByteArray::number(i.sequencia.value_or(-1)) + '|'
+            + (i.cancelado.value_or(false) ? '1' : '0') + '|'
+            + QByteArray::number(i.unidadeId.value_or(-1)) + '|';
+        number(i.quantidade);
+        number(i.valorUnitario);
+        number(i.valorLiquido);
+        out += i.descricao.value_or(QString()).toUtf8() + '|'
+            + i.observacao.value_or(QString()).toUtf8() + '|';
         if (sent.additionals) {
-            for (const auto &a : *sent.additionals)
-                out += json::dump(a.toMap());
+            for (const auto &a : *sent.additionals) {
+                out += QByteArray::number(a.id) + '|'
+                    + a.adicional.descricao.value_or(QString()).toUtf8() + '|';
+                number(a.quantidade);
+                number(a.valorTotal);
+            }
         }
+        out += '\n';
     }
     return out;
 }
@@ -168,9 +188,16 @@ TableHistoryProducts::TableHistoryProducts(TableModel table, bool historyOnly, Q
 
 void TableHistoryProducts::setTable(TableModel table)
 {
+    // A change elsewhere in the order screen's state leaves this list as it is: it reloads when
+    // its slot changes and whenever the panel's notifier asks.
+    const bool same = table.number == m_table.number && table.status == m_table.status
+        && table.invoiceType == m_table.invoiceType
+        && (table.invoice ? json::dump(table.invoice->toJson()) : QByteArray())
+            == (m_table.invoice ? json::dump(m_table.invoice->toJson()) : QByteArray());
     m_table = std::move(table);
     updateButtons();
-    reload();
+    if (!same)
+        reload();
 }
 
 void TableHistoryProducts::reload()

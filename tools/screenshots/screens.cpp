@@ -78,6 +78,7 @@ QList<Screen> screens()
             { QStringLiteral("settings-page-scale-") + theme, configured, settingsPage(2) });
         list.append({ QStringLiteral("close-confirmation-") + theme,
             { .configured = true, .dark = dark }, requestClose });
+        list.append(invoiceScreens(dark));
     }
     return list;
 }

@@ -31,4 +31,7 @@ struct Screen
 // Every screen, in the order they are taken. Add a screen here.
 QList<Screen> screens();
 
+// The order page's screens in one theme (invoice_screens.cpp).
+QList<Screen> invoiceScreens(bool dark);
+
 } // namespace screenshots

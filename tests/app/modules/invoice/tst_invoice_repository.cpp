@@ -377,7 +377,12 @@ private slots:
             .clienteSemCadastro = std::nullopt,
             .clienteNome = u"VELHO"_qs };
 
+        test::LogCapture captured;
         syncWait(InvoiceRepository::updateInvoiceObservation(stale, u"sem sal"_qs));
+        // The reply is logged by its id and state, never the customer's data.
+        QVERIFY(captured.contains(u"[]>>order 1002 situacao 1"_qs));
+        QVERIFY(captured.lines().filter(u"MARIANA"_qs).isEmpty());
+        QVERIFY(captured.lines().filter(u"529.982"_qs).isEmpty());
         QCOMPARE(log().mid(0, 2),
             (QStringList { u"GET /v2/vendas/venda/1002"_qs, u"PUT /vendas/venda/1002"_qs }));
         Json body = sent(u"PUT"_qs, u"/vendas/venda/1002"_qs).last().json();

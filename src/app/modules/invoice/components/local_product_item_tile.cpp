@@ -10,6 +10,7 @@
 #include "app/modules/invoice/components/icon_tap_button.h"
 #include "app/modules/invoice/components/item_texts.h"
 #include "app_design_system/modules/global/atoms/app_dash_divider.h"
+#include "app_design_system/modules/global/atoms/app_rounded_container.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/atoms/tappable.h"
@@ -121,6 +122,7 @@ LocalProductItemTile::LocalProductItemTile(PendingItem item, int index, QWidget 
             = (m_item.product.id ? QString::number(*m_item.product.id) : QStringLiteral("null"))
                 + QStringLiteral(" - ") + m_item.product.descricao.value_or(QStringLiteral("N/A")),
             .fontWeight = QFont::Medium,
+            .textAlign = Qt::AlignLeft,
             .maxLines = 2 },
         this);
     title->setObjectName(QStringLiteral("pendingTitle"));
@@ -152,10 +154,26 @@ LocalProductItemTile::LocalProductItemTile(PendingItem item, int index, QWidget 
     m_value->setObjectName(QStringLiteral("editValue"));
     values->addWidget(m_value, 1);
     values->addSpacing(20);
-    auto *total = pair(QStringLiteral("TOTAL"), DoubleFormater::toMoney(getTotalItem(m_item)),
-        currentTheme().isDark() ? QColor(0x8F, 0xB8, 0xE8) : kDarkBlue);
-    total->setObjectName(QStringLiteral("pendingTotal"));
-    total->setParent(this);
+    auto *total = new QWidget(this);
+    auto *totalColumn = new QVBoxLayout(total);
+    totalColumn->setContentsMargins(0, 0, 0, 0);
+    totalColumn->setSpacing(5);
+    totalColumn->addWidget(new AppTextAtom(AppTextAtom::Params { .text = QStringLiteral("TOTAL"),
+                                               .fontWeight = QFont::Medium,
+                                               .fontSize = 12,
+                                               .textAlign = Qt::AlignLeft,
+                                               .maxLines = 1 },
+        total));
+    auto *totalValue = new AppTextAtom(
+        AppTextAtom::Params { .text = DoubleFormater::toMoney(getTotalItem(m_item)),
+            .color = currentTheme().isDark() ? QColor(0x8F, 0xB8, 0xE8) : kDarkBlue,
+            .fontWeight = QFont::Medium,
+            .fontSize = 14,
+            .textAlign = Qt::AlignLeft,
+            .maxLines = 1 },
+        total);
+    totalValue->setObjectName(QStringLiteral("pendingTotal"));
+    totalColumn->addWidget(totalValue);
     values->addWidget(total, 1);
     column->addLayout(values);
 
@@ -168,7 +186,8 @@ LocalProductItemTile::LocalProductItemTile(PendingItem item, int index, QWidget 
     if (m_item.additionals && !m_item.additionals->isEmpty()) {
         column->addWidget(
             new AppTextAtom(AppTextAtom::Params { .text = QStringLiteral("Adicionais"),
-                                .fontWeight = QFont::Medium },
+                                .fontWeight = QFont::Medium,
+                                .textAlign = Qt::AlignLeft },
                 this));
         column->addWidget(new AppDashDivider(AppDashDivider::Params {}, this));
         for (const auto &[additional, quantity] : *m_item.additionals) {
@@ -178,9 +197,17 @@ LocalProductItemTile::LocalProductItemTile(PendingItem item, int index, QWidget 
                                              .fontSize = 11 },
                 this);
             chip->setObjectName(QStringLiteral("additionalChip"));
-            chip->setContentsMargins(6, 2, 6, 2);
-            row->addWidget(chip);
-            row->addWidget(new AppTextAtom(additional.descricao.value_or(QString()), this), 1);
+            row->addWidget(new AppRoundedContainer(chip,
+                AppRoundedContainer::Params { .color
+                    = currentTheme().isDark() ? QColor(0x36, 0x36, 0x36) : QColor(0xEC, 0xEC, 0xEC),
+                    .padding = QMargins(6, 2, 6, 2),
+                    .radius = 6 },
+                this));
+            row->addWidget(new AppTextAtom(AppTextAtom::Params { .text
+                                               = additional.descricao.value_or(QString()),
+                                               .textAlign = Qt::AlignLeft },
+                               this),
+                1);
             const Decimal amount
                 = Decimal::fromDouble(additional.valorUnitario.value_or(0)) * quantity;
             row->addWidget(new AppTextAtom(DoubleFormater::toMoney(amount), this));

@@ -11,6 +11,8 @@
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/svg_icon_view.h"
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
+#include "app_design_system/modules/global/atoms/theme_listener.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/detach.h"
 
@@ -131,12 +133,15 @@ TableHistoryProducts::TableHistoryProducts(TableModel table, bool historyOnly, Q
     auto *finishRow = new QHBoxLayout(finishContent);
     finishRow->setContentsMargins(0, 0, 0, 0);
     m_finishText = new AppTextAtom(AppTextAtom::Params { .text = QString(),
+                                       .color = currentTheme().colors.filledButtonText,
                                        .fontWeight = QFont::Medium,
+                                       .textAlign = Qt::AlignLeft,
                                        .maxLines = 1,
                                        .fit = BoxFit::ScaleDown },
         finishContent);
     m_finishText->setObjectName(QStringLiteral("finishText"));
     m_totalText = new AppTextAtom(AppTextAtom::Params { .text = QString(),
+                                      .color = currentTheme().colors.filledButtonText,
                                       .fontWeight = QFont::Bold,
                                       .textAlign = Qt::AlignRight,
                                       .maxLines = 1,
@@ -182,6 +187,10 @@ TableHistoryProducts::TableHistoryProducts(TableModel table, bool historyOnly, Q
 
     connect(&invoiceProductNotifier(), &InvoiceProductListNotifier::changed, this,
         &TableHistoryProducts::reload);
+    onThemeChanged(this, [this] {
+        m_finishText->setColor(currentTheme().colors.filledButtonText);
+        m_totalText->setColor(currentTheme().colors.filledButtonText);
+    });
     updateButtons();
     reload();
 }

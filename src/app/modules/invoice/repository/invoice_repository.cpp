@@ -61,10 +61,18 @@ QCoro::Task<void> putOrder(qint64 id, Json body, bool readReply)
     const QList<Json> reply
         = co_await EndPoint(QStringLiteral("/vendas/venda/") + idText(id)).put(options);
     if (readReply) {
-        Json payload = Json::array();
-        for (const Json &element : reply)
-            payload.push_back(element);
-        qDebug().noquote() << QStringLiteral("[]>>") + QString::fromUtf8(json::dump(payload));
+        // The order carries the customer's name, document and phone: only its id and state go
+        // to the log.
+        for (const Json &order : reply) {
+            const auto field = [&order](const char *key) {
+                const auto it = order.is_object() ? order.find(key) : order.end();
+                return it != order.end() && it->is_number_integer()
+                    ? QString::number(it->get<qint64>())
+                    : QStringLiteral("null");
+            };
+            qDebug().noquote() << QStringLiteral("[]>>") + QStringLiteral("order ") + field("id")
+                    + QStringLiteral(" situacao ") + field("situacao");
+        }
     }
 }
 

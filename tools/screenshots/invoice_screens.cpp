@@ -1,0 +1,89 @@
+// The order page's screens: a free table, the same with pending items, and a table with items
+// sent, each in the window as the tables page opens it.
+#include "screens.h"
+
+#include "app/core/navigation/global_keys.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/startup/main_window.h"
+#include "app/core/storage/memory.h"
+#include "app/data/global_notifier.h"
+#include "app/modules/invoice/invoice_page.h"
+#include "app/modules/invoice/notfiers/invoice_nofitiers.h"
+#include "shared/data/client_memory.h"
+
+#include <QCoro/QCoroTimer>
+
+using namespace std::chrono_literals;
+
+namespace screenshots {
+
+namespace {
+
+enum class OrderScreen { Empty, Pending, Sent };
+
+QCoro::Task<void> openOrderPage(OrderScreen which)
+{
+    // The demo's employee 3 of company 1, logged in with the demo supervisor's account.
+    co_await vn::ClientMemory::write(vn::ClientKeys::usuario, QStringLiteral("supervisor"));
+    co_await vn::ClientMemory::write(vn::ClientKeys::senha, QStringLiteral("1234"));
+    co_await vn::ClientMemory::write(vn::ClientKeys::conta, QStringLiteral("vatro_demo"));
+    co_await vn::Memory1::write(vn::Keys::companyId, qint64(1));
+    co_await vn::Memory1::write(vn::Keys::employeeId, qint64(3));
+    co_await vn::Memory1::write(vn::Keys::employeeIdAccountId, qint64(1));
+    vn::globalNotifier().keyboardKeys = vn::GlobalNotifier::keyboardKeysDefault();
+    vn::globalNotifier().casasDecimaisQuantidade = 3;
+
+    vn::TableModel slot = vn::TableModel::free(which == OrderScreen::Sent ? 7 : 4, vn::kTableType);
+    if (which == OrderScreen::Sent) {
+        slot.status = vn::TableStatus::busy;
+        slot.invoice = vn::Orcamento { .id = 1002 };
+    }
+    vn::kGlobalKeyNavigator()->openPage(new vn::InvoicePage(slot, true), QStringLiteral("invoice"));
+    co_await QCoro::sleepFor(1500ms);
+    if (which == OrderScreen::Pending) {
+        const vn::Adicional bacon { .id = 1,
+            .unidadeId = 1,
+            .valorUnitario = 5.0,
+            .descricao = QStringLiteral("BACON EXTRA") };
+        vn::localProducts().addProduct(
+            vn::Produto { .id = 201,
+                .descricao = QStringLiteral("PRATO EXECUTIVO FRANGO GRELHADO"),
+                .valorVenda = 32.9,
+                .unidadeId = 1 },
+            vn::AdditionalQuantities { { bacon, vn::Decimal(1) } }, vn::Decimal(2));
+        vn::localProducts().addProduct(vn::Produto { .id = 205,
+                                           .descricao = QStringLiteral("QUEIJO COALHO (KG)"),
+                                           .valorVenda = 39.9,
+                                           .unidadeId = 2 },
+            std::nullopt, *vn::Decimal::parse(u"0,35"));
+        vn::PendingItem withNote = vn::localProducts().productList.first();
+        withNote.observation = QStringLiteral("sem cebola");
+        vn::localProducts().updateItemByIndex(0, withNote);
+        vn::invoiceProductNotifier().changeProductListTab(true);
+        co_await QCoro::sleepFor(500ms);
+    }
+}
+
+} // namespace
+
+QList<Screen> invoiceScreens(bool dark)
+{
+    const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    const Installation installation { .configured = true, .dark = dark };
+    return {
+        { QStringLiteral("invoice-empty-") + theme, installation,
+            [](vn::MainWindow *) {
+                return openOrderPage(OrderScreen::Empty);
+            } },
+        { QStringLiteral("invoice-pending-") + theme, installation,
+            [](vn::MainWindow *) {
+                return openOrderPage(OrderScreen::Pending);
+            } },
+        { QStringLiteral("invoice-sent-") + theme, installation,
+            [](vn::MainWindow *) {
+                return openOrderPage(OrderScreen::Sent);
+            } },
+    };
+}
+
+} // namespace screenshots

@@ -2,6 +2,7 @@
 #include "app/core/storage/memory.h"
 #include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
+#include "support/dialog_driver.h"
 #include "support/root_window.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
@@ -173,6 +174,19 @@ private slots:
         QCOMPARE(shown->invoiceId().value_or(0), orderId);
         // The spinner is gone.
         QCOMPARE(m_root->navigator().depth(), 1);
+    }
+
+    // A failed load closes the spinner, shows the failure, and leaves the slot as it was.
+    void startTableFails()
+    {
+        m_fixture->server().override(
+            backoffice::Override::error(u"GET"_qs, u"/vendas/venda"_qs, 500, u"fora do ar"_qs));
+        auto load = InvoiceController::onStartTable(table(3));
+        QTRY_VERIFY(test::errorDialog(m_root->navigator()));
+        m_root->pressKey(Qt::Key_Escape);
+        syncWait(std::move(load));
+        QCOMPARE(m_root->navigator().depth(), 1);
+        QVERIFY(!generalInvoiceNotifier().table);
     }
 
     void customerOnTheSlot()

@@ -201,7 +201,8 @@ QCoro::Task<std::optional<Orcamento>> InvoiceController::send(
     TableModel withOrder = table.copyWith({ .invoice = order });
     std::exception_ptr failure;
     try {
-        co_await InvoiceRepository::addItemList(items, withOrder, accepted);
+        // The order the items went to (created there when none was found before).
+        order = co_await InvoiceRepository::addItemList(items, withOrder, accepted);
     } catch (const ErrorMapError &error) {
         failure = std::make_exception_ptr(postFailure(error, *sent, total));
     } catch (...) {

@@ -281,6 +281,23 @@ private slots:
         QVERIFY(m_page);
     }
 
+    // A stored counter order that is gone: the items go to a new one, which production confirms
+    // and the page shows.
+    void staleCounterSale()
+    {
+        syncWait(Memory1::write(Keys::currentFastCashId, qint64(999999)));
+        QVERIFY(open(TableModel::freshCounterSale()));
+        addPending(901, 5.5);
+        press(Qt::Key_F1);
+        QTRY_VERIFY(localProducts().productList.isEmpty());
+        QTRY_COMPARE(navigator().depth(), 2);
+        const auto stored = syncWait(Memory1::read(Keys::currentFastCashId)).as<qint64>();
+        QVERIFY(stored && *stored != 999999);
+        QCOMPARE(posts(u"/vendas/venda/%1/confirmarProducao"_qs.arg(*stored)), 1);
+        QCOMPARE(generalInvoiceNotifier().table->invoiceId(), *stored);
+        QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::busy);
+    }
+
     void clearAsksFirst()
     {
         QVERIFY(open(TableModel::free(3, kTableType)));

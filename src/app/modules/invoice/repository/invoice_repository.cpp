@@ -283,7 +283,7 @@ QCoro::Task<std::optional<Orcamento>> InvoiceRepository::createInvoice(TableMode
     co_return order;
 }
 
-QCoro::Task<void> InvoiceRepository::addItemList(
+QCoro::Task<Orcamento> InvoiceRepository::addItemList(
     QList<PendingItem> items, TableModel table, std::function<void(const PendingItem &)> accepted)
 {
     std::optional<Orcamento> order = co_await getInvoiceByTable(table);
@@ -303,6 +303,7 @@ QCoro::Task<void> InvoiceRepository::addItemList(
         if (accepted)
             accepted(pending);
     }
+    co_return *order;
 }
 
 QCoro::Task<void> InvoiceRepository::confirmProduction(Orcamento order)

@@ -66,10 +66,10 @@ public:
     // The open cash movement of the logged-in user; any failure is thrown as
     // "show-Usuário sem caixa disponível".
     static QCoro::Task<std::optional<Movimento>> getUserMoviment();
-    // Posts the items in order, one at a time, to the slot's order (found or created). Each item is
-    // handed to `accepted` as soon as the server took it, so that after a failure the caller knows
-    // which ones are on the server.
-    static QCoro::Task<void> addItemList(QList<PendingItem> items, TableModel table,
+    // Posts the items in order, one at a time, to the slot's order (found or created), and yields
+    // that order. Each item is handed to `accepted` as soon as the server took it, so that after a
+    // failure the caller knows which ones are on the server.
+    static QCoro::Task<Orcamento> addItemList(QList<PendingItem> items, TableModel table,
         std::function<void(const PendingItem &)> accepted = {});
     // Asks the server to send the order's items to production.
     static QCoro::Task<void> confirmProduction(Orcamento order);

@@ -41,6 +41,12 @@ QCoro::Task<int> failWith(Thrown kind, QString text)
     throw vn::Error(text);
 }
 
+QCoro::Task<void> remember(QString text, QStringList *into)
+{
+    co_await QCoro::sleepFor(1ms);
+    into->append(text);
+}
+
 QCoro::Task<int> answer(int value)
 {
     co_await QCoro::sleepFor(5ms);
@@ -200,6 +206,18 @@ private slots:
         auto voidRun = loadingWrapper(std::function<QCoro::Task<void>()>(
             []() -> QCoro::Task<void> { co_await QCoro::sleepFor(1ms); }));
         QVERIFY(syncWait(std::move(voidRun)));
+
+        // An action with state of its own (held by the function on the heap) and an onDone step.
+        const QString held(64, u'x');
+        QStringList seen;
+        int doneSteps = 0;
+        auto heldRun = loadingWrapper(
+            std::function<QCoro::Task<void>()>([held, &seen] { return remember(held, &seen); }), {},
+            [&doneSteps] { ++doneSteps; });
+        QVERIFY(syncWait(std::move(heldRun)));
+        QCOMPARE(seen, QStringList { held });
+        QCOMPARE(doneSteps, 1);
+        QCOMPARE(nav().depth(), 1);
     }
 
     void failingOnDoneIsHandled()

@@ -86,8 +86,12 @@ inline QCoro::Task<bool> loadingWrapper(std::function<QCoro::Task<void>()> actio
         done = [onDone](const bool &) {
             onDone();
         };
-    const std::optional<bool> r = co_await loadingWrapper<bool>(
-        [wrapped, action] { return wrapped(action); }, std::move(options), std::move(done));
+    // Named: g++ 12 destroys a function built inside an awaited call's arguments twice.
+    std::function<QCoro::Task<bool>()> withResult = [wrapped, action] {
+        return wrapped(action);
+    };
+    const std::optional<bool> r
+        = co_await loadingWrapper<bool>(std::move(withResult), std::move(options), std::move(done));
     co_return r.value_or(false);
 }
 

@@ -1,18 +1,33 @@
-// The period filter of the history screens, driven through the window.
+// The history dialog and its period filter, driven through the window against the back-office.
 #include "app/core/navigation/navigator.h"
+#include "app/data/global_notifier.h"
 #include "app/global_widgets/confirmation_dialog.h"
 #include "app/global_widgets/date_filter.h"
 #include "app/global_widgets/dialog_panel.h"
+#include "app/global_widgets/history_dialog.h"
+#include "app/global_widgets/view_pdf_dialog.h"
+#include "app/modules/invoice/components/table_infos_section.h"
+#include "app/modules/tables/components/slots_grid.h"
+#include "app/modules/tables/repository/tables_respository.h"
+#include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
+#include "app_design_system/modules/global/atoms/app_text_atom.h"
+#include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
 #include "support/dialog_driver.h"
 #include "support/root_window.h"
+#include "support/server_access_fixture.h"
+#include "support/sync_wait.h"
+
+#include <QApplication>
 
 #include <QtTest>
 
 using namespace vn;
 
 using vn::test::RootWindow;
+using vn::test::syncWait;
 using vn::test::topPanel;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -30,8 +45,23 @@ Q_DECLARE_METATYPE(Choice)
 class TestHistoryDialog : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<vn::test::ServerAccessFixture> m_fixture;
     std::unique_ptr<RootWindow> m_root;
     QDateTime m_now;
+
+    backoffice::Server &server() { return m_fixture->server(); }
+    QStringList sentQueries()
+    {
+        QStringList out;
+        for (const auto &r : server().requestsTo(u"GET"_s, u"/v2/vendas/venda"_s))
+            out.append(r.query);
+        return out;
+    }
+    HistoryDialog *history() const
+    {
+        QWidget *panel = topPanel(nav());
+        return panel ? panel->findChild<HistoryDialog *>() : nullptr;
+    }
 
     vn::Navigator &nav() const { return m_root->navigator(); }
 
@@ -60,8 +90,133 @@ class TestHistoryDialog : public QObject
     }
 
 private slots:
-    void init() { m_root = std::make_unique<RootWindow>(true, QSize(1600, 900)); }
+    void initTestCase()
+    {
+        m_fixture = std::make_unique<vn::test::ServerAccessFixture>();
+        globalNotifier().tempoEsperaPesquisaProduto = 60;
+    }
+    void init()
+    {
+        m_fixture->reset();
+        m_root = std::make_unique<RootWindow>(true, QSize(1600, 900));
+    }
     void cleanup() { m_root.reset(); }
+
+    void historyQueries_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("tables") << u"Mesas"_s << u"5"_s;
+        QTest::newRow("cards") << u"Comanda"_s << u"4"_s;
+    }
+
+    void historyQueries()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, kind);
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        HistoryFetch fetch = [kind](HistoryFilters f) {
+            return TablesRespository::getClosedSlots(kind.toInt(), f, {});
+        };
+        auto shown = historyDialog(fetch, label);
+        QTRY_VERIFY(history());
+        auto *dialog = qobject_cast<ConfirmationDialog *>(topPanel(nav()));
+        QCOMPARE(dialog->setup().title, u"Histórico "_s + label);
+        QCOMPARE(history()->numberField()->decoration().label,
+            std::optional(u"Pesquisar número "_s + label));
+        const QString base = u"Situacao=2&TipoPedido="_s + kind + u"&Sort=id:asc&Skip=0"_s;
+        const QString period = u"&DataInicial="_s + today + u"&DataFinal="_s + today;
+        QTRY_COMPARE(sentQueries(), QStringList { base + period });
+        QTRY_VERIFY(!history()->grid()->isLoading());
+        const qsizetype billedToday = history()->grid()->tiles().size();
+        QVERIFY(billedToday > 0);
+        QCOMPARE(history()->grid()->tiles().first()->label(), label);
+        QVERIFY(!history()->grid()->tiles().first()->showsLock());
+        QVERIFY(!history()->grid()->tiles().first()->customerText());
+
+        // One query once the typing stops; an emptied field still sends the number, empty.
+        QTRY_VERIFY(history()->numberField()->hasFocus());
+        server().clearRequests();
+        QTest::keyClicks(QApplication::focusWidget(), u"1x2"_s);
+        QTRY_COMPARE(sentQueries(), QStringList { base + u"&NumeroMesa=12"_s + period });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QTRY_COMPARE(sentQueries().size(), 2);
+        QCOMPARE(sentQueries().last(), base + u"&NumeroMesa="_s + period);
+
+        // A period from the filter.
+        server().clearRequests();
+        m_root->clickOn(history()->datePicker()->periodButton());
+        QTRY_VERIFY(rangeDialog());
+        m_root->clickOn(rangeDialog()->findChild<QWidget *>(u"lastWeekButton"_s));
+        QTRY_COMPARE(sentQueries().size(), 1);
+        QVERIFY2(sentQueries().first().contains(
+                     u"&DataInicial="_s + QDate::currentDate().addDays(-7).toString(Qt::ISODate)),
+            qPrintable(sentQueries().first()));
+        m_root->clickOn(dialog->closeButton());
+        syncWait(std::move(shown));
+    }
+
+    void emptyAndFailedHistory()
+    {
+        server().override(backoffice::Override::json(u"GET"_s, u"/v2/vendas/venda"_s, 200,
+            backoffice::Json { { "data", backoffice::Json::array() } }, 1));
+        HistoryFetch fetch = [](HistoryFilters f) {
+            return TablesRespository::getClosedTables(f);
+        };
+        auto shown = historyDialog(fetch, u"Mesas"_s);
+        QTRY_VERIFY(history() && history()->grid()->showsEmpty());
+        server().override(
+            backoffice::Override::text(u"GET"_s, u"/v2/vendas/venda"_s, 500, u"falha"_s));
+        m_root->clickOn(history()->datePicker()->todayButton());
+        QTRY_VERIFY(history()->grid()->showsError());
+        m_root->clickOn(qobject_cast<ConfirmationDialog *>(topPanel(nav()))->closeButton());
+        syncWait(std::move(shown));
+    }
+
+    void detailsAndReport()
+    {
+        HistoryFetch fetch = [](HistoryFilters f) {
+            return TablesRespository::getClosedTables(f);
+        };
+        auto shown = historyDialog(fetch, u"Mesas"_s);
+        QTRY_VERIFY(history() && !history()->grid()->isLoading());
+        TableCardWidget *tile = history()->grid()->tileFor(5);
+        QVERIFY(tile);
+        QCOMPARE(tile->model().invoiceId(), std::optional<qint64>(1004));
+        m_root->clickOn(tile);
+        QTRY_VERIFY(topPanel(nav())->findChild<TableInfosSection *>());
+        auto *details = qobject_cast<ConfirmationDialog *>(topPanel(nav()));
+        QCOMPARE(details->setup().title, u"Detalhes Histórico"_s);
+        auto *panel = details->findChild<TableInfosSection *>();
+        QVERIFY(panel->historyOnly());
+        QCOMPARE(panel->table().invoiceId(), std::optional<qint64>(1004));
+        QTRY_VERIFY(details->findChild<AppElevatedButtonAtom *>(u"reportButton"_s));
+        QStringList codes;
+        for (auto *b : details->findChildren<AppElevatedButtonAtom *>(u"reportButton"_s))
+            codes.append(b->caption());
+        QCOMPARE(codes, (QStringList { u"Pedido.PED0001"_s, u"Pedido.PED0002"_s }));
+
+        server().clearRequests();
+        m_root->clickOn(details->findChildren<AppElevatedButtonAtom *>(u"reportButton"_s).at(1));
+        QTRY_VERIFY(topPanel(nav())->findChild<ReportDialogContent *>());
+        const auto asked
+            = server().requestsTo(u"POST"_s, u"/relatorios/relatorio/gerarRelatorio"_s);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().json()["codigoRelatorio"], backoffice::Json("Pedido.PED0002"));
+        QCOMPARE(asked.first().json()["parametros"],
+            backoffice::Json::array(
+                { backoffice::Json { { "nome", "id" }, { "valor", "1004" } } }));
+        auto *pdf = qobject_cast<ConfirmationDialog *>(topPanel(nav()));
+        QVERIFY(pdf);
+        QCOMPARE(pdf->setup().title, u"Documento pedido 1004"_s);
+        m_root->pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(topPanel(nav())->findChild<TableInfosSection *>());
+        m_root->clickOn(qobject_cast<ConfirmationDialog *>(topPanel(nav()))->closeButton());
+        QTRY_VERIFY(history());
+        m_root->clickOn(qobject_cast<ConfirmationDialog *>(topPanel(nav()))->closeButton());
+        syncWait(std::move(shown));
+    }
 
     void periodChoices_data()
     {

@@ -50,6 +50,7 @@ namespace {
 constexpr int kClickConfirm = -1;
 constexpr int kClickCancel = -2;
 constexpr int kKeypadEnter = -3;
+constexpr int kReleaseEnter = -4; // the release of an Enter pressed before the dialog opened
 
 } // namespace
 
@@ -154,6 +155,8 @@ private slots:
             << QList<int> { Qt::Key_F3, Qt::Key_Escape } << u"Nova Tecla: F3"_s << 0;
         QTest::newRow("Enter without a key")
             << QList<int> { Qt::Key_Return } << u"Nova Tecla: Pressione uma tecla"_s << 0;
+        QTest::newRow("the Enter that opened the dialog") << QList<int> { kReleaseEnter, Qt::Key_F6,
+            Qt::Key_Return } << u"Nova Tecla: F6"_s << int(Qt::Key_F6);
         QTest::newRow("the confirm button")
             << QList<int> { Qt::Key_F2, kClickConfirm } << u"Nova Tecla: F2"_s << int(Qt::Key_F2);
         QTest::newRow("the cancel button")
@@ -176,6 +179,8 @@ private slots:
                 m_root->clickOn(findByLabel(top(), u"ESC - Cancelar"_s));
             else if (keys[i] == kKeypadEnter)
                 m_root->pressKey(Qt::Key_Enter, Qt::KeypadModifier);
+            else if (keys[i] == kReleaseEnter)
+                QTest::keyRelease(m_root->app().windowHandle(), Qt::Key_Return);
             else
                 m_root->pressKey(Qt::Key(keys[i]));
         }

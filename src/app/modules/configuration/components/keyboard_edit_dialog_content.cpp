@@ -68,11 +68,18 @@ void KeyboardEditDialogContent::close(std::optional<Qt::Key> key)
 
 void KeyboardEditDialogContent::keyPressEvent(QKeyEvent *event)
 {
+    m_pressed.insert(event->key());
     handle(event);
 }
 
 void KeyboardEditDialogContent::keyReleaseEvent(QKeyEvent *event)
 {
+    // The release of a key pressed before the dialog opened (the Enter that opened it) is not
+    // an answer.
+    if (!event->isAutoRepeat() && !m_pressed.remove(event->key())) {
+        event->accept();
+        return;
+    }
     handle(event);
 }
 

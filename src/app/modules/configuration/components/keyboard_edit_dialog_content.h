@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -13,6 +14,8 @@ class AppTextAtom;
 // The content of the key dialog: names the action being changed and takes one function key, F1 to
 // F12. Enter closes the dialog with the key pressed (nothing when none was), Escape with nothing.
 // Shift only marks the line shown ("Shift+F7"); the key returned is the function key alone.
+// Presses, repeats and releases all count, except the release of a key pressed before the dialog
+// opened.
 class KeyboardEditDialogContent : public QWidget
 {
     Q_OBJECT
@@ -36,6 +39,7 @@ private:
     void handle(QKeyEvent *event);
     void close(std::optional<Qt::Key> key);
 
+    QSet<int> m_pressed; // keys pressed while the dialog is open, not released yet
     std::optional<Qt::Key> m_key;
     bool m_shift = false;
     AppTextAtom *m_line;

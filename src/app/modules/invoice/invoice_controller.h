@@ -4,6 +4,7 @@
 // invoice_controller_<concern>.cpp, with the input controllers and focus nodes the order page,
 // the product search and the scale share.
 
+#include "app/core/hub/hub_connection.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app/modules/tables/models/table_model.h"
 #include "app_design_system/modules/global/atoms/focus_node.h"
@@ -58,8 +59,54 @@ private:
 public:
     // ---- products: adding and removal (invoice_controller_products.cpp) ----
 
-    // ---- scale connection: setupConnection, startHubConnection, onGetWeight
-    //      (invoice_controller_scale.cpp) ----
+    // Ids go up to this code; a larger code is a barcode.
+    static constexpr qint64 kLargestProductId = 1'000'000;
+
+    // The multiplier of the next product added (typed as "3*" in the search): 1 at rest; the add
+    // that applies it sets it back to 1.
+    static Decimal &quantityMultiplier();
+
+    // Adds a product to the pending items under the spinner: `product`, or the one that
+    // `productId` names (an id up to kLargestProductId, a barcode above it; `typedCode` is the
+    // barcode text as typed, sent as it is). Asks for additionals and, for products sold by KG or
+    // M, for the conversion of a price into a quantity; applies the multiplier and the barcode's
+    // reference values; checks the quantity. Reports its own failures; the focus then returns to
+    // the search field.
+    static QCoro::Task<void> onAddProduct(QPointer<QWidget> context,
+        std::optional<Produto> product = std::nullopt,
+        std::optional<qint64> productId = std::nullopt,
+        std::optional<QString> typedCode = std::nullopt);
+    // Asks "Remover Produto", then removes the first pending record of the product.
+    static QCoro::Task<void> onRemoveProduct(Produto product);
+    // The "Converter Valores" dialog: the quantity (point as separator), or none when the setting
+    // is off. Throws the text "canceled conversion" when cancelled.
+    static QCoro::Task<std::optional<QString>> onPriceConversion(
+        QPointer<QWidget> context, Produto product);
+    // The "Adicionais" dialog; none when dismissed.
+    static QCoro::Task<std::optional<AdditionalQuantities>> onAddAditionals(
+        QList<Adicional> additionals);
+
+    // ---- scale connection (invoice_controller_scale.cpp) ----
+
+    // The application's one hub connection to the scale service; null before the first set-up.
+    static HubConnection *scaleConnection();
+    // Builds the connection for Keys.balanceConnectionUrl (this machine, port 5050, when unset)
+    // + "/balancaHub" when there is none or the address changed, starts it without waiting and
+    // registers the weight handler once per connection.
+    static QCoro::Task<void> setupConnection();
+    // Starts the connection when there is one; a failure is only logged.
+    static QCoro::Task<void> startHubConnection();
+    // Stops the connection when there is one, without waiting.
+    static void stopHubConnection();
+    // Asks the scale for a weight: false (after "Nenhuma balanca conectada") without a connected
+    // hub, true once the request is sent. The weight arrives through handleReceivedMessage.
+    static bool onGetWeight(QPointer<QWidget> context);
+    // The "CapturaPeso" call of the scale service: the weight of the first element's "peso" (0
+    // when it has none) into the amount text, then an event on scaleStream(). A weight that is
+    // not a finite number of at least 0, or arguments that are no list, change nothing (logged).
+    static void handleReceivedMessage(const Json &arguments);
+    // The options of connections built from now on (shorter waits in tests).
+    static void setScaleHubOptions(HubOptions options);
 
     // ---- reopen, cancel and close: finishConfirmation, onReopen, the cancel entry
     //      (invoice_controller_close.cpp) ----

@@ -107,6 +107,7 @@ InvoicePage::~InvoicePage()
     delete m_body;
     // Tear-down, in this order: the scale connection, the search text, the focus keeper, the
     // shared state, then the grids are told to reload.
+    InvoiceController::stopHubConnection();
     InvoiceController::searchController().clear();
     disconnect(m_focusKeeper);
     localProducts().clearProductList();
@@ -130,6 +131,7 @@ void InvoicePage::setUp()
     focusSearch();
     detach(InvoiceController::onStartTable(m_table, this));
     buildHotKeys();
+    detach(InvoiceController::setupConnection());
     focusSearch();
 }
 
@@ -152,6 +154,10 @@ QMap<Keyboard, KeyHandler> InvoicePage::hotKeyHandlers()
         const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
         if (self && !(shown && shown->isCounterSale()))
             InvoiceController::onExit(self.data());
+    };
+    h[Keyboard::enter] = [self] {
+        if (self && InvoiceController::searchFocusNode().hasFocus())
+            self->addTypedProduct();
     };
     h[Keyboard::clearProducts] = [] {
         InvoiceController::onClearProducts();
@@ -178,6 +184,21 @@ void InvoicePage::buildHotKeys()
                 self->onDown();
         },
         KeyRepeat::Run);
+}
+
+void InvoicePage::addTypedProduct()
+{
+    const QString text = InvoiceController::searchController().text();
+    const bool digits = !text.isEmpty()
+        && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!digits)
+        return;
+    // A number too long for an id is a barcode all the same.
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    const qint64 code = ok ? number : InvoiceController::kLargestProductId + 1;
+    InvoiceController::searchController().clear();
+    detach(InvoiceController::onAddProduct(this, std::nullopt, code, text));
 }
 
 void InvoicePage::onDown()

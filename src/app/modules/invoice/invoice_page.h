@@ -70,6 +70,8 @@ private:
     QMap<Keyboard, KeyHandler> hotKeyHandlers();
     void buildHotKeys();
     void onDown();
+    // Enter in the search field: a number typed there is added as a product id or barcode.
+    void addTypedProduct();
     // Runs whenever generalInvoiceNotifier notifies: the panel, the product area and the group bar
     // follow the slot on screen.
     void refresh();

@@ -1,0 +1,208 @@
+// Adding products to the pending items and taking them out again.
+#include "app/core/enums.h"
+#include "app/core/storage/memory.h"
+#include "app/core/utils/loading_wrapper.h"
+#include "app/data/product_repository.h"
+#include "app/global_widgets/default_dialogs.h"
+#include "app/modules/invoice/components/addtionals_dialog_content.h"
+#include "app/modules/invoice/components/price_converter_dialog.h"
+#include "app/modules/invoice/invoice_controller.h"
+#include "app/modules/invoice/repository/invoice_repository.h"
+
+namespace vn {
+
+namespace {
+
+const QString kAddTitle = QStringLiteral("Não foi possível adicionar o item");
+const QString kCanceledConversion = QStringLiteral("canceled conversion");
+
+QString unitName(const Produto &product)
+{
+    return fromId<UnidadeEnum>(
+        product.unidadeId ? std::optional(int(*product.unidadeId)) : std::nullopt)
+        .value_or(QString());
+}
+
+// Units sold in fractions, through the price converter.
+bool isWeighed(const Produto &product)
+{
+    const QString unit = unitName(product);
+    return unit == u"KG" || unit == u"M";
+}
+
+// Both reference values of a weighted barcode, when both are above 0.
+bool hasReferenceValues(const std::optional<BarcodeProductLookup> &lookup)
+{
+    return lookup && lookup->quantidadeReferencia && lookup->valorUnitarioReferencia
+        && *lookup->quantidadeReferencia > 0 && *lookup->valorUnitarioReferencia > 0;
+}
+
+QCoro::Task<void> addToPending(QPointer<QWidget> context, std::optional<Produto> given,
+    std::optional<qint64> productId, std::optional<QString> typedCode)
+{
+    const std::optional<qint64> code = given && given->id ? given->id : productId;
+    if (!code) {
+        kDefaultSnackBar(SnackbarKind::Failure, QStringLiteral("Erro ao adicionar produto"),
+            QStringLiteral("Nenhum produto foi selecionado"));
+        co_return;
+    }
+
+    std::optional<Produto> product = given;
+    std::optional<BarcodeProductLookup> lookup;
+    if (*code <= InvoiceController::kLargestProductId) {
+        if (!product)
+            product = co_await ProductRepository::getProductById(*code);
+    } else {
+        // The code as typed: a barcode keeps its leading zeros.
+        const QString barcode = typedCode.value_or(QString::number(*code));
+        lookup = co_await ProductRepository::getProductByBarCode(barcode);
+        if (!product && lookup)
+            product = lookup->produto;
+    }
+    if (!product)
+        throw Error(QStringLiteral("snack-Produto não encontrado"));
+
+    AdditionalQuantities additionals;
+    const QList<Adicional> offered
+        = co_await InvoiceRepository::getItemAddtionals(product->id.value_or(*code));
+    if (!offered.isEmpty()) {
+        const std::optional<AdditionalQuantities> chosen
+            = co_await InvoiceController::onAddAditionals(offered);
+        for (const auto &entry : chosen.value_or(AdditionalQuantities {})) {
+            if (!entry.second.isZero())
+                additionals.append(entry);
+        }
+    }
+
+    // A weighted barcode carries its quantity and price: no conversion, no multiplier.
+    const bool referenced = hasReferenceValues(lookup);
+    const bool weighed = isWeighed(*product);
+    bool converted = false;
+    if (weighed && !referenced) {
+        const std::optional<QString> quantity
+            = co_await InvoiceController::onPriceConversion(context, *product);
+        if (quantity) {
+            InvoiceController::amountController().setText(*quantity);
+            converted = true;
+        }
+    }
+
+    Decimal quantity
+        = readTypedNumber(InvoiceController::amountController().text()).value_or(Decimal());
+    if (referenced) {
+        product = product->copyWith(*lookup->valorUnitarioReferencia);
+        quantity = Decimal::fromDouble(*lookup->quantidadeReferencia);
+    } else if (!converted) {
+        quantity = quantity.multiply(InvoiceController::quantityMultiplier());
+        InvoiceController::quantityMultiplier() = Decimal(1);
+    }
+
+    if (quantity <= Decimal()) {
+        InvoiceController::amountController().setText(QStringLiteral("1"));
+        throw Error(QStringLiteral("snack-A quantidade informada é inválida"));
+    }
+    if (!weighed && quantity != quantity.round(0, Rounding::TowardZero)) {
+        InvoiceController::amountController().setText(QStringLiteral("1"));
+        throw Error(QStringLiteral("snack-A quantidade informada para a unidade é inválida"));
+    }
+    localProducts().addProduct(*product, additionals, quantity);
+}
+
+// The first two words of a description, for the removal question.
+QString shortName(const Produto &product)
+{
+    const QStringList words = product.descricao.value_or(QString()).split(u' ', Qt::SkipEmptyParts);
+    return words.isEmpty() ? QStringLiteral("este produto") : words.mid(0, 2).join(u' ');
+}
+
+int firstPendingIndex(qint64 productId)
+{
+    const QList<PendingItem> &list = localProducts().productList;
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).product.id == productId)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+Decimal &InvoiceController::quantityMultiplier()
+{
+    static Decimal multiplier(1);
+    return multiplier;
+}
+
+QCoro::Task<void> InvoiceController::onAddProduct(QPointer<QWidget> context,
+    std::optional<Produto> product, std::optional<qint64> productId,
+    std::optional<QString> typedCode)
+{
+    std::function<QCoro::Task<void>()> action = [context, product, productId, typedCode] {
+        return addToPending(context, product, productId, typedCode);
+    };
+    std::function<void()> done = [] {
+        amountController().setText(QStringLiteral("1"));
+        invoiceProductNotifier().changeProductListTab(true);
+    };
+    LoadingWrapperOptions options;
+    options.titleMessage = kAddTitle;
+    QCoro::Task<bool> added
+        = loadingWrapper(std::move(action), std::move(options), std::move(done));
+    co_await std::move(added);
+    searchFocusNode().requestFocus();
+}
+
+QCoro::Task<void> InvoiceController::onRemoveProduct(Produto product)
+{
+    if (!product.id || firstPendingIndex(*product.id) < 0)
+        co_return;
+    ConfirmationDialogOptions<bool> options;
+    options.message = QStringLiteral("Tem certeza que deseja remover ") + shortName(product);
+    options.widthRatio = 2.0 / 3.0;
+    options.onConfirm = [] {
+        return ConfirmResult<bool>(true);
+    };
+    QCoro::Task<std::optional<bool>> asked = kShowConfirmationDialogWithReturn<bool>(
+        QStringLiteral("Remover Produto"), std::move(options));
+    const std::optional<bool> answer = co_await std::move(asked);
+    if (!answer.value_or(false))
+        co_return;
+    const int index = firstPendingIndex(*product.id);
+    if (index < 0)
+        co_return;
+    invoiceProductNotifier().changeProductListTab(true);
+    localProducts().removeProduct(index);
+}
+
+QCoro::Task<std::optional<QString>> InvoiceController::onPriceConversion(
+    QPointer<QWidget> context, Produto product)
+{
+    Q_UNUSED(context);
+    const BoxValue enabled = co_await Memory1::read(Keys::hasPriceConversion);
+    if (!enabled.as<bool>().value_or(true))
+        co_return std::nullopt;
+    const BoxValue amountFocus = co_await Memory1::read(Keys::hasPriceConversionAmountFocus);
+    const std::optional<Decimal> initial = readTypedNumber(amountController().text());
+    QCoro::Task<std::optional<PriceConversion>> shown = showPriceConverterDialog(
+        std::move(product), initial, amountFocus.as<bool>().value_or(true));
+    const std::optional<PriceConversion> result = co_await std::move(shown);
+    amountController().setText(QStringLiteral("1"));
+    if (!result)
+        throw Error(kCanceledConversion);
+    if (!result->quantity) {
+        kDefaultSnackBar(SnackbarKind::Warning, QStringLiteral("Inserção cancelada"),
+            QStringLiteral("Houve cancelamento na conversão"), 2);
+        throw Error(kCanceledConversion);
+    }
+    co_return result->quantity;
+}
+
+QCoro::Task<std::optional<AdditionalQuantities>> InvoiceController::onAddAditionals(
+    QList<Adicional> additionals)
+{
+    QCoro::Task<std::optional<AdditionalQuantities>> shown
+        = showAddtionalsDialog(std::move(additionals));
+    co_return co_await std::move(shown);
+}
+
+} // namespace vn

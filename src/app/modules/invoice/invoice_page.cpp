@@ -5,6 +5,7 @@
 #include "app/core/streams/update_stream.h"
 #include "app/data/product_repository.h"
 #include "app/global_widgets/circular_progress_indicator.h"
+#include "app/modules/invoice/components/products_section.h"
 #include "app/modules/invoice/components/table_infos_section.h"
 #include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
@@ -125,6 +126,7 @@ TableModel InvoicePage::slotOnScreen() const
 
 void InvoicePage::setUp()
 {
+    productSelectionNotifier().selectedIndex = -1;
     // The page keeps the keys when the routes above it close.
     if (Route *route = Route::of(this); route && !route->isDialog())
         route->setInitialFocus(this);
@@ -203,8 +205,10 @@ void InvoicePage::addTypedProduct()
 
 void InvoicePage::onDown()
 {
-    if (InvoiceController::searchFocusNode().hasFocus())
-        InvoiceController::productsFocusNode().requestFocus();
+    if (!InvoiceController::searchFocusNode().hasFocus())
+        return;
+    InvoiceController::productsFocusNode().requestFocus();
+    productSelectionNotifier().select(0);
 }
 
 void InvoicePage::refresh()

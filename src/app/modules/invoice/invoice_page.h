@@ -16,6 +16,8 @@ class QVBoxLayout;
 
 namespace vn {
 
+class GroupsSection;
+class ProductsSection;
 class TableInfosSection;
 
 // The focus region of the order page: the hot keys act while it or a widget inside has the focus.
@@ -44,6 +46,8 @@ public:
     TableInfosSection *panel() const { return m_panel; }
     QWidget *groupBarHost() const { return m_groupBarHost; }
     QWidget *productsHost() const { return m_productsHost; }
+    GroupsSection *groupsSection() const { return m_groups; }
+    ProductsSection *productsSection() const { return m_products; }
 
     // True while a dialog or another page lies over this page (or the home page's settings drawer
     // is open): the focus keeper then leaves the focus alone.
@@ -97,6 +101,8 @@ private:
     QWidget *m_productsHost = nullptr;
     QWidget *m_groupBarSpinner = nullptr;
     QWidget *m_groupBarContent = nullptr;
+    GroupsSection *m_groups = nullptr;
+    ProductsSection *m_products = nullptr;
     quint64 m_groupsGeneration = 0;
     bool m_hotKeysBuilt = false;
     QMetaObject::Connection m_focusKeeper;

@@ -1,20 +1,38 @@
 // The product side of the order page: the group bar's content and the product search and grid.
+#include "app/modules/invoice/components/groups_section.h"
+#include "app/modules/invoice/components/products_section.h"
+#include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/invoice_page.h"
 
-#include <QLabel>
+#include <QLayout>
 #include <QVBoxLayout>
 
 namespace vn {
 
 void InvoicePage::buildProductsArea(QVBoxLayout *host)
 {
-    auto *placeholder = new QWidget(m_productsHost);
-    placeholder->setObjectName(QStringLiteral("productsPlaceholder"));
-    host->addWidget(placeholder, 1);
+    m_products = new ProductsSection(
+        slotOnScreen(), &InvoiceController::amountController(), m_productsHost);
+    host->addWidget(m_products, 1);
 }
 
-void InvoicePage::showGroups(const TableModel &, const QList<ProdutoGrupo> &, bool) { }
+void InvoicePage::showGroups(
+    const TableModel &slot, const QList<ProdutoGrupo> &groups, bool twoRows)
+{
+    if (!m_groups) {
+        m_groups = new GroupsSection(slot, groups, twoRows, m_groupBarHost);
+        m_groupBarHost->layout()->addWidget(m_groups);
+        return;
+    }
+    m_groups->setTable(slot);
+    m_groups->setGroups(groups, twoRows);
+}
 
-void InvoicePage::updateProductsArea(const TableModel &) { }
+void InvoicePage::updateProductsArea(const TableModel &slot)
+{
+    m_products->setTable(slot);
+    if (m_groups)
+        m_groups->setTable(slot);
+}
 
 } // namespace vn

@@ -1,0 +1,399 @@
+#include "app/modules/invoice/components/groups_section.h"
+
+#include "app/core/hotkeys/keyboard.h"
+#include "app/core/utils/loading_wrapper.h"
+#include "app/global_widgets/default_dialogs.h"
+#include "app/modules/invoice/invoice_controller.h"
+#include "app/modules/invoice/notfiers/invoice_nofitiers.h"
+#include "app/modules/invoice/repository/invoice_repository.h"
+#include "app_design_system/modules/global/atoms/app_text_atom.h"
+#include "app_design_system/modules/global/atoms/app_textfield_atom.h"
+#include "app_design_system/modules/global/atoms/svg_icon_view.h"
+#include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
+#include "app_design_system/tokens/app_theme.h"
+#include "app_design_system/tokens/gen/assets.h"
+#include "shared/core/detach.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace vn {
+
+namespace {
+
+const QColor kAmber(0xFF, 0xA1, 0x15);
+
+// The dot of the status chip.
+class StatusDot : public QWidget
+{
+public:
+    explicit StatusDot(QWidget *parent) : QWidget(parent) { setFixedSize(12, 12); }
+    void setColor(const QColor &color)
+    {
+        m_color = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color);
+        p.drawEllipse(rect());
+    }
+
+private:
+    QColor m_color;
+};
+
+// A label that runs an action when clicked.
+class TappableText : public AppTextAtom
+{
+public:
+    TappableText(AppTextAtom::Params params, std::function<void()> action, QWidget *parent)
+        : AppTextAtom(std::move(params), parent), m_action(std::move(action))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->pos()) && m_action)
+            m_action();
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+// What the observation dialog closes with (a text of its own, so that no typed word keeps it open).
+struct TypedObservation
+{
+    QString text;
+};
+
+QCoro::Task<void> storeObservation(TableModel slot, QString text)
+{
+    if (!slot.invoice)
+        generalInvoiceNotifier().updateObservacoes(text);
+    else
+        co_await InvoiceRepository::updateInvoiceObservation(slot.invoice, text);
+}
+
+std::optional<QString> orderObservation(const std::optional<TableModel> &slot)
+{
+    if (!slot || !slot->invoice)
+        return std::nullopt;
+    return slot->invoice->observacoes;
+}
+
+} // namespace
+
+const std::array<QColor, 14> pastelColors {
+    QColor(0xD9, 0xB9, 0x67),
+    QColor(0x5C, 0x48, 0x7C),
+    QColor(0x4C, 0x8E, 0x7C),
+    QColor(0x7F, 0x7F, 0x7F),
+    QColor(0x32, 0x5B, 0x83),
+    QColor(0x77, 0x64, 0x92),
+    QColor(0x5B, 0xAE, 0x94),
+    QColor(0xA0, 0xA0, 0xA0),
+    QColor(0x3F, 0x72, 0x9F),
+    QColor(0xB3, 0x93, 0x53),
+    QColor(0x49, 0x3B, 0x66),
+    QColor(0x3A, 0x6E, 0x65),
+    QColor(0x66, 0x66, 0x66),
+    QColor(0x26, 0x46, 0x6B),
+};
+
+QColor getColorFromText(const QString &text)
+{
+    quint64 sum = 0;
+    for (const QChar unit : text)
+        sum += unit.unicode();
+    return pastelColors.at(sum % pastelColors.size());
+}
+
+QString groupTileText(const ProdutoGrupo &group)
+{
+    if (!group.descricao)
+        return QStringLiteral("N/A");
+    return group.descricao->split(u' ').mid(0, 3).join(u' ');
+}
+
+QString orderTitle(const TableModel &slot)
+{
+    const std::optional<int> kind = slot.invoice && slot.invoice->tipoPedido
+        ? std::optional(int(*slot.invoice->tipoPedido))
+        : slot.invoiceType;
+    const QString label = kind ? kTypeDescription.value(*kind).value_or(QString()) : QString();
+    const QString number = slot.number != 0
+        ? QStringLiteral("%1").arg(slot.number, 3, 10, QLatin1Char('0'))
+        : QString::number(slot.invoiceId().value_or(0));
+    return label.toUpper() + u' ' + number;
+}
+
+QString observationText(const TableModel &sectionSlot)
+{
+    const GeneralInvoiceNotifier &screen = generalInvoiceNotifier();
+    std::optional<QString> text = orderObservation(screen.table);
+    if (!text)
+        text = screen.observacoes;
+    if (!text)
+        text = orderObservation(sectionSlot);
+    return QStringLiteral("OBS: ") + text.value_or(QStringLiteral("--"));
+}
+
+GroupTile::GroupTile(ProdutoGrupo group, QWidget *parent)
+    : QWidget(parent),
+      m_group(std::move(group)),
+      m_text(groupTileText(m_group)),
+      m_color(getColorFromText(m_text))
+{
+    setFixedWidth(GroupsSection::kTileWidth);
+    setCursor(Qt::PointingHandCursor);
+    setObjectName(m_text);
+}
+
+bool GroupTile::isChosen() const
+{
+    return m_group.id && *m_group.id == productNotifier().group;
+}
+
+void GroupTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    p.fillPath(box, m_color);
+    if (isChosen()) {
+        p.setPen(QPen(kAmber, 2));
+        p.drawPath(box);
+    }
+    // Bold 32, shrunk until the text fits the tile.
+    QFont font = currentTheme().textTheme.bodyMedium.font();
+    font.setWeight(QFont::Bold);
+    const QRectF area = QRectF(rect()).adjusted(6, 4, -6, -4);
+    int size = 32;
+    for (; size > 6; --size) {
+        font.setPixelSize(size);
+        const QRectF needed
+            = QFontMetricsF(font).boundingRect(area, Qt::TextWordWrap | Qt::AlignCenter, m_text);
+        if (needed.width() <= area.width() && needed.height() <= area.height())
+            break;
+    }
+    font.setPixelSize(size);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(area, Qt::TextWordWrap | Qt::AlignCenter, m_text);
+}
+
+void GroupTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !rect().contains(event->pos()))
+        return;
+    if (isChosen())
+        productNotifier().updateGroup(ProductListNotifier::kAllGroups);
+    else if (m_group.id)
+        productNotifier().updateGroup(*m_group.id);
+}
+
+GroupsSection::GroupsSection(
+    TableModel table, QList<ProdutoGrupo> groups, bool twoRows, QWidget *parent)
+    : QWidget(parent), m_table(std::move(table))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(new SvgIconView(Assets::icons::board, 24, 24, this));
+    TextStyle titleStyle = currentTheme().textTheme.titleMedium;
+    titleStyle.weight = QFont::Bold;
+    m_title = new AppTextAtom({ .text = QString(), .style = titleStyle }, this);
+    header->addWidget(m_title);
+    m_observation = new TappableText(
+        { .text = QString(), .maxLines = 1 }, [this] { observationTapped(); }, this);
+    m_observation->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    header->addWidget(m_observation, 1);
+    m_reopen = new AppTextButtonIconAtom(
+        { .label = QStringLiteral("Reabrir"), .sublabel = key(Keyboard::reOpenInvoice) }, this);
+    m_reopen->setFocusPolicy(Qt::NoFocus);
+    header->addWidget(m_reopen);
+    auto *dot = new StatusDot(this);
+    m_statusDot = dot;
+    header->addWidget(dot);
+    TextStyle statusStyle = currentTheme().textTheme.bodyMedium;
+    statusStyle.weight = QFont::DemiBold;
+    m_status = new AppTextAtom({ .text = QString(), .style = statusStyle }, this);
+    header->addWidget(m_status);
+    column->addLayout(header);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #7F7F7F;"));
+    column->addWidget(divider);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->viewport()->installEventFilter(this);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_tileBox = new QWidget;
+    m_tileBox->setAutoFillBackground(false);
+    m_tileGrid = new QGridLayout(m_tileBox);
+    m_tileGrid->setContentsMargins(0, 0, 0, 0);
+    m_tileGrid->setSpacing(kTileSpacing);
+    m_scroll->setWidget(m_tileBox);
+    column->addWidget(m_scroll, 1);
+
+    connect(&generalInvoiceNotifier(), &GeneralInvoiceNotifier::changed, this,
+        &GroupsSection::refreshHeader);
+    connect(&productNotifier(), &ProductListNotifier::changed, m_tileBox,
+        qOverload<>(&QWidget::update));
+    connect(&productNotifier(), &ProductListNotifier::changed, this, [this] {
+        for (GroupTile *tile : std::as_const(m_tiles))
+            tile->update();
+    });
+    refreshHeader();
+    setGroups(std::move(groups), twoRows);
+}
+
+void GroupsSection::setTable(TableModel table)
+{
+    m_table = std::move(table);
+    refreshHeader();
+}
+
+void GroupsSection::setGroups(QList<ProdutoGrupo> groups, bool twoRows)
+{
+    const auto same = [](const ProdutoGrupo &a, const ProdutoGrupo &b) {
+        return a.id == b.id && a.descricao == b.descricao;
+    };
+    if (twoRows == m_twoRows && !m_tiles.isEmpty()
+        && std::equal(groups.cbegin(), groups.cend(), m_groups.cbegin(), m_groups.cend(), same))
+        return; // the same groups again: the tiles stay
+    m_groups = std::move(groups);
+    m_twoRows = twoRows;
+    refreshTiles();
+}
+
+void GroupsSection::refreshTiles()
+{
+    qDeleteAll(m_tiles);
+    m_tiles.clear();
+    const int rows = m_twoRows ? 2 : 1;
+    const int columns = int((m_groups.size() + rows - 1) / rows);
+    // Filled column by column, as a horizontal grid is.
+    for (int i = 0; i < m_groups.size(); ++i) {
+        auto *tile = new GroupTile(m_groups.at(i), m_tileBox);
+        m_tiles.append(tile);
+        m_tileGrid->addWidget(tile, i % rows, i / rows);
+    }
+    m_tileGrid->setColumnStretch(columns, 1);
+}
+
+QString GroupsSection::titleText() const
+{
+    return m_title->text();
+}
+
+QString GroupsSection::observation() const
+{
+    return m_observation->text();
+}
+
+QString GroupsSection::statusText() const
+{
+    return m_status->text();
+}
+
+void GroupsSection::refreshHeader()
+{
+    m_title->setText(orderTitle(m_table));
+    m_observation->setText(observationText(m_table));
+    const TableStatus status = m_table.status;
+    m_reopen->setVisible(status == TableStatus::closed || status == TableStatus::closing);
+    static_cast<StatusDot *>(m_statusDot)->setColor(tableStatusColor(status));
+    m_status->setText(tableStatusLabel(status).toUpper());
+}
+
+void GroupsSection::observationTapped()
+{
+    if (m_table.status == TableStatus::closed) {
+        kDefaultSnackBar(SnackbarKind::Warning, QStringLiteral("Orcamento fechado"), {}, 1);
+        return;
+    }
+    detach(onUpdateObservation());
+}
+
+QCoro::Task<void> GroupsSection::onUpdateObservation()
+{
+    const GeneralInvoiceNotifier &screen = generalInvoiceNotifier();
+    const QString start
+        = orderObservation(screen.table).value_or(screen.observacoes.value_or(QString()));
+    const TableModel slot = m_table;
+    auto *field = new AppTextfieldAtom({ .fontSize = 18, .minLines = 1, .maxLines = 6 });
+    field->controller()->setText(start);
+    QTimer::singleShot(300, field, [field] { field->setFocus(Qt::OtherFocusReason); });
+
+    ConfirmationDialogOptions<TypedObservation> options;
+    options.contentWidget = field;
+    options.widthRatio = 10.0 / 17.0;
+    options.heightRatio = 0.5;
+    options.onConfirm = [typed = QPointer<AppTextfieldAtom>(field)] {
+        return ConfirmResult<TypedObservation>(
+            TypedObservation { typed ? typed->controller()->text() : QString() });
+    };
+    QCoro::Task<std::optional<TypedObservation>> asked
+        = kShowConfirmationDialogWithReturn<TypedObservation>(
+            QStringLiteral("Observação"), std::move(options));
+    // From here on this section may be gone: only locals are used.
+    const std::optional<TypedObservation> typed = co_await std::move(asked);
+    if (!typed)
+        co_return;
+    const QString text = typed->text;
+    std::function<QCoro::Task<void>()> action = [slot, text] {
+        return storeObservation(slot, text);
+    };
+    std::function<void()> done = [slot, text] {
+        TableModel updated = slot;
+        if (updated.invoice)
+            updated.invoice->observacoes = text;
+        generalInvoiceNotifier().updateTable(updated);
+    };
+    QCoro::Task<bool> stored = loadingWrapper(std::move(action), {}, std::move(done));
+    co_await std::move(stored);
+}
+
+bool GroupsSection::eventFilter(QObject *watched, QEvent *event)
+{
+    // The wheel moves the tiles sideways.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const int delta
+            = wheel->pixelDelta().y() != 0 ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 2;
+        QScrollBar *bar = m_scroll->horizontalScrollBar();
+        bar->setValue(bar->value() - delta);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace vn

@@ -1,0 +1,731 @@
+#include "app/modules/invoice/components/products_section.h"
+
+#include "app/core/enums.h"
+#include "app/core/hotkeys/keyboard.h"
+#include "app/core/navigation/route.h"
+#include "app/core/text/formats.h"
+#include "app/data/global_notifier.h"
+#include "app/data/image_repository.h"
+#include "app/data/product_repository.h"
+#include "app/global_widgets/app_async_builder.h"
+#include "app/global_widgets/app_image_widget.h"
+#include "app/global_widgets/circular_progress_indicator.h"
+#include "app/global_widgets/default_dialogs.h"
+#include "app/global_widgets/error_dialog.h"
+#include "app/modules/invoice/invoice_controller.h"
+#include "app/modules/invoice/notfiers/invoice_nofitiers.h"
+#include "app_design_system/modules/global/atoms/app_text_atom.h"
+#include "app_design_system/modules/global/atoms/app_textfield_atom.h"
+#include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
+#include "app_design_system/tokens/app_theme.h"
+#include "app_design_system/tokens/gen/assets.h"
+#include "shared/core/detach.h"
+
+#include <QApplication>
+#include <QCoro/QCoroNetworkReply>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace vn {
+
+namespace {
+
+const QColor kOrange(0xFF, 0x98, 0x00);
+constexpr int kPictureWidth = 90;
+
+bool isDigitsOnly(const QString &text)
+{
+    return !text.isEmpty()
+        && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+QColor tileBackground()
+{
+    return currentTheme().isDark() ? QColor(0x29, 0x29, 0x29) : QColor(Qt::white);
+}
+
+} // namespace
+
+// ---- the keyboard selection ----
+
+int ProductSelectionNotifier::columns(qreal width, int productCount)
+{
+    const int fit = int(std::floor(width / kTileWidth));
+    return std::max(1, std::min(std::max(fit, 1), productCount));
+}
+
+void ProductSelectionNotifier::select(int index)
+{
+    selectedIndex = index;
+    emit changed();
+}
+
+bool ProductSelectionNotifier::handleSelection(int key, int productCount, qreal width)
+{
+    const int c = columns(width, productCount);
+    const int i = selectedIndex;
+    const auto mod = [](int a, int b) {
+        return ((a % b) + b) % b;
+    };
+    int next = i;
+    switch (key) {
+    case Qt::Key_Right:
+        if (mod(i + 1, c) != 0 && i + 1 != productCount)
+            next = i + 1;
+        break;
+    case Qt::Key_Left:
+        if (i >= 0 && mod(i, c) != 0)
+            next = i - 1;
+        break;
+    case Qt::Key_Down:
+        if (i + c < productCount)
+            next = i + c;
+        break;
+    case Qt::Key_Up:
+        if (i - c >= 0)
+            next = i - c;
+        break;
+    default:
+        break;
+    }
+    if (next == i)
+        return false;
+    select(next);
+    return true;
+}
+
+void ProductSelectionNotifier::onSelect(QWidget *context, const QList<Produto> &products)
+{
+    if (selectedIndex < 0 || selectedIndex >= products.size())
+        return;
+    const Produto product = products.at(selectedIndex);
+    selectedIndex = -1;
+    InvoiceController::searchFocusNode().requestFocus();
+    detach(InvoiceController::onAddProduct(context, product));
+}
+
+ProductSelectionNotifier &productSelectionNotifier()
+{
+    static auto *notifier = new ProductSelectionNotifier;
+    return *notifier;
+}
+
+std::optional<Decimal> multiplierFromText(const QString &text)
+{
+    if (!text.endsWith(u'*'))
+        return std::nullopt;
+    QString number = text;
+    number.remove(u'*');
+    static const QRegularExpression plain(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (!plain.match(number).hasMatch())
+        return std::nullopt;
+    return Decimal::parse(number);
+}
+
+// ---- the model ----
+
+ProductListModel::ProductListModel(QObject *parent) : QAbstractListModel(parent)
+{
+    connect(&localProducts(), &LocalProductListNotifier::changed, this,
+        &ProductListModel::refreshPending);
+}
+
+void ProductListModel::setProducts(QList<Produto> products)
+{
+    beginResetModel();
+    m_products = std::move(products);
+    m_pending.clear();
+    m_locations = QList<QString>(m_products.size());
+    for (const Produto &p : std::as_const(m_products))
+        m_pending.append(pendingText(p));
+    m_selected = std::min(m_selected, int(m_products.size()) - 1);
+    endResetModel();
+    detach(loadPictures(this, ++m_generation));
+}
+
+void ProductListModel::refreshPending()
+{
+    for (int i = 0; i < m_products.size(); ++i) {
+        const QString text = pendingText(m_products.at(i));
+        if (text != m_pending.at(i)) {
+            m_pending[i] = text;
+            emit dataChanged(index(i), index(i), { PendingRole });
+        }
+    }
+}
+
+void ProductListModel::setSelected(int row)
+{
+    if (row == m_selected)
+        return;
+    const int old = m_selected;
+    m_selected = row;
+    if (old >= 0 && old < rowCount())
+        emit dataChanged(index(old), index(old), { SelectedRole });
+    if (row >= 0 && row < rowCount())
+        emit dataChanged(index(row), index(row), { SelectedRole });
+}
+
+void ProductListModel::setPicture(const QString &location, const QPixmap &picture)
+{
+    m_pictures.insert(location, picture);
+    for (int i = 0; i < m_locations.size(); ++i) {
+        if (m_locations.at(i) == location)
+            emit dataChanged(index(i), index(i), { PictureRole });
+    }
+}
+
+QCoro::Task<void> ProductListModel::loadPictures(
+    QPointer<ProductListModel> self, quint64 generation)
+{
+    const QList<Produto> products = self->m_products;
+    for (int i = 0; i < products.size(); ++i) {
+        std::optional<QString> location;
+        try {
+            location = co_await ImageRepository::getImageRouteByProduct(products.at(i));
+        } catch (...) {
+            location.reset();
+        }
+        if (!self || self->m_generation != generation)
+            co_return;
+        if (!location) {
+            self->m_locations[i] = QString();
+            emit self->dataChanged(self->index(i), self->index(i), { PictureRole });
+            continue;
+        }
+        self->m_locations[i] = *location;
+        if (self->m_pictures.contains(*location)) {
+            emit self->dataChanged(self->index(i), self->index(i), { PictureRole });
+            continue;
+        }
+        QPixmap picture;
+        const QString cacheKey = QStringLiteral("vn-image:") + *location;
+        if (globalNotifier().isLocalImages) {
+            picture.load(*location);
+        } else if (!QPixmapCache::find(cacheKey, &picture)) {
+            QNetworkRequest request { QUrl(*location) };
+            request.setAttribute(
+                QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+            QNetworkReply *reply = imageNetwork().get(request);
+            co_await reply;
+            reply->deleteLater();
+            if (reply->error() == QNetworkReply::NoError)
+                picture.loadFromData(reply->readAll());
+            if (!picture.isNull())
+                QPixmapCache::insert(cacheKey, picture);
+        }
+        if (!self || self->m_generation != generation)
+            co_return;
+        self->setPicture(
+            *location, picture.isNull() ? Assets::images::placeholder.image() : picture);
+    }
+}
+
+int ProductListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_products.size());
+}
+
+QVariant ProductListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_products.size())
+        return {};
+    const int row = index.row();
+    const Produto &p = m_products.at(row);
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole:
+        return titleText(p);
+    case PriceRole:
+        return p.valorVenda ? DoubleFormater::toMoney(*p.valorVenda) : QString();
+    case StockRole:
+        return stockText(p);
+    case PendingRole:
+        return m_pending.value(row);
+    case PictureRole: {
+        const QString location = m_locations.value(row);
+        if (location.isNull())
+            return QPixmap(); // not looked up yet
+        if (location.isEmpty())
+            return Assets::images::placeholder.image();
+        return m_pictures.value(location);
+    }
+    case SelectedRole:
+        return row == m_selected;
+    default:
+        return {};
+    }
+}
+
+QString ProductListModel::titleText(const Produto &product)
+{
+    const QString id = product.id ? QString::number(*product.id) : QString();
+    const QString title
+        = id + QStringLiteral(" - ") + product.descricao.value_or(QStringLiteral("N/A"));
+    return title.left(40);
+}
+
+QString ProductListModel::stockText(const Produto &product)
+{
+    if (!product.estoque)
+        return QStringLiteral("Est. -");
+    const Decimal stock = Decimal::fromDouble(*product.estoque).round(1);
+    const bool whole = stock == stock.round(0, Rounding::TowardZero);
+    return QStringLiteral("Est. ") + stock.toString(whole ? 0 : 1, Rounding::HalfUp, u'.');
+}
+
+QString ProductListModel::pendingText(const Produto &product)
+{
+    Decimal sum;
+    bool any = false;
+    for (const PendingItem &item : std::as_const(localProducts().productList)) {
+        if (item.product.id == product.id) {
+            sum += item.quantity;
+            any = true;
+        }
+    }
+    if (!any)
+        return {};
+    const QString unit = fromId<UnidadeEnum>(
+        product.unidadeId ? std::optional(int(*product.unidadeId)) : std::nullopt)
+                             .value_or(QString());
+    const int decimals = globalNotifier().amountDecimalsByUnit(unit);
+    return sum.toString(decimals, Rounding::HalfUp, u'.') + QStringLiteral(" X");
+}
+
+// ---- the tile ----
+
+void ProductTileDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const AppTheme &theme = currentTheme();
+    const QRectF cell = QRectF(option.rect).adjusted(1, 1, -1, -1);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath outline;
+    outline.addRoundedRect(cell, 8, 8);
+    painter->fillPath(outline, tileBackground());
+    if (index.data(ProductListModel::SelectedRole).toBool()) {
+        painter->setPen(QPen(kOrange, 2));
+        painter->drawPath(outline);
+    }
+
+    // The picture, cropped to fill its box.
+    const QRectF pictureBox(cell.left(), cell.top(), kPictureWidth, cell.height());
+    const QPixmap picture = index.data(ProductListModel::PictureRole).value<QPixmap>();
+    if (!picture.isNull()) {
+        QPainterPath clip;
+        clip.addRoundedRect(pictureBox, 8, 8);
+        painter->setClipPath(clip);
+        const FittedRects r = fitBox(picture.deviceIndependentSize(), pictureBox, BoxFit::Cover);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawPixmap(r.destination, picture,
+            QRectF(r.source.topLeft() * picture.devicePixelRatio(),
+                r.source.size() * picture.devicePixelRatio()));
+        painter->setClipping(false);
+    }
+
+    const QRectF text = cell.adjusted(kPictureWidth + 10, 8, -8, -8);
+    QFont titleFont = theme.textTheme.bodyMedium.font();
+    titleFont.setWeight(QFont::DemiBold);
+    painter->setFont(titleFont);
+    painter->setPen(theme.colors.text);
+    const QFontMetricsF titleMetrics(titleFont);
+    const QRectF titleBox(text.left(), text.top(), text.width(), titleMetrics.lineSpacing() * 3);
+    painter->save();
+    painter->setClipRect(titleBox);
+    painter->drawText(titleBox, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+        index.data(ProductListModel::TitleRole).toString());
+    painter->restore();
+
+    QFont detailFont = theme.textTheme.bodySmall.font();
+    painter->setFont(detailFont);
+    const QFontMetricsF detail(detailFont);
+    const QRectF line(text.left(), text.bottom() - detail.height(), text.width(), detail.height());
+    const QString price = index.data(ProductListModel::PriceRole).toString();
+    const QString stock = index.data(ProductListModel::StockRole).toString();
+    const QString pending = index.data(ProductListModel::PendingRole).toString();
+    painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, price);
+    painter->drawText(
+        line, (pending.isEmpty() ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter, stock);
+    if (!pending.isEmpty()) {
+        QFont bold = detailFont;
+        bold.setWeight(QFont::Bold);
+        painter->setFont(bold);
+        painter->setPen(kOrange);
+        painter->drawText(line, Qt::AlignRight | Qt::AlignVCenter, pending);
+    }
+    painter->restore();
+}
+
+QSize ProductTileDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return QSize(ProductSelectionNotifier::kTileWidth, ProductGridView::kCellHeight);
+}
+
+// ---- the grid ----
+
+ProductGridView::ProductGridView(ProductListModel *model, QWidget *parent)
+    : QAbstractScrollArea(parent), m_model(model)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(kCellHeight / 2);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        updateScrollRange();
+        viewport()->update();
+    });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex &from, const QModelIndex &to) {
+            for (int row = from.row(); row <= to.row(); ++row)
+                viewport()->update(cellRect(row));
+        });
+    connect(&productSelectionNotifier(), &ProductSelectionNotifier::changed, this, [this] {
+        const int selected = productSelectionNotifier().selectedIndex;
+        m_model->setSelected(selected);
+        if (selected >= 0)
+            scrollToRow(selected);
+    });
+    m_model->setSelected(productSelectionNotifier().selectedIndex);
+}
+
+int ProductGridView::columnCount() const
+{
+    return ProductSelectionNotifier::columns(viewport()->width(), m_model->rowCount());
+}
+
+QRect ProductGridView::cellRect(int row) const
+{
+    const int c = columnCount();
+    const int width = viewport()->width();
+    const qreal cellWidth = (width - (c - 1) * kSpacing) / qreal(c);
+    const int column = row % c;
+    const int line = row / c;
+    const int left = int(std::round(column * (cellWidth + kSpacing)));
+    const int right = int(std::round(column * (cellWidth + kSpacing) + cellWidth));
+    const int top = line * (kCellHeight + kSpacing) - verticalScrollBar()->value();
+    return QRect(left, top, right - left, kCellHeight);
+}
+
+int ProductGridView::rowAt(const QPoint &pos) const
+{
+    const int c = columnCount();
+    const int y = pos.y() + verticalScrollBar()->value();
+    const int line = y / (kCellHeight + kSpacing);
+    for (int column = 0; column < c; ++column) {
+        const int row = line * c + column;
+        if (row < m_model->rowCount() && cellRect(row).contains(pos))
+            return row;
+    }
+    return -1;
+}
+
+void ProductGridView::scrollToRow(int row)
+{
+    const QRect cell = cellRect(row);
+    QScrollBar *bar = verticalScrollBar();
+    if (cell.top() < 0)
+        bar->setValue(bar->value() + cell.top());
+    else if (cell.bottom() > viewport()->height())
+        bar->setValue(bar->value() + cell.bottom() - viewport()->height() + 1);
+}
+
+void ProductGridView::updateScrollRange()
+{
+    const int c = columnCount();
+    const int lines = (m_model->rowCount() + c - 1) / c;
+    const int content = lines > 0 ? lines * kCellHeight + (lines - 1) * kSpacing : 0;
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
+}
+
+void ProductGridView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    const int c = columnCount();
+    const int first = std::max(0, verticalScrollBar()->value() / (kCellHeight + kSpacing)) * c;
+    QStyleOptionViewItem option;
+    option.initFrom(viewport());
+    for (int row = first; row < rows; ++row) {
+        const QRect cell = cellRect(row);
+        if (cell.top() > viewport()->height())
+            break;
+        if (!cell.intersects(event->rect()))
+            continue;
+        option.rect = cell;
+        m_delegate.paint(&painter, option, m_model->index(row));
+    }
+}
+
+void ProductGridView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+}
+
+void ProductGridView::keyPressEvent(QKeyEvent *event)
+{
+    // Repeats pass on to the page; every first press stays here.
+    if (event->isAutoRepeat()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    ProductSelectionNotifier &selection = productSelectionNotifier();
+    if (event->key() == Qt::Key_Escape) {
+        selection.escaped = true;
+        selection.selectedIndex = -1;
+        InvoiceController::searchFocusNode().requestFocus();
+        emit selection.changed();
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        selection.onSelect(this, m_model->products());
+        emit selection.changed();
+    }
+    selection.handleSelection(event->key(), m_model->rowCount(), viewport()->width());
+}
+
+void ProductGridView::mousePressEvent(QMouseEvent *event)
+{
+    const int row = rowAt(event->pos());
+    if (row < 0 || (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    tapped(row, event->button() == Qt::RightButton);
+}
+
+void ProductGridView::tapped(int row, bool secondary)
+{
+    if (!m_editable) {
+        kDefaultSnackBar(SnackbarKind::Warning, QStringLiteral("Esse orçamento não permite edição"),
+            QStringLiteral("Verifique o status antes de editar"), 2);
+        return;
+    }
+    const Produto product = m_model->products().at(row);
+    if (secondary)
+        detach(InvoiceController::onRemoveProduct(product));
+    else
+        detach(InvoiceController::onAddProduct(this, product));
+}
+
+void ProductGridView::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    // Until the first Escape the grid keeps the focus it took, except for the search field (the
+    // product just chosen hands the focus there) and for dialogs over the page.
+    if (productSelectionNotifier().escaped)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        QWidget *now = QApplication::focusWidget();
+        const Route *route = Route::of(this);
+        if (InvoiceController::searchFocusNode().hasFocus() || (route && !route->isCurrent())
+            || (now && now != this && !isAncestorOf(now) && Route::of(now) != route))
+            return;
+        if (!hasFocus())
+            setFocus(Qt::OtherFocusReason);
+    });
+}
+
+// ---- the section ----
+
+ProductsSection::ProductsSection(
+    TableModel table, TextEditingController *amountController, QWidget *parent)
+    : QWidget(parent), m_table(std::move(table)), m_amount(amountController)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 10, 0, 0);
+    column->setSpacing(10);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    TextEditingController *search = &InvoiceController::searchController();
+    m_search = new AppTextfieldAtom(
+        {
+            .controller = search,
+            .hint = QStringLiteral("Pesquisar"),
+            .fontSize = 18,
+            .prefixIcon = Assets::icons::search,
+            .onTap = [search] { search->selectAll(); },
+        },
+        this);
+    InvoiceController::searchFocusNode().attach(m_search);
+    top->addWidget(m_search, 2);
+
+    struct ButtonSpec
+    {
+        QString text;
+        Keyboard action;
+        std::function<void()> tap;
+    };
+    QPointer<ProductsSection> self(this);
+    const QList<ButtonSpec> specs {
+        { QStringLiteral("Térmica"), Keyboard::defaultPrinting, {} },
+        { QStringLiteral("Impressão"), Keyboard::printing, {} },
+        { QStringLiteral("Transferir"), Keyboard::itemTransfer, {} },
+        { QStringLiteral("Estacionado"), Keyboard::openInvoices, {} },
+        { QStringLiteral("Estacionar"), Keyboard::waitInvoice, {} },
+        { QStringLiteral("Voltar"), Keyboard::exit,
+            [self] {
+                if (self)
+                    InvoiceController::onExit(self.data());
+            } },
+    };
+    for (const ButtonSpec &spec : specs) {
+        auto *button = new AppTextButtonIconAtom(
+            { .label = spec.text, .sublabel = key(spec.action), .expand = true, .onTap = spec.tap },
+            this);
+        button->setObjectName(spec.text);
+        button->setFocusPolicy(Qt::NoFocus);
+        m_buttons.append(button);
+        top->addWidget(button, 1);
+    }
+    column->addLayout(top);
+
+    m_area = new QStackedWidget(this);
+    m_loading = new QWidget(m_area);
+    auto *loadingBox = new QVBoxLayout(m_loading);
+    loadingBox->addWidget(new CircularProgressIndicator(m_loading), 0, Qt::AlignCenter);
+    m_error = new QWidget(m_area);
+    new QVBoxLayout(m_error);
+    m_empty = new QWidget(m_area);
+    auto *emptyBox = new QVBoxLayout(m_empty);
+    emptyBox->addWidget(
+        new AppTextAtom(QStringLiteral("Nenhum produto encontrado"), m_empty), 0, Qt::AlignCenter);
+    m_model = new ProductListModel(this);
+    m_grid = new ProductGridView(m_model, m_area);
+    InvoiceController::productsFocusNode().attach(m_grid);
+    m_area->addWidget(m_loading);
+    m_area->addWidget(m_error);
+    m_area->addWidget(m_empty);
+    m_area->addWidget(m_grid);
+    column->addWidget(m_area, 1);
+
+    connect(search, &TextEditingController::changed, this, &ProductsSection::handleInputChange);
+    connect(&productNotifier(), &ProductListNotifier::changed, this, &ProductsSection::reload);
+    m_lastText = search->text();
+    updateButtons();
+    reload();
+}
+
+ProductsSection::~ProductsSection() = default;
+
+void ProductsSection::setTable(TableModel table)
+{
+    m_table = std::move(table);
+    updateButtons();
+    reload();
+}
+
+void ProductsSection::updateButtons()
+{
+    const int kind = m_table.invoiceType.value_or(0);
+    const TableStatus status = m_table.status;
+    const QList<bool> shown {
+        true,
+        true,
+        kind == kTableType && status == TableStatus::busy,
+        kind == kCounterSaleType && status == TableStatus::open,
+        kind == kCounterSaleType && status != TableStatus::open,
+        kind != kCounterSaleType,
+    };
+    for (int i = 0; i < m_buttons.size(); ++i)
+        m_buttons.at(i)->setVisible(shown.at(i));
+    m_grid->setEditable(status == TableStatus::busy || status == TableStatus::open);
+}
+
+AppTextButtonIconAtom *ProductsSection::button(const QString &text) const
+{
+    for (AppTextButtonIconAtom *b : m_buttons) {
+        if (b->objectName() == text && !b->isHidden())
+            return b;
+    }
+    return nullptr;
+}
+
+QString ProductsSection::areaState() const
+{
+    QWidget *current = m_area->currentWidget();
+    if (current == m_loading)
+        return QStringLiteral("loading");
+    if (current == m_error)
+        return QStringLiteral("error");
+    if (current == m_empty)
+        return QStringLiteral("empty");
+    return QStringLiteral("grid");
+}
+
+void ProductsSection::handleInputChange()
+{
+    const QString text = InvoiceController::searchController().text();
+    if (text == m_lastText)
+        return; // a change of the selection only
+    m_lastText = text;
+    if (const std::optional<Decimal> multiplier = multiplierFromText(text)) {
+        InvoiceController::quantityMultiplier() = *multiplier;
+        reload();
+        InvoiceController::searchController().clear();
+        return;
+    }
+    onSearch(text);
+}
+
+void ProductsSection::onSearch(const QString &text)
+{
+    if (isDigitsOnly(text))
+        return; // a product number for the Enter key
+    m_debouncer.run([text] { productNotifier().updateSearch(text); });
+}
+
+void ProductsSection::reload()
+{
+    m_area->setCurrentWidget(m_loading);
+    detach(query(this, ++m_generation));
+}
+
+QCoro::Task<void> ProductsSection::query(QPointer<ProductsSection> self, quint64 generation)
+{
+    const ProductListNotifier &filter = productNotifier();
+    QList<Produto> products;
+    std::exception_ptr failure;
+    try {
+        products = co_await ProductRepository::getProductList(filter.group, filter.search);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Only the latest query is shown.
+    if (!self || generation != self->m_generation)
+        co_return;
+    if (failure) {
+        QLayout *box = self->m_error->layout();
+        while (QLayoutItem *item = box->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        box->addWidget(AsyncBuilderBase::errorButton(ErrorDetails(failure)));
+        self->m_area->setCurrentWidget(self->m_error);
+        co_return;
+    }
+    self->m_model->setProducts(std::move(products));
+    self->m_area->setCurrentWidget(
+        self->m_model->rowCount() == 0 ? self->m_empty : static_cast<QWidget *>(self->m_grid));
+}
+
+} // namespace vn

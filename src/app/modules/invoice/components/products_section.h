@@ -1,0 +1,197 @@
+#pragma once
+
+#include "app/core/streams/debouncer.h"
+#include "app/modules/tables/models/table_model.h"
+#include "shared/models/produto.h"
+
+#include <QAbstractListModel>
+#include <QAbstractScrollArea>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QPixmap>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <optional>
+
+class QStackedWidget;
+
+namespace vn {
+
+class AppTextAtom;
+class AppTextButtonIconAtom;
+class AppTextfieldAtom;
+class TextEditingController;
+
+// The keyboard selection of the product grid, shared by every order page of the run.
+class ProductSelectionNotifier : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kTileWidth = 270;
+
+    // Position in the product list; -1 for none.
+    int selectedIndex = -1;
+    // Set by Escape in the grid; from then on the grid no longer takes the focus back.
+    bool escaped = false;
+
+    // Columns of a grid `width` wide for n products: one per 270, at least 1 and at most n.
+    static int columns(qreal width, int productCount);
+
+    void select(int index);
+    // Moves the selection for an arrow key; true when it moved (and notified).
+    bool handleSelection(int key, int productCount, qreal width);
+    // Adds the selected product (without waiting) and gives the focus to the search field; nothing
+    // without a selection inside the list.
+    void onSelect(QWidget *context, const QList<Produto> &products);
+
+signals:
+    void changed();
+};
+
+ProductSelectionNotifier &productSelectionNotifier();
+
+// The products of one query with what their tiles show besides the record: the quantity pending
+// for each and its picture.
+class ProductListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role {
+        ProductRole = Qt::UserRole + 1,
+        TitleRole, // id - descricao, at most 40 characters
+        PriceRole, // money text, empty without a price
+        StockRole, // "Est. 12", "Est. 2.5"
+        PendingRole, // "3 X", "1.500 X", empty without pending records
+        PictureRole, // QPixmap, null while loading, the placeholder without a picture
+        SelectedRole,
+    };
+
+    explicit ProductListModel(QObject *parent = nullptr);
+
+    void setProducts(QList<Produto> products);
+    const QList<Produto> &products() const { return m_products; }
+    // Recomputes the pending quantities (the pending list changed).
+    void refreshPending();
+    void setSelected(int row);
+    // Uses the pictures of a cache shared across queries (by image location).
+    void setPicture(const QString &location, const QPixmap &picture);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    static QString titleText(const Produto &product);
+    static QString stockText(const Produto &product);
+    // The sum of the pending quantities of the product, with the unit's decimals, and " X".
+    static QString pendingText(const Produto &product);
+
+private:
+    QCoro::Task<void> loadPictures(QPointer<ProductListModel> self, quint64 generation);
+
+    QList<Produto> m_products;
+    QList<QString> m_pending;
+    QList<QString> m_locations; // the picture location of each product, empty without one
+    QHash<QString, QPixmap> m_pictures;
+    int m_selected = -1;
+    quint64 m_generation = 0;
+};
+
+// Paints one product cell: the picture 90 wide, the title on up to 3 lines, then the price, the
+// stock and the pending quantity; the selected cell outlined in orange.
+class ProductTileDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// The grid of products: cells 100 high, 10 apart, as many columns as fit 270 each. While it has the
+// focus it takes every key press: arrows move the selection, Enter adds the selected product,
+// Escape drops the selection and hands the focus to the search field.
+class ProductGridView : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    static constexpr int kCellHeight = 100;
+    static constexpr int kSpacing = 10;
+
+    explicit ProductGridView(ProductListModel *model, QWidget *parent = nullptr);
+
+    ProductListModel *model() const { return m_model; }
+    int columnCount() const;
+    // The cell of a row, in viewport coordinates.
+    QRect cellRect(int row) const;
+    int rowAt(const QPoint &viewportPos) const;
+    void scrollToRow(int row);
+    void setEditable(bool editable) { m_editable = editable; }
+    bool isEditable() const { return m_editable; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void updateScrollRange();
+    void tapped(int row, bool secondary);
+
+    ProductListModel *m_model;
+    ProductTileDelegate m_delegate;
+    bool m_editable = true;
+};
+
+// The product-picking area of the order screen: the search field with the action buttons and,
+// below, the products of the chosen group that match the search.
+class ProductsSection : public QWidget
+{
+    Q_OBJECT
+public:
+    ProductsSection(
+        TableModel table, TextEditingController *amountController, QWidget *parent = nullptr);
+    ~ProductsSection() override;
+
+    // Follows the slot on screen (buttons, editable tiles) and queries again.
+    void setTable(TableModel table);
+    // Queries the products of the filter again.
+    void reload();
+
+    AppTextfieldAtom *searchField() const { return m_search; }
+    ProductGridView *grid() const { return m_grid; }
+    ProductListModel *model() const { return m_model; }
+    // The button whose caption starts with `text`, or null when it is not shown.
+    AppTextButtonIconAtom *button(const QString &text) const;
+    // What the grid area shows: "loading", "error", "empty" or "grid".
+    QString areaState() const;
+
+private:
+    void onSearch(const QString &text);
+    void handleInputChange();
+    void updateButtons();
+    QCoro::Task<void> query(QPointer<ProductsSection> self, quint64 generation);
+
+    TableModel m_table;
+    TextEditingController *m_amount;
+    VDebouncer m_debouncer;
+    AppTextfieldAtom *m_search = nullptr;
+    QList<AppTextButtonIconAtom *> m_buttons;
+    QStackedWidget *m_area = nullptr;
+    QWidget *m_loading = nullptr;
+    QWidget *m_error = nullptr;
+    QWidget *m_empty = nullptr;
+    ProductListModel *m_model = nullptr;
+    ProductGridView *m_grid = nullptr;
+    QString m_lastText;
+    quint64 m_generation = 0;
+};
+
+// `quantityMultiplier`'s text form: a number in plain notation with a point followed by "*"
+// ("3*", "2.5*"); none for any other text.
+std::optional<Decimal> multiplierFromText(const QString &text);
+
+} // namespace vn

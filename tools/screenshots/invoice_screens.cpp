@@ -7,8 +7,11 @@
 #include "app/core/startup/main_window.h"
 #include "app/core/storage/memory.h"
 #include "app/data/global_notifier.h"
+#include "app/modules/invoice/components/products_section.h"
+#include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
+#include "shared/core/detach.h"
 #include "shared/data/client_memory.h"
 
 #include <QCoro/QCoroTimer>
@@ -64,6 +67,24 @@ QCoro::Task<void> openOrderPage(OrderScreen which)
     }
 }
 
+// The product side of the empty order page: the grid chosen by keys (its second product
+// selected), and a product added whose dialog opens: the executive plate has additionals, the
+// cheese is sold by the kilo and goes through the converter.
+QCoro::Task<void> gridSelection()
+{
+    co_await openOrderPage(OrderScreen::Empty);
+    vn::InvoiceController::productsFocusNode().requestFocus();
+    vn::productSelectionNotifier().select(1);
+    co_await QCoro::sleepFor(300ms);
+}
+
+QCoro::Task<void> addingProduct(qint64 id)
+{
+    co_await openOrderPage(OrderScreen::Empty);
+    vn::detach(vn::InvoiceController::onAddProduct({}, std::nullopt, id));
+    co_await QCoro::sleepFor(1500ms);
+}
+
 } // namespace
 
 QList<Screen> invoiceScreens(bool dark)
@@ -82,6 +103,18 @@ QList<Screen> invoiceScreens(bool dark)
         { QStringLiteral("invoice-sent-") + theme, installation,
             [](vn::MainWindow *) {
                 return openOrderPage(OrderScreen::Sent);
+            } },
+        { QStringLiteral("invoice-grid-selection-") + theme, installation,
+            [](vn::MainWindow *) {
+                return gridSelection();
+            } },
+        { QStringLiteral("invoice-additionals-") + theme, installation,
+            [](vn::MainWindow *) {
+                return addingProduct(201);
+            } },
+        { QStringLiteral("invoice-converter-") + theme, installation,
+            [](vn::MainWindow *) {
+                return addingProduct(205);
             } },
     };
 }

@@ -103,14 +103,13 @@ InvoicePage::InvoicePage(TableModel table, bool padded, QWidget *parent)
 
 InvoicePage::~InvoicePage()
 {
-    // The page's own widgets go first, so that clearing the shared state below makes them
-    // fetch nothing.
-    delete m_body;
-    // Tear-down, in this order: the scale connection, the search text, the focus keeper, the
-    // shared state, then the grids are told to reload.
+    // Tear-down, in this order: the scale connection, the focus keeper and the page's own widgets
+    // (so that neither reacts to what follows), the search text, the shared state; then the grids
+    // are told to reload.
     InvoiceController::stopHubConnection();
-    InvoiceController::searchController().clear();
     disconnect(m_focusKeeper);
+    delete m_body;
+    InvoiceController::searchController().clear();
     localProducts().clearProductList();
     invoiceProductNotifier().clearState();
     productNotifier().clearState();

@@ -39,7 +39,9 @@ QList<ConfiguracaoRelatorioItem> settingsOf(const QList<vn::Json> &reply)
     return settings;
 }
 
-QByteArray pdfOf(const vn::Json &item)
+} // namespace
+
+QByteArray ReportRepository::documentOf(const vn::Json &item)
 {
     if (!item.is_object())
         throw kindError(item, QStringLiteral("Map<String, dynamic>"));
@@ -54,8 +56,6 @@ QByteArray pdfOf(const vn::Json &item)
         throw vn::Error(QStringLiteral("FormatError: Invalid Base64 content"));
     return *decoded;
 }
-
-} // namespace
 
 QCoro::Task<QList<ConfiguracaoRelatorioItem>> ReportRepository::getReportConfigs(QString module)
 {
@@ -87,7 +87,7 @@ QCoro::Task<std::optional<QByteArray>> ReportRepository::generateReport(
         = co_await EndPoint(QStringLiteral("/relatorios/relatorio/gerarRelatorio")).post(options);
     if (reply.isEmpty() || reply.first().is_null())
         co_return std::nullopt;
-    co_return pdfOf(reply.first());
+    co_return documentOf(reply.first());
 }
 
 } // namespace vn

@@ -28,6 +28,11 @@ public:
     // throws the request layer's error, a missing "conteudo" or one that is not Base64 a vn::Error.
     static QCoro::Task<std::optional<QByteArray>> generateReport(
         QString codigoRelatorio, vn::Json parametros);
+
+    // The bytes of a rendered document: the Base64 text "conteudo" of a reply element, decoded.
+    // Throws vn::Error when the element is not an object, has no "conteudo" text, or the text is
+    // not Base64.
+    static QByteArray documentOf(const vn::Json &item);
 };
 
 } // namespace vn

@@ -57,15 +57,16 @@ class AsyncBuilderBase : public QWidget
     Q_OBJECT
 public:
     QWidget *current() const { return m_current; }
+
     // The red "Erro" button that opens the error dialog with the error.
     static QWidget *errorButton(const ErrorDetails &error);
+    static QWidget *defaultLoading();
 
 protected:
     explicit AsyncBuilderBase(QWidget *parent);
 
     // Shows view (an empty box when null) in place of the current one.
     void show(QWidget *view);
-    static QWidget *defaultLoading();
     // A new generation: answers of earlier futures are dropped.
     int nextGeneration() { return ++m_generation; }
     bool isGeneration(int g) const { return g == m_generation; }

@@ -273,6 +273,35 @@ private slots:
         QVERIFY(!vn::KeyDispatcher::of(&screen)->isBound(Qt::Key_F13));
     }
 
+    void modifiedBindingsMatchExactlyTheirModifiers_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("ran");
+        QTest::newRow("plain") << int(Qt::NoModifier) << u"plain"_s;
+        QTest::newRow("shift") << int(Qt::ShiftModifier) << u"shift"_s;
+        QTest::newRow("ctrl") << int(Qt::ControlModifier) << u"ctrl"_s;
+        QTest::newRow("ctrl+shift")
+            << int(Qt::ControlModifier | Qt::ShiftModifier) << u"ctrl+shift"_s;
+        QTest::newRow("alt held") << int(Qt::AltModifier) << QString();
+        QTest::newRow("shift+alt") << int(Qt::ShiftModifier | Qt::AltModifier) << QString();
+        QTest::newRow("keypad flag ignored") << int(Qt::KeypadModifier) << u"plain"_s;
+    }
+    void modifiedBindingsMatchExactlyTheirModifiers()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(QString, ran);
+        QWidget screen;
+        QStringList runs;
+        auto *keys = vn::KeyDispatcher::of(&screen);
+        keys->bind(Qt::Key_F2, [&] { runs << u"plain"_s; });
+        keys->bind(Qt::Key_F2, Qt::ShiftModifier, [&] { runs << u"shift"_s; });
+        keys->bind(Qt::Key_F2, Qt::ControlModifier, [&] { runs << u"ctrl"_s; });
+        keys->bind(
+            Qt::Key_F2, Qt::ControlModifier | Qt::ShiftModifier, [&] { runs << u"ctrl+shift"_s; });
+        QTest::keyClick(&screen, Qt::Key_F2, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(runs, ran.isEmpty() ? QStringList() : QStringList { ran });
+    }
+
     void ownActionBindingHasOnlyHandledActions()
     {
         writeFile(filePath(), R"({"tableJoin":"F8"})");

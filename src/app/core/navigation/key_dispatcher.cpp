@@ -28,7 +28,13 @@ KeyDispatcher *KeyDispatcher::of(QWidget *target)
 
 void KeyDispatcher::bind(Qt::Key key, Action action, KeyRepeat repeat)
 {
-    m_bindings.append({ key, std::move(action), repeat });
+    bind(key, Qt::NoModifier, std::move(action), repeat);
+}
+
+void KeyDispatcher::bind(
+    Qt::Key key, Qt::KeyboardModifiers modifiers, Action action, KeyRepeat repeat)
+{
+    m_bindings.append({ key, modifiers & kHeldModifiers, std::move(action), repeat });
 }
 
 void KeyDispatcher::clear()
@@ -50,13 +56,14 @@ bool KeyDispatcher::isActive() const
 
 bool KeyDispatcher::dispatch(QKeyEvent *event)
 {
-    if (event->modifiers() & kHeldModifiers || !isActive())
+    if (!isActive())
         return false;
+    const Qt::KeyboardModifiers held = event->modifiers() & kHeldModifiers;
     // Actions may rebind or close the route: run a copy of the matching ones.
     QList<Action> actions;
     bool bound = false;
     for (const Binding &b : std::as_const(m_bindings)) {
-        if (b.key != event->key())
+        if (b.key != event->key() || b.modifiers != held)
             continue;
         bound = true;
         if (!event->isAutoRepeat() || b.repeat == KeyRepeat::Run)

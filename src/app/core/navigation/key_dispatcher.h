@@ -15,8 +15,9 @@ enum class KeyRepeat { Ignore, Run };
 
 // Hot-key bindings of one screen. Lives on the screen's root widget and sees the key presses that
 // reach that widget: the focused widget inside gets each key first and passes on what it ignores.
-// A key runs every binding made for it, in binding order, and then counts as handled. Only plain
-// keys (no Shift, Control, Alt or Meta) match; "enter" is Qt::Key_Return. An auto-repeated press
+// A key runs every binding made for it, in binding order, and then counts as handled. A binding
+// matches its key with exactly its modifiers held (of Shift, Control, Alt and Meta): a plain
+// binding only matches the key pressed alone; "enter" is Qt::Key_Return. An auto-repeated press
 // runs only the bindings that ask for repeats. Inside a route that is not the top one nothing runs.
 class KeyDispatcher : public QObject
 {
@@ -30,6 +31,9 @@ public:
     static KeyDispatcher *of(QWidget *target);
 
     void bind(Qt::Key key, Action action, KeyRepeat repeat = KeyRepeat::Ignore);
+    // A binding for the key with these modifiers held (Shift+F2, Ctrl+Shift+F2).
+    void bind(Qt::Key key, Qt::KeyboardModifiers modifiers, Action action,
+        KeyRepeat repeat = KeyRepeat::Ignore);
     void clear();
     bool isBound(Qt::Key key) const;
     QWidget *target() const { return m_target; }
@@ -44,6 +48,7 @@ private:
     struct Binding
     {
         Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
         Action action;
         KeyRepeat repeat;
     };

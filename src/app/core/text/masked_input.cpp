@@ -95,6 +95,13 @@ TextInputFormatterPtr amountMask(bool decimal)
         settings.amountDecimalsMask(), QLatin1Char('0'), settings.casasDecimaisQuantidade + 2 });
 }
 
+TextInputFormatterPtr moneyMask()
+{
+    const GlobalNotifier &settings = globalNotifier();
+    return std::make_shared<MaskTextInputFormatter>(ReverseMask {
+        settings.valueDecimalsMask(), QLatin1Char('0'), settings.casasDecimaisValor + 1 });
+}
+
 } // namespace vn
 
 namespace vn {

@@ -6,7 +6,9 @@
 
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app/modules/tables/models/table_model.h"
+#include "shared/json/json.h"
 #include "shared/models/cidade.h"
+#include "shared/models/nota_fiscal.h"
 #include "shared/models/orcamento.h"
 #include "shared/models/pagamento.h"
 #include "shared/models/pessoa.h"
@@ -98,6 +100,41 @@ public:
         bool showBilled, QString finalDate, QString initialDate, std::optional<QString> id);
 
     // ---- payments, billing and fiscal notes (invoice_repository_payments.cpp) ----
+
+    // A payment of `value` with the title, dated today.
+    static QCoro::Task<void> addPayment(qint64 orderId, Titulo title, Decimal value);
+    static QCoro::Task<QList<OrcamentoPag>> getInvoicePayments(Orcamento order);
+    static QCoro::Task<void> removePayment(OrcamentoPag payment);
+    // Bills the order for the logged-in employee and company.
+    static QCoro::Task<void> finishInvoice(qint64 orderId);
+    // The order's discount or surcharge, as an amount text ("5.97").
+    static QCoro::Task<void> updateDiscount(qint64 orderId, QString amount);
+    static QCoro::Task<void> updateIncrease(qint64 orderId, QString amount);
+    // Cancels a billed order; then deleteInvoice removes it.
+    static QCoro::Task<void> cancelInvoice(qint64 orderId);
+    static QCoro::Task<void> deleteInvoice(qint64 orderId);
+
+    // The order's fiscal note that is not cancelled (`numero` read as an integer), or none.
+    static QCoro::Task<std::optional<NotaFiscal>> getNoteByInvoice(qint64 orderId);
+    // Asks the server for the order's NFC-e: the note and its `registro` map. Failures are thrown
+    // as "show-" texts (the server's message; an empty reply gives "show-Não foi possível gerar a
+    // nota fiscal [generateNfce empty]").
+    static QCoro::Task<std::pair<NotaFiscal, vn::Json>> generateNfce(Orcamento order);
+    // The server's default fiscal series of model 2, or none.
+    static QCoro::Task<std::optional<vn::Json>> getNfceSerie();
+    // Writes the customer as the note's recipient (with the default series when it has none).
+    static QCoro::Task<void> updateNfceData(NotaFiscal note, Pessoa customer);
+    // Authorises the note: the authorised note, or the order's note read again when the reply
+    // carries none. A rejection is thrown as "show-" and its error text.
+    static QCoro::Task<std::optional<NotaFiscal>> authorizeNfce(NotaFiscal note);
+    // The note's printable PDF (the reply's Base64 "conteudo", decoded; bad text fails) with the
+    // note.
+    static QCoro::Task<std::pair<QByteArray, NotaFiscal>> printNfce(NotaFiscal note);
+    // The order's note (generated when there is none), its recipient written from the customer
+    // when it has a document and the note is open, then authorised when it is open.
+    static QCoro::Task<void> generateAuthNfce(Orcamento order, std::optional<Pessoa> customer);
+    // The order's note (generated when there is none) as PDF.
+    static QCoro::Task<std::pair<QByteArray, NotaFiscal>> generateNfceReport(Orcamento order);
 
     // ---- texts of the present time sent in bodies ----
 

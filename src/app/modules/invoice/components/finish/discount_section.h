@@ -1,0 +1,56 @@
+#pragma once
+
+#include "shared/models/orcamento.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QWidget>
+
+#include <array>
+
+namespace vn {
+
+class AppTextfieldAtom;
+class TextEditingController;
+
+// The order's discount and surcharge, as amounts and as percentages of the gross value. Only the
+// fields typed in are sent; setOrder() starts afresh from the order's values.
+class DiscountSection : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Field { DiscountPercent, DiscountAmount, IncreasePercent, IncreaseAmount };
+
+    explicit DiscountSection(QWidget *parent = nullptr);
+    ~DiscountSection() override;
+
+    void setOrder(const Orcamento &order);
+
+    // `_verifyChanges`: sends what was typed, then reloads the checkout.
+    QCoro::Task<void> verifyChanges();
+
+    AppTextfieldAtom *field(Field f) const { return m_fields[f]; }
+    TextEditingController *controller(Field f) const;
+    QWidget *sendButton() const { return m_send; }
+    bool isChanged(Field f) const { return m_changed[f]; }
+
+private:
+    void onFocusChanged(Field f, bool focused);
+    // The requests of the fields typed in, in sending order; none when one of them is refused
+    // (`refusal` holds the message).
+    struct Request
+    {
+        bool discount;
+        QString amount;
+    };
+    std::optional<QList<Request>> requests(QString *refusal) const;
+
+    Orcamento m_order;
+    std::array<AppTextfieldAtom *, 4> m_fields {};
+    std::array<bool, 4> m_changed {};
+    QWidget *m_send = nullptr;
+    QWidget *m_heading = nullptr;
+    bool m_sending = false;
+};
+
+} // namespace vn

@@ -1,0 +1,209 @@
+#include "app/modules/invoice/components/finish/finish_invoice.h"
+
+#include "app/core/navigation/global_keys.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/storage/memory.h"
+#include "app/core/utils/loading_wrapper.h"
+#include "app/data/global_notifier.h"
+#include "app/data/payment_repository.h"
+#include "app/global_widgets/default_dialogs.h"
+#include "app/modules/invoice/components/finish/checkout_rules.h"
+#include "app/modules/invoice/components/finish/finish_invoice_content.h"
+#include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
+#include "app/modules/invoice/components/finish/paid_notifier.h"
+#include "app/modules/invoice/invoice_controller.h"
+#include "app/modules/invoice/invoice_page.h"
+#include "app/modules/invoice/notfiers/invoice_nofitiers.h"
+#include "app/modules/invoice/repository/invoice_repository.h"
+#include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
+#include "shared/core/detach.h"
+
+#include <QDebug>
+
+#include <memory>
+
+namespace vn {
+
+namespace {
+
+// Bills the order; any failure becomes a "show-" text, so that billing counts as done only when
+// the server accepted it.
+QCoro::Task<void> billOnServer(qint64 orderId)
+{
+    std::exception_ptr failure;
+    try {
+        co_await InvoiceRepository::finishInvoice(orderId);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (const std::optional<QString> text = failureText(failure);
+        text && text->startsWith(u"show-"))
+        std::rethrow_exception(failure);
+    throw vn::Error(refusalOf(failure).value_or(QStringLiteral("show-") + messageOf(failure)));
+}
+
+// The order screen after a billing: a counter sale starts anew, any other slot is free.
+QCoro::Task<void> resetAfterBilling(TableModel table)
+{
+    if (table.isCounterSale()) {
+        co_await Memory1::remove(Keys::currentFastCashId);
+        if (QWidget *page = invoiceContext())
+            detach(InvoiceController::onStartTable(TableModel::freshCounterSale(), page));
+    } else {
+        generalInvoiceNotifier().updateTable(TableModel::free(table.number, table.invoiceType));
+    }
+    productNotifier().clearState();
+    localProducts().clearProductList();
+    invoiceProductNotifier().clearState();
+    finishInvoiceNotifier().clearState();
+    paidNotifier().notify();
+    kDefaultSnackBar(SnackbarKind::Success, QStringLiteral("Orçamento finalizado"), QString(), 1);
+}
+
+QCoro::Task<void> retry(TableModel table, QPointer<QWidget> button)
+{
+    QPointer<Route> errorDialog = button ? Route::of(button) : nullptr;
+    co_await onFinish(table);
+    if (errorDialog && errorDialog->isActive())
+        errorDialog->navigator()->remove(errorDialog);
+}
+
+// "ENTER - REPETIR": the checkout again for the same slot, then the error dialog closes. It holds
+// the focus of its dialog, so that Enter presses it.
+class RetryButton : public AppElevatedButtonAtom
+{
+public:
+    explicit RetryButton(TableModel table)
+        : AppElevatedButtonAtom({ .text = QStringLiteral("ENTER - REPETIR") })
+    {
+        setOnPressed([this, table] {
+            if (m_pressed)
+                return;
+            m_pressed = true;
+            detach(retry(table, this));
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        AppElevatedButtonAtom::showEvent(event);
+        if (Route *route = Route::of(this))
+            route->setInitialFocus(this);
+        setFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    bool m_pressed = false;
+};
+
+QCoro::Task<void> bill(TableModel table, std::optional<Orcamento> loaded)
+{
+    if (!table.invoice || !table.invoice->id)
+        co_return;
+    // The order as the checkout last loaded it (customer included), else the slot's.
+    const Orcamento order = loaded && loaded->id == table.invoice->id ? *loaded : *table.invoice;
+    const qint64 id = *order.id;
+    const std::function<QCoro::Task<void>()> action = [id] {
+        return billOnServer(id);
+    };
+    LoadingWrapperOptions options;
+    options.titleMessage = QStringLiteral("Não foi possivel finalizar o orçamento");
+    options.customAction = [table]() -> QWidget * {
+        return new RetryButton(table);
+    };
+    if (!co_await loadingWrapper(action, std::move(options)))
+        co_return;
+    co_await resetAfterBilling(table);
+    const bool required = co_await checkEmissionRequirement(order);
+    openNfceDialog(order, required);
+    if (!required)
+        generalInvoiceNotifier().updateTable(TableModel::free(table.number, table.invoiceType));
+}
+
+} // namespace
+
+QCoro::Task<void> onFinish(TableModel table)
+{
+    const QList<Titulo> titles = co_await PaymentRepository::getPaymentTitles();
+    finishInvoiceNotifier().titles = titles;
+    // This checkout's own payments decide what remains: none until they have loaded.
+    paidNotifier().reset();
+    if (!kGlobalKeyNavigator()) {
+        logNoContext("onFinish");
+        co_return;
+    }
+
+    auto route = std::make_shared<QPointer<Route>>();
+    const auto close = [route](std::optional<bool> result) {
+        if (*route && (*route)->isActive())
+            (*route)->navigator()->remove(*route, result ? std::any(*result) : std::any());
+    };
+    auto *content = new FinishInvoiceContent(table, close);
+    auto loaded = std::make_shared<std::optional<Orcamento>>();
+    QObject::connect(content, &FinishInvoiceContent::ready, content,
+        [loaded, content] { *loaded = content->loadedInvoice(); });
+
+    ConfirmationSetup setup;
+    setup.hasTitle = false;
+    setup.hasConfirmAction = false;
+    setup.hasCancelAction = false;
+    setup.enableDefultConfirmBind = false;
+    setup.contentWidget = content;
+    setup.expandContentWidget = true;
+    setup.contentPadding = QMargins();
+    setup.widthRatio = table.status == TableStatus::closed ? 0.5 : 0.01;
+    setup.heightRatio = 0.01;
+    setup.barrierDismissible = true;
+    setup.initialFocus = content;
+    setup.bindings = KeyHandlers {
+        { globalNotifier().getKeyboardKey(Keyboard::finishPayment),
+            [close] {
+                close(true);
+            } },
+        { Qt::Key_Escape,
+            [close] {
+                close(std::nullopt);
+            } },
+    };
+    *route = openConfirmationDialog(std::move(setup), "onFinish");
+    if (!*route)
+        co_return;
+    const std::optional<bool> result = co_await Navigator::resultOf<bool>(*route);
+    if (result.value_or(false))
+        co_await bill(table, *loaded);
+}
+
+QCoro::Task<bool> checkEmissionRequirement(Orcamento order)
+{
+    try {
+        if ((co_await Memory1::read(Keys::exigirEmissaoNFCe)).as<bool>().value_or(false))
+            co_return true;
+        const QList<OrcamentoPag> payments = co_await InvoiceRepository::getInvoicePayments(order);
+        if (payments.isEmpty())
+            co_return false;
+        const QList<Titulo> titles = co_await PaymentRepository::getPaymentTitles();
+        for (const OrcamentoPag &payment : payments) {
+            for (const Titulo &title : titles) {
+                if (title.id == payment.tituloId) {
+                    if (title.exigirEmissaoNFCe.value_or(false))
+                        co_return true;
+                    break;
+                }
+            }
+        }
+    } catch (...) { }
+    co_return false;
+}
+
+void openNfceDialog(const Orcamento &order, bool requiresEmission)
+{
+    // The NFC-e dialog takes over the billed order here.
+    qDebug().noquote() << QStringLiteral("[openNfceDialog]>> order %1, emission %2")
+                              .arg(order.id.value_or(0))
+                              .arg(requiresEmission ? QStringLiteral("required")
+                                                    : QStringLiteral("optional"));
+}
+
+} // namespace vn

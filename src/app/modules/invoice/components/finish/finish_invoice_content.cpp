@@ -1,0 +1,326 @@
+#include "app/modules/invoice/components/finish/finish_invoice_content.h"
+
+#include "app/core/hotkeys/keyboard.h"
+#include "app/core/navigation/key_dispatcher.h"
+#include "app/core/navigation/route.h"
+#include "app/core/text/formats.h"
+#include "app/data/global_notifier.h"
+#include "app/global_widgets/app_async_builder.h"
+#include "app/global_widgets/app_button.h"
+#include "app/modules/invoice/components/finish/checkout_rules.h"
+#include "app/modules/invoice/components/finish/checkout_timings.h"
+#include "app/modules/invoice/components/finish/discount_section.h"
+#include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
+#include "app/modules/invoice/components/finish/paid_notifier.h"
+#include "app/modules/invoice/components/finish/paid_section.h"
+#include "app/modules/invoice/components/finish/payment_section.h"
+#include "app/modules/invoice/components/finish/sale_sections.h"
+#include "app/modules/invoice/repository/invoice_repository.h"
+#include "app_design_system/modules/global/atoms/app_dash_divider.h"
+#include "app_design_system/modules/global/atoms/app_rounded_container.h"
+#include "app_design_system/modules/global/atoms/app_text_atom.h"
+#include "app_design_system/tokens/app_theme.h"
+#include "shared/core/detach.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTimer>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace vn {
+
+FinishInvoiceContent::FinishInvoiceContent(
+    TableModel table, std::function<void(std::optional<bool>)> close, QWidget *parent)
+    : QWidget(parent),
+      m_table(std::move(table)),
+      m_close(std::move(close)),
+      m_debouncer(checkoutTimings().debounce)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    const bool closed = isClosedSlot();
+
+    m_stack = new QStackedLayout(this);
+    m_spinner = new QWidget;
+    auto *spinnerBox = new QVBoxLayout(m_spinner);
+    spinnerBox->addWidget(AsyncBuilderBase::defaultLoading(), 0, Qt::AlignCenter);
+    m_stack->addWidget(m_spinner);
+    m_error = new AppTextAtom({ .text = QString(), .textAlign = Qt::AlignHCenter });
+    m_stack->addWidget(m_error);
+
+    m_body = new QWidget;
+    auto *columns = new QHBoxLayout(m_body);
+    columns->setContentsMargins(16, 16, 16, 16);
+    columns->setSpacing(16);
+    if (!closed) {
+        auto *left = new QWidget;
+        auto *leftColumn = new QVBoxLayout(left);
+        leftColumn->setContentsMargins(0, 0, 0, 0);
+        leftColumn->setSpacing(10);
+        m_saleNumber
+            = new AppTextAtom({ .text = QString(), .style = currentTheme().textTheme.titleLarge });
+        leftColumn->addWidget(m_saleNumber);
+        leftColumn->addWidget(new AppDashDivider({}));
+        m_payment = new PaymentSection;
+        leftColumn->addWidget(m_payment, 1);
+        auto *panel = new AppRoundedContainer(left,
+            { .color
+                = currentTheme().isDark() ? QColor(0x29, 0x29, 0x29) : QColor(0xF2, 0xF2, 0xF2),
+                .padding = QMargins(16, 16, 16, 16) });
+        columns->addWidget(panel, 3);
+        connect(m_payment, &PaymentSection::titlesLoaded, this,
+            [this](const QList<Titulo> &titles) { setupBindings(titles); });
+    }
+    auto *right = new QWidget;
+    auto *rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setSpacing(14);
+    m_totals = new SaleTotalsSection;
+    rightColumn->addWidget(m_totals);
+    if (!closed) {
+        m_discount = new DiscountSection;
+        rightColumn->addWidget(m_discount);
+    }
+    m_customer = new CustomerSection;
+    rightColumn->addWidget(m_customer);
+    m_paid = new PaidSection;
+    rightColumn->addWidget(m_paid, 1);
+    connect(m_paid, &PaidSection::paymentsLoaded, this, [this] {
+        if (isReady())
+            emit ready();
+    });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch();
+    QPointer<FinishInvoiceContent> self(this);
+    m_cancel = new AppButton({ .onTap =
+                                   [self] {
+                                       if (self)
+                                           self->closeWith(std::nullopt);
+                                   },
+        .keyboard = Keyboard::exit,
+        .text = closed ? QStringLiteral("Fechar") : QStringLiteral("Cancelar"),
+        .color = QColor(0xFC, 0x2E, 0x2E) });
+    buttons->addWidget(m_cancel);
+    if (!closed) {
+        m_bill = new AppButton({ .onTap =
+                                     [self] {
+                                         if (self)
+                                             self->closeWith(true);
+                                     },
+            .keyboard = Keyboard::finishPayment,
+            .text = QStringLiteral("Faturar"),
+            .color = QColor(0x2D, 0x6A, 0x4F) });
+        buttons->addWidget(m_bill);
+    }
+    rightColumn->addLayout(buttons);
+    columns->addWidget(right, 3);
+    m_stack->addWidget(m_body);
+    m_stack->setCurrentWidget(m_spinner);
+
+    setupBindings(finishInvoiceNotifier().titles.value_or(QList<Titulo>()));
+    connect(&paidNotifier(), &PaidNotifier::changed, this, [this] { detach(reload()); });
+    detach(reload());
+    startFocusKeeper();
+}
+
+FinishInvoiceContent::~FinishInvoiceContent()
+{
+    checkoutFields().discountSelected = false;
+}
+
+bool FinishInvoiceContent::isClosedSlot() const
+{
+    return m_table.status == TableStatus::closed;
+}
+
+bool FinishInvoiceContent::isReady() const
+{
+    return m_invoice && !m_reloading && m_paid->hasLoaded()
+        && paidNotifier().holdsPaymentsOf(m_invoice->id);
+}
+
+QString FinishInvoiceContent::errorText() const
+{
+    return m_stack->currentWidget() == m_error ? m_error->text() : QString();
+}
+
+Decimal FinishInvoiceContent::getRemainValue() const
+{
+    return m_invoice
+        ? remainingValue(*m_invoice, paidNotifier().payments.value_or(QList<OrcamentoPag>()))
+        : Decimal();
+}
+
+void FinishInvoiceContent::closeWith(std::optional<bool> result)
+{
+    if (m_close)
+        m_close(result);
+}
+
+QCoro::Task<void> FinishInvoiceContent::reload()
+{
+    QPointer<FinishInvoiceContent> self(this);
+    const int generation = ++m_generation;
+    m_reloading = true;
+    std::optional<Orcamento> order;
+    QString failure;
+    try {
+        order = co_await InvoiceRepository::getInvoiceByTable(
+            m_table, { .displayClosed = isClosedSlot() });
+        if (!order)
+            failure = QStringLiteral("Orçamento não encontrado");
+    } catch (...) {
+        failure = messageOf(std::current_exception());
+    }
+    if (!self || generation != self->m_generation)
+        co_return;
+    self->m_reloading = false;
+    if (!failure.isEmpty()) {
+        self->m_error->setText(QStringLiteral("Houve um erro \n") + failure);
+        self->m_stack->setCurrentWidget(self->m_error);
+        co_return;
+    }
+    self->m_invoice = order;
+    if (self->m_saleNumber)
+        self->m_saleNumber->setText(QStringLiteral("N° Venda: ")
+            + StringFormater::toIdString(QString::number(order->id.value_or(0))));
+    self->m_totals->setOrder(*order);
+    if (self->m_payment)
+        self->m_payment->setOrder(*order);
+    if (self->m_discount)
+        self->m_discount->setOrder(*order);
+    self->m_customer->setOrder(*order);
+    self->m_paid->setOrder(*order);
+    self->m_stack->setCurrentWidget(self->m_body);
+}
+
+void FinishInvoiceContent::setupBindings(const QList<Titulo> &titles)
+{
+    KeyDispatcher *keys = KeyDispatcher::of(this);
+    keys->clear();
+    QPointer<FinishInvoiceContent> self(this);
+    QMap<Keyboard, KeyHandler> handlers;
+    handlers[Keyboard::exit] = [self] {
+        if (self)
+            self->closeWith(false);
+    };
+    handlers[Keyboard::enter] = [self] {
+        if (self)
+            self->applyEnterRule();
+    };
+    handlers[Keyboard::finishPayment] = [self] {
+        if (self)
+            self->closeWith(true);
+    };
+    handlers[Keyboard::selectDiscount] = [] {
+        if (QWidget *first = checkoutFields().discountFields[0])
+            first->setFocus();
+    };
+    handlers[Keyboard::changeCustomer] = [self] {
+        if (self)
+            detach(self->m_customer->onSelectCustomer());
+    };
+    bindKeys(*keys, fullKeyBindings(handlers));
+
+    m_boundTitles = titles;
+    const QList<Qt::Key> available = availableTitleKeys();
+    for (int i = 0; i < titles.size(); ++i) {
+        const std::optional<TitleKey> titleKey = titleKeyAt(i, available);
+        if (!titleKey)
+            break;
+        const bool modified = titleKey->modifiers != Qt::NoModifier;
+        keys->bind(titleKey->key, titleKey->modifiers, [self, i, modified] {
+            if (!self)
+                return;
+            self->m_debouncer.run([self, i, modified] {
+                if (self)
+                    self->chooseTitle(i, modified);
+            });
+        });
+    }
+}
+
+void FinishInvoiceContent::chooseTitle(int index, bool modified)
+{
+    if (index >= m_boundTitles.size())
+        return;
+    const Titulo title = m_boundTitles.at(index);
+    finishInvoiceNotifier().updateCurrentTitle(title);
+    qDebug().noquote() << (modified ? QStringLiteral("[yy]>>") : QStringLiteral("[xx]>>"))
+            + title.descricao.value_or(QString());
+    selectedTitle().setValue(title);
+}
+
+void FinishInvoiceContent::applyEnterRule()
+{
+    CheckoutFields &fields = checkoutFields();
+    if (fields.discountSelected) {
+        for (int i = 0; i < 4; ++i) {
+            QWidget *field = fields.discountFields[i];
+            if (!field || !field->hasFocus())
+                continue;
+            if (i == 3) {
+                fields.discountSelected = false;
+                field->clearFocus(); // sends the discount changes
+                setFocus();
+            } else if (QWidget *next = fields.discountFields[i + 1]) {
+                next->setFocus();
+            }
+            return;
+        }
+        return;
+    }
+    // Until this order's payments are on screen nothing is known of what remains.
+    if (!isReady())
+        return;
+    if (!getRemainValue().isZero()) {
+        QPointer<FinishInvoiceContent> self(this);
+        m_debouncer.run([self] {
+            if (self && self->m_invoice)
+                detach(onAddPayment(*self->m_invoice, self.data()));
+        });
+        return;
+    }
+    closeWith(true);
+}
+
+void FinishInvoiceContent::startFocusKeeper()
+{
+    m_focusTimer.setSingleShot(true);
+    m_focusTimer.setInterval(checkoutTimings().focusCheck);
+    connect(&m_focusTimer, &QTimer::timeout, this, [this] { detach(checkFocus()); });
+    QTimer::singleShot(checkoutTimings().focusStart, this, [this] {
+        setFocus();
+        m_focusTimer.start();
+    });
+}
+
+QCoro::Task<void> FinishInvoiceContent::checkFocus()
+{
+    QPointer<FinishInvoiceContent> self(this);
+    const Route *route = Route::of(this);
+    const bool focusInside = hasFocus() || isAncestorOf(QApplication::focusWidget());
+    const bool covered = route && !route->isCurrent();
+    if (!focusInside && !covered && !checkoutFields().discountSelected && !m_refocusing) {
+        m_refocusing = true;
+        m_focusTimer.start();
+        const int step = checkoutTimings().refocusStep;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(checkoutTimings().focusStart + step));
+        if (self)
+            self->clearFocus();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(step));
+        if (!self)
+            co_return;
+        self->m_refocusing = false;
+        self->setFocus();
+        if (QWidget *field = checkoutFields().paymentValueField)
+            field->setFocus();
+        co_return;
+    }
+    m_focusTimer.start();
+}
+
+} // namespace vn

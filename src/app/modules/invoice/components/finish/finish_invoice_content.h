@@ -1,0 +1,99 @@
+#pragma once
+
+#include "app/core/streams/debouncer.h"
+#include "app/modules/tables/models/table_model.h"
+#include "shared/models/orcamento.h"
+#include "shared/models/pagamento.h"
+#include "shared/money/decimal.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QStackedLayout;
+
+namespace vn {
+
+class AppButton;
+class AppTextAtom;
+class CustomerSection;
+class DiscountSection;
+class PaidSection;
+class PaymentSection;
+class SaleTotalsSection;
+
+// The checkout dialog's content for one slot: the payment entry on the left (not for a closed
+// slot), the totals, discounts, customer and paid list on the right. Everything comes from the
+// server: the order is loaded again after each change (paidNotifier) and every section starts
+// afresh from it.
+class FinishInvoiceContent : public QWidget
+{
+    Q_OBJECT
+public:
+    // `close` ends the dialog with true (bill), false or nothing.
+    FinishInvoiceContent(TableModel table, std::function<void(std::optional<bool>)> close,
+        QWidget *parent = nullptr);
+    ~FinishInvoiceContent() override;
+
+    const TableModel &table() const { return m_table; }
+    bool isClosedSlot() const;
+    const std::optional<Orcamento> &loadedInvoice() const { return m_invoice; }
+    // Whether the order and this order's payments have loaded (the Enter rule waits for both).
+    bool isReady() const;
+
+    // `getRemainValue`: the order's `valorLiquido` less the payments listed, at money decimals.
+    Decimal getRemainValue() const;
+    // Enter: moves through the discount fields, adds a payment, or bills when nothing remains.
+    void applyEnterRule();
+    void closeWith(std::optional<bool> result);
+
+    PaymentSection *paymentSection() const { return m_payment; }
+    DiscountSection *discountSection() const { return m_discount; }
+    CustomerSection *customerSection() const { return m_customer; }
+    PaidSection *paidSection() const { return m_paid; }
+    SaleTotalsSection *totalsSection() const { return m_totals; }
+    AppButton *cancelButton() const { return m_cancel; }
+    AppButton *billButton() const { return m_bill; }
+    // The text shown when the order could not be loaded ("Houve um erro \n…"), else empty.
+    QString errorText() const;
+
+signals:
+    // The order and its payments are on screen.
+    void ready();
+
+private:
+    QCoro::Task<void> reload();
+    void setupBindings(const QList<Titulo> &titles);
+    void chooseTitle(int index, bool modified);
+    void startFocusKeeper();
+    QCoro::Task<void> checkFocus();
+
+    TableModel m_table;
+    std::function<void(std::optional<bool>)> m_close;
+    std::optional<Orcamento> m_invoice;
+    QList<Titulo> m_boundTitles;
+    int m_generation = 0;
+    bool m_reloading = false;
+    VDebouncer m_debouncer;
+    QTimer m_focusTimer;
+    bool m_refocusing = false;
+
+    QStackedLayout *m_stack = nullptr;
+    QWidget *m_spinner = nullptr;
+    AppTextAtom *m_error = nullptr;
+    QWidget *m_body = nullptr;
+    AppTextAtom *m_saleNumber = nullptr;
+    PaymentSection *m_payment = nullptr;
+    DiscountSection *m_discount = nullptr;
+    CustomerSection *m_customer = nullptr;
+    PaidSection *m_paid = nullptr;
+    SaleTotalsSection *m_totals = nullptr;
+    AppButton *m_cancel = nullptr;
+    AppButton *m_bill = nullptr;
+};
+
+} // namespace vn

@@ -1,0 +1,64 @@
+#include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
+
+#include "app/modules/invoice/components/finish/checkout_timings.h"
+#include "app/modules/invoice/repository/invoice_repository.h"
+
+namespace vn {
+
+void FinishInvoiceNotifier::clearState()
+{
+    keypadTarget.clear();
+    currentTitle.reset();
+    paymentValue.reset();
+    emit changed();
+}
+
+void FinishInvoiceNotifier::updatePaymentValue(std::optional<Decimal> value)
+{
+    paymentValue = value;
+    emit changed();
+}
+
+void FinishInvoiceNotifier::updateCurrentTitle(std::optional<Titulo> title)
+{
+    currentTitle = std::move(title);
+    emit changed();
+}
+
+QCoro::Task<void> FinishInvoiceNotifier::removePayment(OrcamentoPag payment)
+{
+    co_await InvoiceRepository::removePayment(std::move(payment));
+    emit changed();
+}
+
+FinishInvoiceNotifier &finishInvoiceNotifier()
+{
+    static FinishInvoiceNotifier notifier;
+    return notifier;
+}
+
+void SelectedTitleNotifier::setValue(std::optional<Titulo> title)
+{
+    m_value = std::move(title);
+    emit changed();
+}
+
+SelectedTitleNotifier &selectedTitle()
+{
+    static SelectedTitleNotifier notifier;
+    return notifier;
+}
+
+CheckoutFields &checkoutFields()
+{
+    static CheckoutFields fields;
+    return fields;
+}
+
+CheckoutTimings &checkoutTimings()
+{
+    static CheckoutTimings timings;
+    return timings;
+}
+
+} // namespace vn

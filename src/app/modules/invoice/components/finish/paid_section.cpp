@@ -1,0 +1,233 @@
+#include "app/modules/invoice/components/finish/paid_section.h"
+
+#include "app/core/hotkeys/keyboard.h"
+#include "app/core/text/formats.h"
+#include "app/global_widgets/default_dialogs.h"
+#include "app/modules/invoice/components/finish/checkout_rules.h"
+#include "app/modules/invoice/components/finish/checkout_timings.h"
+#include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
+#include "app/modules/invoice/components/finish/loading_area.h"
+#include "app/modules/invoice/components/finish/paid_notifier.h"
+#include "app/modules/invoice/repository/invoice_repository.h"
+#include "app_design_system/modules/global/atoms/app_rounded_container.h"
+#include "app_design_system/modules/global/atoms/app_text_atom.h"
+#include "app_design_system/tokens/app_theme.h"
+#include "app_design_system/tokens/gen/assets.h"
+#include "shared/core/detach.h"
+
+#include <QCoro/QCoroTimer>
+#include <QHeaderView>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace vn {
+
+PaymentDataGridSource::PaymentDataGridSource(QObject *parent) : QAbstractTableModel(parent) { }
+
+void PaymentDataGridSource::setPayments(QList<OrcamentoPag> payments)
+{
+    beginResetModel();
+    m_payments = std::move(payments);
+    endResetModel();
+}
+
+QString PaymentDataGridSource::columnName(Column column)
+{
+    static const QString kNames[]
+        = { QStringLiteral("title"), QStringLiteral("expiration"), QStringLiteral("value") };
+    return kNames[column];
+}
+
+QString PaymentDataGridSource::cellText(const OrcamentoPag &payment, Column column)
+{
+    switch (column) {
+    case Title: {
+        const std::optional<QList<Titulo>> &titles = finishInvoiceNotifier().titles;
+        std::optional<QString> description;
+        if (titles) {
+            for (const Titulo &title : *titles) {
+                if (title.id == payment.tituloId) {
+                    description = title.descricao;
+                    break;
+                }
+            }
+        }
+        return (payment.tituloId ? QString::number(*payment.tituloId) : QStringLiteral("null"))
+            + QStringLiteral(" - ") + description.value_or(QStringLiteral("N/A"));
+    }
+    case Expiration:
+        return payment.vencimento ? StringFormater::toDate(*payment.vencimento) : QString();
+    case Value:
+        return payment.valorInformado
+            ? DoubleFormater::toMoney(amountOf(payment.valorInformado), QString())
+            : QString();
+    }
+    return QString();
+}
+
+int PaymentDataGridSource::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_payments.size());
+}
+
+int PaymentDataGridSource::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 3;
+}
+
+QVariant PaymentDataGridSource::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_payments.size())
+        return {};
+    const auto column = Column(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(m_payments[index.row()], column);
+    case Qt::FontRole: {
+        QFont font = currentTheme().textTheme.bodyLarge.font();
+        font.setPixelSize(17);
+        font.setWeight(QFont::Medium);
+        return font;
+    }
+    case Qt::DecorationRole:
+        if (column == Title)
+            return Assets::icons::cancel.icon(QColor(0xFC, 0x2E, 0x2E));
+        return {};
+    case Qt::UserRole:
+        return columnName(column);
+    default:
+        return {};
+    }
+}
+
+QVariant PaymentDataGridSource::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const QString kHeaders[]
+        = { QStringLiteral("Titulo"), QStringLiteral("Venc."), QStringLiteral("Valor") };
+    return section >= 0 && section < 3 ? QVariant(kHeaders[section]) : QVariant();
+}
+
+PaidSection::PaidSection(QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_heading = new AppTextAtom({ .text = QStringLiteral("Pagamentos (")
+                                        + key(Keyboard::selectPayments) + QStringLiteral(")"),
+                                    .style = currentTheme().textTheme.titleMedium },
+        this);
+    column->addWidget(m_heading);
+
+    m_source = new PaymentDataGridSource(this);
+    m_grid = new QTableView;
+    m_grid->setModel(m_source);
+    m_grid->setShowGrid(false);
+    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setTextElideMode(Qt::ElideRight);
+    m_grid->setFrameShape(QFrame::NoFrame);
+    m_grid->setIconSize(QSize(18, 18));
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(40);
+    QHeaderView *header = m_grid->horizontalHeader();
+    header->setSectionResizeMode(PaymentDataGridSource::Title, QHeaderView::Stretch);
+    header->setSectionResizeMode(PaymentDataGridSource::Expiration, QHeaderView::Fixed);
+    header->resizeSection(PaymentDataGridSource::Expiration, 110);
+    header->setSectionResizeMode(PaymentDataGridSource::Value, QHeaderView::ResizeToContents);
+    header->setMinimumSectionSize(110);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setHighlightSections(false);
+    connect(m_grid, &QTableView::clicked, this,
+        [this](const QModelIndex &index) { detach(onRemovePayment(index.row())); });
+
+    auto *panel = new AppRoundedContainer(m_grid, { .radius = 8 });
+    m_area = new LoadingArea(panel, this);
+    column->addWidget(m_area, 1);
+}
+
+void PaidSection::setOrder(const Orcamento &order)
+{
+    m_order = order;
+    reload();
+}
+
+void PaidSection::reload()
+{
+    detach(load(++m_generation));
+}
+
+QCoro::Task<void> PaidSection::load(int generation)
+{
+    QPointer<PaidSection> self(this);
+    m_loaded = false;
+    if (m_source->payments().isEmpty())
+        m_area->showLoading();
+    const Orcamento order = m_order;
+    try {
+        const QList<OrcamentoPag> payments = co_await InvoiceRepository::getInvoicePayments(order);
+        if (!self || generation != self->m_generation)
+            co_return;
+        PaidNotifier &paid = paidNotifier();
+        paid.payments = payments;
+        paid.orderId = order.id;
+        self->m_source->setPayments(payments);
+        self->m_area->showContent();
+        self->m_loaded = true;
+        emit self->paymentsLoaded();
+    } catch (...) {
+        if (self && generation == self->m_generation)
+            self->m_area->showError(ErrorDetails(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> PaidSection::onRemovePayment(int row)
+{
+    QPointer<PaidSection> self(this);
+    if (m_order.situacao == 2) {
+        co_await kShowOverlaySnackBar(this, QStringLiteral("Venda faturada, reabra para editar"));
+        co_return;
+    }
+    if (row < 0 || row >= m_source->payments().size())
+        co_return;
+    const OrcamentoPag payment = m_source->payments().at(row);
+    auto refusal = std::make_shared<std::optional<QString>>();
+    const std::function<QCoro::Task<bool>()> remove = [payment, refusal]() -> QCoro::Task<bool> {
+        try {
+            co_await finishInvoiceNotifier().removePayment(payment);
+        } catch (...) {
+            *refusal = refusalOf(std::current_exception());
+            throw;
+        }
+        co_return true;
+    };
+    co_await kShowAppAsyncConfirmation<bool>(remove,
+        QStringLiteral("Remover pagamento de ")
+            + DoubleFormater::toMoney(amountOf(payment.valorPago)) + QStringLiteral("?"),
+        QStringLiteral("Remover Pagamento"), 2.0 / 3.0);
+    if (*refusal && self)
+        detach(kShowOverlaySnackBar(self, removeAll(**refusal, u"show-")));
+    co_await QCoro::sleepFor(std::chrono::milliseconds(checkoutTimings().removalReload));
+    paidNotifier().notify();
+}
+
+QCoro::Task<void> showPaymentHistory(Orcamento order)
+{
+    auto *section = new PaidSection;
+    section->setOrder(order);
+    ConfirmationDialogOptions<bool> options;
+    options.contentWidget = section;
+    options.expandContentWidget = true;
+    options.hasConfirmAction = false;
+    options.hasCancelAction = false;
+    options.widthRatio = 2.0 / 3.0;
+    options.heightRatio = 10.0 / 13.0;
+    co_await kShowConfirmationDialogWithReturn<bool>(
+        QStringLiteral("Histórico de Pagamentos"), std::move(options));
+}
+
+} // namespace vn

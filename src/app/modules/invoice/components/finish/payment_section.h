@@ -1,0 +1,73 @@
+#pragma once
+
+#include "shared/models/orcamento.h"
+#include "shared/models/pagamento.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+namespace vn {
+
+class AppCheckboxButton;
+class AppKeyboard;
+class AppTextfieldAtom;
+class LoadingArea;
+
+// The checkout's left column: the payment titles as buttons, the value of the next payment with
+// its quick buttons and keypad, and "Inserir Pagamento". setOrder() starts it afresh for each
+// order the dialog loads: the field shows what is left, the titles are asked again.
+class PaymentSection : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PaymentSection(QWidget *parent = nullptr);
+
+    void setOrder(const Orcamento &order);
+    const Orcamento &order() const { return m_order; }
+
+    // The controls' actions.
+    void onClear();
+    void onRemain();
+    void onHalf();
+    void onSelectField();
+    void onSelectTitle(const Titulo &title);
+
+    AppTextfieldAtom *valueField() const { return m_valueField; }
+    QList<AppCheckboxButton *> titleButtons() const { return m_titleButtons; }
+    QWidget *clearButton() const { return m_clear; }
+    QWidget *remainButton() const { return m_remain; }
+    QWidget *halfButton() const { return m_half; }
+    QWidget *addButton() const { return m_add; }
+    AppKeyboard *keypad() const { return m_keypad; }
+
+signals:
+    // The titles as loaded for this order (the dialog binds their keys).
+    void titlesLoaded(const QList<Titulo> &titles);
+
+private:
+    QCoro::Task<void> loadTitles(int generation);
+    void showTitles(const QList<Titulo> &titles);
+    void markChosenTitle();
+
+    Orcamento m_order;
+    int m_generation = 0;
+    LoadingArea *m_titleArea;
+    QWidget *m_titleBox;
+    QList<AppCheckboxButton *> m_titleButtons;
+    QList<Titulo> m_shownTitles;
+    AppTextfieldAtom *m_valueField;
+    QWidget *m_clear;
+    QWidget *m_remain;
+    QWidget *m_half;
+    AppKeyboard *m_keypad;
+    QWidget *m_add;
+};
+
+// `onAddPayment`: adds the next payment (the chosen title, the value the payment field shows) to
+// the order, or refuses it with a message over `context`. After success the checkout reloads
+// and the title and value are cleared.
+QCoro::Task<void> onAddPayment(Orcamento order, QPointer<QWidget> context);
+
+} // namespace vn

@@ -612,9 +612,9 @@ private slots:
                 .situacaoBloqueio = 2 });
         FinishInvoiceContent *c = open(table);
         QVERIFY(c);
-        QVERIFY(!c->paymentSection());
-        QVERIFY(!c->discountSection());
-        QVERIFY(!c->billButton());
+        QVERIFY(!c->paymentSection()->isVisibleTo(c));
+        QVERIFY(!c->discountSection()->isVisibleTo(c));
+        QVERIFY(!c->billButton()->isVisibleTo(c));
         QCOMPARE(c->cancelButton()->label(), u"ESC - Fechar"_s);
         QCOMPARE(c->customerSection()->heading(), u"Cliente "_s);
         QWidget *panel = test::topPanel(m_root->navigator());

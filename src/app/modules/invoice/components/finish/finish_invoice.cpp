@@ -140,10 +140,10 @@ QCoro::Task<void> onFinish(TableModel table)
         if (*route && (*route)->isActive())
             (*route)->navigator()->remove(*route, result ? std::any(*result) : std::any());
     };
-    auto *content = new FinishInvoiceContent(table, close);
+    QPointer<FinishInvoiceContent> content = FinishInvoiceContent::take(table, close);
     auto loaded = std::make_shared<std::optional<Orcamento>>();
-    QObject::connect(content, &FinishInvoiceContent::ready, content,
-        [loaded, content] { *loaded = content->loadedInvoice(); });
+    const QMetaObject::Connection onReady = QObject::connect(content, &FinishInvoiceContent::ready,
+        content, [loaded, content] { *loaded = content->loadedInvoice(); });
 
     ConfirmationSetup setup;
     setup.hasTitle = false;
@@ -170,6 +170,12 @@ QCoro::Task<void> onFinish(TableModel table)
     *route = openConfirmationDialog(std::move(setup), "onFinish");
     if (!*route)
         co_return;
+    // However the dialog closes, the content leaves it before it goes, for the next checkout.
+    QObject::connect(*route, &Route::completed, content, [content, onReady] {
+        QObject::disconnect(onReady);
+        if (content)
+            content->release();
+    });
     const std::optional<bool> result = co_await Navigator::resultOf<bool>(*route);
     if (result.value_or(false))
         co_await bill(table, *loaded);

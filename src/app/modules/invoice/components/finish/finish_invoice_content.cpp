@@ -31,15 +31,19 @@
 
 namespace vn {
 
-FinishInvoiceContent::FinishInvoiceContent(
-    TableModel table, std::function<void(std::optional<bool>)> close, QWidget *parent)
-    : QWidget(parent),
-      m_table(std::move(table)),
-      m_close(std::move(close)),
-      m_debouncer(checkoutTimings().debounce)
+FinishInvoiceContent *FinishInvoiceContent::take(TableModel table, Close close)
+{
+    static QPointer<FinishInvoiceContent> kept;
+    if (!kept || kept->isActive())
+        kept = new FinishInvoiceContent;
+    kept->start(std::move(table), std::move(close));
+    return kept;
+}
+
+FinishInvoiceContent::FinishInvoiceContent(QWidget *parent)
+    : QWidget(parent), m_debouncer(checkoutTimings().debounce)
 {
     setFocusPolicy(Qt::StrongFocus);
-    const bool closed = isClosedSlot();
 
     m_stack = new QStackedLayout(this);
     m_spinner = new QWidget;
@@ -53,35 +57,33 @@ FinishInvoiceContent::FinishInvoiceContent(
     auto *columns = new QHBoxLayout(m_body);
     columns->setContentsMargins(16, 16, 16, 16);
     columns->setSpacing(16);
-    if (!closed) {
-        auto *left = new QWidget;
-        auto *leftColumn = new QVBoxLayout(left);
-        leftColumn->setContentsMargins(0, 0, 0, 0);
-        leftColumn->setSpacing(10);
-        m_saleNumber
-            = new AppTextAtom({ .text = QString(), .style = currentTheme().textTheme.titleLarge });
-        leftColumn->addWidget(m_saleNumber);
-        leftColumn->addWidget(new AppDashDivider({}));
-        m_payment = new PaymentSection;
-        leftColumn->addWidget(m_payment, 1);
-        auto *panel = new AppRoundedContainer(left,
-            { .color
-                = currentTheme().isDark() ? QColor(0x29, 0x29, 0x29) : QColor(0xF2, 0xF2, 0xF2),
-                .padding = QMargins(16, 16, 16, 16) });
-        columns->addWidget(panel, 3);
-        connect(m_payment, &PaymentSection::titlesLoaded, this,
-            [this](const QList<Titulo> &titles) { setupBindings(titles); });
-    }
+    auto *left = new QWidget;
+    auto *leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(10);
+    m_saleNumber
+        = new AppTextAtom({ .text = QString(), .style = currentTheme().textTheme.titleLarge });
+    leftColumn->addWidget(m_saleNumber);
+    leftColumn->addWidget(new AppDashDivider({}));
+    m_payment = new PaymentSection;
+    leftColumn->addWidget(m_payment, 1);
+    m_left = new AppRoundedContainer(left,
+        { .color = currentTheme().isDark() ? QColor(0x29, 0x29, 0x29) : QColor(0xF2, 0xF2, 0xF2),
+            .padding = QMargins(16, 16, 16, 16) });
+    columns->addWidget(m_left, 3);
+    connect(m_payment, &PaymentSection::titlesLoaded, this, [this](const QList<Titulo> &titles) {
+        if (m_active)
+            setupBindings(titles);
+    });
+
     auto *right = new QWidget;
     auto *rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(14);
     m_totals = new SaleTotalsSection;
     rightColumn->addWidget(m_totals);
-    if (!closed) {
-        m_discount = new DiscountSection;
-        rightColumn->addWidget(m_discount);
-    }
+    m_discount = new DiscountSection;
+    rightColumn->addWidget(m_discount);
     m_customer = new CustomerSection;
     rightColumn->addWidget(m_customer);
     m_paid = new PaidSection;
@@ -95,35 +97,74 @@ FinishInvoiceContent::FinishInvoiceContent(
     buttons->setSpacing(10);
     buttons->addStretch();
     QPointer<FinishInvoiceContent> self(this);
-    m_cancel = new AppButton({ .onTap =
-                                   [self] {
-                                       if (self)
-                                           self->closeWith(std::nullopt);
-                                   },
-        .keyboard = Keyboard::exit,
-        .text = closed ? QStringLiteral("Fechar") : QStringLiteral("Cancelar"),
-        .color = QColor(0xFC, 0x2E, 0x2E) });
-    buttons->addWidget(m_cancel);
-    if (!closed) {
-        m_bill = new AppButton({ .onTap =
-                                     [self] {
-                                         if (self)
-                                             self->closeWith(true);
-                                     },
-            .keyboard = Keyboard::finishPayment,
-            .text = QStringLiteral("Faturar"),
-            .color = QColor(0x2D, 0x6A, 0x4F) });
-        buttons->addWidget(m_bill);
+    // "Cancelar", or "Fechar" for a closed slot.
+    for (const bool closed : { false, true }) {
+        auto *button = new AppButton({ .onTap =
+                                           [self] {
+                                               if (self)
+                                                   self->closeWith(std::nullopt);
+                                           },
+            .keyboard = Keyboard::exit,
+            .text = closed ? QStringLiteral("Fechar") : QStringLiteral("Cancelar"),
+            .color = QColor(0xFC, 0x2E, 0x2E) });
+        buttons->addWidget(button);
+        (closed ? m_closeButton : m_cancel) = button;
     }
+    m_bill = new AppButton({ .onTap =
+                                 [self] {
+                                     if (self)
+                                         self->closeWith(true);
+                                 },
+        .keyboard = Keyboard::finishPayment,
+        .text = QStringLiteral("Faturar"),
+        .color = QColor(0x2D, 0x6A, 0x4F) });
+    buttons->addWidget(m_bill);
     rightColumn->addLayout(buttons);
     columns->addWidget(right, 3);
     m_stack->addWidget(m_body);
-    m_stack->setCurrentWidget(m_spinner);
 
+    m_focusTimer.setSingleShot(true);
+    connect(&m_focusTimer, &QTimer::timeout, this, [this] { detach(checkFocus()); });
+    connect(&paidNotifier(), &PaidNotifier::changed, this, [this] {
+        if (m_active)
+            detach(reload());
+    });
+}
+
+void FinishInvoiceContent::start(TableModel table, Close close)
+{
+    m_table = std::move(table);
+    m_close = std::move(close);
+    m_active = true;
+    ++m_session;
+    m_invoice.reset();
+    m_refocusing = false;
+    const bool closed = isClosedSlot();
+    m_left->setVisible(!closed);
+    m_discount->setVisible(!closed);
+    m_bill->setVisible(!closed);
+    m_cancel->setVisible(!closed);
+    m_closeButton->setVisible(closed);
+    m_stack->setCurrentWidget(m_spinner);
     setupBindings(finishInvoiceNotifier().titles.value_or(QList<Titulo>()));
-    connect(&paidNotifier(), &PaidNotifier::changed, this, [this] { detach(reload()); });
     detach(reload());
     startFocusKeeper();
+}
+
+void FinishInvoiceContent::release()
+{
+    m_active = false;
+    ++m_generation;
+    m_focusTimer.stop();
+    m_close = {};
+    KeyDispatcher::of(this)->clear();
+    checkoutFields().discountSelected = false;
+    // Parked under a widget that is never shown, not made a window of its own. Not hidden
+    // itself: it shows again with the next dialog that takes it.
+    static QPointer<QWidget> parking;
+    if (!parking)
+        parking = new QWidget;
+    setParent(parking);
 }
 
 FinishInvoiceContent::~FinishInvoiceContent()
@@ -156,7 +197,7 @@ Decimal FinishInvoiceContent::getRemainValue() const
 
 void FinishInvoiceContent::closeWith(std::optional<bool> result)
 {
-    if (m_close)
+    if (m_active && m_close)
         m_close(result);
 }
 
@@ -184,14 +225,13 @@ QCoro::Task<void> FinishInvoiceContent::reload()
         co_return;
     }
     self->m_invoice = order;
-    if (self->m_saleNumber)
-        self->m_saleNumber->setText(QStringLiteral("N° Venda: ")
-            + StringFormater::toIdString(QString::number(order->id.value_or(0))));
+    self->m_saleNumber->setText(QStringLiteral("N° Venda: ")
+        + StringFormater::toIdString(QString::number(order->id.value_or(0))));
     self->m_totals->setOrder(*order);
-    if (self->m_payment)
+    if (!self->isClosedSlot()) {
         self->m_payment->setOrder(*order);
-    if (self->m_discount)
         self->m_discount->setOrder(*order);
+    }
     self->m_customer->setOrder(*order);
     self->m_paid->setOrder(*order);
     self->m_stack->setCurrentWidget(self->m_body);
@@ -236,7 +276,7 @@ void FinishInvoiceContent::setupBindings(const QList<Titulo> &titles)
             if (!self)
                 return;
             self->m_debouncer.run([self, i, modified] {
-                if (self)
+                if (self && self->m_active)
                     self->chooseTitle(i, modified);
             });
         });
@@ -279,7 +319,7 @@ void FinishInvoiceContent::applyEnterRule()
     if (!getRemainValue().isZero()) {
         QPointer<FinishInvoiceContent> self(this);
         m_debouncer.run([self] {
-            if (self && self->m_invoice)
+            if (self && self->m_active && self->m_invoice)
                 detach(onAddPayment(*self->m_invoice, self.data()));
         });
         return;
@@ -289,10 +329,11 @@ void FinishInvoiceContent::applyEnterRule()
 
 void FinishInvoiceContent::startFocusKeeper()
 {
-    m_focusTimer.setSingleShot(true);
     m_focusTimer.setInterval(checkoutTimings().focusCheck);
-    connect(&m_focusTimer, &QTimer::timeout, this, [this] { detach(checkFocus()); });
-    QTimer::singleShot(checkoutTimings().focusStart, this, [this] {
+    const int session = m_session;
+    QTimer::singleShot(checkoutTimings().focusStart, this, [this, session] {
+        if (!m_active || session != m_session)
+            return;
         setFocus();
         m_focusTimer.start();
     });
@@ -300,6 +341,8 @@ void FinishInvoiceContent::startFocusKeeper()
 
 QCoro::Task<void> FinishInvoiceContent::checkFocus()
 {
+    if (!m_active)
+        co_return;
     QPointer<FinishInvoiceContent> self(this);
     const Route *route = Route::of(this);
     const bool focusInside = hasFocus() || isAncestorOf(QApplication::focusWidget());
@@ -309,10 +352,10 @@ QCoro::Task<void> FinishInvoiceContent::checkFocus()
         m_focusTimer.start();
         const int step = checkoutTimings().refocusStep;
         co_await QCoro::sleepFor(std::chrono::milliseconds(checkoutTimings().focusStart + step));
-        if (self)
+        if (self && self->m_active)
             self->clearFocus();
         co_await QCoro::sleepFor(std::chrono::milliseconds(step));
-        if (!self)
+        if (!self || !self->m_active)
             co_return;
         self->m_refocusing = false;
         self->setFocus();

@@ -29,15 +29,28 @@ class SaleTotalsSection;
 // The checkout dialog's content for one slot: the payment entry on the left (not for a closed
 // slot), the totals, discounts, customer and paid list on the right. Everything comes from the
 // server: the order is loaded again after each change (paidNotifier) and every section starts
-// afresh from it.
+// afresh from it. One content serves every checkout of the run (take()): it is updated for each
+// slot, not built again.
 class FinishInvoiceContent : public QWidget
 {
     Q_OBJECT
 public:
     // `close` ends the dialog with true (bill), false or nothing.
-    FinishInvoiceContent(TableModel table, std::function<void(std::optional<bool>)> close,
-        QWidget *parent = nullptr);
+    using Close = std::function<void(std::optional<bool>)>;
+
+    // The content for a checkout of `table`, started: the one kept from an earlier checkout when
+    // it is free, else a new one. It leaves the dialog when that closes (release()).
+    static FinishInvoiceContent *take(TableModel table, Close close);
+
+    explicit FinishInvoiceContent(QWidget *parent = nullptr);
     ~FinishInvoiceContent() override;
+
+    // Starts the checkout of `table`: the order is loaded and the keys bound.
+    void start(TableModel table, Close close);
+    // Ends this checkout: nothing runs any more until the next start(); the content leaves its
+    // dialog, hidden, for the next checkout.
+    void release();
+    bool isActive() const { return m_active; }
 
     const TableModel &table() const { return m_table; }
     bool isClosedSlot() const;
@@ -56,7 +69,8 @@ public:
     CustomerSection *customerSection() const { return m_customer; }
     PaidSection *paidSection() const { return m_paid; }
     SaleTotalsSection *totalsSection() const { return m_totals; }
-    AppButton *cancelButton() const { return m_cancel; }
+    // "Cancelar", or "Fechar" for a closed slot.
+    AppButton *cancelButton() const { return isClosedSlot() ? m_closeButton : m_cancel; }
     AppButton *billButton() const { return m_bill; }
     // The text shown when the order could not be loaded ("Houve um erro \n…"), else empty.
     QString errorText() const;
@@ -73,7 +87,9 @@ private:
     QCoro::Task<void> checkFocus();
 
     TableModel m_table;
-    std::function<void(std::optional<bool>)> m_close;
+    Close m_close;
+    bool m_active = false;
+    int m_session = 0; // one for each start()
     std::optional<Orcamento> m_invoice;
     QList<Titulo> m_boundTitles;
     int m_generation = 0;
@@ -92,7 +108,9 @@ private:
     CustomerSection *m_customer = nullptr;
     PaidSection *m_paid = nullptr;
     SaleTotalsSection *m_totals = nullptr;
+    QWidget *m_left = nullptr;
     AppButton *m_cancel = nullptr;
+    AppButton *m_closeButton = nullptr;
     AppButton *m_bill = nullptr;
 };
 

@@ -1,0 +1,268 @@
+// The checkout of an order with 50 items and 5 payments against the loopback back-office:
+//   - opening it (titles, order, payments, titles again) until the dialog is drawn with its
+//     totals, beside the same four requests made with the HTTP client alone;
+//   - adding a payment until the dialog is drawn again (the payment, the order, its payments and
+//     the titles), beside those four requests alone.
+// Targets: the dialog adds at most 30 ms to opening and 16 ms to a payment over its requests.
+
+#include "app/core/navigation/navigator.h"
+#include "app/core/startup/app_widget.h"
+#include "app/core/startup/portuguese_locale.h"
+#include "app/core/startup/service_registry.h"
+#include "app/core/storage/memory.h"
+#include "app/core/theme/theme_provider.h"
+#include "app/modules/invoice/components/finish/checkout_timings.h"
+#include "app/modules/invoice/components/finish/finish_invoice.h"
+#include "app/modules/invoice/components/finish/finish_invoice_content.h"
+#include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
+#include "app/modules/invoice/components/finish/payment_section.h"
+#include "app_design_system/tokens/app_fonts.h"
+#include "shared/core/detach.h"
+#include "shared/data/app_client_provider.h"
+#include "support/order_seed.h"
+#include "support/server_access_fixture.h"
+#include "support/sync_wait.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QtTest>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using namespace vn;
+
+namespace {
+
+struct World
+{
+    std::unique_ptr<test::ServerAccessFixture> server;
+    std::unique_ptr<AppWidget> root;
+    TableModel slot;
+    qint64 orderId = 0;
+};
+
+World &world()
+{
+    static World w;
+    return w;
+}
+
+std::map<std::string, double> &millisecondsPerRun()
+{
+    static std::map<std::string, double> m;
+    return m;
+}
+
+void keep(const std::string &name, benchmark::State &state, double totalMs)
+{
+    if (state.iterations() > 0)
+        millisecondsPerRun()[name] = totalMs / double(state.iterations());
+}
+
+FinishInvoiceContent *openContent()
+{
+    QWidget *panel
+        = world().root->navigator()->top() ? world().root->navigator()->top()->widget() : nullptr;
+    return panel ? panel->findChild<FinishInvoiceContent *>() : nullptr;
+}
+
+// Runs the event loop until `done` holds, looking every millisecond (QTest::qWaitFor sleeps 10 ms
+// between its looks, which would be measured too).
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, [&loop] { loop.exit(1); });
+    look.start();
+    return loop.exec() == 0;
+}
+
+bool waitReady()
+{
+    return waitFor([] {
+        FinishInvoiceContent *c = openContent();
+        return c && c->isReady();
+    });
+}
+
+void setUp()
+{
+    World &w = world();
+    w.server = std::make_unique<test::ServerAccessFixture>();
+    test::syncWait(Memory1::write(Keys::companyId, qint64(1)));
+    test::syncWait(Memory1::write(Keys::employeeId, qint64(7)));
+    test::OrderSeed seed { .numeroMesa = 40 };
+    for (int i = 0; i < 50; ++i)
+        seed.items.append({ 4.5 + i % 7, 1 + i % 3 });
+    for (qint64 t = 1; t <= 5; ++t)
+        seed.payments.append({ t, 10 });
+    w.orderId = test::seedOrder(w.server->server().state(), seed);
+    w.slot = TableModel::free(40, kTableType);
+    w.slot.status = TableStatus::busy;
+    w.slot.invoice = Orcamento { .id = w.orderId, .situacao = 1, .tipoPedido = kTableType };
+    w.root = std::make_unique<AppWidget>(true);
+    w.root->resize(1600, 900);
+    w.root->show();
+    if (!QTest::qWaitForWindowExposed(w.root.get()))
+        std::fprintf(stderr, "the window was not exposed\n");
+    checkoutTimings().focusStart = 100000; // no focus keeper in the measured span
+}
+
+void closeDialog()
+{
+    while (world().root->navigator()->depth() > 1)
+        world().root->navigator()->pop();
+    QTest::qWait(5);
+}
+
+void openCheckout(benchmark::State &state)
+{
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        detach(onFinish(world().slot));
+        if (!waitReady()) {
+            state.SkipWithError("the checkout did not load");
+            break;
+        }
+        world().root->repaint();
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000);
+        total += ms;
+        closeDialog();
+    }
+    keep("open", state, total);
+}
+BENCHMARK(openCheckout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// The same requests, one after the other, with the HTTP client alone.
+void openRequestsAlone(benchmark::State &state)
+{
+    const auto client = ServiceRegistry::instance().get<AppClientProvider>();
+    const QString order = QStringLiteral("/vendas/venda/%1").arg(world().orderId);
+    const QString lookup = QStringLiteral("/vendas/venda?TipoPedido=5&NumeroMesa=40&Situacao=1");
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        test::syncWait(client->get(QStringLiteral("/financeiro/titulo"), QStringLiteral("data")));
+        test::syncWait(client->get(lookup, QStringLiteral("data")));
+        test::syncWait(client->get(order + QStringLiteral("/pagamento"), QStringLiteral("data")));
+        test::syncWait(client->get(QStringLiteral("/financeiro/titulo"), QStringLiteral("data")));
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000);
+        total += ms;
+    }
+    keep("openAlone", state, total);
+}
+BENCHMARK(openRequestsAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void addPayment(benchmark::State &state)
+{
+    detach(onFinish(world().slot));
+    if (!waitReady()) {
+        state.SkipWithError("the checkout did not load");
+        return;
+    }
+    backoffice::State &server = world().server->server().state();
+    double total = 0;
+    for (auto _ : state) {
+        FinishInvoiceContent *c = openContent();
+        finishInvoiceNotifier().updateCurrentTitle(Titulo { .id = 1 });
+        checkoutFields().paymentValueController.setText(QStringLiteral("1,00"));
+        QElapsedTimer clock;
+        clock.start();
+        detach(onAddPayment(*c->loadedInvoice(), c));
+        // Ready again once the new payment is on screen.
+        const bool shown = waitFor([] {
+            FinishInvoiceContent *now = openContent();
+            return now && now->isReady() && finishInvoiceNotifier().currentTitle == std::nullopt;
+        });
+        if (!shown) {
+            state.SkipWithError("the payment did not show");
+            break;
+        }
+        world().root->repaint();
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000);
+        total += ms;
+        server.pagamentos.erase(server.pagamentos.end() - 1);
+        server.recompute(*server.orcamento(world().orderId));
+    }
+    keep("payment", state, total);
+    closeDialog();
+}
+BENCHMARK(addPayment)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void paymentRequestsAlone(benchmark::State &state)
+{
+    const auto client = ServiceRegistry::instance().get<AppClientProvider>();
+    const QString order = QStringLiteral("/vendas/venda/%1").arg(world().orderId);
+    const QString lookup = QStringLiteral("/vendas/venda?TipoPedido=5&NumeroMesa=40&Situacao=1");
+    backoffice::State &server = world().server->server().state();
+    const vn::Json body { { "vencimento", "2024-05-17" }, { "valorPago", 1.0 },
+        { "valorInformado", 1.0 }, { "tituloId", 1 }, { "funcionarioId", 7 },
+        { "orcamentoId", world().orderId }, { "planoPagamentoId", 1 } };
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        test::syncWait(client->post(
+            order + QStringLiteral("/pagamento"), body, QStringLiteral("data"), false));
+        test::syncWait(client->get(lookup, QStringLiteral("data")));
+        test::syncWait(client->get(order + QStringLiteral("/pagamento"), QStringLiteral("data")));
+        test::syncWait(client->get(QStringLiteral("/financeiro/titulo"), QStringLiteral("data")));
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000);
+        total += ms;
+        server.pagamentos.erase(server.pagamentos.end() - 1);
+        server.recompute(*server.orcamento(world().orderId));
+    }
+    keep("paymentAlone", state, total);
+}
+BENCHMARK(paymentRequestsAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    installPortugueseLocale(app);
+    loadFonts();
+    applyThemeMode(ThemeMode::Light);
+    setUp();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    auto over = [](const char *label, const char *dialog, const char *alone, double target) {
+        const double a = millisecondsPerRun()[dialog];
+        const double b = millisecondsPerRun()[alone];
+        if (a > 0 && b > 0)
+            std::printf("%s: %.1f ms beside %.1f ms of requests alone: +%.1f ms (target %.0f ms "
+                        "or less)\n",
+                label, a, b, a - b, target);
+    };
+    over("checkout drawn with its totals", "open", "openAlone", 30);
+    over("payment added, checkout drawn again", "payment", "paymentAlone", 16);
+    benchmark::Shutdown();
+    world() = World();
+    return 0;
+}

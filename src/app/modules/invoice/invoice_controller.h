@@ -111,6 +111,20 @@ public:
     // ---- reopen, cancel and close: finishConfirmation, onReopen, the cancel entry
     //      (invoice_controller_close.cpp) ----
 
+    // Puts a closed, closing or billed order back in progress (the "ESTVENDA" release and a
+    // question unless forced), under the spinner; the slot then shows busy.
+    static QCoro::Task<void> onReopen(TableModel table, bool forceIgnoreConfirmation = false);
+    // The cancel steps under the "LIBEXCORCAMENTO" release: a question, or a manager's password;
+    // a closing slot is reopened first; a billed order is cancelled before it is deleted. False
+    // when the question was declined. Failures reach the caller.
+    static QCoro::Task<bool> onCancel(TableModel table);
+    // The cancel key and the sent list's cancel button: onCancel under the spinner, then a fresh
+    // counter sale, or the order page is left.
+    static QCoro::Task<void> onCancelInvoice(TableModel table);
+    // Closes the slot (asking first unless `ignoreConfirmation` or the setting says not to) and
+    // opens the checkout when the employee may bill; a billed order shows its payments instead.
+    static QCoro::Task<void> finishConfirmation(TableModel table, bool ignoreConfirmation = false);
+
     // ---- parked counter orders: onOpenInvoices, onOpenWaitInvoice
     //      (invoice_controller_parked.cpp) ----
 

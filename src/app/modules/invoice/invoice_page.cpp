@@ -167,6 +167,22 @@ QMap<Keyboard, KeyHandler> InvoicePage::hotKeyHandlers()
         if (self)
             InvoiceController::onConfirmProducts(self->slotOnScreen(), true);
     };
+    h[Keyboard::directFinish] = [self] {
+        if (self)
+            detach(InvoiceController::finishConfirmation(self->slotOnScreen(), true));
+    };
+    h[Keyboard::cancelInvoice] = [self] {
+        if (self)
+            detach(InvoiceController::onCancelInvoice(self->slotOnScreen()));
+    };
+    h[Keyboard::finishInvoice] = [self] {
+        if (self)
+            detach(InvoiceController::finishConfirmation(self->slotOnScreen()));
+    };
+    h[Keyboard::reOpenInvoice] = [self] {
+        if (self)
+            detach(InvoiceController::onReopen(self->slotOnScreen()));
+    };
     return h;
 }
 

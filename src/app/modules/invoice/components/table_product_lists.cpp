@@ -10,8 +10,8 @@
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/svg_icon_view.h"
-#include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
 #include "app_design_system/modules/global/atoms/theme_listener.h"
+#include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/detach.h"
@@ -150,11 +150,11 @@ TableHistoryProducts::TableHistoryProducts(TableModel table, bool historyOnly, Q
     m_totalText->setObjectName(QStringLiteral("totalText"));
     finishRow->addWidget(m_finishText, 1);
     finishRow->addWidget(m_totalText, 1);
-    // The finish confirmation of the slot is bound here (setOnPressed).
     m_finish = new AppElevatedButtonAtom(
         AppElevatedButtonAtom::Params { .child = finishContent, .padding = QMargins(12, 6, 12, 6) },
         m_bar);
     m_finish->setObjectName(QStringLiteral("finishButton"));
+    m_finish->setOnPressed([this] { detach(InvoiceController::finishConfirmation(m_table)); });
     bar->addWidget(m_finish, 3);
     if (!m_historyOnly) {
         auto *cancelContent = new QWidget;
@@ -172,12 +172,12 @@ TableHistoryProducts::TableHistoryProducts(TableModel table, bool historyOnly, Q
         m_cancelIcon = icon;
         cancelColumn->addWidget(m_cancelText, 1);
         cancelColumn->addWidget(icon, 0, Qt::AlignHCenter);
-        // The cancel entry of the slot is bound here (setOnPressed).
         auto *cancel = new AppElevatedButtonAtom(
             AppElevatedButtonAtom::Params {
                 .child = cancelContent, .color = kCancelRed, .padding = QMargins(4, 4, 4, 4) },
             m_bar);
         cancel->setObjectName(QStringLiteral("cancelButton"));
+        cancel->setOnPressed([this] { detach(InvoiceController::onCancelInvoice(m_table)); });
         m_cancel = cancel;
         bar->addWidget(m_cancel, 1);
     }

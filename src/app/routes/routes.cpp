@@ -1,6 +1,8 @@
 #include "app/routes/routes.h"
 
 #include "app/modules/configuration/configuration_page.h"
+#include "app/modules/initial/initial_page.h"
+#include "app/modules/login/login_page.h"
 #include "app/routes/vpages.h"
 
 #include <QLabel>
@@ -41,6 +43,8 @@ const QHash<QString, vn::PageBuilder> &routes()
             t.insert(Router::route(page), [title] { return placeholderPage(title); });
         }
         t.insert(Router::route(Vpages::configuration), [] { return new ConfigurationPage; });
+        t.insert(Router::route(Vpages::initial), [] { return new InitialPage; });
+        t.insert(Router::route(Vpages::login), [] { return new LoginPage; });
         return t;
     }();
     return table;

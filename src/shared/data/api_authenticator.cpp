@@ -1,6 +1,7 @@
 #include "shared/data/api_authenticator.h"
 
 #include "shared/core/installation_settings.h"
+#include "shared/data/auth_session.h"
 #include "shared/data/client_memory.h"
 
 #include <QDebug>
@@ -49,6 +50,8 @@ QCoro::Task<std::optional<QString>> APIAuthenticator::getToken()
 {
     try {
         co_return co_await tokenLookup();
+    } catch (const SessionLostError &) {
+        throw;
     } catch (...) {
         co_return std::nullopt;
     }
@@ -102,6 +105,12 @@ QCoro::Task<QString> APIAuthenticator::_generateNewToken()
         cause = QString::fromUtf8(e.what());
     }
     co_await ClientMemory::remove(ClientKeys::token);
+    // The supervisor stands in only while no employee is logged in.
+    if (AuthSession::isEmployeeSession()) {
+        qDebug().noquote() << QStringLiteral("[APIauth] >> employee session lost");
+        AuthSession::loseSession();
+        throw SessionLostError();
+    }
     const auto &settings = vn::InstallationSettings::current();
     co_await ClientMemory::write(ClientKeys::usuario, settings.supervisorUser);
     co_await ClientMemory::write(ClientKeys::senha, settings.supervisorPassword);

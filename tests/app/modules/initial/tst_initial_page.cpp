@@ -1,0 +1,251 @@
+#include "app/core/navigation/navigator.h"
+#include "app/core/startup/app_binds.h"
+#include "app/core/storage/memory.h"
+#include "app/modules/initial/components/configuration_dialog.h"
+#include "app/modules/initial/initial_page.h"
+#include "app/modules/initial/repository/initial_repository.h"
+#include "app_design_system/modules/global/atoms/app_textfield_atom.h"
+#include "app_design_system/modules/global/atoms/text_editing.h"
+#include "shared/data/client_memory.h"
+#include "support/sync_wait.h"
+#include "support/terminal_fixture.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace vn;
+using namespace Qt::StringLiterals;
+using vn::test::Installation;
+using vn::test::syncWait;
+
+namespace {
+
+// The live entries of a box file as boxdump prints them, one JSON line each.
+QStringList boxdump(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral(VN_BINARY_DIR "/tools/boxdump/boxdump"), { u"--check"_s, file });
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestInitialPage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<vn::test::TerminalFixture> m_terminal;
+    vn::test::TerminalFixture &t() { return *m_terminal; }
+
+    ConfigurationDialog *dialog()
+    {
+        auto *page = qobject_cast<InitialPage *>(t().navigator().stack().value(0)->widget());
+        return page ? page->dialog() : nullptr;
+    }
+
+    // Starts on the first-start dialog, once its fields hold the stored values.
+    void startOnDialog()
+    {
+        QVERIFY(t().start(Installation::Empty));
+        QVERIFY(QTest::qWaitFor([this] { return dialog() && dialog()->isVisible(); }, 5000));
+        QTest::qWait(50); // the stored values are read right after the first frame
+    }
+
+    void fill(ValidatedField *field, const QString &text)
+    {
+        field->field()->controller()->setText(text);
+    }
+
+private slots:
+    void initTestCase() { m_terminal = std::make_unique<vn::test::TerminalFixture>(); }
+    void cleanupTestCase() { m_terminal.reset(); }
+
+    void connectionTest_data()
+    {
+        QTest::addColumn<QString>("conta");
+        QTest::addColumn<bool>("serverUp");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("accepted") << u"vatro_demo"_s << true << true;
+        QTest::newRow("unknown database") << u"outro"_s << true << false;
+        QTest::newRow("no server") << u"vatro_demo"_s << false << false;
+    }
+    // The supervisor of the installation settings authenticates through the bare client: no
+    // token, the body in order, and no failure leaves the operation.
+    void connectionTest()
+    {
+        QFETCH(QString, conta);
+        QFETCH(bool, serverUp);
+        QFETCH(bool, expected);
+        startOnDialog();
+        syncWait(ClientMemory::write(ClientKeys::baseUrl, t().baseUrl()));
+        syncWait(ClientMemory::write(ClientKeys::conta, conta));
+        syncWait(AppBinds::initialize());
+        if (!serverUp)
+            t().server().close();
+        QCOMPARE(syncWait(InitialRepository::testConnection()), expected);
+        if (!serverUp)
+            return;
+        const auto sent = t().requestsTo(u"POST"_s, u"/autenticar"_s);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(QString::fromStdString(sent.first().json().dump()),
+            u"{\"usuario\":\"supervisor\",\"senha\":\"1234\",\"conta\":\"%1\"}"_s.arg(conta));
+        QVERIFY(sent.first().authorization().isEmpty());
+    }
+
+    // A fresh store: port 5000 hidden, no box ticked; the address is built from http, the host,
+    // ":" and the port; a failed test stores the address but leaves the terminal unconfigured,
+    // and the next start shows what was typed last.
+    void firstStartWithDefaultPort()
+    {
+        startOnDialog();
+        ConfigurationDialog *d = dialog();
+        QCOMPARE(d->portField()->field()->text(), u"5000"_s);
+        QVERIFY(!d->portField()->isVisible());
+        QVERIFY(!d->advancedRow()->isChecked());
+        QVERIFY(!d->httpsRow()->isVisible());
+
+        fill(d->hostField(), u"127.0.0.1"_s);
+        fill(d->databaseField(), u"nao_existe"_s);
+        QVERIFY(t().click(u"Confirmar"_s));
+        QVERIFY(QTest::qWaitFor([&] { return d->hasError(); }, 5000));
+        QVERIFY(t().waitForText(u"Não foi possivel conectar, verifique os campos"_s));
+        QCOMPARE(t().read(ClientKeys::baseUrl), std::optional<QString>(u"http://127.0.0.1:5000"_s));
+        QCOMPARE(t().read(ClientKeys::conta), std::optional<QString>(u"nao_existe"_s));
+        QVERIFY(t().read(Keys::configured).isNull());
+        QCOMPARE(t().topRoute(), u"ConfigurationDialog"_s);
+
+        // The next start opens this page again, with the values typed last.
+        QVERIFY(t().restart());
+        QVERIFY(QTest::qWaitFor([this] { return dialog() && dialog()->isVisible(); }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [this] { return dialog()->databaseField()->field()->text() == u"nao_existe"_s; },
+            2000));
+        QCOMPARE(dialog()->hostField()->field()->text(), u"127.0.0.1"_s);
+    }
+
+    void storedSecureAddress()
+    {
+        startOnDialog();
+        syncWait(ClientMemory::write(ClientKeys::baseUrl, u"https://caixa.local:5001"_s));
+        syncWait(ClientMemory::write(ClientKeys::conta, u"loja"_s));
+        syncWait(Memory1::write(Keys::imageRoute, u"\\\\servidor\\imagens"_s));
+        syncWait(dialog()->_onLoadKeys());
+        ConfigurationDialog *d = dialog();
+        QCOMPARE(d->hostField()->field()->text(), u"caixa.local"_s);
+        QCOMPARE(d->portField()->field()->text(), u"5001"_s);
+        QCOMPARE(d->databaseField()->field()->text(), u"loja"_s);
+        QCOMPARE(d->imageField()->field()->text(), u"\\\\servidor\\imagens"_s);
+        QVERIFY(d->advancedRow()->isChecked());
+        QVERIFY(d->httpsRow()->isChecked());
+        QVERIFY(d->portField()->isVisible());
+    }
+
+    void refusedFields_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("hostError");
+        QTest::addColumn<QString>("databaseError");
+        QTest::addColumn<QString>("portError");
+        QTest::newRow("all empty") << QString() << QString() << QString() << u"Preencha o campo"_s
+                                   << u"Preencha o campo"_s << u"Preencha o campo"_s;
+        QTest::newRow("scheme typed")
+            << u"http://127.0.0.1"_s << u"demo"_s << u"5000"_s
+            << u"Inclua apenas o endereço do servidor"_s << QString() << QString();
+        QTest::newRow("empty port") << u"127.0.0.1"_s << u"demo"_s << QString() << QString()
+                                    << QString() << u"Preencha o campo"_s;
+    }
+    // A refused field shows why under it; nothing is stored or sent.
+    void refusedFields()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, database);
+        QFETCH(QString, port);
+        startOnDialog();
+        ConfigurationDialog *d = dialog();
+        QVERIFY(t().click(u"Configurações avançadas"_s));
+        QVERIFY(d->portField()->isVisible());
+        fill(d->hostField(), host);
+        fill(d->databaseField(), database);
+        fill(d->portField(), port);
+        t().server().clearRequests();
+        QVERIFY(t().click(u"Confirmar"_s));
+        QTEST(d->hostField()->errorText(), "hostError");
+        QTEST(d->databaseField()->errorText(), "databaseError");
+        QTEST(d->portField()->errorText(), "portError");
+        QTest::qWait(50);
+        QVERIFY(t().requests().isEmpty());
+        QVERIFY(!t().read(ClientKeys::baseUrl));
+    }
+
+    void imageRoute_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("host and folder") << u"10.0.0.5/imagens"_s << u"https://10.0.0.5/imagens"_s;
+        QTest::newRow("address") << u"http://cdn/img"_s << u"http://cdn/img"_s;
+        QTest::newRow("network share") << u"\\\\srv\\img"_s << u"\\\\srv\\img"_s;
+        QTest::newRow("drive, backslash") << u"C:\\img"_s << u"C:\\img"_s;
+        QTest::newRow("drive, slash") << u"D:/img"_s << u"D:/img"_s;
+        QTest::newRow("lower-case drive") << u"c:/img"_s << u"https://c:/img"_s;
+    }
+    void imageRoute()
+    {
+        QFETCH(QString, typed);
+        QTEST(ConfigurationDialog::completeImageRoute(typed, u"https://"_s), "stored");
+    }
+
+    // Typed by keys as a person does, against the back-office's port: the supervisor's login, the
+    // configured flag, the login page as the only route; the stored secret is sealed.
+    void confirmationLeadsToLogin()
+    {
+        startOnDialog();
+        QVERIFY(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000));
+        t().type(u"127.0.0.1"_s);
+        t().press(Qt::Key_Tab);
+        t().type(u"vatro_demo"_s);
+        QVERIFY(t().click(u"Configurações avançadas"_s));
+        ConfigurationDialog *d = dialog();
+        d->portField()->field()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        t().type(QString::number(t().port()));
+        QVERIFY(t().click(u"Confirmar"_s));
+        QVERIFY(t().waitForRoute(u"/login/"_s));
+        QCOMPARE(t().navigator().depth(), 1);
+        QCOMPARE(t().read(ClientKeys::baseUrl),
+            std::optional<QString>(u"http://127.0.0.1:%1"_s.arg(t().port())));
+        QCOMPARE(t().read(ClientKeys::usuario), std::optional<QString>(u"SUPERVISOR"_s));
+        QCOMPARE(t().read(ClientKeys::senha), std::optional<QString>(u"1234"_s));
+        QCOMPARE(t().read(Keys::configured).as<bool>(), std::optional<bool>(true));
+        QCOMPARE(t().read(Keys::imageRoute).as<QString>(), std::optional<QString>(QString()));
+
+        const QStringList lines = boxdump(t().storeFolder() + u"/client.box"_s);
+        const QString senha = lines.filter(u"ClientKeys.senha"_s).value(0);
+        QVERIFY2(
+            senha.contains(u"vn-sealed:"_s) && !senha.contains(u"\"1234\""_s), qPrintable(senha));
+    }
+
+    // A failed test keeps the dialog for another try, which then succeeds.
+    void retryAfterFailure()
+    {
+        startOnDialog();
+        ConfigurationDialog *d = dialog();
+        fill(d->hostField(), u"127.0.0.1"_s);
+        fill(d->databaseField(), u"errado"_s);
+        QVERIFY(t().click(u"Configurações avançadas"_s));
+        fill(d->portField(), QString::number(t().port()));
+        QVERIFY(t().click(u"Confirmar"_s));
+        QVERIFY(QTest::qWaitFor([&] { return d->hasError(); }, 5000));
+        QCOMPARE(t().topRoute(), u"ConfigurationDialog"_s);
+        fill(d->databaseField(), u"vatro_demo"_s);
+        QVERIFY(t().click(u"Confirmar"_s));
+        QVERIFY(t().waitForRoute(u"/login/"_s));
+        QCOMPARE(t().requestsTo(u"POST"_s, u"/autenticar"_s).first().json().at("conta"), "errado");
+    }
+};
+
+QTEST_MAIN(TestInitialPage)
+#include "tst_initial_page.moc"

@@ -1,0 +1,347 @@
+#include "app/core/navigation/navigator.h"
+#include "app/core/storage/memory.h"
+#include "app/core/utils/end_point.h"
+#include "app/data/global_notifier.h"
+#include "app/modules/login/components/company_select.h"
+#include "app/modules/login/controller/login_controller.h"
+#include "app/modules/login/login_page.h"
+#include "app_design_system/modules/global/atoms/app_textfield_atom.h"
+#include "shared/data/client_memory.h"
+#include "support/server_access_fixture.h"
+#include "support/sync_wait.h"
+#include "support/terminal_fixture.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QtTest>
+
+using namespace vn;
+using namespace Qt::StringLiterals;
+using vn::test::Installation;
+using vn::test::syncWait;
+
+namespace {
+
+QStringList boxdump(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral(VN_BINARY_DIR "/tools/boxdump/boxdump"), { u"--check"_s, file });
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+const QString kIdentify = u"/vendas/venda/identificarVendedor"_s;
+const QString kConfiguration = u"/sistema/configuracao"_s;
+
+} // namespace
+
+class TestLoginPage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<vn::test::TerminalFixture> m_terminal;
+    vn::test::TerminalFixture &t() { return *m_terminal; }
+    backoffice::Server &server() { return t().server(); }
+
+    LoginPage *page() { return qobject_cast<LoginPage *>(t().topWidget()); }
+
+    // The login page with its companies, the first one chosen.
+    void startOnLogin()
+    {
+        QVERIFY(t().start(Installation::Configured));
+        QVERIFY(t().waitForRoute(u"/login/"_s));
+        QVERIFY(QTest::qWaitFor([] { return globalNotifier().selectedCompany.has_value(); }, 5000));
+    }
+
+    // Types the code on the keypad and presses "Entrar"; waits until the spinner has gone.
+    void enter(const QString &code)
+    {
+        const QWidget *keypad = page()->keypad();
+        for (const QChar c : code)
+            QVERIFY(t().click(QString(c), keypad));
+        QVERIFY(t().click(u"Entrar"_s));
+        QVERIFY(QTest::qWaitFor(
+            [this] { return t().topRoute() != u"loadingDialog"_s && !isSpinnerUp(); }, 5000));
+    }
+
+    bool isSpinnerUp()
+    {
+        for (const Route *r : t().navigator().stack())
+            if (r->name().contains(u"oading"_s))
+                return true;
+        return false;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        LoginController::setStepDelay(std::chrono::milliseconds(10));
+        m_terminal = std::make_unique<vn::test::TerminalFixture>();
+    }
+    void cleanupTestCase() { m_terminal.reset(); }
+
+    // The login page authenticates as the supervisor, lists both companies and chooses the first.
+    void companiesOnOpening()
+    {
+        startOnLogin();
+        CompanySelect *panel = page()->companySelect();
+        QCOMPARE(panel->tiles().size(), 2);
+        QVERIFY(panel->tiles().at(0)->isChosen());
+        QVERIFY(t().find(u"VATRO NESTO ORLA"_s));
+        QVERIFY(t().find(u"V. " VN_VERSION ""_s));
+        const auto auth = t().requestsTo(u"POST"_s, u"/autenticar"_s);
+        QVERIFY(!auth.isEmpty());
+        QCOMPARE(auth.first().json().at("usuario"), "SUPERVISOR");
+        // The identification echoes as a password field and is focused.
+        auto *editor = qobject_cast<QLineEdit *>(page()->identificationField()->editor());
+        QVERIFY(editor);
+        QCOMPARE(editor->echoMode(), QLineEdit::Password);
+        QVERIFY(QTest::qWaitFor([editor] { return editor->hasFocus(); }, 2000));
+    }
+
+    // The whole login: its requests in order, then its store writes, the notifier's copy of the
+    // configuration and the home page.
+    void loginSequence()
+    {
+        startOnLogin();
+        syncWait(Memory1::write(Keys::currentFastCashId, 99));
+        server().clearRequests();
+        vn::test::LogCapture log;
+        QVERIFY(t().loginWithKeypad(u"2222"_s));
+        QCOMPARE(t().requestLines().mid(0, 7),
+            QStringList({ u"POST /vendas/venda/identificarVendedor"_s,
+                u"GET /sistema/grupousuario/3/permissoes"_s,
+                u"GET /pessoas/pessoa/4/contacorrente"_s, u"POST /autenticar"_s,
+                u"GET /relatorios/configuracaorelatorio?Modulo=orcamento"_s,
+                u"GET /relatorios/configuracaorelatorio?Modulo=notafiscal"_s,
+                u"GET /sistema/configuracao"_s }));
+        QCOMPARE(server().requests().at(0).json().dump(), R"({"identificacao":"2222"})");
+        QCOMPARE(server().requests().at(3).json().dump(),
+            R"({"usuario":"ana","senha":"2222","conta":"vatro_demo"})");
+        // Every later request carries the employee's token.
+        const auto later = server().requests().mid(7);
+        QVERIFY(!later.isEmpty());
+        for (const auto &r : later)
+            QVERIFY2(!r.authorization().isEmpty(), qPrintable(r.path));
+        QVERIFY(t().requestsTo(u"POST"_s, u"/autenticar"_s).size() == 1);
+
+        QCOMPARE(t().read(Keys::employeeId).as<qint64>(), std::optional<qint64>(4));
+        QCOMPARE(
+            t().read(Keys::employeeName).as<QString>(), std::optional<QString>(u"ANA SOUZA"_s));
+        QCOMPARE(t().read(Keys::companyId).as<qint64>(), std::optional<qint64>(1));
+        QCOMPARE(t().read(Keys::employeeIdAccountId).as<qint64>(), std::optional<qint64>(2));
+        QVERIFY(t().read(Keys::currentFastCashId).isNull());
+        QCOMPARE(t().read(ClientKeys::usuario), std::optional<QString>(u"ana"_s));
+        QCOMPARE(t().read(ClientKeys::senha), std::optional<QString>(u"2222"_s));
+        QCOMPARE(t().read(Keys::tipoControlePedidoPadrao).as<qint64>(), std::optional<qint64>(5));
+        QCOMPARE(t().read(Keys::clientePadraoRazaoSocial).as<QString>(),
+            std::optional<QString>(u"CONSUMIDOR FINAL"_s));
+        QCOMPARE(t().read(Keys::defaultPrinter).as<QString>(),
+            std::optional<QString>(u"Rarada Zaravi"_s));
+
+        const GlobalNotifier &n = globalNotifier();
+        QCOMPARE(n.modules, QList<Modules>({ Modules::fastCash, Modules::table, Modules::card }));
+        QCOMPARE(n.casasDecimaisQuantidade, 3);
+        QCOMPARE(n.defaultStartTab, 5);
+        QVERIFY(n.userPermissions && !n.userPermissions->isEmpty());
+        QCOMPARE(n.userAccounts->size(), 2);
+        QVERIFY(!n.keyboardKeys.isEmpty());
+        // The identification never reaches the log.
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains(u"2222"_s), qPrintable(line));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("reply"); // status 200 body, or empty for an error 500
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty field")
+            << QString() << QString() << QString() << QByteArray() << u"Preencha o campo"_s;
+        QTest::newRow("unknown code")
+            << u"9876"_s << QString() << QString() << QByteArray() << u"Senha não encontrada"_s;
+        QTest::newRow("order control off")
+            << u"1111"_s << u"GET"_s << kConfiguration
+            << QByteArray(R"({"data":[{"habilitarControlePedido":false}]})")
+            << u"Controle de Pedidos não habilitado"_s;
+        QTest::newRow("sale flag missing")
+            << u"1111"_s << u"GET"_s << kConfiguration
+            << QByteArray(
+                   R"({"data":[{"habilitarControlePedido":true,"vendaHabilitarMesa":true,"vendaHabilitarComanda":true}]})")
+            << u"Configuração do servidor sem o valor \"vendaHabilitarFicha\" (verdadeiro ou falso)"_s;
+        QTest::newRow("decimals as numbers")
+            << u"1111"_s << u"GET"_s << kConfiguration
+            << QByteArray(
+                   R"({"data":[{"habilitarControlePedido":true,"vendaHabilitarMesa":true,"vendaHabilitarComanda":true,"vendaHabilitarFicha":false,"casasDecimaisValor":2,"casasDecimaisQuantidade":"3","clientePadrao":{}}]})")
+            << u"Configuração do servidor sem o texto \"casasDecimaisValor\""_s;
+        QTest::newRow("accounts fail")
+            << u"1111"_s << u"GET"_s << u"/pessoas/pessoa/3/contacorrente"_s << QByteArray()
+            << u"{message: falhou"_s;
+    }
+    // Each failure shows its text under the field; the page stays and nothing of the login is
+    // stored.
+    void failures()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, shown);
+        startOnLogin();
+        if (!path.isEmpty()) {
+            if (reply.isEmpty())
+                server().override(backoffice::Override::error(method, path, 500, u"falhou"_s));
+            else
+                server().override(backoffice::Override::json(
+                    method, path, 200, backoffice::Json::parse(reply.toStdString())));
+        }
+        server().clearRequests();
+        if (code.isEmpty())
+            QVERIFY(t().click(u"Entrar"_s));
+        else
+            enter(code);
+        QVERIFY(
+            QTest::qWaitFor([&] { return page() && page()->errorText().startsWith(shown); }, 5000));
+        QTest::qWait(50);
+        QCOMPARE(t().topRoute(), u"/login/"_s);
+        QVERIFY(t().read(Keys::employeeId).isNull());
+        QCOMPARE(t().read(ClientKeys::usuario), std::optional<QString>(u"SUPERVISOR"_s));
+        if (code.isEmpty())
+            QVERIFY(server().requests().isEmpty());
+        // A refused identification is asked once, never again on its own.
+        if (code == u"9876")
+            QCOMPARE(server().requestsTo(u"POST"_s, kIdentify).size(), 1);
+    }
+
+    // An identification that finds nobody opens the error dialog titled "Falha na autenticação".
+    void nobodyFound()
+    {
+        startOnLogin();
+        server().override(
+            backoffice::Override::json(u"POST"_s, kIdentify, 200, { { "data", {} } }));
+        enter(u"1111"_s);
+        QVERIFY(t().waitForText(u"Falha na autenticação"_s));
+        QVERIFY(t().waitForText(u"Não foi possível encontrar o usuário"_s));
+    }
+
+    // A login that fails at the configuration leaves the previous employee's state as it was.
+    void halfWayFailureKeepsPreviousLogin()
+    {
+        startOnLogin();
+        QVERIFY(t().loginWithKeypad(u"1111"_s));
+        const QList<GrupoUsuarioPermissao> joaoRows = *globalNotifier().userPermissions;
+        const QList<Modules> joaoModules = globalNotifier().modules;
+        auto *controller = new LoginController(t().window());
+        server().override(backoffice::Override::error(u"GET"_s, kConfiguration, 500, u"falhou"_s));
+        syncWait(controller->doLogin(u"2222"_s));
+        QVERIFY(controller->errorMessage().value_or(QString()).startsWith(u"{message: falhou"_s));
+        QCOMPARE(t().read(Keys::employeeId).as<qint64>(), std::optional<qint64>(3));
+        QCOMPARE(
+            t().read(Keys::employeeName).as<QString>(), std::optional<QString>(u"JOÃO PEREIRA"_s));
+        QCOMPARE(t().read(Keys::employeeIdAccountId).as<qint64>(), std::optional<qint64>(1));
+        QCOMPARE(t().read(ClientKeys::usuario), std::optional<QString>(u"joao"_s));
+        QCOMPARE(t().read(ClientKeys::senha), std::optional<QString>(u"1111"_s));
+        QCOMPARE(globalNotifier().userPermissions->size(), joaoRows.size());
+        QCOMPARE(globalNotifier().userAccounts->size(), 1);
+        QCOMPARE(globalNotifier().modules, joaoModules);
+    }
+
+    // Back on the login page the employee's token, login and keys are gone (in the box files as
+    // well), the supervisor's login is back, and permissions and accounts are cleared. An employee
+    // without a default account never keeps the previous one's.
+    void logoutClearsSecrets()
+    {
+        startOnLogin();
+        QVERIFY(t().loginWithKeypad(u"2222"_s));
+        t().navigator().replaceAllNamed(u"/login/"_s);
+        QVERIFY(
+            QTest::qWaitFor([] { return !globalNotifier().userPermissions.has_value(); }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [this] { return t().read(ClientKeys::usuario) == u"SUPERVISOR"_s; }, 5000));
+        QVERIFY(!globalNotifier().userAccounts);
+        QVERIFY(t().read(Keys::employeeId).isNull());
+        QVERIFY(t().read(Keys::employeeIdAccountId).isNull());
+        const QStringList client = boxdump(t().storeFolder() + u"/client.box"_s);
+        QVERIFY(client.filter(u"ClientKeys.token"_s).isEmpty());
+        QVERIFY(client.filter(u"\"ana\""_s).isEmpty());
+        QVERIFY(client.filter(u"2222"_s).isEmpty());
+        const QStringList store = boxdump(t().storeFolder() + u"/defaultdb.box"_s);
+        QVERIFY(store.filter(u"ANA SOUZA"_s).isEmpty());
+
+        // Lucas has no account: nothing is carried over from Ana.
+        QVERIFY(QTest::qWaitFor([] { return globalNotifier().selectedCompany.has_value(); }, 5000));
+        QVERIFY(t().loginWithKeypad(u"5555"_s));
+        QVERIFY(t().read(Keys::employeeIdAccountId).isNull());
+        QVERIFY(!globalNotifier().userAccounts);
+    }
+
+    // Choosing the second company logs in with its configuration; a terminal's own start tab
+    // wins over the server's.
+    void secondCompanyAndOwnStartTab()
+    {
+        startOnLogin();
+        syncWait(Memory1::write(Keys::tipoControlePedido, 2));
+        QVERIFY(t().click(u"VATRO NESTO ORLA"_s));
+        QVERIFY(page()->companySelect()->tiles().at(1)->isChosen());
+        QVERIFY(t().loginWithKeypad(u"1111"_s));
+        QCOMPARE(t().read(Keys::companyId).as<qint64>(), std::optional<qint64>(2));
+        QCOMPARE(globalNotifier().tempoEsperaPesquisaProduto, 700);
+        QCOMPARE(t().read(Keys::tipoControlePedidoPadrao).as<qint64>(), std::optional<qint64>(4));
+        QCOMPARE(globalNotifier().defaultStartTab, 2);
+    }
+
+    // Four taps do nothing; the fifth asks for the supervisor password: a wrong one changes
+    // nothing (five more taps ask again), the installation's opens the first-start page.
+    void logoTaps()
+    {
+        startOnLogin();
+        for (int i = 0; i < 4; ++i)
+            t().clickOn(page()->logo());
+        QTest::qWait(50);
+        QCOMPARE(t().topRoute(), u"/login/"_s);
+        t().clickOn(page()->logo());
+        QVERIFY(t().waitForText(u"Liberação de rotina"_s));
+        t().type(u"0000"_s);
+        t().press(Qt::Key_Return);
+        QVERIFY(t().waitForRoute(u"/login/"_s));
+        QTest::qWait(50);
+        QCOMPARE(t().topRoute(), u"/login/"_s);
+        for (int i = 0; i < 5; ++i)
+            t().clickOn(page()->logo());
+        QVERIFY(t().waitForText(u"Liberação de rotina"_s));
+        QTest::qWait(250); // the password field takes the focus after 200 ms
+        t().type(u"1234"_s);
+        t().press(Qt::Key_Return);
+        QVERIFY(t().waitForRoute(u"ConfigurationDialog"_s));
+        QCOMPARE(t().navigator().stack().first()->name(), u"/initial/"_s);
+    }
+
+    // With an employee logged in, a token that cannot be renewed fails the request and returns to
+    // the login page; the supervisor never stands in for the employee.
+    void lostSessionReturnsToLogin()
+    {
+        startOnLogin();
+        QVERIFY(t().loginWithKeypad(u"1111"_s));
+        server().override(backoffice::Override::error(u"POST"_s, u"/autenticar"_s, 401, u"não"_s));
+        syncWait(ClientMemory::remove(ClientKeys::token));
+        server().clearRequests();
+        bool failed = false;
+        try {
+            syncWait(EndPoint(u"/sistema/empresa"_s).get());
+        } catch (const vn::Error &e) {
+            failed = e.text().contains(u"Sessão encerrada"_s);
+        }
+        QVERIFY(failed);
+        QVERIFY(t().requestsTo(u"GET"_s, u"/sistema/empresa"_s).isEmpty());
+        const auto auth = t().requestsTo(u"POST"_s, u"/autenticar"_s);
+        QCOMPARE(auth.size(), 1);
+        QCOMPARE(auth.first().json().at("usuario"), "joao");
+        QVERIFY(t().waitForRoute(u"/login/"_s));
+        QVERIFY(t().waitForText(u"Sessão encerrada"_s));
+    }
+};
+
+QTEST_MAIN(TestLoginPage)
+#include "tst_login_page.moc"

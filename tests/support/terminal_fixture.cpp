@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QtTest>
 
 namespace vn::test {
@@ -145,6 +146,8 @@ bool TerminalFixture::start(Installation installation)
 {
     stop();
     m_backoffice.reset();
+    if (!server().isListening())
+        server().listen(0);
     resetProcessState();
     QDir(m_home.filePath(QStringLiteral("config"))).removeRecursively();
     m_store = std::make_unique<QTemporaryDir>();
@@ -182,8 +185,10 @@ void TerminalFixture::stop()
         m_window->setPreventClose(false);
         delete m_window.data();
     }
-    // Routes and widgets are deleted on the next turns of the loop.
+    // Routes and widgets are deleted on the next turns of the loop; work the pages left running
+    // (store writes, requests on loopback) ends meanwhile, before the store goes.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(100);
     if (m_store)
         syncWait(localStore().closeAll());
     resetProcessState();
@@ -243,9 +248,24 @@ QWidget *TerminalFixture::find(const QString &text, const QWidget *within) const
     return m_window ? findIn(m_window, text) : nullptr;
 }
 
+// A click at the widget's centre reaches it: what the window shows there is the widget, inside
+// it, or the surface that holds it (not a view fading over it, nor a barrier).
+static bool isReachable(const QWidget *w)
+{
+    QWidget *window = w->window();
+    const QWidget *hit = window->childAt(w->mapTo(window, w->rect().center()));
+    return hit && (hit == w || w->isAncestorOf(hit) || hit->isAncestorOf(w));
+}
+
 bool TerminalFixture::click(const QString &text, const QWidget *within)
 {
-    const QWidget *w = find(text, within);
+    const QWidget *w = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            w = find(text, within);
+            return w && isReachable(w);
+        },
+        2000);
     if (!w) {
         qWarning().noquote()
             << QStringLiteral("TerminalFixture::click: nothing shows \"%1\"").arg(text);
@@ -308,6 +328,15 @@ bool TerminalFixture::waitForRequest(
     const QString &method, const QString &path, int timeoutMs) const
 {
     return QTest::qWaitFor([&] { return !requestsTo(method, path).isEmpty(); }, timeoutMs);
+}
+
+QStringList boxEntries(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral(VN_BINARY_DIR "/tools/boxdump/boxdump"),
+        { QStringLiteral("--check"), file });
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 BoxValue TerminalFixture::read(Keys key) const

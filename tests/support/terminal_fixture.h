@@ -124,4 +124,7 @@ private:
     QString m_previousFolder;
 };
 
+// The live entries of a box file, one JSON line each, as tools/boxdump prints them (read only).
+QStringList boxEntries(const QString &file);
+
 } // namespace vn::test

@@ -1,6 +1,7 @@
 #include "app/routes/routes.h"
 
 #include "app/modules/configuration/configuration_page.h"
+#include "app/modules/home/home_page.h"
 #include "app/modules/initial/initial_page.h"
 #include "app/modules/login/login_page.h"
 #include "app/routes/vpages.h"
@@ -45,6 +46,7 @@ const QHash<QString, vn::PageBuilder> &routes()
         t.insert(Router::route(Vpages::configuration), [] { return new ConfigurationPage; });
         t.insert(Router::route(Vpages::initial), [] { return new InitialPage; });
         t.insert(Router::route(Vpages::login), [] { return new LoginPage; });
+        t.insert(Router::route(Vpages::home), [] { return new HomePage; });
         return t;
     }();
     return table;

@@ -94,6 +94,8 @@ class TestCloseGuard : public QObject
         return navigator().openDialog(panel, options);
     }
 
+    inline static const QStringList kFirstStart { u"/initial/"_qs, u"ConfigurationDialog"_qs };
+
     QStringList stackNames() const
     {
         QStringList names;
@@ -115,6 +117,8 @@ private slots:
         QSignalSpy ready(m_window.data(), &vn::MainWindow::setUpFinished);
         QVERIFY(ready.wait(3000));
         QVERIFY(QTest::qWaitForWindowActive(m_window));
+        // A fresh store starts on the first-start page, which opens its server dialog.
+        QTRY_COMPARE(stackNames(), kFirstStart);
     }
 
     void cleanup()
@@ -159,7 +163,7 @@ private slots:
             QCOMPARE(confirmation(), panel); // still open
             answer(panel, u"CANCELAR"_qs);
         }
-        QTRY_COMPARE(navigator().depth(), 1);
+        QTRY_COMPARE(stackNames(), kFirstStart);
         QVERIFY(m_window->isVisible());
         QVERIFY(m_window->isPreventClose());
         // Closing is still guarded: the next request asks again.
@@ -173,8 +177,9 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QStringList>("stackAfter");
-        const QStringList all { u"/initial/"_qs, u"checkout"_qs, u"nfce"_qs, u"nfce-printing"_qs };
-        QTest::newRow("FECHAR EMISSÃO") << u"FECHAR EMISSÃO"_qs << all.mid(0, 2);
+        const QStringList all
+            = kFirstStart + QStringList({ u"checkout"_qs, u"nfce"_qs, u"nfce-printing"_qs });
+        QTest::newRow("FECHAR EMISSÃO") << u"FECHAR EMISSÃO"_qs << all.mid(0, 3);
         QTest::newRow("CANCELAR") << u"CANCELAR"_qs << all;
         QTest::newRow("Escape") << u"Escape"_qs << all;
     }
@@ -221,7 +226,7 @@ private slots:
         vn::DialogPanel *panel = confirmation();
         QVERIFY(panel);
         answer(panel, u"FECHAR EMISSÃO"_qs);
-        QTRY_COMPARE(stackNames(), QStringList({ u"/initial/"_qs, u"checkout"_qs }));
+        QTRY_COMPARE(stackNames(), kFirstStart + QStringList({ u"checkout"_qs }));
         QVERIFY(!isNFCEDialogOpen);
     }
 

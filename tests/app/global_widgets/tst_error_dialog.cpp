@@ -180,6 +180,9 @@ private slots:
         QFETCH(std::optional<QString>, baseUrl);
         QFETCH(QString, page);
         QTemporaryDir dir;
+        // The root's login page ends the previous session in the store as it opens.
+        QTest::qWait(100);
+        syncWait(vn::localStore().closeAll());
         vn::localStore().init(dir.filePath(u"store"_qs));
         if (baseUrl)
             syncWait(ClientMemory::write(ClientKeys::baseUrl, baseUrl));
@@ -187,8 +190,10 @@ private slots:
         auto shown = showErrorDialog(ErrorDetails(u"Falha"_qs));
         m_root->clickOn(findByLabel(errorDialog(nav()), u"VOLTAR AO INICIO"_qs));
         syncWait(std::move(shown));
-        QTRY_COMPARE(nav().top()->name(), page);
-        QCOMPARE(nav().depth(), 1);
+        QTRY_COMPARE(nav().stack().first()->name(), page);
+        // The page shown starts its own work with the store (the login ends the previous
+        // session, the first-start dialog reads the stored server): let it finish first.
+        QTest::qWait(200);
         syncWait(vn::localStore().closeAll());
     }
 

@@ -43,7 +43,7 @@ void InitialPage::openDialog()
     setup.barrierDismissible = false;
     setup.initialFocus = content->hostField()->field();
     m_dialog = content;
-    m_route = openConfirmationDialog(std::move(setup), "InitialPage");
+    m_route = openConfirmationDialog(std::move(setup), "ConfigurationDialog");
 }
 
 } // namespace vn

@@ -72,7 +72,8 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent), m_controller(new LoginC
 
     m_picture
         = new AppImageRenderAtom({ .image = Assets::images::login1, .fit = BoxFit::Cover }, this);
-    m_companies = new CompanySelect([] { return companiesAfterSessionEnd(); }, m_picture);
+    // Over the picture's corner; the picture itself lets clicks through.
+    m_companies = new CompanySelect([] { return companiesAfterSessionEnd(); }, this);
 
     m_form = new QWidget(this);
     auto *column = new QVBoxLayout(m_form);

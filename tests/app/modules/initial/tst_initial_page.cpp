@@ -10,7 +10,6 @@
 #include "support/sync_wait.h"
 #include "support/terminal_fixture.h"
 
-#include <QProcess>
 #include <QtTest>
 
 using namespace vn;
@@ -18,18 +17,7 @@ using namespace Qt::StringLiterals;
 using vn::test::Installation;
 using vn::test::syncWait;
 
-namespace {
-
-// The live entries of a box file as boxdump prints them, one JSON line each.
-QStringList boxdump(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral(VN_BINARY_DIR "/tools/boxdump/boxdump"), { u"--check"_s, file });
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-} // namespace
+namespace { } // namespace
 
 class TestInitialPage : public QObject
 {
@@ -222,7 +210,7 @@ private slots:
         QCOMPARE(t().read(Keys::configured).as<bool>(), std::optional<bool>(true));
         QCOMPARE(t().read(Keys::imageRoute).as<QString>(), std::optional<QString>(QString()));
 
-        const QStringList lines = boxdump(t().storeFolder() + u"/client.box"_s);
+        const QStringList lines = vn::test::boxEntries(t().storeFolder() + u"/client.box"_s);
         const QString senha = lines.filter(u"ClientKeys.senha"_s).value(0);
         QVERIFY2(
             senha.contains(u"vn-sealed:"_s) && !senha.contains(u"\"1234\""_s), qPrintable(senha));

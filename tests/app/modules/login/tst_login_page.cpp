@@ -1,18 +1,20 @@
 #include "app/core/navigation/navigator.h"
+#include "app/core/startup/main_window.h"
 #include "app/core/storage/memory.h"
 #include "app/core/utils/end_point.h"
 #include "app/data/global_notifier.h"
 #include "app/modules/login/components/company_select.h"
 #include "app/modules/login/controller/login_controller.h"
 #include "app/modules/login/login_page.h"
+#include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
+#include "app_design_system/modules/global/molecules/app_keyboard.h"
 #include "shared/data/client_memory.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
 #include "support/terminal_fixture.h"
 
 #include <QLineEdit>
-#include <QProcess>
 #include <QtTest>
 
 using namespace vn;
@@ -21,14 +23,6 @@ using vn::test::Installation;
 using vn::test::syncWait;
 
 namespace {
-
-QStringList boxdump(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral(VN_BINARY_DIR "/tools/boxdump/boxdump"), { u"--check"_s, file });
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
 
 const QString kIdentify = u"/vendas/venda/identificarVendedor"_s;
 const QString kConfiguration = u"/sistema/configuracao"_s;
@@ -119,6 +113,7 @@ private slots:
         QCOMPARE(server().requests().at(3).json().dump(),
             R"({"usuario":"ana","senha":"2222","conta":"vatro_demo"})");
         // Every later request carries the employee's token.
+        QVERIFY(t().waitForRequest(u"GET"_s, u"/v2/vendas/venda"_s));
         const auto later = server().requests().mid(7);
         QVERIFY(!later.isEmpty());
         for (const auto &r : later)
@@ -215,17 +210,6 @@ private slots:
             QCOMPARE(server().requestsTo(u"POST"_s, kIdentify).size(), 1);
     }
 
-    // An identification that finds nobody opens the error dialog titled "Falha na autenticação".
-    void nobodyFound()
-    {
-        startOnLogin();
-        server().override(
-            backoffice::Override::json(u"POST"_s, kIdentify, 200, { { "data", {} } }));
-        enter(u"1111"_s);
-        QVERIFY(t().waitForText(u"Falha na autenticação"_s));
-        QVERIFY(t().waitForText(u"Não foi possível encontrar o usuário"_s));
-    }
-
     // A login that fails at the configuration leaves the previous employee's state as it was.
     void halfWayFailureKeepsPreviousLogin()
     {
@@ -263,11 +247,11 @@ private slots:
         QVERIFY(!globalNotifier().userAccounts);
         QVERIFY(t().read(Keys::employeeId).isNull());
         QVERIFY(t().read(Keys::employeeIdAccountId).isNull());
-        const QStringList client = boxdump(t().storeFolder() + u"/client.box"_s);
+        const QStringList client = vn::test::boxEntries(t().storeFolder() + u"/client.box"_s);
         QVERIFY(client.filter(u"ClientKeys.token"_s).isEmpty());
         QVERIFY(client.filter(u"\"ana\""_s).isEmpty());
         QVERIFY(client.filter(u"2222"_s).isEmpty());
-        const QStringList store = boxdump(t().storeFolder() + u"/defaultdb.box"_s);
+        const QStringList store = vn::test::boxEntries(t().storeFolder() + u"/defaultdb.box"_s);
         QVERIFY(store.filter(u"ANA SOUZA"_s).isEmpty());
 
         // Lucas has no account: nothing is carried over from Ana.

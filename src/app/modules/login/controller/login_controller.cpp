@@ -132,16 +132,16 @@ QCoro::Task<void> LoginController::doLogin(QString text)
     options.customError = [self](QString failure, QString) {
         return showFailure(self, std::move(failure));
     };
-    std::function<QCoro::Task<void>()> action = [self, text] {
+    std::function<QCoro::Task<bool>()> action = [self, text] {
         return self->loginSteps(text);
     };
-    std::function<void()> done = [self] {
+    std::function<void(const bool &)> done = [self](const bool &) {
         detach(openHome(self));
     };
-    co_await loadingWrapper(std::move(action), std::move(options), std::move(done));
+    co_await loadingWrapper<bool>(std::move(action), std::move(options), std::move(done));
 }
 
-QCoro::Task<void> LoginController::loginSteps(QString text)
+QCoro::Task<bool> LoginController::loginSteps(QString text)
 {
     QPointer<LoginController> self(this);
     co_await QCoro::sleepFor(stepDelay());
@@ -202,6 +202,7 @@ QCoro::Task<void> LoginController::loginSteps(QString text)
             notifier.updateDefaultStartTab(int(*code));
     }
     co_await Memory1::remove(Keys::currentFastCashId);
+    co_return true;
 }
 
 QCoro::Task<void> LoginController::_saveUserInfos(

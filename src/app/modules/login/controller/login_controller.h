@@ -46,7 +46,7 @@ signals:
 private:
     void _setErrorMessage(const QString &text);
     void _clearErrorMessage();
-    QCoro::Task<void> loginSteps(QString text);
+    QCoro::Task<bool> loginSteps(QString text);
     static QCoro::Task<void> showFailure(QPointer<LoginController> self, QString text);
     static QCoro::Task<void> _saveUserInfos(
         Pessoa employee, std::optional<AccountPair> account, QString text, QString token);

@@ -1,6 +1,7 @@
 #include "app/modules/home/home_hosts.h"
 
 #include "app/core/utils/end_point.h"
+#include "app/modules/configuration/configurations_drawer.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app/modules/tables/models/card_notifier.h"
@@ -57,9 +58,9 @@ QWidget *HomeHosts::counterPage()
     return new InvoicePage(TableModel::freshCounterSale(), false);
 }
 
-QWidget *HomeHosts::settingsDrawer()
+QCoro::Task<void> HomeHosts::showSettingsDrawer()
 {
-    return nullptr;
+    return showConfigurationsDrawer();
 }
 
 QCoro::Task<int> HomeHosts::openTablesNumber()

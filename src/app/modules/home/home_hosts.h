@@ -15,8 +15,8 @@ struct HomeHosts
     static QWidget *tablesPage(); // the tables grid, selection mode off
     static QWidget *cardsPage();
     static QWidget *counterPage(); // the order page for a fresh counter sale, not padded
-    // The settings drawer, or null while there is none.
-    static QWidget *settingsDrawer();
+    // Opens the settings drawer over the window; completes when it has closed.
+    static QCoro::Task<void> showSettingsDrawer();
 
     static QCoro::Task<int> openTablesNumber();
     static QCoro::Task<int> openCardsNumber();

@@ -19,7 +19,6 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
@@ -104,30 +103,6 @@ protected:
 
 private:
     AppTextAtom *m_count;
-};
-
-// The dimmed page behind the open settings drawer; a click on it closes the drawer.
-class DrawerBarrier : public QWidget
-{
-public:
-    DrawerBarrier(QWidget *parent, std::function<void()> onTap)
-        : QWidget(parent), m_onTap(std::move(onTap))
-    { }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), QColor::fromRgba(0x8A000000));
-    }
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        event->accept();
-        if (m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 } // namespace
@@ -489,33 +464,21 @@ void HomePage::onRefreshPressed()
 
 bool HomePage::isEndDrawerOpen() const
 {
-    return bool(m_drawer);
+    return m_drawerOpen;
 }
 
 void HomePage::openEndDrawer()
 {
-    if (m_drawer)
+    if (m_drawerOpen)
         return;
-    QWidget *drawer = HomeHosts::settingsDrawer();
-    if (!drawer)
-        return;
-    m_drawerBarrier = new DrawerBarrier(this, [this] { closeEndDrawer(); });
-    m_drawer = drawer;
-    drawer->setParent(this);
-    markAsDrawer(drawer);
-    layoutOverlays();
-    m_drawerBarrier->show();
-    drawer->show();
-    drawer->raise();
-    InvoicePage::setSettingsDrawerOpen(true);
-}
-
-void HomePage::closeEndDrawer()
-{
-    delete m_drawer.data();
-    delete m_drawerBarrier;
-    m_drawerBarrier = nullptr;
-    InvoicePage::setSettingsDrawerOpen(false);
+    detach([](QPointer<HomePage> self) -> QCoro::Task<void> {
+        self->m_drawerOpen = true;
+        InvoicePage::setSettingsDrawerOpen(true);
+        co_await HomeHosts::showSettingsDrawer();
+        InvoicePage::setSettingsDrawerOpen(false);
+        if (self)
+            self->m_drawerOpen = false;
+    }(this));
 }
 
 void HomePage::resizeEvent(QResizeEvent *event)
@@ -533,15 +496,6 @@ void HomePage::layoutOverlays()
     m_refresh->setGeometry(
         width() - hint.width() - 24, height() - hint.height() - 24, hint.width(), hint.height());
     m_refresh->raise();
-    if (m_drawerBarrier) {
-        m_drawerBarrier->setGeometry(rect());
-        m_drawerBarrier->raise();
-    }
-    if (m_drawer) {
-        const int w = qMin(width(), qMax(m_drawer->sizeHint().width(), 360));
-        m_drawer->setGeometry(width() - w, 0, w, height());
-        m_drawer->raise();
-    }
 }
 
 } // namespace vn

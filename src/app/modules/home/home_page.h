@@ -59,9 +59,9 @@ public:
     // razaoSocial of the chosen company.
     std::optional<QString> companyName() const;
 
+    // The settings drawer, over the whole window while it is open.
     bool isEndDrawerOpen() const;
     void openEndDrawer();
-    void closeEndDrawer();
 
     // The tab buttons' handlers (the questions first, then the debounced switch).
     QCoro::Task<void> onTablesPressed();
@@ -97,8 +97,7 @@ private:
     AppTextButtonIconAtom *m_settings = nullptr;
     Tappable *m_refresh = nullptr;
     AppTextAtom *m_countdownText = nullptr;
-    QWidget *m_drawerBarrier = nullptr;
-    QPointer<QWidget> m_drawer;
+    bool m_drawerOpen = false;
     TablesBadgeService *m_tablesBadge;
     CardsBadgeService *m_cardsBadge;
     VDebouncer m_debouncer;

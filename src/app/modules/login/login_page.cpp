@@ -2,6 +2,7 @@
 
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/navigation/route.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/modules/login/components/company_select.h"
 #include "app/modules/login/controller/login_controller.h"
@@ -98,7 +99,6 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent), m_controller(new LoginC
     m_field = new AppTextfieldAtom({ .controller = m_controller->textController(),
                                        .fontSize = 21,
                                        .obscureText = true,
-                                       .autofocus = true,
                                        .keyboardType = KeyboardType::Number,
                                        .onFieldSubmitted =
                                            [this](const QString &) {
@@ -142,10 +142,12 @@ void LoginPage::login()
 void LoginPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    QPointer<AppTextfieldAtom> field(m_field);
-    QTimer::singleShot(0, this, [field] {
-        if (field)
-            field->setFocus(Qt::OtherFocusReason);
+    // Only while this page is the top route: a page being replaced never takes the focus back.
+    QPointer<LoginPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        const Route *route = self ? Route::of(self) : nullptr;
+        if (route && route->isCurrent() && self->isVisible())
+            self->m_field->setFocus(Qt::OtherFocusReason);
     });
 }
 

@@ -6,8 +6,8 @@
 #include "app/core/utils/end_point.h"
 #include "app/core/utils/loading_wrapper.h"
 #include "app/data/global_notifier.h"
-#include "app/data/report_repository.h"
 #include "app/global_widgets/default_dialogs.h"
+#include "app/modules/configuration/controller/configuration_controller.h"
 #include "app/routes/vpages.h"
 #include "app_design_system/modules/global/atoms/text_editing.h"
 #include "shared/core/detach.h"
@@ -59,17 +59,6 @@ QCoro::Task<QString> employeeToken(Pessoa employee, QString text)
         || !data.at("accessToken").is_string())
         throw vn::Error(QStringLiteral("ignore-O servidor não aceitou o acesso do funcionário"));
     co_return QString::fromStdString(data.at("accessToken").get<std::string>());
-}
-
-// Asks for the report settings of both modules and stores the default printer when none is
-// stored yet.
-QCoro::Task<void> loadReportConfigs()
-{
-    co_await ReportRepository::getReportConfigs(QStringLiteral("orcamento"));
-    co_await ReportRepository::getReportConfigs(QStringLiteral("notafiscal"));
-    const vn::BoxValue printer = co_await Memory1::read(Keys::defaultPrinter);
-    if (printer.isNull())
-        co_await Memory1::write(Keys::defaultPrinter, QStringLiteral("Rarada Zaravi"));
 }
 
 void onSessionLost()
@@ -173,7 +162,11 @@ QCoro::Task<bool> LoginController::loginSteps(QString text)
         }
     }
     const QString token = co_await employeeToken(*employee, text);
-    co_await loadReportConfigs();
+    // A throw-away settings controller makes sure a default printer is stored.
+    {
+        ConfigurationController settings;
+        co_await settings.loadReportConfigs();
+    }
     const std::optional<vn::Json> config = co_await LoginRepository::getConfigurations();
     if (config)
         LoginRepository::readConfiguration(*config);
@@ -233,8 +226,10 @@ QCoro::Task<void> LoginController::endSession()
     co_await Memory1::remove(Keys::employeeName);
     co_await Memory1::remove(Keys::employeeIdAccountId);
     GlobalNotifier &notifier = globalNotifier();
-    notifier.updateUserPermissions(std::nullopt);
-    notifier.updateUserAccounts(std::nullopt);
+    if (notifier.userPermissions)
+        notifier.updateUserPermissions(std::nullopt);
+    if (notifier.userAccounts)
+        notifier.updateUserAccounts(std::nullopt);
 }
 
 } // namespace vn

@@ -1,0 +1,242 @@
+#include "app/core/navigation/navigator.h"
+#include "app/core/storage/memory.h"
+#include "app/core/streams/update_stream.h"
+#include "app/data/global_notifier.h"
+#include "app/modules/home/home_page.h"
+#include "app/modules/home/services/home_badge_service.h"
+#include "app/modules/invoice/invoice_page.h"
+#include "app/modules/invoice/notfiers/invoice_nofitiers.h"
+#include "app/modules/login/controller/login_controller.h"
+#include "app/modules/tables/models/table_notifiers.h"
+#include "app_design_system/modules/global/atoms/app_text_atom.h"
+#include "app_design_system/modules/global/molecules/toggle_button_atom.h"
+#include "shared/core/detach.h"
+#include "support/sync_wait.h"
+#include "support/terminal_fixture.h"
+
+#include <QCoro/QCoroTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace vn;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using vn::test::Installation;
+using vn::test::syncWait;
+
+namespace {
+
+// A counter whose answers come after the given delays, in call order; a negative count fails.
+struct ScriptedCounter
+{
+    QList<std::pair<int, std::chrono::milliseconds>> answers;
+    int calls = 0;
+
+    static QCoro::Task<int> answer(int count, std::chrono::milliseconds after)
+    {
+        co_await QCoro::sleepFor(after);
+        if (count < 0)
+            throw vn::Error(u"sem conexão"_s);
+        co_return count;
+    }
+    QCoro::Task<int> operator()()
+    {
+        const auto [count, after] = answers.value(calls++, { 0, 0ms });
+        return answer(count, after);
+    }
+};
+
+backoffice::Json configuration(bool tables, bool cards, int startTab)
+{
+    return backoffice::Json::parse(
+        QStringLiteral(
+            R"({"data":[{"empresaId":1,"habilitarControlePedido":true,"vendaHabilitarMesa":%1,)"
+            R"("vendaHabilitarComanda":%2,"vendaHabilitarFicha":false,"casasDecimaisValor":"2",)"
+            R"("casasDecimaisQuantidade":"3","tipoControlePedido":%3,"clientePadrao":{"id":1}}]})")
+            .arg(tables ? u"true"_s : u"false"_s, cards ? u"true"_s : u"false"_s,
+                QString::number(startTab))
+            .toStdString());
+}
+
+} // namespace
+
+class TestHomePage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<vn::test::TerminalFixture> m_terminal;
+    vn::test::TerminalFixture &t() { return *m_terminal; }
+
+    HomePage *home()
+    {
+        return qobject_cast<HomePage *>(t().navigator().stack().value(0)->widget());
+    }
+
+    void loggedIn(const QString &code = u"1111"_s)
+    {
+        QVERIFY(t().start(Installation::Configured));
+        QVERIFY(t().loginWithKeypad(code));
+        QVERIFY(home());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        LoginController::setStepDelay(10ms);
+        HomePage::setTimings(20ms, 60s);
+        m_terminal = std::make_unique<vn::test::TerminalFixture>();
+    }
+    void cleanupTestCase() { m_terminal.reset(); }
+    void cleanup()
+    {
+        localProducts().clearProductList();
+        joinTableNotifier().clearState();
+    }
+
+    // The header after a login: company tag and name, the employee, the three tab buttons with
+    // the server's start tab selected, the badges asked for and the refresh button.
+    void afterLogin()
+    {
+        loggedIn();
+        HomePage *h = home();
+        QCOMPARE(h->presentTabs(), QList<int>({ 1, 2, 4 }));
+        QCOMPARE(h->currentBody(), std::optional<int>(1));
+        QVERIFY(h->tabButton(1)->isSelected());
+        QVERIFY(!h->tabButton(4)->isSelected());
+        QVERIFY(t().find(u"VATRO NESTO RESTAURANTE LTDA"_s));
+        QVERIFY(t().find(u"V"_s));
+        QVERIFY(t().waitForText(u"JOÃO PEREIRA"_s));
+        QVERIFY(h->refreshButton()->isVisible());
+        QVERIFY(t().waitForRequest(u"GET"_s, u"/v2/vendas/venda"_s));
+        QTRY_VERIFY(h->tablesBadge()->badgeText().has_value());
+        QTRY_VERIFY(h->cardsBadge()->badgeText().has_value());
+        const QStringList lines = t().requestLines();
+        QVERIFY(lines.contains(
+            u"GET /v2/vendas/venda?Situacao=1&TipoPedido=5&Sort=id:asc&Top=99999&Skip=0"_s));
+        QVERIFY(lines.contains(
+            u"GET /v2/vendas/venda?Situacao=1&TipoPedido=4&Sort=id:asc&Top=99999"_s));
+    }
+
+    // The countdown runs from the delay minus one down to 0 and starts again; "Atualizar" makes
+    // the next tick show the delay minus one and tells the grids to reload.
+    void countdownAndRefresh()
+    {
+        QVERIFY(t().start(Installation::Configured));
+        syncWait(Memory1::write(Keys::updateDelay, 5));
+        QVERIFY(t().loginWithKeypad(u"1111"_s));
+        HomePage *h = home();
+        QTRY_COMPARE(h->countdown(), 4);
+        QTRY_COMPARE(h->countdown(), 0);
+        QTRY_COMPARE(h->countdown(), 4);
+        QSignalSpy refreshed(&updateStream(), &UpdateStream::stream);
+        QVERIFY(t().click(u"Atualizar"_s));
+        QCOMPARE(refreshed.size(), 1);
+        QCOMPARE(h->countdown(), 0);
+        QTRY_COMPARE(h->countdown(), 4);
+    }
+
+    // Presses within 300 ms: only the last one counts. The counter tab embeds the order page and
+    // has no refresh button; the chosen tab is kept for the next home page of the run.
+    void tabSwitching()
+    {
+        loggedIn();
+        HomePage *h = home();
+        QVERIFY(t().click(u"Comandas"_s));
+        QVERIFY(t().click(u"Balcão"_s));
+        QTRY_COMPARE(h->currentBody(), std::optional<int>(4));
+        QVERIFY(qobject_cast<InvoicePage *>(h->currentPage()));
+        QVERIFY(!h->refreshButton()->isVisible());
+        QVERIFY(h->tabButton(4)->isSelected() && !h->tabButton(2)->isSelected());
+        QCOMPARE(globalNotifier().homeBody, std::optional<int>(4));
+        t().navigator().replaceAllNamed(u"/home/"_s);
+        QTRY_VERIFY(home() && home() != h);
+        QCOMPARE(home()->currentBody(), std::optional<int>(4));
+    }
+
+    // Leaving the counter with pending items asks first: cancelling keeps the tab and the items.
+    void discardPendingItems()
+    {
+        loggedIn();
+        QVERIFY(t().click(u"Balcão"_s));
+        QTRY_COMPARE(home()->currentBody(), std::optional<int>(4));
+        localProducts().addProduct(
+            Produto { .id = 1, .descricao = u"X"_s }, std::nullopt, Decimal(1));
+        QVERIFY(t().click(u"Mesas"_s));
+        QVERIFY(t().waitForText(u"Descartar itens"_s));
+        t().press(Qt::Key_Escape);
+        QTest::qWait(400);
+        QCOMPARE(home()->currentBody(), std::optional<int>(4));
+        QCOMPARE(localProducts().productList.size(), 1);
+        QVERIFY(t().click(u"Mesas"_s));
+        QVERIFY(t().waitForText(u"Descartar itens"_s));
+        t().press(Qt::Key_Return);
+        QTRY_COMPARE(home()->currentBody(), std::optional<int>(1));
+        QVERIFY(localProducts().productList.isEmpty());
+    }
+
+    // A join in progress on the tables page is asked about when leaving for the cards, not when
+    // pressing "Mesas".
+    void joinInProgress()
+    {
+        loggedIn();
+        joinTableNotifier().setMainTable(TableModel::free(4, 5));
+        QVERIFY(t().click(u"Mesas"_s));
+        QTest::qWait(400);
+        QCOMPARE(t().topRoute(), u"/home/"_s);
+        QVERIFY(t().click(u"Comandas"_s));
+        QVERIFY(t().waitForText(u"Junção ativa"_s));
+        t().press(Qt::Key_Return);
+        QTRY_COMPARE(home()->currentBody(), std::optional<int>(2));
+        QVERIFY(!joinTableNotifier().mainTable);
+    }
+
+    void startTab_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<std::optional<int>>("body");
+        QTest::addColumn<bool>("counterShown");
+        QTest::addColumn<bool>("refreshShown");
+        QTest::newRow("counter code") << 2 << std::optional<int>(4) << true << false;
+        QTest::newRow("tables code, no tables") << 5 << std::optional<int>(1) << false << true;
+    }
+    // Only the counter enabled: one button "Balcão"; the start tab of another module leaves the
+    // body empty and no button selected.
+    void startTab()
+    {
+        QFETCH(int, code);
+        QVERIFY(t().start(Installation::Configured));
+        t().server().override(backoffice::Override::json(
+            u"GET"_s, u"/sistema/configuracao"_s, 200, configuration(false, false, code)));
+        QVERIFY(t().loginWithKeypad(u"1111"_s));
+        HomePage *h = home();
+        QCOMPARE(h->presentTabs(), QList<int>({ 4 }));
+        QTEST(h->currentBody(), "body");
+        QTEST(qobject_cast<InvoicePage *>(h->currentPage()) != nullptr, "counterShown");
+        QTEST(h->refreshButton()->isVisible(), "refreshShown");
+        QCOMPARE(h->tabButton(4)->isSelected(), code == 2);
+    }
+
+    // Only the newest count sets the badge; a failure keeps the text; none before the first.
+    void badgeCounts()
+    {
+        ScriptedCounter counter;
+        counter.answers = { { 7, 80ms }, { 3, 10ms }, { -1, 0ms }, { 5, 0ms } };
+        OpenOrdersBadgeService badge(std::ref(counter), 1h);
+        QVERIFY(!badge.badgeText());
+        QSignalSpy published(&badge, &OpenOrdersBadgeService::published);
+        vn::detach(badge._updateCount()); // a second count while the first is still out
+        QTRY_COMPARE(badge.badgeText(), std::optional<QString>(u"3"_s));
+        QTest::qWait(120);
+        QCOMPARE(badge.badgeText(), std::optional<QString>(u"3"_s)); // the late 7 is dropped
+        QTest::ignoreMessage(QtDebugMsg, "[] >> sem conexão");
+        vn::detach(badge._updateCount());
+        QTest::qWait(20);
+        QCOMPARE(badge.badgeText(), std::optional<QString>(u"3"_s));
+        vn::detach(badge._updateCount());
+        QTRY_COMPARE(badge.badgeText(), std::optional<QString>(u"5"_s));
+        QCOMPARE(published.size(), 2);
+    }
+};
+
+QTEST_MAIN(TestHomePage)
+#include "tst_home_page.moc"

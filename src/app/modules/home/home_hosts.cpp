@@ -1,14 +1,14 @@
 #include "app/modules/home/home_hosts.h"
 
-#include "app/core/utils/end_point.h"
+#include "app/modules/card/repository/card_repository.h"
 #include "app/modules/configuration/configurations_drawer.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app/modules/tables/models/card_notifier.h"
 #include "app/modules/tables/models/table_notifiers.h"
+#include "app/modules/tables/repository/tables_respository.h"
 
 #include <QLabel>
-#include <QSet>
 #include <QVBoxLayout>
 
 namespace vn {
@@ -25,20 +25,6 @@ QWidget *pendingPage(const QString &name)
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
     return page;
-}
-
-// The open orders of one kind, counted once per slot number.
-QCoro::Task<int> openOrders(int kind)
-{
-    const QString path = QStringLiteral("/v2/vendas/venda?Situacao=1&TipoPedido=")
-        + QString::number(kind) + QStringLiteral("&Sort=id:asc&Top=99999")
-        + (kind == kTableType ? QStringLiteral("&Skip=0") : QString());
-    static const VRequestOptions<Orcamento> options { .fromJson = &Orcamento::fromJson };
-    const QList<Orcamento> orders = co_await EndPoint(path).get<Orcamento>(options);
-    QSet<QString> numbers;
-    for (const Orcamento &order : orders)
-        numbers.insert(order.numeroMesa.value_or(QString::number(order.id.value_or(0))));
-    co_return int(numbers.size());
 }
 
 } // namespace
@@ -65,12 +51,12 @@ QCoro::Task<void> HomeHosts::showSettingsDrawer()
 
 QCoro::Task<int> HomeHosts::openTablesNumber()
 {
-    return openOrders(kTableType);
+    return TablesRespository::getOpenTablesNumber();
 }
 
 QCoro::Task<int> HomeHosts::openCardsNumber()
 {
-    return openOrders(kCardType);
+    return CardRepository::getOpenCardsNumber();
 }
 
 bool HomeHosts::hasPendingItems()

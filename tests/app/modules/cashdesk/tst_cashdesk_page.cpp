@@ -1,0 +1,111 @@
+#include "app/core/navigation/navigator.h"
+#include "app/data/global_notifier.h"
+#include "app/modules/cashdesk/cashdesk_page.h"
+#include "app/modules/login/controller/login_controller.h"
+#include "app/modules/test/test_page.h"
+#include "support/server_access_fixture.h"
+#include "support/terminal_fixture.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QtTest>
+
+using namespace vn;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using vn::test::Installation;
+
+// The pages reached only through their routes: the employee's cash desks and the test page.
+class TestCashDeskPage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<vn::test::TerminalFixture> m_terminal;
+    vn::test::TerminalFixture &t() { return *m_terminal; }
+
+private slots:
+    void initTestCase()
+    {
+        LoginController::setStepDelay(10ms);
+        m_terminal = std::make_unique<vn::test::TerminalFixture>();
+    }
+    void cleanupTestCase() { m_terminal.reset(); }
+
+    // The logged-in employee's movements: nine columns in order, the id in none, the account's
+    // name from the employee's accounts, an open movement's closing shown as "null", decimals
+    // in plain notation.
+    void employeeMovements()
+    {
+        QVERIFY(t().start(Installation::Configured));
+        QVERIFY(t().loginWithKeypad(u"1111"_s));
+        t().server().clearRequests();
+        t().navigator().replaceAllNamed(u"/cashDesk/"_s);
+        auto *page = qobject_cast<CashDeskPage *>(t().topWidget());
+        QVERIFY(page);
+        QTRY_VERIFY(page->grid());
+        QVERIFY(t().requestLines().contains(u"GET /financeiro/movimento?Funcionario=3"_s));
+        auto *view = qobject_cast<QTableView *>(page->grid());
+        const auto *source = view->model();
+        QStringList headers;
+        for (int c = 0; c < source->columnCount(); ++c)
+            headers << source->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        QCOMPARE(headers,
+            QStringList({ u"Abertura"_s, u"Conta-corrente"_s, u"Data fechamento"_s,
+                u"Hora fechamento"_s, u"Valor abertura"_s, u"Total entrada"_s, u"Total saida"_s,
+                u"Saldo"_s, u"Situação"_s }));
+        QVERIFY(source->rowCount() >= 1);
+        auto at = [&](int column) {
+            return source->index(0, column).data().toString();
+        };
+        QCOMPARE(at(1), u"CAIXA 01"_s);
+        QCOMPARE(at(2), u"null"_s);
+        QCOMPARE(at(3), u"null"_s);
+        QCOMPARE(at(4), u"50.0"_s);
+        QCOMPARE(at(8), u"1"_s);
+        QCOMPARE(view->verticalHeader()->defaultSectionSize(), 30);
+        QCOMPARE(view->selectionMode(), QAbstractItemView::NoSelection);
+    }
+
+    // Without the employee's accounts the account cells stay empty; the rest is shown.
+    void noAccountList()
+    {
+        globalNotifier().userAccounts.reset();
+        CashDeskDataGridSource source(
+            { Movimento { .id = 9, .valorAbertura = 100, .contaCorrenteId = 1 } });
+        QCOMPARE(source.cell(0, u"Conta-corrente"_s), QString());
+        QCOMPARE(source.cell(0, u"Codigo"_s), u"9"_s);
+        QCOMPARE(source.cell(0, u"Valor abertura"_s), u"100.0"_s);
+        QCOMPARE(source.cell(0, u"Abertura"_s), u"null"_s);
+    }
+
+    void plainNumbers_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 100.0 << u"100.0"_s;
+        QTest::newRow("fraction") << 59.7 << u"59.7"_s;
+        QTest::newRow("negative") << -0.5 << u"-0.5"_s;
+    }
+    void plainNumbers()
+    {
+        QFETCH(double, value);
+        QTEST(CashDeskDataGridSource::plainNumber(value), "text");
+    }
+
+    // The test page's button reads a sample company and writes it to the debug output only.
+    void testPage()
+    {
+        QVERIFY(t().start(Installation::Configured));
+        t().navigator().replaceAllNamed(u"/test/"_s);
+        QVERIFY(t().waitForText(u"GridView com Colunas Dinâmicas"_s));
+        t().server().clearRequests();
+        vn::test::LogCapture log;
+        QVERIFY(t().click(u"Botão"_s));
+        QTRY_VERIFY(
+            !log.lines().filter(u"[]>>{\"id\":1,\"nomeFantasia\":\"EMPRESA TESTE\""_s).isEmpty());
+        QVERIFY(t().requests().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestCashDeskPage)
+#include "tst_cashdesk_page.moc"

@@ -232,8 +232,8 @@ private slots:
         QCOMPARE(globalNotifier().modules, joaoModules);
     }
 
-    // Back on the login page the employee's token, login and keys are gone (in the box files as
-    // well), the supervisor's login is back, and permissions and accounts are cleared. An employee
+    // Back on the login page the employee's token and login are gone (in the box files as well),
+    // the supervisor's login is back, and permissions and accounts are cleared. An employee
     // without a default account never keeps the previous one's.
     void logoutClearsSecrets()
     {
@@ -245,14 +245,10 @@ private slots:
         QVERIFY(QTest::qWaitFor(
             [this] { return t().read(ClientKeys::usuario) == u"SUPERVISOR"_s; }, 5000));
         QVERIFY(!globalNotifier().userAccounts);
-        QVERIFY(t().read(Keys::employeeId).isNull());
-        QVERIFY(t().read(Keys::employeeIdAccountId).isNull());
         const QStringList client = vn::test::boxEntries(t().storeFolder() + u"/client.box"_s);
         QVERIFY(client.filter(u"ClientKeys.token"_s).isEmpty());
         QVERIFY(client.filter(u"\"ana\""_s).isEmpty());
         QVERIFY(client.filter(u"2222"_s).isEmpty());
-        const QStringList store = vn::test::boxEntries(t().storeFolder() + u"/defaultdb.box"_s);
-        QVERIFY(store.filter(u"ANA SOUZA"_s).isEmpty());
 
         // Lucas has no account: nothing is carried over from Ana.
         QVERIFY(QTest::qWaitFor([] { return globalNotifier().selectedCompany.has_value(); }, 5000));

@@ -222,9 +222,6 @@ QCoro::Task<void> LoginController::endSession()
     AuthSession::endEmployeeSession();
     co_await ClientMemory::remove(ClientKeys::token);
     co_await storeSupervisorLogin();
-    co_await Memory1::remove(Keys::employeeId);
-    co_await Memory1::remove(Keys::employeeName);
-    co_await Memory1::remove(Keys::employeeIdAccountId);
     GlobalNotifier &notifier = globalNotifier();
     if (notifier.userPermissions)
         notifier.updateUserPermissions(std::nullopt);

@@ -32,9 +32,9 @@ public:
     // The login with the typed code; on success the home page replaces the whole stack.
     QCoro::Task<void> doLogin(QString text);
 
-    // Ends whatever session the terminal holds: the employee's token, login and keys go, the
-    // supervisor account of the installation takes the client store again, and the permissions and
-    // accounts are cleared. The login page runs it when it opens.
+    // Ends whatever session the terminal holds: the employee's token and login go, the supervisor
+    // account of the installation takes the client store again, and the permissions and accounts
+    // are cleared. The login page runs it when it opens.
     static QCoro::Task<void> endSession();
 
     // The pauses before the lookup and before the home page opens (100 ms each).

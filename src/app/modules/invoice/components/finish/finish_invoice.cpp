@@ -11,6 +11,7 @@
 #include "app/modules/invoice/components/finish/finish_invoice_content.h"
 #include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
 #include "app/modules/invoice/components/finish/paid_notifier.h"
+#include "app/modules/invoice/components/nfce_dialog.h"
 #include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
@@ -206,10 +207,7 @@ QCoro::Task<bool> checkEmissionRequirement(Orcamento order)
 void openNfceDialog(const Orcamento &order, bool requiresEmission)
 {
     // The NFC-e dialog takes over the billed order here.
-    qDebug().noquote() << QStringLiteral("[openNfceDialog]>> order %1, emission %2")
-                              .arg(order.id.value_or(0))
-                              .arg(requiresEmission ? QStringLiteral("required")
-                                                    : QStringLiteral("optional"));
+    detach(onNFCEDialog(order, { .requiresEmission = requiresEmission }));
 }
 
 } // namespace vn

@@ -1,14 +1,23 @@
-// The customer of an order: the "Infos Cliente" form of a customer without registration, driven
-// through the window against the back-office's cities.
+// The customer of an order, driven through the window against the back-office: the "Infos
+// Cliente" form of a customer without registration, and the choice cached before the order
+// exists, sent for an order in progress, refused for other states.
 #include "app/core/navigation/navigator.h"
+#include "app/core/navigation/snackbar_host.h"
+#include "app/global_widgets/confirmation_dialog.h"
 #include "app/global_widgets/dropdown_widget.h"
+#include "app/global_widgets/select_customer_dialog.h"
+#include "app/global_widgets/snackbar_card.h"
 #include "app/global_widgets/uf_city_picker.h"
 #include "app/modules/invoice/components/customer_select_dialog.h"
+#include "app/modules/invoice/components/finish/paid_notifier.h"
+#include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
+#include "shared/core/detach.h"
 #include "support/dialog_driver.h"
+#include "support/order_seed.h"
 #include "support/root_window.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
@@ -18,8 +27,11 @@
 
 using namespace vn;
 
+using backoffice::Json;
 using vn::test::RootWindow;
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(TableStatus)
 
 class TestCustomerOfOrder : public QObject
 {
@@ -27,8 +39,53 @@ class TestCustomerOfOrder : public QObject
 
     std::unique_ptr<vn::test::ServerAccessFixture> m_fixture;
     std::unique_ptr<RootWindow> m_root;
+    QStringList m_snacks;
+    int m_paidReloads = 0;
 
     vn::Navigator &nav() const { return m_root->navigator(); }
+    backoffice::Server &server() { return m_fixture->server(); }
+
+    QString topTitle() const
+    {
+        auto *dialog = qobject_cast<vn::ConfirmationDialog *>(vn::test::topPanel(nav()));
+        return dialog ? dialog->setup().title : QString();
+    }
+
+    // The customer search over the window, with the people listed.
+    CustomerSelectDialogContent *search() const
+    {
+        QWidget *panel = vn::test::topPanel(nav());
+        auto *content = panel ? panel->findChild<CustomerSelectDialogContent *>() : nullptr;
+        return content && !content->shownPeople().isEmpty() ? content : nullptr;
+    }
+
+    void pickPerson(const QString &name)
+    {
+        QTRY_VERIFY(search());
+        CustomerSelectDialogContent *content = search();
+        const QList<Pessoa> &people = content->shownPeople();
+        for (int i = 0; i < people.size(); ++i) {
+            if (people.at(i).razaoSocial == name) {
+                m_root->clickOn(content->rows().at(i));
+                return;
+            }
+        }
+        QFAIL(qPrintable(u"not listed: "_s + name));
+    }
+
+    // A table in service, as the order screen shows it.
+    TableModel busyTable(bool unregistered)
+    {
+        const qint64 id = vn::test::seedOrder(
+            server().state(), { .tipoPedido = 5, .numeroMesa = 6, .items = { { 10.0, 1 } } });
+        if (unregistered)
+            (*server().state().orcamento(id))["clienteSemCadastro"] = true;
+        TableModel table = TableModel::free(6, 5);
+        table.status = TableStatus::busy;
+        table.invoice = Orcamento::fromJson(*vn::test::storedOrder(server().state(), id));
+        generalInvoiceNotifier().updateTable(table);
+        return table;
+    }
 
     CustomerSelectDialog *form() const
     {
@@ -75,13 +132,23 @@ class TestCustomerOfOrder : public QObject
     }
 
 private slots:
-    void initTestCase() { m_fixture = std::make_unique<vn::test::ServerAccessFixture>(); }
+    void initTestCase()
+    {
+        m_fixture = std::make_unique<vn::test::ServerAccessFixture>();
+        connect(&paidNotifier(), &PaidNotifier::changed, this, [this] { ++m_paidReloads; });
+    }
 
     void init()
     {
         m_fixture->reset();
         generalInvoiceNotifier().clearState();
         m_root = std::make_unique<RootWindow>(true, QSize(1280, 800));
+        m_snacks.clear();
+        connect(kSnackbarKey(), &vn::SnackbarHost::shown, this, [this](QWidget *content) {
+            if (auto *card = qobject_cast<vn::SnackbarCard *>(content))
+                m_snacks.append(card->title());
+        });
+        m_paidReloads = 0;
     }
 
     void cleanup() { m_root.reset(); }
@@ -192,6 +259,121 @@ private slots:
         QCOMPARE(shown->field(CustomerSelectDialog::Phone)->text(), QString());
         m_root->clickOn(shown->cancelButton());
         QVERIFY(!vn::test::syncWait(std::move(answer)));
+    }
+
+    // Before the order exists the choice is only cached: a registered customer from the search,
+    // or one typed in "Infos Cliente" (the name upper-cased, the chosen city before the city id).
+    void freeTableCachesTheChoice()
+    {
+        const TableModel table = TableModel::free(4, 5);
+        generalInvoiceNotifier().updateTable(table);
+        QCoro::Task<void> choosing = InvoiceController::onSelectCustomer(table);
+        pickPerson(u"MARIANA COSTA"_s);
+        vn::test::syncWait(std::move(choosing));
+        QVERIFY(generalInvoiceNotifier().cachedCustomer);
+        QCOMPARE(generalInvoiceNotifier().cachedCustomer->id, std::optional<qint64>(10));
+
+        generalInvoiceNotifier().updateCachedCustomer(std::nullopt);
+        generalInvoiceNotifier().updateCachedNoRegistredCustomer(true);
+        server().clearRequests();
+        choosing = InvoiceController::onSelectCustomer(table);
+        QTRY_VERIFY(form());
+        CustomerSelectDialog *shown = form();
+        QTRY_COMPARE(focusedName(), u"nome"_s);
+        type(u"joana lima"_s);
+        shown->field(CustomerSelectDialog::Phone)->controller()->setText(u"(69) 3222-1111"_s);
+        choose(shown->ufCity()->ufDropDown(), u"RO"_s);
+        QTRY_VERIFY(!shown->ufCity()->isLoading());
+        choose(shown->ufCity()->cityDropDown(), u"CACOAL"_s);
+        m_root->clickOn(shown->confirmButton());
+        vn::test::syncWait(std::move(choosing));
+        const std::optional<Pessoa> &cached = generalInvoiceNotifier().cachedCustomer;
+        QVERIFY(cached);
+        QCOMPARE(cached->razaoSocial, std::optional<QString>(u"JOANA LIMA"_s));
+        QCOMPARE(cached->telefone, std::optional<QString>(u"(69) 3222-1111"_s));
+        QCOMPARE(cached->uf, std::optional<QString>(u"RO"_s));
+        QCOMPARE(cached->cidadeId, std::optional<qint64>(4));
+        QVERIFY(server().requestsTo(u"PUT"_s, u"/vendas/venda/%1"_s.arg(0)).isEmpty());
+        for (const auto &r : server().requests())
+            QVERIFY2(r.method == u"GET", qPrintable(r.path));
+    }
+
+    // An empty name is refused; a name of blanks is taken as it is.
+    void emptyNameIsRefused()
+    {
+        const TableModel table = TableModel::free(4, 5);
+        generalInvoiceNotifier().updateCachedNoRegistredCustomer(true);
+        QCoro::Task<void> choosing = InvoiceController::onSelectCustomer(table);
+        QTRY_VERIFY(form());
+        m_root->clickOn(form()->confirmButton());
+        vn::test::syncWait(std::move(choosing));
+        QVERIFY(m_snacks.contains(u"Informe um nome"_s));
+        QVERIFY(!generalInvoiceNotifier().cachedCustomer);
+    }
+
+    // For an order in progress a registered customer goes to the server at once and the order on
+    // screen takes it; the paid list reloads.
+    void busyTableSendsTheRegisteredCustomer()
+    {
+        const TableModel table = busyTable(false);
+        const qint64 id = *table.invoiceId();
+        server().clearRequests();
+        QCoro::Task<void> choosing = InvoiceController::onSelectCustomer(table);
+        pickPerson(u"MARIANA COSTA"_s);
+        vn::test::syncWait(std::move(choosing));
+        const auto sent
+            = server().requestsTo(u"POST"_s, u"/vendas/venda/%1/alterarCliente"_s.arg(id));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(
+            Json::parse(sent.first().body), Json({ { "clienteId", 10 }, { "orcamentoId", id } }));
+        const Orcamento &shown = *generalInvoiceNotifier().table->invoice;
+        QCOMPARE(shown.clienteId, std::optional<qint64>(10));
+        QCOMPARE(shown.clienteNome, std::optional<QString>(u"MARIANA COSTA"_s));
+        QVERIFY(m_paidReloads >= 1);
+    }
+
+    // For an order in progress without registration the typed name and phone go to the order,
+    // upper-cased, and the order on screen shows them.
+    void busyTableSendsTheTypedCustomer()
+    {
+        const TableModel table = busyTable(true);
+        const qint64 id = *table.invoiceId();
+        server().clearRequests();
+        QCoro::Task<void> choosing = InvoiceController::onSelectCustomer(table);
+        QTRY_VERIFY(form());
+        QTRY_COMPARE(focusedName(), u"nome"_s);
+        type(u"pedro alves"_s);
+        m_root->pressKey(Qt::Key_Return);
+        type(u"69992345678"_s);
+        m_root->clickOn(form()->confirmButton());
+        vn::test::syncWait(std::move(choosing));
+        const auto sent = server().requestsTo(u"PUT"_s, u"/vendas/venda/%1"_s.arg(id));
+        QCOMPARE(sent.size(), 1);
+        const Json body = Json::parse(sent.first().body);
+        QVERIFY(!body.contains("id"));
+        QCOMPARE(body["clienteNome"], Json("PEDRO ALVES"));
+        QCOMPARE(body["entregaTelefoneCliente"], Json("(69) 9.9234-5678"));
+        const Orcamento &shown = *generalInvoiceNotifier().table->invoice;
+        QCOMPARE(shown.clienteNome, std::optional<QString>(u"PEDRO ALVES"_s));
+        QCOMPARE(shown.entregaTelefoneCliente, std::optional<QString>(u"(69) 9.9234-5678"_s));
+        QVERIFY(m_paidReloads >= 1);
+    }
+
+    void otherStatesAreRefused_data()
+    {
+        QTest::addColumn<TableStatus>("status");
+        QTest::newRow("closing") << TableStatus::closing;
+        QTest::newRow("billed") << TableStatus::closed;
+    }
+
+    void otherStatesAreRefused()
+    {
+        QFETCH(TableStatus, status);
+        TableModel table = TableModel::free(5, 5);
+        table.status = status;
+        vn::test::syncWait(InvoiceController::onSelectCustomer(table));
+        QVERIFY(m_snacks.contains(u"Edição bloqueada"_s));
+        QCOMPARE(nav().depth(), 1);
     }
 };
 

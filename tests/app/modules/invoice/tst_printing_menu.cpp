@@ -12,9 +12,11 @@
 #include "app/global_widgets/view_pdf_dialog.h"
 #include "app/modules/invoice/components/nfce_dialog.h"
 #include "app/modules/invoice/components/printing_menu.h"
+#include "app/modules/invoice/components/reimpress_dialog.h"
 #include "app/modules/invoice/invoice_controller.h"
 #include "app_design_system/modules/global/atoms/app_rounded_container.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
+#include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "shared/core/detach.h"
 #include "support/dialog_driver.h"
 #include "support/order_seed.h"
@@ -40,7 +42,9 @@ const QString kGenerate = u"/relatorios/relatorio/gerarRelatorio"_s;
 
 GrupoUsuarioPermissao billing(bool released)
 {
-    return GrupoUsuarioPermissao { .grupoUsuarioId = 3, .objeto = u"FATVENDA"_s, .liberar = released };
+    return GrupoUsuarioPermissao {
+        .grupoUsuarioId = 3, .objeto = u"FATVENDA"_s, .liberar = released
+    };
 }
 
 } // namespace
@@ -71,7 +75,10 @@ class TestPrintingMenu : public QObject
         return dialog ? qobject_cast<PrintingMenuContent *>(dialog->content()) : nullptr;
     }
 
-    static void store(Keys key, vn::BoxValue value) { syncWait(Memory1::write(key, std::move(value))); }
+    static void store(Keys key, vn::BoxValue value)
+    {
+        syncWait(Memory1::write(key, std::move(value)));
+    }
 
     void setFiscalMode(const char *mode)
     {
@@ -94,8 +101,12 @@ class TestPrintingMenu : public QObject
     Orcamento billedWithNote(int situacao)
     {
         const qint64 id = vn::test::seedOrder(server().state(),
-            { .tipoPedido = 5, .numeroMesa = 9, .items = { { 30.0, 1 } }, .payments = { { 1, 30.0 } },
-                .situacao = 2, .situacaoBloqueio = 2 });
+            { .tipoPedido = 5,
+                .numeroMesa = 9,
+                .items = { { 30.0, 1 } },
+                .payments = { { 1, 30.0 } },
+                .situacao = 2,
+                .situacaoBloqueio = 2 });
         vn::test::HttpClient http(m_fixture->backoffice().baseUrl());
         http.setToken(m_fixture->backoffice().token());
         const Json body { { "orcamentoId", id }, { "modelo", 2 }, { "operacaoPresencial", true } };
@@ -109,13 +120,34 @@ class TestPrintingMenu : public QObject
     }
 
     // Opens the menu from the order page and waits for its entries.
-    PrintingMenuContent *openMenu(std::optional<TableModel> table, std::optional<Orcamento> order = {})
+    PrintingMenuContent *openMenu(
+        std::optional<TableModel> table, std::optional<Orcamento> order = {})
     {
         detach(InvoiceController::onReport(m_page, std::move(table), std::move(order)));
         return QTest::qWaitFor([this] { return menu() != nullptr; }) ? menu() : nullptr;
     }
 
-    QList<backoffice::RecordedRequest> generated() { return server().requestsTo(u"POST"_s, kGenerate); }
+    QList<backoffice::RecordedRequest> generated()
+    {
+        return server().requestsTo(u"POST"_s, kGenerate);
+    }
+
+    ReimpressDialogContent *reprint() const
+    {
+        vn::ConfirmationDialog *dialog = dialogTitled(u"Reimprimir item"_s);
+        return dialog ? qobject_cast<ReimpressDialogContent *>(dialog->content()) : nullptr;
+    }
+
+    // "REIMPRESSÃO PRODUÇÃO" from the menu, with the items listed.
+    ReimpressDialogContent *openReprint(const TableModel &table)
+    {
+        if (!openMenu(table))
+            return nullptr;
+        m_root->clickOn(vn::test::findByLabel(menu(), u"REIMPRESSÃO PRODUÇÃO"_s));
+        if (!QTest::qWaitFor([this] { return reprint() && !reprint()->isLoading(); }))
+            return nullptr;
+        return reprint();
+    }
 
 private slots:
     void initTestCase()
@@ -160,15 +192,14 @@ private slots:
         QTest::addColumn<QStringList>("captions");
         const QStringList reports { u"Pedido (bobina)"_s, u"Conferência de mesa"_s };
         const QStringList own { u"REIMPRESSÃO PRODUÇÃO"_s, u"Térmica Padrão"_s };
-        QTest::newRow("with a note") << u"authorised"_s << true << false
-                                     << reports + QStringList { u"NFCE"_s } + own;
-        QTest::newRow("no note, may bill") << QString() << true << false
-                                           << reports + QStringList { u"GERAR NFCE"_s } + own;
+        QTest::newRow("with a note")
+            << u"authorised"_s << true << false << reports + QStringList { u"NFCE"_s } + own;
+        QTest::newRow("no note, may bill")
+            << QString() << true << false << reports + QStringList { u"GERAR NFCE"_s } + own;
         QTest::newRow("a cancelled note only")
             << u"cancelled"_s << true << false << reports + QStringList { u"GERAR NFCE"_s } + own;
         QTest::newRow("no note, may not bill") << QString() << false << false << reports + own;
-        QTest::newRow("report settings unreadable")
-            << QString() << false << true << own;
+        QTest::newRow("report settings unreadable") << QString() << false << true << own;
     }
 
     void entries()
@@ -179,7 +210,8 @@ private slots:
         QFETCH(QStringList, captions);
         globalNotifier().userPermissions = QList<GrupoUsuarioPermissao> { billing(mayBill) };
         if (reportsFail)
-            server().override(backoffice::Override::json(u"GET"_s, kReports + u"?Modulo=orcamento"_s, 500, Json { { "Error", "falhou" } }));
+            server().override(backoffice::Override::json(
+                u"GET"_s, kReports + u"?Modulo=orcamento"_s, 500, Json { { "Error", "falhou" } }));
         std::optional<Orcamento> order;
         if (note == u"authorised") {
             order = billedWithNote(3);
@@ -209,12 +241,14 @@ private slots:
         QTRY_VERIFY(dialogTitled(u"Documento pedido %1"_s.arg(id)));
         QCOMPARE(generated().size(), 1);
         QCOMPARE(Json::parse(generated().first().body),
-            Json::parse(QStringLiteral(R"({"empresaId":1,"codigoRelatorio":"Pedido.PED0002","tipoGeracaoRelatorio":1,"parametros":[{"nome":"id","valor":"%1"}],"configuracao":{"id":1,"tipoGeracaoRelatorio":1}})")
+            Json::parse(QStringLiteral(
+                R"({"empresaId":1,"codigoRelatorio":"Pedido.PED0002","tipoGeracaoRelatorio":1,"parametros":[{"nome":"id","valor":"%1"}],"configuracao":{"id":1,"tipoGeracaoRelatorio":1}})")
                             .arg(id)
                             .toStdString()));
         QVERIFY(printing().jobs.isEmpty());
         QTRY_VERIFY(QApplication::focusWidget()
-            && qobject_cast<ReportDialogContent *>(dialogTitled(u"Documento pedido %1"_s.arg(id))->content())
+            && qobject_cast<ReportDialogContent *>(
+                   dialogTitled(u"Documento pedido %1"_s.arg(id))->content())
                 == QApplication::focusWidget());
         m_root->pressKey(Qt::Key_F2);
         QTRY_COMPARE(printing().jobs.size(), 1);
@@ -281,7 +315,9 @@ private slots:
         m_root->clickOn(vn::test::findByLabel(menu(), u"NFCE"_s));
         if (printed) {
             QTRY_COMPARE(printing().jobs.size(), 1);
-            QCOMPARE(server().requestsTo(u"POST"_s, u"/fiscal/notafiscal/%1/autorizar"_s.arg(note)).size(),
+            QCOMPARE(server()
+                         .requestsTo(u"POST"_s, u"/fiscal/notafiscal/%1/autorizar"_s.arg(note))
+                         .size(),
                 situacao == 1 ? 1 : 0);
         } else {
             QTRY_VERIFY(vn::test::errorDialog(nav()));
@@ -291,7 +327,9 @@ private slots:
         }
         QTRY_COMPARE(nav().top()->widget(), m_page.data());
         QVERIFY(m_page);
-        QCOMPARE(server().requestsTo(u"POST"_s, u"/fiscal/notafiscal/%1/imprimirNFeNFCe"_s.arg(note)).size(),
+        QCOMPARE(server()
+                     .requestsTo(u"POST"_s, u"/fiscal/notafiscal/%1/imprimirNFeNFCe"_s.arg(note))
+                     .size(),
             printed ? 1 : 0);
     }
 
@@ -304,7 +342,8 @@ private slots:
         QVERIFY(openMenu(std::nullopt, order));
         m_root->clickOn(vn::test::findByLabel(menu(), u"NFCE"_s));
         QTRY_VERIFY(dialogTitled(u"Documento nfce-%1"_s.arg(note)));
-        auto *report = qobject_cast<ReportDialogContent *>(dialogTitled(u"Documento nfce-%1"_s.arg(note))->content());
+        auto *report = qobject_cast<ReportDialogContent *>(
+            dialogTitled(u"Documento nfce-%1"_s.arg(note))->content());
         QVERIFY(report && report->statusBox() && report->previewButton());
         QStringList texts;
         for (const AppTextAtom *text : report->statusBox()->findChildren<AppTextAtom *>())
@@ -326,6 +365,107 @@ private slots:
         QTRY_VERIFY(QApplication::focusWidget() == nav().findChild<NFCEDialogContent *>());
         m_root->pressKey(Qt::Key_Escape);
         QTRY_VERIFY(!isNFCEDialogOpen);
+        QTRY_COMPARE(nav().top()->widget(), m_page.data());
+    }
+
+    // The reprint lists the items that are not cancelled at 0.0; "+" and "−" step by one, a
+    // typed comma counts, a quantity above the item's shows "QTD INV." and is still sent, and
+    // Enter sends every item with its quantity.
+    void productionReprint()
+    {
+        TableModel table = busyTable();
+        const qint64 id = *table.invoiceId();
+        // A third item, cancelled: not listed.
+        Json cancelled = server().state().itens.back();
+        cancelled["id"] = backoffice::State::nextId(server().state().itens);
+        cancelled["sequencia"] = 3;
+        cancelled["cancelado"] = true;
+        server().state().itens.push_back(cancelled);
+        ReimpressDialogContent *dialog = openReprint(table);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->items().size(), 2);
+        const auto text = [dialog](int i) {
+            return dialog->quantityField(i)->text();
+        };
+        QCOMPARE(text(0), u"0.0"_s);
+        m_root->clickOn(dialog->minusButton(0));
+        QCOMPARE(text(0), u"0.0"_s);
+        m_root->clickOn(dialog->plusButton(0));
+        m_root->clickOn(dialog->plusButton(0));
+        m_root->clickOn(dialog->plusButton(0));
+        QCOMPARE(text(0), u"3.0"_s);
+        QVERIFY(dialog->isOverQuantity(0)); // two were sent
+        dialog->quantityField(1)->controller()->setText(u"0,5"_s);
+        QVERIFY(!dialog->isOverQuantity(1));
+        m_root->clickOn(dialog->plusButton(1));
+        QCOMPARE(text(1), u"1.5"_s);
+        QVERIFY(dialog->isOverQuantity(1)); // one was sent
+        const QList<qint64> itemIds { *dialog->items().at(0).item.id,
+            *dialog->items().at(1).item.id };
+        server().clearRequests();
+        m_root->pressKey(Qt::Key_Return);
+        QTRY_VERIFY(!reprint());
+        QTRY_COMPARE(
+            server().requestsTo(u"POST"_s, u"/vendas/venda/%1/reimprimirProducao"_s.arg(id)).size(),
+            1);
+        const Json body = Json::parse(
+            server()
+                .requestsTo(u"POST"_s, u"/vendas/venda/%1/reimprimirProducao"_s.arg(id))
+                .first()
+                .body);
+        QCOMPARE(body["orcamentoId"], Json(id));
+        QCOMPARE(body["listaReimpressao"].size(), 2u);
+        QCOMPARE(body["listaReimpressao"][0]["quantidadeInformada"], Json(3.0));
+        QCOMPARE(body["listaReimpressao"][1]["quantidadeInformada"], Json(1.5));
+        QCOMPARE(body["listaReimpressao"][0]["orcamentoItemId"], Json(itemIds.at(0)));
+        QCOMPARE(body["listaReimpressao"][1]["orcamentoItemId"], Json(itemIds.at(1)));
+        QCOMPARE(body["listaReimpressao"][1]["produtoId"], Json(101));
+        QCOMPARE(body["configuracaoRelatorio"],
+            Json({ { "impressoraMargemDireita", 0 }, { "impressoraMargemEsquerda", 0 },
+                { "impressoraMargemTopo", 0 } }));
+        QTRY_COMPARE(nav().top()->widget(), m_page.data());
+    }
+
+    // Nothing chosen: "Escolha pelo menos um item" and the dialog stays; an emptied field is not
+    // a chosen zero but is sent as 0.
+    void reprintNeedsAQuantity()
+    {
+        const TableModel table = busyTable();
+        ReimpressDialogContent *dialog = openReprint(table);
+        QVERIFY(dialog);
+        m_root->clickOn(dialog->confirmButton());
+        QTest::qWait(50);
+        QVERIFY(reprint());
+        dialog->quantityField(0)->controller()->setText(QString());
+        server().clearRequests();
+        m_root->pressKey(Qt::Key_Return); // the message lies over the buttons for a while
+        QTRY_VERIFY(!reprint());
+        QTRY_COMPARE(server()
+                         .requestsTo(u"POST"_s,
+                             u"/vendas/venda/%1/reimprimirProducao"_s.arg(*table.invoiceId()))
+                         .size(),
+            1);
+        const Json body
+            = Json::parse(server()
+                              .requestsTo(u"POST"_s,
+                                  u"/vendas/venda/%1/reimprimirProducao"_s.arg(*table.invoiceId()))
+                              .first()
+                              .body);
+        QCOMPARE(body["listaReimpressao"][0]["quantidadeInformada"], Json(0.0));
+    }
+
+    // From the NFC-e dialog the menu has no table: the reprint says "Mesa nula".
+    void reprintWithoutATable()
+    {
+        const Orcamento order = billedWithNote(3);
+        QVERIFY(openMenu(std::nullopt, order));
+        m_root->clickOn(vn::test::findByLabel(menu(), u"REIMPRESSÃO PRODUÇÃO"_s));
+        QTRY_VERIFY(reprint());
+        QStringList texts;
+        for (const AppTextAtom *t : reprint()->findChildren<AppTextAtom *>())
+            texts.append(t->text());
+        QCOMPARE(texts, QStringList { u"Mesa nula"_s });
+        m_root->pressKey(Qt::Key_Escape);
         QTRY_COMPARE(nav().top()->widget(), m_page.data());
     }
 };

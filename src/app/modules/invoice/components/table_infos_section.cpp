@@ -5,6 +5,7 @@
 #include "app/data/person_repository.h"
 #include "app/global_widgets/circular_progress_indicator.h"
 #include "app/modules/invoice/components/icon_tap_button.h"
+#include "app/modules/invoice/invoice_controller.h"
 #include "app_design_system/modules/global/atoms/app_dash_divider.h"
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
 #include "app_design_system/modules/global/atoms/app_rounded_container.h"
@@ -87,7 +88,8 @@ TableDetails::TableDetails(TableModel table, QWidget *parent) : QWidget(parent)
     customer->setObjectName(QStringLiteral("customerArea"));
     customer->setCursor(Qt::PointingHandCursor);
     customer->setInkRadius(6);
-    // The customer choice of the order is bound here (setOnTap).
+    customer->setOnTap(
+        [this] { detach(InvoiceController::onSelectCustomer(m_table, QPointer<QWidget>(this))); });
     m_customer = customer;
     auto *customerColumn = new QVBoxLayout(customer);
     customerColumn->setContentsMargins(0, 0, 0, 0);

@@ -183,6 +183,19 @@ QMap<Keyboard, KeyHandler> InvoicePage::hotKeyHandlers()
         if (self)
             detach(InvoiceController::onReopen(self->slotOnScreen()));
     };
+    h[Keyboard::printing] = [self] {
+        if (self)
+            detach(InvoiceController::onReport(self, generalInvoiceNotifier().table));
+    };
+    h[Keyboard::defaultPrinting] = [self] {
+        if (self)
+            detach(InvoiceController::onDefaultReport(self, generalInvoiceNotifier().table));
+    };
+    h[Keyboard::waitInvoice] = [] {
+        const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+        if (shown && shown->isCounterSale() && shown->hasInvoice())
+            detach(InvoiceController::onOpenWaitInvoice());
+    };
     return h;
 }
 

@@ -1,0 +1,25 @@
+// Parked counter orders: setting the open counter sale aside and resuming one.
+#include "app/modules/invoice/invoice_controller.h"
+
+#include "app/core/storage/memory.h"
+#include "app/global_widgets/default_dialogs.h"
+
+namespace vn {
+
+QCoro::Task<void> InvoiceController::onOpenWaitInvoice()
+{
+    ConfirmationDialogOptions<bool> options;
+    options.message = QStringLiteral("O balcão poderá ser recuperado no botão \"estacionado\"");
+    options.widthRatio = 2.0 / 3.0;
+    options.onConfirm = [] {
+        return ConfirmResult<bool>(true);
+    };
+    const std::optional<bool> park = co_await kShowConfirmationDialogWithReturn<bool>(
+        QStringLiteral("Estacionar balcão?"), std::move(options));
+    if (!park.value_or(false))
+        co_return;
+    co_await Memory1::remove(Keys::currentFastCashId);
+    generalInvoiceNotifier().updateTable(TableModel::freshCounterSale());
+}
+
+} // namespace vn

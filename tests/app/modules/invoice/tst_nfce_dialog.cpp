@@ -364,7 +364,14 @@ private slots:
     {
         NFCEDialogContent *shown = open(billedOrder());
         QVERIFY(shown);
-        shown->field(NFCEDialogContent::Document)->controller()->setText(u"111.444.777-3"_s);
+        // Enter walks the fields: the name, then the document, typed through its mask.
+        m_root->pressKey(Qt::Key_Return);
+        QTRY_VERIFY(shown->field(NFCEDialogContent::Name)->hasFocus());
+        m_root->pressKey(Qt::Key_Return);
+        QTRY_VERIFY(shown->field(NFCEDialogContent::Document)->hasFocus());
+        shown->field(NFCEDialogContent::Document)->controller()->clear();
+        QTest::keyClicks(QApplication::focusWidget(), u"1114447773"_s);
+        QCOMPARE(shown->field(NFCEDialogContent::Document)->text(), u"111.444.777-3"_s);
         server().clearRequests();
         m_root->clickOn(shown->authorizeButton());
         QTRY_VERIFY(vn::test::errorDialog(nav()));

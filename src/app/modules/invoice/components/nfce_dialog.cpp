@@ -303,7 +303,7 @@ QCoro::Task<void> NFCEDialogContent::onGenerate()
 
 QCoro::Task<void> NFCEDialogContent::generate(QPointer<NFCEDialogContent> self)
 {
-    if (!self)
+    if (!self || !self->field(Document))
         co_return;
     // What the body needs of the form, taken now: the form may close while it runs.
     const QString document = self->field(Document)->text();

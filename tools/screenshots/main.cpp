@@ -47,6 +47,10 @@ QCoro::Task<void> seed(QString folder, screenshots::Installation installation, Q
     if (installation.configured) {
         co_await ClientMemory::write(ClientKeys::baseUrl, baseUrl);
         co_await Memory1::write(Keys::configured, true);
+        // The demo's service account, for screens that read the back-office.
+        co_await ClientMemory::write(ClientKeys::usuario, QStringLiteral("SUPERVISOR"));
+        co_await ClientMemory::write(ClientKeys::senha, QStringLiteral("1234"));
+        co_await ClientMemory::write(ClientKeys::conta, QStringLiteral("vatro_demo"));
     }
     co_await Memory1::write(Keys::isDarkThemeMode, installation.dark);
     co_await vn::localStore().closeAll();

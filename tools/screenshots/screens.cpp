@@ -3,9 +3,16 @@
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/startup/main_window.h"
+#include "app/core/storage/memory.h"
+#include "app/data/global_notifier.h"
 #include "app/modules/configuration/components/configuration_hot_keys_section.h"
 #include "app/modules/configuration/configuration_page.h"
 #include "app/modules/configuration/configurations_drawer.h"
+#include "app/modules/invoice/components/nfce_dialog.h"
+#include "app/modules/invoice/components/reimpress_dialog.h"
+#include "app/modules/invoice/invoice_controller.h"
+#include "app/modules/invoice/invoice_page.h"
+#include "app/modules/invoice/repository/invoice_repository.h"
 #include "shared/core/detach.h"
 
 #include <QCoro/QCoroTimer>
@@ -54,6 +61,60 @@ std::function<QCoro::Task<void>(vn::MainWindow *)> settingsPage(int tab)
     };
 }
 
+// What a login leaves for the order screens: the hot keys and the fiscal settings.
+QCoro::Task<void> orderSession()
+{
+    vn::globalNotifier().keyboardKeys = vn::GlobalNotifier::keyboardKeysDefault();
+    co_await vn::Memory1::write(vn::Keys::habilitarEmissaoNFCe, true);
+    co_await vn::Memory1::write(vn::Keys::companyId, 1);
+}
+
+// The order page of a demo table as the tables page opens it, once its order is loaded.
+QCoro::Task<std::optional<vn::TableModel>> tablePage(qint64 number)
+{
+    co_await orderSession();
+    vn::kGlobalKeyNavigator()->openPage(
+        new vn::InvoicePage(vn::TableModel::free(number, vn::kTableType), true),
+        QStringLiteral("invoice"));
+    co_await QCoro::sleepFor(2000ms);
+    co_return vn::generalInvoiceNotifier().table;
+}
+
+// The NFC-e dialog after the billing of the demo's order 1005 (a customer with a CPF and an
+// address), over the order page of its table.
+std::function<QCoro::Task<void>(vn::MainWindow *)> nfceDialog(bool required)
+{
+    return [required](vn::MainWindow *) -> QCoro::Task<void> {
+        co_await tablePage(9);
+        const QList<vn::Orcamento> found = co_await vn::InvoiceRepository::getOpenInvoices(
+            true, QString(), QString(), QStringLiteral("1005"));
+        if (!found.isEmpty()) {
+            vn::NfceDialogOptions options { .requiresEmission = required };
+            vn::detach(vn::onNFCEDialog(found.first(), options));
+        }
+        co_await QCoro::sleepFor(1500ms);
+    };
+}
+
+// The printing menu of the demo's table 7.
+QCoro::Task<void> printingMenu(vn::MainWindow *)
+{
+    const std::optional<vn::TableModel> table = co_await tablePage(7);
+    vn::detach(vn::InvoiceController::onReport(vn::invoiceContext(), table));
+    co_await QCoro::sleepFor(1500ms);
+}
+
+// The production reprint of the demo's table 7, its first item raised by one.
+QCoro::Task<void> reprintDialog(vn::MainWindow *)
+{
+    const std::optional<vn::TableModel> table = co_await tablePage(7);
+    vn::detach(vn::onReimpressDialog(table));
+    co_await QCoro::sleepFor(1500ms);
+    if (auto *content = vn::kGlobalKeyNavigator()->findChild<vn::ReimpressDialogContent *>())
+        content->plus(0);
+    co_await QCoro::sleepFor(200ms);
+}
+
 } // namespace
 
 QList<Screen> screens()
@@ -76,6 +137,11 @@ QList<Screen> screens()
             { QStringLiteral("settings-page-hot-keys-") + theme, configured, settingsPage(1) });
         list.append(
             { QStringLiteral("settings-page-scale-") + theme, configured, settingsPage(2) });
+        list.append({ QStringLiteral("nfce-dialog-") + theme, configured, nfceDialog(false) });
+        list.append(
+            { QStringLiteral("nfce-dialog-required-") + theme, configured, nfceDialog(true) });
+        list.append({ QStringLiteral("printing-menu-") + theme, configured, printingMenu });
+        list.append({ QStringLiteral("reprint-dialog-") + theme, configured, reprintDialog });
         list.append({ QStringLiteral("close-confirmation-") + theme,
             { .configured = true, .dark = dark }, requestClose });
         list.append(invoiceScreens(dark));

@@ -196,7 +196,9 @@ private slots:
         NFCEDialogContent *shown = open(order);
         QVERIFY(shown);
         QVERIFY(isNFCEDialogOpen);
-        const QStringList opening = requestLines();
+        QStringList opening = requestLines();
+        // What the login page under the dialog asks for is not the dialog's.
+        opening.removeIf([](const QString &l) { return l.startsWith(u"GET /sistema/empresa"); });
         if (clienteId == 11)
             QCOMPARE(opening,
                 QStringList({ u"GET /v2/pessoas/pessoa?inativo=false&id=11"_s,

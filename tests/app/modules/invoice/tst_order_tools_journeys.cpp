@@ -10,6 +10,8 @@
 #include "app/modules/invoice/components/customer_select_dialog.h"
 #include "app/modules/invoice/components/finish/finish_invoice.h"
 #include "app/modules/invoice/components/finish/finish_invoice_content.h"
+#include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
+#include "app/modules/invoice/components/finish/sale_sections.h"
 #include "app/modules/invoice/components/nfce_dialog.h"
 #include "app/modules/invoice/components/reimpress_dialog.h"
 #include "app/modules/invoice/invoice_page.h"
@@ -121,15 +123,32 @@ private slots:
         m_terminal.stop();
     }
 
-    // J4 from the billing on: the checkout bills the paid order, the NFC-e dialog opens with the
-    // customer, F1 authorises the note and prints it, and the order page closes: the table is
-    // free again.
-    void billingToThePrintedNote()
+    // J4: F4 closes the table and opens the checkout; F2 takes the first title for what is left,
+    // Enter pays it and Enter again bills; the NFC-e dialog opens with the customer, F1
+    // authorises the note and prints it, and the order page closes: the table is free again.
+    void closePayBillAndPrintTheNote()
     {
         QVERIFY(loggedIn());
-        const qint64 id = seedTable(5, true, 11);
+        const qint64 id = seedTable(5, false, 11);
         QVERIFY(openTable(5));
-        QVERIFY(openCheckout());
+        m_terminal.press(Qt::Key_F4);
+        QVERIFY(waitForTitle(u"Fechar Mesa?"_s));
+        m_terminal.press(Qt::Key_Return);
+        QVERIFY(m_terminal.waitForRequest(u"POST"_s, u"/mobile/5/solicitarFechamento"_s));
+        QVERIFY(QTest::qWaitFor([this] {
+            auto *checkout = m_terminal.navigator().findChild<FinishInvoiceContent *>();
+            return checkout && checkout->loadedInvoice().has_value();
+        }));
+        m_terminal.press(Qt::Key_F2); // the first title, for what is left
+        QVERIFY(QTest::qWaitFor([] { return finishInvoiceNotifier().currentTitle.has_value(); }));
+        m_terminal.press(Qt::Key_Return);
+        QVERIFY(m_terminal.waitForRequest(u"POST"_s, u"/vendas/venda/%1/pagamento"_s.arg(id)));
+        // The checkout reads the order again: nothing is left to pay.
+        QVERIFY(QTest::qWaitFor([this] {
+            auto *checkout = m_terminal.navigator().findChild<FinishInvoiceContent *>();
+            return checkout
+                && checkout->totalsSection()->value(SaleTotalsSection::Remain) == u"R$\u00A00,00"_s;
+        }));
         const qsizetype before = m_terminal.requestLines().size();
         m_terminal.press(Qt::Key_F1); // bill
         QVERIFY(waitForTitle(u"Finalização orçamento"_s, 10000));

@@ -207,6 +207,10 @@ QCoro::Task<bool> checkEmissionRequirement(Orcamento order)
 void openNfceDialog(const Orcamento &order, bool requiresEmission)
 {
     // The NFC-e dialog takes over the billed order here.
+    qDebug().noquote() << QStringLiteral("[openNfceDialog]>> order %1, emission %2")
+                              .arg(order.id.value_or(0))
+                              .arg(requiresEmission ? QStringLiteral("required")
+                                                    : QStringLiteral("optional"));
     detach(onNFCEDialog(order, { .requiresEmission = requiresEmission }));
 }
 

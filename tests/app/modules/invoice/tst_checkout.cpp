@@ -120,6 +120,14 @@ class TstCheckout : public QObject
         for (const QChar c : digits)
             QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
     }
+    // The routes above the root page, bottom first.
+    QStringList routeNames() const
+    {
+        QStringList names;
+        for (const Route *route : m_root->navigator().stack().mid(1))
+            names << route->name();
+        return names;
+    }
     // Waits for the checkout to be ready again after a change.
     bool settled()
     {
@@ -391,7 +399,7 @@ private slots:
             log.lines().contains(u"[openNfceDialog]>> order %1, emission optional"_s.arg(id)));
         QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::open);
         QVERIFY(!generalInvoiceNotifier().table->invoice);
-        QCOMPARE(m_root->navigator().depth(), 1);
+        QTRY_COMPARE(routeNames(), QStringList({ u"onNFCEDialog"_s }));
     }
 
     void emissionRequirement_data()
@@ -460,8 +468,8 @@ private slots:
         QTRY_VERIFY(content() && content()->isReady());
         press(Qt::Key_F1);
         QTRY_COMPARE((*test::storedOrder(state(), id))["situacao"].get<int>(), 2);
-        QTRY_COMPARE(m_root->navigator().depth(), 1);
         QTRY_VERIFY(!log.lines().filter(u"[openNfceDialog]"_s).isEmpty());
+        QTRY_COMPARE(routeNames(), QStringList({ u"onNFCEDialog"_s }));
         QCOMPARE(localProducts().productList.size(), 0);
         localProducts().clearProductList();
     }

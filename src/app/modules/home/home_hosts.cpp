@@ -1,5 +1,6 @@
 #include "app/modules/home/home_hosts.h"
 
+#include "app/modules/card/card_page.h"
 #include "app/modules/card/repository/card_repository.h"
 #include "app/modules/configuration/configurations_drawer.h"
 #include "app/modules/invoice/invoice_page.h"
@@ -7,36 +8,18 @@
 #include "app/modules/tables/models/card_notifier.h"
 #include "app/modules/tables/models/table_notifiers.h"
 #include "app/modules/tables/repository/tables_respository.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
+#include "app/modules/tables/tables_page.h"
 
 namespace vn {
 
-namespace {
-
-// Stands in for a tab whose page is not part of the terminal yet.
-QWidget *pendingPage(const QString &name)
-{
-    auto *page = new QWidget;
-    page->setObjectName(name);
-    auto *layout = new QVBoxLayout(page);
-    auto *label = new QLabel(name, page);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return page;
-}
-
-} // namespace
-
 QWidget *HomeHosts::tablesPage()
 {
-    return pendingPage(QStringLiteral("TablesPage"));
+    return new TablesPage();
 }
 
 QWidget *HomeHosts::cardsPage()
 {
-    return pendingPage(QStringLiteral("CardPage"));
+    return new CardPage();
 }
 
 QWidget *HomeHosts::counterPage()

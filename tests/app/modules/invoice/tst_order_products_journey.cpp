@@ -1,11 +1,8 @@
 // A table's order as a person takes it, in the real main window against the back-office and the
-// scale hub: a product by its number, a multiplied product from the grid by keys, a product with an
-// additional, a product weighed through the converter, then the send.
-#include "app/core/navigation/global_keys.h"
+// scale hub, logged in on the keypad: a click on the table's tile, a product by its number, a
+// multiplied product from the grid by keys, a product with an additional, a product weighed through
+// the converter, then the send.
 #include "app/core/navigation/navigator.h"
-#include "app/core/startup/main_window.h"
-#include "app/core/startup/portuguese_locale.h"
-#include "app/core/startup/startup.h"
 #include "app/core/storage/memory.h"
 #include "app/data/global_notifier.h"
 #include "app/modules/invoice/components/addtionals_dialog_content.h"
@@ -14,61 +11,34 @@
 #include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
+#include "app/modules/login/controller/login_controller.h"
+#include "app/modules/tables/components/table_card_widget.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "scalehub/scale_hub.h"
-#include "shared/core/installation_settings.h"
-#include "shared/data/client_memory.h"
-#include "support/backoffice_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/sync_wait.h"
+#include "support/terminal_fixture.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace vn;
 using namespace Qt::StringLiterals;
 
-using vn::test::syncWait;
-
-namespace {
-
-QCoro::Task<void> seed(QString backoffice, quint16 hubPort)
-{
-    co_await ClientMemory::write(ClientKeys::baseUrl, backoffice);
-    co_await ClientMemory::write(ClientKeys::usuario, QStringLiteral("SUPERVISOR"));
-    co_await ClientMemory::write(ClientKeys::senha, QStringLiteral("1234"));
-    co_await ClientMemory::write(ClientKeys::conta, QStringLiteral("vatro_demo"));
-    co_await Memory1::write(Keys::configured, true);
-    co_await Memory1::write(Keys::companyId, qint64(1));
-    co_await Memory1::write(Keys::employeeId, qint64(3));
-    co_await Memory1::write(Keys::employeeIdAccountId, qint64(1));
-    co_await Memory1::write(
-        Keys::balanceConnectionUrl, QStringLiteral("http://127.0.0.1:%1").arg(hubPort));
-}
-
-} // namespace
-
 class TstOrderProductsJourney : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<test::BackofficeFixture> m_backoffice;
+    vn::test::TerminalFixture m_terminal;
     scalehub::ScaleHub m_hub;
-    MainWindow *m_window = nullptr;
 
-    backoffice::Server &server() { return m_backoffice->server(); }
-    Navigator &nav() { return *kGlobalKeyNavigator(); }
+    backoffice::Server &server() { return m_terminal.server(); }
+    Navigator &nav() { return m_terminal.navigator(); }
 
-    void press(Qt::Key key) { QTest::keyClick(m_window->windowHandle(), key); }
-    void type(const QString &text)
-    {
-        for (const QChar c : text)
-            QTest::keyClick(m_window->windowHandle(), c.toLatin1());
-    }
+    void press(Qt::Key key) { m_terminal.press(key); }
+    void type(const QString &text) { m_terminal.type(text); }
     void clickOn(QWidget *w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
     {
-        QTest::mouseClick(m_window->windowHandle(), button, {}, w->mapTo(m_window, at));
+        QTest::mouseClick(w->window()->windowHandle(), button, {}, w->mapTo(w->window(), at));
     }
     template<typename T> T *dialogContent()
     {
@@ -86,45 +56,30 @@ class TstOrderProductsJourney : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(installPortugueseLocale(*qApp));
-        QApplication::setQuitOnLastWindowClosed(false);
-        qputenv("VN_SECRET_KEY_FILE", m_dir.filePath(u"secret.key"_s).toLocal8Bit());
-        InstallationSettings settings;
-        settings.supervisorUser = u"supervisor"_s;
-        settings.supervisorPassword = u"1234"_s;
-        InstallationSettings::setCurrent(settings);
-        m_backoffice = std::make_unique<test::BackofficeFixture>();
+        LoginController::setStepDelay(std::chrono::milliseconds(10));
         QVERIFY(m_hub.listen() != 0);
-
-        const QString folder = m_dir.filePath(u"store"_s);
-        initLocalStore(folder);
-        syncWait(seed(m_backoffice->baseUrl(), m_hub.port()));
-        syncWait(localStore().closeAll());
-        m_window = syncWait(runApplication({ .storeFolder = folder }));
-        QVERIFY(m_window);
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-        globalNotifier().casasDecimaisQuantidade = 3;
+        QVERIFY(m_terminal.start(vn::test::Installation::Configured));
+        vn::test::syncWait(
+            Memory1::write(Keys::balanceConnectionUrl, u"http://127.0.0.1:%1"_s.arg(m_hub.port())));
+        QVERIFY(m_terminal.loginWithKeypad(u"1111"_s));
     }
 
-    void cleanupTestCase()
-    {
-        delete m_window;
-        syncWait(localStore().closeAll());
-    }
+    void cleanupTestCase() { m_terminal.stop(); }
 
     void aTableOrderWithScaleAndAdditionals()
     {
-        // The tables page opens the order page of free table 5.
+        // A click on the tile of free table 5 opens its order page.
         server().clearRequests();
-        auto *page = new InvoicePage(TableModel::free(5, kTableType), true);
-        nav().openPage(page, u"invoice"_s);
+        QVERIFY(m_terminal.click(u"Mesa 005"_s));
+        QPointer<InvoicePage> page;
+        QTRY_VERIFY((page = qobject_cast<InvoicePage *>(m_terminal.topWidget())));
         QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus());
         QTRY_COMPARE(m_hub.clientCount(), 1);
         ProductsSection *products = page->productsSection();
         QTRY_COMPARE(products->areaState(), u"grid"_s);
         QVERIFY(
             sent(u"GET"_s, u"/vendas/venda"_s).contains(u"TipoPedido=5&NumeroMesa=5&Situacao=1"_s));
+        QCOMPARE(globalNotifier().casasDecimaisQuantidade, 3); // the server's configuration
 
         // A product by its number.
         type(u"101"_s);
@@ -192,8 +147,7 @@ private slots:
         QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus());
         press(Qt::Key_F1);
         QTRY_COMPARE(sent(u"POST"_s, u"/vendas/venda"_s).size(), 1);
-        QPointer<InvoicePage> alive(page);
-        QTRY_VERIFY_WITH_TIMEOUT(!alive, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page, 10000);
         QList<backoffice::Json> items;
         for (const auto &r : server().requests()) {
             if (r.method == u"POST" && r.path.endsWith(u"/item"))

@@ -1,6 +1,8 @@
 #include "support/dialog_driver.h"
 
+#include "app/core/navigation/floating_layer.h"
 #include "app/core/navigation/navigator.h"
+#include "app/global_widgets/snackbar_card.h"
 
 #include <QLabel>
 
@@ -53,6 +55,20 @@ QString labelText(const QWidget *root, const QString &name)
 {
     const auto *label = root ? root->findChild<QLabel *>(name) : nullptr;
     return label ? label->text() : QString();
+}
+
+QStringList overlayMessages(const vn::FloatingLayer *layer)
+{
+    QStringList texts;
+    if (!layer)
+        return texts;
+    for (const QWidget *entry : layer->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<const vn::SnackbarCard *>(entry))
+            continue;
+        for (const QLabel *label : entry->findChildren<QLabel *>())
+            texts << label->text();
+    }
+    return texts;
 }
 
 } // namespace vn::test

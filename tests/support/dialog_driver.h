@@ -5,6 +5,7 @@
 #include <QWidget>
 
 namespace vn {
+class FloatingLayer;
 class Navigator;
 class Route;
 } // namespace vn
@@ -26,5 +27,8 @@ QWidget *errorDialog(const vn::Navigator &navigator);
 
 // The text of the label named `name` inside `root` (empty when there is none).
 QString labelText(const QWidget *root, const QString &name);
+
+// The texts of the overlay messages shown now on the layer (snackbars left out).
+QStringList overlayMessages(const vn::FloatingLayer *layer);
 
 } // namespace vn::test

@@ -8,6 +8,7 @@
 #include "app/modules/configuration/components/configuration_hot_keys_section.h"
 #include "app/modules/configuration/configuration_page.h"
 #include "app/modules/configuration/configurations_drawer.h"
+#include "app/modules/invoice/components/item_transfer_dialog.h"
 #include "app/modules/invoice/components/nfce_dialog.h"
 #include "app/modules/invoice/components/reimpress_dialog.h"
 #include "app/modules/invoice/invoice_controller.h"
@@ -115,6 +116,33 @@ QCoro::Task<void> reprintDialog(vn::MainWindow *)
     co_await QCoro::sleepFor(200ms);
 }
 
+// The item transfer of the demo's table 7 to the free table 8, its first item raised by one.
+QCoro::Task<void> transferDialog(vn::MainWindow *)
+{
+    const std::optional<vn::TableModel> table = co_await tablePage(7);
+    if (table)
+        vn::detach(vn::InvoiceController::onItemTransfer(*table));
+    co_await QCoro::sleepFor(1500ms);
+    if (auto *content = vn::kGlobalKeyNavigator()->findChild<vn::ItemTransferDialogContent *>()) {
+        content->setDestination(vn::TableModel::free(8, vn::kTableType));
+        content->plus(0);
+    }
+    co_await QCoro::sleepFor(200ms);
+}
+
+// The parked counter orders of the day, from a fresh counter sale.
+QCoro::Task<void> parkedList(vn::MainWindow *)
+{
+    co_await orderSession();
+    co_await vn::Memory1::remove(vn::Keys::currentFastCashId);
+    vn::kGlobalKeyNavigator()->openPage(
+        new vn::InvoicePage(vn::TableModel::freshCounterSale(), true), QStringLiteral("invoice"));
+    co_await QCoro::sleepFor(1500ms);
+    vn::detach(vn::InvoiceController::onOpenInvoices(
+        vn::invoiceContext(), vn::TableModel::freshCounterSale()));
+    co_await QCoro::sleepFor(1500ms);
+}
+
 } // namespace
 
 QList<Screen> screens()
@@ -142,6 +170,8 @@ QList<Screen> screens()
             { QStringLiteral("nfce-dialog-required-") + theme, configured, nfceDialog(true) });
         list.append({ QStringLiteral("printing-menu-") + theme, configured, printingMenu });
         list.append({ QStringLiteral("reprint-dialog-") + theme, configured, reprintDialog });
+        list.append({ QStringLiteral("transfer-dialog-") + theme, configured, transferDialog });
+        list.append({ QStringLiteral("parked-orders-") + theme, configured, parkedList });
         list.append({ QStringLiteral("close-confirmation-") + theme,
             { .configured = true, .dark = dark }, requestClose });
         list.append(invoiceScreens(dark));

@@ -3,6 +3,7 @@
 
 #include "app/core/storage/memory.h"
 #include "app/global_widgets/default_dialogs.h"
+#include "app/modules/invoice/components/open_invoices_selection.h"
 
 namespace vn {
 
@@ -20,6 +21,22 @@ QCoro::Task<void> InvoiceController::onOpenWaitInvoice()
         co_return;
     co_await Memory1::remove(Keys::currentFastCashId);
     generalInvoiceNotifier().updateTable(TableModel::freshCounterSale());
+}
+
+QCoro::Task<void> InvoiceController::onOpenInvoices(QPointer<QWidget> context, TableModel slot)
+{
+    ConfirmationDialogOptions<Orcamento> options;
+    options.contentWidget = new OpenInvoicesSelection;
+    options.expandContentWidget = true;
+    options.hasCancelAction = false;
+    options.hasConfirmAction = false;
+    const std::optional<Orcamento> chosen = co_await kShowConfirmationDialogWithReturn<Orcamento>(
+        QStringLiteral("Selecionar orçamento"), std::move(options));
+    if (!chosen || !chosen->id)
+        co_return;
+    co_await Memory1::write(Keys::currentFastCashId, *chosen->id);
+    if (context)
+        co_await onStartTable(slot, context);
 }
 
 } // namespace vn

@@ -191,6 +191,11 @@ QMap<Keyboard, KeyHandler> InvoicePage::hotKeyHandlers()
         if (self)
             detach(InvoiceController::onDefaultReport(self, generalInvoiceNotifier().table));
     };
+    h[Keyboard::openInvoices] = [self] {
+        const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+        if (self && shown && shown->isCounterSale() && !shown->hasInvoice())
+            detach(InvoiceController::onOpenInvoices(self.data(), *shown));
+    };
     h[Keyboard::waitInvoice] = [] {
         const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
         if (shown && shown->isCounterSale() && shown->hasInvoice())

@@ -1,9 +1,11 @@
 // End to end, as a person uses the terminal: the real start-up and main window against the
 // back-office, logged in on the keypad, driven by keys and clicks. The billing of a table up to
 // its printed fiscal note, the emission that cannot be skipped, the printing menu and the
-// production reprint, and the customer without registration.
+// production reprint, the customer without registration, parking and resuming a counter sale, and
+// the transfer of items to another table.
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/startup/main_window.h"
 #include "app/core/startup/nfce_dialog_flag.h"
 #include "app/core/storage/keys.h"
 #include "app/global_widgets/confirmation_dialog.h"
@@ -12,10 +14,14 @@
 #include "app/modules/invoice/components/finish/finish_invoice_content.h"
 #include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
 #include "app/modules/invoice/components/finish/sale_sections.h"
+#include "app/modules/invoice/components/item_transfer_dialog.h"
 #include "app/modules/invoice/components/nfce_dialog.h"
+#include "app/modules/invoice/components/open_invoices_selection.h"
 #include "app/modules/invoice/components/reimpress_dialog.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
+#include "app/modules/tables/components/slots_grid.h"
+#include "app/modules/tables/tables_page.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "backoffice/routes.h"
 #include "shared/core/detach.h"
@@ -107,6 +113,23 @@ class TestOrderToolsJourneys : public QObject
             auto *checkout = m_terminal.navigator().findChild<FinishInvoiceContent *>();
             return checkout && checkout->loadedInvoice().has_value();
         });
+    }
+
+    template<typename T> T *topContent() const
+    {
+        auto *dialog = qobject_cast<vn::ConfirmationDialog *>(m_terminal.topWidget());
+        return dialog ? qobject_cast<T *>(dialog->content()) : nullptr;
+    }
+
+    // Clicks the tile of that number on a tables page once it is drawn.
+    bool clickTable(TablesPage *page, qint64 number)
+    {
+        if (!page || !QTest::qWaitFor([page, number] {
+                return page->grid()->tileFor(number) != nullptr;
+            }))
+            return false;
+        m_terminal.clickOn(page->grid()->tileFor(number));
+        return true;
     }
 
     QStringList linesSince(qsizetype from) const
@@ -337,6 +360,113 @@ private slots:
         QCOMPARE(body["entregaTelefoneCliente"], Json("(69) 9.9234-5678"));
         QVERIFY(m_terminal.waitForText(u"MARIA DAS DORES"_s));
         QVERIFY(m_terminal.waitForText(u"CLIENTE (69) 9.9234-5678"_s));
+    }
+
+    // J7: on the counter, "Estacionado" resumes a parked sale; F8 parks it again and a fresh sale
+    // shows; F9 and the typed number bring another one back.
+    void parkAndResume()
+    {
+        QVERIFY(loggedIn());
+        QVERIFY(m_terminal.click(u"Balcão"_s));
+        QVERIFY(QTest::qWaitFor([] {
+            const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+            return shown && shown->isCounterSale();
+        }));
+        QVERIFY(m_terminal.waitForText(u"Estacionado - F9"_s));
+        QVERIFY(m_terminal.click(u"Estacionado - F9"_s));
+        QVERIFY(waitForTitle(u"Selecionar orçamento"_s));
+        auto *list = topContent<OpenInvoicesSelection>();
+        QVERIFY(list);
+        QVERIFY(QTest::qWaitFor([list] { return list->grid()->tileFor(1020) != nullptr; }));
+        m_terminal.clickOn(list->grid()->tileFor(1020));
+        QVERIFY(QTest::qWaitFor([] {
+            const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+            return shown && shown->invoiceId() == 1020;
+        }));
+        QCOMPARE(
+            m_terminal.read(Keys::currentFastCashId).as<qint64>(), std::optional<qint64>(1020));
+        QVERIFY(m_terminal.requestLines().contains(u"GET /vendas/venda?TipoPedido=2&id=1020"_s));
+
+        QTest::qWait(400); // the page has the keys again
+        m_terminal.press(Qt::Key_F8);
+        QVERIFY(waitForTitle(u"Estacionar balcão?"_s));
+        m_terminal.press(Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([] { return !generalInvoiceNotifier().table->hasInvoice(); }));
+        QCOMPARE(generalInvoiceNotifier().table->number, 0);
+        QVERIFY(!m_terminal.read(Keys::currentFastCashId).as<qint64>());
+
+        QTest::qWait(400);
+        const qsizetype from = m_terminal.requestLines().size();
+        m_terminal.press(Qt::Key_F9);
+        QVERIFY(waitForTitle(u"Selecionar orçamento"_s));
+        list = topContent<OpenInvoicesSelection>();
+        const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+        QVERIFY(m_terminal.waitForRequest(u"GET"_s, u"/v2/vendas/venda"_s));
+        QVERIFY(linesSince(from).contains(
+            u"GET /v2/vendas/venda?Top=100&TipoPedido=2&DataInicial=%1&DataFinal=%1"_s.arg(today)));
+        QVERIFY(QTest::qWaitFor([list] { return list->numberField()->hasFocus(); }));
+        m_terminal.type(u"1021"_s);
+        QVERIFY(m_terminal.waitForRequest(u"GET"_s, u"/v2/vendas/venda/1021"_s));
+        QVERIFY(QTest::qWaitFor([list] {
+            return list->grid()->slotList().size() == 1 && list->grid()->tileFor(1021);
+        }));
+        m_terminal.clickOn(list->grid()->tileFor(1021));
+        QVERIFY(QTest::qWaitFor([] {
+            const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+            return shown && shown->invoiceId() == 1021;
+        }));
+        QCOMPARE(
+            m_terminal.read(Keys::currentFastCashId).as<qint64>(), std::optional<qint64>(1021));
+        QCOMPARE(generalInvoiceNotifier().table->invoice->clienteNome,
+            std::optional<QString>(u"PADARIA PÃO DOURADO LTDA"_s));
+    }
+
+    // J10: table 7 in service: "Transferir", the destination picked on the tables page, one of
+    // the first item, "ENTER - Confirmar"; the back-office gets the transfer and table 8 fills.
+    void itemTransfer()
+    {
+        QVERIFY(loggedIn());
+        QVERIFY(openTable(7)); // the demo's table 7 (order 1002), in service
+        QCOMPARE(generalInvoiceNotifier().table->invoiceId(), std::optional<qint64>(1002));
+        QVERIFY(m_terminal.waitForText(u"Transferir - F11"_s));
+        QVERIFY(m_terminal.click(u"Transferir - F11"_s));
+        QVERIFY(waitForTitle(u"Selecionar itens para transferência"_s));
+        QVERIFY(m_terminal.waitForRequest(u"GET"_s, u"/vendas/venda/1002/item"_s));
+        auto *transfer = topContent<ItemTransferDialogContent>();
+        QVERIFY(transfer);
+        QCOMPARE(transfer->itemCount(), 3); // the cancelled pudding is left out
+
+        QVERIFY(m_terminal.click(u"ENTER - Confirmar"_s));
+        QVERIFY(m_terminal.waitForText(u"Escolha uma mesa"_s));
+
+        m_terminal.clickOn(transfer->destinationArea());
+        QVERIFY(waitForTitle(u"Mesa Destino"_s));
+        QVERIFY(clickTable(m_terminal.topWidget()->findChild<TablesPage *>(), 8));
+        QVERIFY(waitForTitle(u"Selecionar itens para transferência"_s));
+        QVERIFY(transfer->destinationTile());
+        m_terminal.clickOn(transfer->plusButton(0));
+        QCOMPARE(transfer->quantityField(0)->text(), u"1"_s);
+        QVERIFY(m_terminal.click(u"ENTER - Confirmar"_s));
+        const QString path = u"/vendas/venda/1002/transferirItensMesa"_s;
+        QVERIFY(m_terminal.waitForRequest(u"POST"_s, path));
+        const Json body = Json::parse(m_terminal.requestsTo(u"POST"_s, path).first().body);
+        QCOMPARE(body["mesaOrigemId"], Json(1002));
+        QCOMPARE(body["numeroMesaDestino"], Json("8"));
+        QCOMPARE(body["usuarioId"], Json(4)); // ANA SOUZA
+        QCOMPARE(body["empresaId"], Json(1));
+        QCOMPARE(body["listaItens"].size(), 1u);
+        QCOMPARE(body["listaItens"][0]["qtdeTransferir"], Json(1.0));
+        QCOMPARE(body["listaItens"][0]["observacao"], Json("Transferido da mesa 7 - SEM CEBOLA"));
+        // The order page stays; the back-office opened table 8 with the dish.
+        QVERIFY(QTest::qWaitFor(
+            [this] { return qobject_cast<InvoicePage *>(m_terminal.topWidget()) != nullptr; }));
+        QVERIFY(QTest::qWaitFor([this] {
+            for (const Json &order : server().state().orcamentos) {
+                if (order.value("numeroMesa", Json()) == Json("008"))
+                    return true;
+            }
+            return false;
+        }));
     }
 };
 

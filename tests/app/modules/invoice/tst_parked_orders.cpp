@@ -4,8 +4,13 @@
 #include "app/core/storage/memory.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/confirmation_dialog.h"
+#include "app/modules/invoice/components/open_invoices_selection.h"
 #include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/invoice_page.h"
+#include "app/modules/tables/components/slots_grid.h"
+#include "app_design_system/modules/global/atoms/app_text_atom.h"
+#include "app_design_system/modules/global/atoms/app_textfield_atom.h"
+#include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
 #include "support/dialog_driver.h"
 #include "support/order_seed.h"
 #include "support/root_window.h"
@@ -41,6 +46,37 @@ class TestParkedOrders : public QObject
     static std::optional<qint64> storedCounterSale()
     {
         return syncWait(Memory1::read(Keys::currentFastCashId)).as<qint64>();
+    }
+
+    OpenInvoicesSelection *selection() const
+    {
+        auto *dialog = qobject_cast<vn::ConfirmationDialog *>(vn::test::topPanel(nav()));
+        return dialog && dialog->setup().title == u"Selecionar orçamento"_s
+            ? qobject_cast<OpenInvoicesSelection *>(dialog->content())
+            : nullptr;
+    }
+
+    // The numbers of the tiles listed, once the list has settled.
+    static QList<qint64> listed(OpenInvoicesSelection *dialog)
+    {
+        QList<qint64> numbers;
+        if (!QTest::qWaitFor([dialog] { return !dialog->grid()->isLoading(); }))
+            return { -1 };
+        for (const TableModel &slot : dialog->grid()->slotList())
+            numbers.append(slot.number);
+        return numbers;
+    }
+
+    // F9 on the fresh counter sale: "Selecionar orçamento" with the number field focused.
+    OpenInvoicesSelection *openSelection()
+    {
+        m_root->pressKey(Qt::Key_F9);
+        if (!QTest::qWaitFor([this] { return selection() != nullptr; }))
+            return nullptr;
+        OpenInvoicesSelection *dialog = selection();
+        if (!QTest::qWaitFor([dialog] { return dialog->numberField()->hasFocus(); }))
+            return nullptr;
+        return dialog;
     }
 
     // The counter sale's page as the home page embeds it, with its order loaded.
@@ -111,6 +147,124 @@ private slots:
         m_root->pressKey(Qt::Key_F8);
         QTest::qWait(50);
         QCOMPARE(nav().top()->widget(), m_page.data());
+    }
+
+    // F9 lists today's counter orders in progress, newest first; "Faturados" adds the billed one;
+    // a typed number asks for that order alone; a tap resumes it on the page.
+    void resuming()
+    {
+        QVERIFY(openCounterSale());
+        server().clearRequests();
+        OpenInvoicesSelection *dialog = openSelection();
+        QVERIFY(dialog);
+        QCOMPARE(listed(dialog), (QList<qint64> { 1021, 1020 }));
+        const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+        QCOMPARE(server().requestsTo(u"GET"_s, u"/v2/vendas/venda"_s).first().query,
+            u"Top=100&TipoPedido=2&DataInicial=%1&DataFinal=%1"_s.arg(today));
+        const TableModel first = dialog->grid()->slotList().first();
+        QCOMPARE(first.status, TableStatus::busy);
+        QCOMPARE(first.invoiceType, std::optional<int>(2));
+        QCOMPARE(dialog->grid()->tiles().first()->customerText(),
+            std::optional<QString>(u"PADARIA PÃO DOURADO L."_s));
+
+        m_root->clickOn(dialog->billedButton());
+        QTRY_COMPARE(listed(dialog), (QList<qint64> { 1022, 1021, 1020 }));
+        QCOMPARE(dialog->grid()->slotList().first().status, TableStatus::closed);
+        QVERIFY(dialog->numberField()->hasFocus());
+        m_root->clickOn(dialog->billedButton());
+        QTRY_COMPARE(listed(dialog), (QList<qint64> { 1021, 1020 }));
+
+        // The billed order typed by its number stays out while "Faturados" is off.
+        server().clearRequests();
+        QTest::keyClicks(QApplication::focusWidget(), u"1022"_s);
+        QTRY_COMPARE(server().requestsTo(u"GET"_s, u"/v2/vendas/venda/1022"_s).size(), 1);
+        QTRY_VERIFY(listed(dialog).isEmpty());
+        // An unknown number: "Nenhum balcão encontrado".
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QTest::keyClicks(QApplication::focusWidget(), u"99"_s);
+        QTRY_VERIFY(dialog->grid()->showsError());
+        const QList<AppTextAtom *> texts = dialog->grid()->findChildren<AppTextAtom *>();
+        QVERIFY(std::any_of(texts.cbegin(), texts.cend(), [](const AppTextAtom *t) {
+            return t->isVisible() && t->text() == u"Nenhum balcão encontrado"_s;
+        }));
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QTest::keyClicks(QApplication::focusWidget(), u"1020"_s);
+        QTRY_COMPARE(listed(dialog), QList<qint64> { 1020 });
+
+        server().clearRequests();
+        m_root->clickOn(dialog->grid()->tiles().first());
+        QTRY_VERIFY(!selection());
+        QTRY_COMPARE(storedCounterSale(), std::optional<qint64>(1020));
+        QTRY_VERIFY(generalInvoiceNotifier().table->hasInvoice());
+        QCOMPARE(generalInvoiceNotifier().table->number, 1020);
+        QCOMPARE(server().requestsTo(u"GET"_s, u"/vendas/venda"_s).first().query,
+            u"TipoPedido=2&id=1020"_s);
+    }
+
+    // With items pending, a tap asks "Descartar itens": no keeps the dialog and the items; yes
+    // drops them and resumes. Closing the dialog without a choice changes nothing.
+    void pendingItemsAreDiscardedOnlyWhenConfirmed()
+    {
+        QVERIFY(openCounterSale());
+        localProducts().addProduct(Produto { .id = 12, .descricao = u"SUCO"_s, .valorVenda = 8.0 },
+            std::nullopt, Decimal::fromUnits(1));
+        OpenInvoicesSelection *dialog = openSelection();
+        QVERIFY(dialog);
+        QCOMPARE(listed(dialog).size(), 2);
+        m_root->clickOn(dialog->grid()->tiles().last());
+        QTRY_COMPARE(topTitle(), u"Descartar itens"_s);
+        m_root->pressKey(Qt::Key_Escape);
+        QTRY_COMPARE(selection(), dialog);
+        QCOMPARE(localProducts().productList.size(), 1);
+
+        // The title's close mark: nothing resumed.
+        auto *panel = qobject_cast<vn::ConfirmationDialog *>(vn::test::topPanel(nav()));
+        m_root->clickOn(panel->closeButton());
+        QTRY_COMPARE(nav().top()->widget(), m_page.data());
+        QVERIFY(!storedCounterSale());
+        QCOMPARE(localProducts().productList.size(), 1);
+
+        dialog = openSelection();
+        QVERIFY(dialog);
+        QCOMPARE(listed(dialog).size(), 2);
+        m_root->clickOn(dialog->grid()->tiles().last());
+        QTRY_COMPARE(topTitle(), u"Descartar itens"_s);
+        m_root->pressKey(Qt::Key_Return);
+        QTRY_VERIFY(!selection());
+        QVERIFY(localProducts().productList.isEmpty());
+        QVERIFY(!invoiceProductNotifier().pendingTab);
+        QTRY_COMPARE(storedCounterSale(), std::optional<qint64>(1020));
+    }
+
+    // One column per 270 of width, never fewer than 3.
+    void columns_data()
+    {
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("500") << 500.0 << 3;
+        QTest::newRow("1100") << 1100.0 << 4;
+        QTest::newRow("1619") << 1619.0 << 5;
+        QTest::newRow("1620") << 1620.0 << 6;
+    }
+
+    void columns()
+    {
+        QFETCH(qreal, width);
+        QFETCH(int, columns);
+        QCOMPARE(OpenInvoicesSelection::columnsFor(width), columns);
+    }
+
+    // An order without situacao is shown busy.
+    void slotOfAnOrder()
+    {
+        const TableModel slot = OpenInvoicesSelection::slotOf(
+            Orcamento { .id = 31, .valorLiquido = 12.5, .tipoPedido = 2 });
+        QCOMPARE(slot.status, TableStatus::busy);
+        QCOMPARE(slot.number, 31);
+        QCOMPARE(slot.total, std::optional<Decimal>(Decimal::parse(u"12.5").value()));
+        QCOMPARE(OpenInvoicesSelection::slotOf(Orcamento {}).number, 0);
     }
 };
 

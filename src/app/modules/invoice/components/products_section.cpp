@@ -577,11 +577,30 @@ ProductsSection::ProductsSection(
     };
     QPointer<ProductsSection> self(this);
     const QList<ButtonSpec> specs {
-        { QStringLiteral("Térmica"), Keyboard::defaultPrinting, {} },
-        { QStringLiteral("Impressão"), Keyboard::printing, {} },
-        { QStringLiteral("Transferir"), Keyboard::itemTransfer, {} },
-        { QStringLiteral("Estacionado"), Keyboard::openInvoices, {} },
-        { QStringLiteral("Estacionar"), Keyboard::waitInvoice, {} },
+        { QStringLiteral("Térmica"), Keyboard::defaultPrinting,
+            [self] {
+                if (self)
+                    detach(InvoiceController::onDefaultReport(self, self->m_table));
+            } },
+        { QStringLiteral("Impressão"), Keyboard::printing,
+            [self] {
+                if (self)
+                    detach(InvoiceController::onReport(self, self->m_table));
+            } },
+        { QStringLiteral("Transferir"), Keyboard::itemTransfer,
+            [self] {
+                if (self)
+                    detach(InvoiceController::onItemTransfer(self->m_table));
+            } },
+        { QStringLiteral("Estacionado"), Keyboard::openInvoices,
+            [self] {
+                if (self)
+                    detach(InvoiceController::onOpenInvoices(self.data(), self->m_table));
+            } },
+        { QStringLiteral("Estacionar"), Keyboard::waitInvoice,
+            [] {
+                detach(InvoiceController::onOpenWaitInvoice());
+            } },
         { QStringLiteral("Voltar"), Keyboard::exit,
             [self] {
                 if (self)

@@ -27,35 +27,7 @@ namespace {
 
 constexpr int kRowGap = 10;
 constexpr qreal kBlocksAcross = 2.5;
-constexpr int kActionHeight = 45;
 const QColor kRed(0xF4, 0x43, 0x36);
-
-AppElevatedButtonAtom *actionButton(
-    const QString &text, std::optional<QColor> color, std::function<void()> tap, QWidget *parent)
-{
-    auto *button = new AppElevatedButtonAtom({ .onPressed = std::move(tap),
-                                                 .text = text,
-                                                 .color = color,
-                                                 .padding = QMargins(8, 4, 8, 4) },
-        parent);
-    button->setAccessibleName(button->caption());
-    button->setFixedHeight(kActionHeight);
-    button->captionAtom()->setParams([&] {
-        AppTextAtom::Params p = button->captionAtom()->params();
-        p.fontSize = 20;
-        return p;
-    }());
-    return button;
-}
-
-AppTextButtonIconAtom *stepButton(const QString &sign, std::function<void()> tap, QWidget *parent)
-{
-    auto *button = new AppTextButtonIconAtom(
-        { .label = sign, .filled = true, .expand = true, .onTap = std::move(tap) }, parent);
-    button->setAccessibleName(sign);
-    button->setFixedHeight(36);
-    return button;
-}
 
 // The quantity read when confirming: the typed number, 0 when it is none.
 Decimal quantityOf(const AppTextfieldAtom *field)
@@ -87,9 +59,9 @@ ReimpressDialogContent::ReimpressDialogContent(std::optional<TableModel> table, 
     column->addWidget(m_builder, 1);
     auto *actions = new QHBoxLayout;
     actions->setSpacing(kRowGap);
-    m_cancel = actionButton(
+    m_cancel = quantityDialogButton(
         QStringLiteral("ESC - Cancelar"), kRed, [this] { cancel(); }, this);
-    m_confirm = actionButton(
+    m_confirm = quantityDialogButton(
         QStringLiteral("ENTER - Confirmar"), std::nullopt, [this] { confirm(); }, this);
     actions->addWidget(m_cancel, 1);
     actions->addWidget(m_confirm, 1);
@@ -142,9 +114,9 @@ QWidget *ReimpressDialogContent::buildItems(const QList<SentItem> &all)
         row.invalid = new AppTextAtom(
             { .text = QStringLiteral("QTD INV."), .color = kRed, .fontSize = 12 }, side);
         row.invalid->hide();
-        row.plus = stepButton(
+        row.plus = quantityStepButton(
             QStringLiteral("+"), [this, i] { plus(i); }, side);
-        row.minus = stepButton(
+        row.minus = quantityStepButton(
             QStringLiteral("−"), [this, i] { minus(i); }, side);
         sideColumn->addWidget(row.field);
         sideColumn->addWidget(row.invalid);
@@ -180,7 +152,7 @@ void ReimpressDialogContent::validate(int index)
 void ReimpressDialogContent::plus(int index)
 {
     AppTextfieldAtom *field = m_rows.at(index).field;
-    field->controller()->setText(quantityPlusOne(field->text(), 1));
+    writeQuantity(*field->controller(), quantityPlusOne(field->text(), 1));
     validate(index);
 }
 
@@ -188,7 +160,7 @@ void ReimpressDialogContent::minus(int index)
 {
     AppTextfieldAtom *field = m_rows.at(index).field;
     if (const std::optional<QString> text = quantityMinusOne(field->text(), 1)) {
-        field->controller()->setText(*text);
+        writeQuantity(*field->controller(), *text);
         validate(index);
     }
 }
@@ -210,16 +182,12 @@ void ReimpressDialogContent::confirm()
     ReprintQuantities quantities;
     for (int i = 0; i < m_items.size(); ++i)
         quantities.append({ m_items.at(i), quantityOf(m_rows.at(i).field) });
-    Route *route = Route::of(this);
-    if (route && route->isActive())
-        route->navigator()->remove(route, quantities);
+    closeDialogOf(this, quantities);
 }
 
 void ReimpressDialogContent::cancel()
 {
-    Route *route = Route::of(this);
-    if (route && route->isActive())
-        route->navigator()->remove(route);
+    closeDialogOf(this);
 }
 
 void ReimpressDialogContent::resizeEvent(QResizeEvent *event)
@@ -230,9 +198,7 @@ void ReimpressDialogContent::resizeEvent(QResizeEvent *event)
 
 void ReimpressDialogContent::sizeBlocks()
 {
-    const QWidget *screen
-        = kGlobalKeyNavigator() ? static_cast<QWidget *>(kGlobalKeyNavigator()) : window();
-    const int width = qMax(240, int(screen->width() / kBlocksAcross));
+    const int width = itemBlockWidth(this, kBlocksAcross);
     for (const Row &row : std::as_const(m_rows))
         row.block->setFixedWidth(width);
 }
@@ -247,18 +213,7 @@ QCoro::Task<void> onReimpressDialog(std::optional<TableModel> table)
     options.widthRatio = 1.0 / 7.0;
     options.hasCancelAction = false;
     options.hasConfirmAction = false;
-    options.bindings = KeyHandlers {
-        { Qt::Key_Return,
-            [guard] {
-                if (guard)
-                    guard->confirm();
-            } },
-        { Qt::Key_Escape,
-            [guard] {
-                if (guard)
-                    guard->cancel();
-            } },
-    };
+    options.bindings = confirmAndCancelKeys(guard);
     const std::optional<ReprintQuantities> quantities
         = co_await kShowConfirmationDialogWithReturn<ReprintQuantities>(
             QStringLiteral("Reimprimir item"), std::move(options));

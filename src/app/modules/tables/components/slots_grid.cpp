@@ -178,7 +178,7 @@ void SlotsGrid::showView(QWidget *view)
 void SlotsGrid::showError(const ErrorDetails &error)
 {
     m_hasContent = false;
-    QWidget *view = BuilderViews::errorButton(error);
+    QWidget *view = m_params.errorView ? m_params.errorView() : BuilderViews::errorButton(error);
     view->setObjectName(QStringLiteral("slotsError"));
     m_views->addWidget(view);
     QPointer<QWidget> old = m_error;
@@ -280,8 +280,10 @@ GridGeometry SlotsGrid::geometryNow() const
 {
     // The tiles' shadows need their margin inside the grid on every side.
     const int margin = TableCardWidget::shadowMargin();
-    return GridGeometry::of(m_scroll->viewport()->width() - 2 * margin, m_params.maxTileWidth,
-        m_params.spacing, m_params.ratio);
+    const qreal width = m_scroll->viewport()->width() - 2 * margin;
+    if (m_params.geometry)
+        return m_params.geometry(width);
+    return GridGeometry::of(width, m_params.maxTileWidth, m_params.spacing, m_params.ratio);
 }
 
 void SlotsGrid::layoutTiles()

@@ -56,6 +56,11 @@ public:
         std::function<void(const TableModel &)> onTap {};
         // Tiles that take no input at all; a tap on the cell goes to onTap.
         bool inertTiles = false;
+        // The columns and tile size for the grid's width, in place of those that maxTileWidth and
+        // ratio give.
+        std::function<GridGeometry(qreal width)> geometry {};
+        // The view shown when the slots cannot be read, in place of the "Erro" button.
+        std::function<QWidget *()> errorView {};
     };
 
     explicit SlotsGrid(Params params, QWidget *parent = nullptr);

@@ -1,0 +1,278 @@
+#include "app/modules/invoice/components/item_transfer_dialog.h"
+
+#include "app/core/navigation/global_keys.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/navigation/route.h"
+#include "app/core/text/app_decimal_formatter.h"
+#include "app/global_widgets/default_dialogs.h"
+#include "app/modules/invoice/components/invoice_item_tile.h"
+#include "app/modules/invoice/components/quantity_step.h"
+#include "app/modules/tables/components/table_card_widget.h"
+#include "app/modules/tables/tables_page.h"
+#include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
+#include "app_design_system/modules/global/atoms/app_text_atom.h"
+#include "app_design_system/modules/global/atoms/app_textfield_atom.h"
+#include "app_design_system/modules/global/atoms/tappable.h"
+#include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
+#include "app_design_system/modules/global/molecules/flow_layout.h"
+#include "app_design_system/tokens/app_theme.h"
+#include "shared/core/detach.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace vn {
+
+namespace {
+
+constexpr int kTileGap = 20;
+constexpr int kRunGap = 10;
+constexpr qreal kTilesAcross = 3.8;
+constexpr QSize kSlotTile(270, 117);
+const QColor kRed(0xF4, 0x43, 0x36);
+
+// The tappable "Mesa de destino" surface.
+class DestinationArea : public Tappable
+{
+public:
+    explicit DestinationArea(QWidget *parent) : Tappable(parent)
+    {
+        setObjectName(QStringLiteral("transferDestination"));
+        setAccessibleName(QStringLiteral("Mesa de destino"));
+        setInkRadius(12);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintSurface(painter, currentTheme().colors.surface);
+    }
+};
+
+AppTextAtom *heading(const QString &text, QWidget *parent)
+{
+    return new AppTextAtom({ .text = text, .fontWeight = QFont::DemiBold, .fontSize = 18 }, parent);
+}
+
+TableCardWidget *slotTile(const TableModel &slot, QWidget *parent)
+{
+    auto *tile = new TableCardWidget(
+        { .model = slot, .label = QStringLiteral("Mesa"), .taps = TableCardWidget::Taps::None },
+        parent);
+    tile->setFixedSize(kSlotTile);
+    return tile;
+}
+
+Decimal itemQuantity(const SentItem &item)
+{
+    const std::optional<double> q = item.item.quantidade;
+    return q ? Decimal::fromDouble(*q) : Decimal::fromUnits(1);
+}
+
+} // namespace
+
+ItemTransferDialogContent::ItemTransferDialogContent(
+    TableModel origin, QList<SentItem> items, QWidget *parent)
+    : QWidget(parent), m_origin(std::move(origin)), m_items(std::move(items))
+{
+    setObjectName(QStringLiteral("itemTransferDialog"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kRunGap);
+
+    auto *slotRow = new QHBoxLayout;
+    slotRow->setSpacing(kTileGap);
+    auto *originBox = new QVBoxLayout;
+    originBox->setSpacing(8);
+    originBox->addWidget(heading(QStringLiteral("Mesa de Origem"), this));
+    originBox->addWidget(slotTile(m_origin, this));
+    slotRow->addLayout(originBox);
+    slotRow->addStretch(1);
+
+    m_destinationArea = new DestinationArea(this);
+    auto *destinationBox = new QVBoxLayout(m_destinationArea);
+    destinationBox->setContentsMargins(10, 8, 10, 8);
+    destinationBox->setSpacing(8);
+    destinationBox->addWidget(heading(QStringLiteral("Mesa de destino"), m_destinationArea));
+    auto *views = new QWidget(m_destinationArea);
+    m_destinationViews = new QStackedLayout(views);
+    auto *choose = new AppTextAtom({ .text = QStringLiteral("Selecionar"), .fontSize = 16 }, views);
+    m_destinationViews->addWidget(choose);
+    destinationBox->addWidget(views);
+    destinationBox->addStretch(1);
+    m_destinationArea->setMinimumWidth(kSlotTile.width() + 20);
+    m_destinationArea->setOnTap([this] { detach(pickDestination()); });
+    slotRow->addWidget(m_destinationArea);
+    column->addLayout(slotRow);
+
+    column->addWidget(buildItems(), 1);
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(kRunGap);
+    m_cancel = quantityDialogButton(
+        QStringLiteral("ESC - Cancelar"), kRed, [this] { cancel(); }, this);
+    m_confirm = quantityDialogButton(
+        QStringLiteral("ENTER - Confirmar"), std::nullopt, [this] { confirm(); }, this);
+    actions->addWidget(m_cancel, 1);
+    actions->addWidget(m_confirm, 1);
+    column->addLayout(actions);
+}
+
+QWidget *ItemTransferDialogContent::destinationArea() const
+{
+    return m_destinationArea;
+}
+
+QWidget *ItemTransferDialogContent::buildItems()
+{
+    auto *list = new QWidget;
+    list->setAutoFillBackground(false);
+    auto *flow = new FlowLayout(kTileGap, kRunGap, list);
+    for (int i = 0; i < m_items.size(); ++i) {
+        Row row;
+        auto *control = new QWidget;
+        control->setObjectName(QStringLiteral("transferQuantity"));
+        auto *line = new QHBoxLayout(control);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(6);
+        row.plus = quantityStepButton(
+            QStringLiteral("+"), [this, i] { plus(i); }, control);
+        row.field = new AppTextfieldAtom(
+            { .fontSize = 16,
+                .textAlign = Qt::AlignHCenter,
+                .keyboardType = KeyboardType::Decimal,
+                .inputFormatters = { std::make_shared<AppDecimalInputFormatter>() } },
+            control);
+        row.field->setObjectName(QStringLiteral("quantityField"));
+        row.field->setFixedWidth(80);
+        row.field->controller()->setText(QStringLiteral("0"));
+        // Typed, pasted or stepped alike.
+        connect(row.field->controller(), &TextEditingController::changed, this,
+            [this, i] { validate(i); });
+        row.minus = quantityStepButton(
+            QStringLiteral("−"), [this, i] { minus(i); }, control);
+        row.plus->setFixedWidth(36);
+        row.minus->setFixedWidth(36);
+        line->addWidget(row.plus);
+        line->addWidget(row.field);
+        line->addWidget(row.minus);
+        row.tile = new InvoiceItemTile({ .item = m_items.at(i), .extra = control }, list);
+        flow->addWidget(row.tile);
+        m_rows.append(row);
+    }
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(list);
+    sizeTiles();
+    return scroll;
+}
+
+void ItemTransferDialogContent::setDestination(TableModel destination)
+{
+    m_destination = std::move(destination);
+    if (!m_destinationTile) {
+        m_destinationTile = slotTile(*m_destination, m_destinationViews->parentWidget());
+        m_destinationViews->addWidget(m_destinationTile);
+    } else {
+        m_destinationTile->setModel(*m_destination);
+    }
+    m_destinationViews->setCurrentWidget(m_destinationTile);
+}
+
+QCoro::Task<void> ItemTransferDialogContent::pickDestination()
+{
+    if (m_picking)
+        co_return;
+    m_picking = true;
+    QPointer<ItemTransferDialogContent> self(this);
+    ConfirmationDialogOptions<TableModel> options;
+    options.contentWidget = new TablesPage(true);
+    options.expandContentWidget = true;
+    options.hasConfirmAction = false;
+    const std::optional<TableModel> picked = co_await kShowConfirmationDialogWithReturn<TableModel>(
+        QStringLiteral("Mesa Destino"), std::move(options));
+    if (!self)
+        co_return;
+    self->m_picking = false;
+    if (picked)
+        self->setDestination(*picked);
+}
+
+void ItemTransferDialogContent::validate(int index)
+{
+    Row &row = m_rows[index];
+    const Decimal typed = typedQuantity(row.field->text()).value_or(Decimal());
+    row.over = typed > itemQuantity(m_items.at(index));
+    row.field->setBorderColor(row.over ? std::optional<QColor>(kRed) : std::nullopt);
+}
+
+void ItemTransferDialogContent::plus(int index)
+{
+    AppTextfieldAtom *field = m_rows.at(index).field;
+    writeQuantity(*field->controller(), quantityPlusOne(field->text(), 0));
+}
+
+void ItemTransferDialogContent::minus(int index)
+{
+    AppTextfieldAtom *field = m_rows.at(index).field;
+    if (const std::optional<QString> text = quantityMinusOne(field->text(), 0)) {
+        writeQuantity(*field->controller(), *text);
+    }
+}
+
+void ItemTransferDialogContent::confirm()
+{
+    if (!m_destination) {
+        detach(kShowOverlaySnackBar(this, QStringLiteral("Escolha uma mesa")));
+        return;
+    }
+    if (m_destination->status == TableStatus::closing) {
+        detach(kShowOverlaySnackBar(
+            this, QStringLiteral("A mesa de destino não pode estar em fechamento")));
+        return;
+    }
+    const bool anyChosen = std::any_of(m_rows.cbegin(), m_rows.cend(), [](const Row &row) {
+        const std::optional<Decimal> q = typedQuantity(row.field->text());
+        return q && *q > Decimal();
+    });
+    if (!anyChosen) {
+        detach(kShowOverlaySnackBar(this, QStringLiteral("Escolha pelo menos um item")));
+        return;
+    }
+    ItemTransferChoice choice { .destination = *m_destination, .quantities = {} };
+    for (int i = 0; i < m_items.size(); ++i) {
+        choice.quantities.append(
+            { m_items.at(i), typedQuantity(m_rows.at(i).field->text()).value_or(Decimal()) });
+    }
+    closeDialogOf(this, choice);
+}
+
+void ItemTransferDialogContent::cancel()
+{
+    closeDialogOf(this);
+}
+
+void ItemTransferDialogContent::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    sizeTiles();
+}
+
+void ItemTransferDialogContent::sizeTiles()
+{
+    const int width = itemBlockWidth(this, kTilesAcross);
+    for (const Row &row : std::as_const(m_rows))
+        row.tile->setFixedWidth(width);
+}
+
+} // namespace vn

@@ -1,0 +1,238 @@
+#include "app/modules/invoice/components/open_invoices_selection.h"
+
+#include "app/core/navigation/navigator.h"
+#include "app/core/navigation/route.h"
+#include "app/core/streams/debouncer.h"
+#include "app/core/text/digits_only_formatter.h"
+#include "app/global_widgets/date_filter.h"
+#include "app/global_widgets/default_dialogs.h"
+#include "app/modules/invoice/notfiers/invoice_nofitiers.h"
+#include "app/modules/invoice/repository/invoice_repository.h"
+#include "app/modules/tables/components/slots_grid.h"
+#include "app_design_system/modules/global/atoms/app_text_atom.h"
+#include "app_design_system/modules/global/atoms/app_textfield_atom.h"
+#include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
+#include "shared/core/detach.h"
+
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vn {
+
+namespace {
+
+constexpr auto kFocusDelay = std::chrono::milliseconds(300);
+constexpr int kGap = 20;
+constexpr qreal kTileWidth = 270;
+constexpr qreal kTileHeight = 100;
+constexpr qreal kSpacing = 10;
+constexpr int kMinColumns = 3;
+constexpr int kRowHeight = 50;
+
+QWidget *nothingFound()
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("noCounterOrder"));
+    auto *layout = new QVBoxLayout(box);
+    layout->addWidget(new AppTextAtom({ .text = QStringLiteral("Nenhum balcão encontrado"),
+                                          .fontSize = 16,
+                                          .textAlign = Qt::AlignHCenter },
+                          box),
+        0, Qt::AlignCenter);
+    return box;
+}
+
+QCoro::Task<QList<TableModel>> counterOrders(
+    bool showBilled, QString finalDate, QString initialDate, std::optional<QString> id)
+{
+    const QList<Orcamento> orders
+        = co_await InvoiceRepository::getOpenInvoices(showBilled, finalDate, initialDate, id);
+    QList<TableModel> tiles;
+    tiles.reserve(orders.size());
+    // The newest first: the reply lists them oldest first.
+    for (auto it = orders.crbegin(); it != orders.crend(); ++it)
+        tiles.append(OpenInvoicesSelection::slotOf(*it));
+    co_return tiles;
+}
+
+} // namespace
+
+OpenInvoicesSelection::OpenInvoicesSelection(QWidget *parent)
+    : OpenInvoicesSelection(Params {}, parent)
+{ }
+
+OpenInvoicesSelection::OpenInvoicesSelection(Params params, QWidget *parent)
+    : QWidget(parent), m_params(std::move(params)), m_numberText(new TextEditingController(this))
+{
+    setObjectName(QStringLiteral("openInvoicesSelection"));
+    m_start = now();
+    m_end = m_start;
+    m_debouncer = std::make_unique<VDebouncer>(m_params.debounceMilliseconds);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    m_numberField
+        = new AppTextfieldAtom({ .controller = m_numberText,
+                                   .label = QStringLiteral("Número balcão"),
+                                   .fontSize = 18,
+                                   .keyboardType = KeyboardType::Number,
+                                   .inputFormatters = { std::make_shared<DigitsOnlyFormatter>() },
+                                   .onChanged =
+                                       [this](const QString &) {
+                                           m_debouncer->run([this] {
+                                               m_numberFilter = m_numberText->text();
+                                               reload();
+                                           });
+                                       } },
+            this);
+    m_numberField->setObjectName(QStringLiteral("counterNumberField"));
+    m_numberField->setFixedHeight(kRowHeight);
+    m_picker = new AppDatePicker({ .onToday =
+                                         [this] {
+                                             m_start = now();
+                                             m_end = m_start;
+                                             reload();
+                                             focusNumber();
+                                         },
+                                     .onChanged =
+                                         [this](const QDateTime &start, const QDateTime &end) {
+                                             m_start = start;
+                                             m_end = end;
+                                             reload();
+                                             focusNumber();
+                                         },
+                                     .now = m_params.now },
+        this);
+    m_picker->setFixedHeight(kRowHeight);
+    m_billed = new AppTextButtonIconAtom({ .label = QStringLiteral("Faturados"),
+                                             .onTap =
+                                                 [this] {
+                                                     toggleBilled();
+                                                 } },
+        this);
+    m_billed->setObjectName(QStringLiteral("billedFilter"));
+    m_billed->setFixedHeight(kRowHeight);
+    row->addWidget(m_numberField, 1);
+    row->addSpacing(kGap);
+    row->addWidget(m_picker, 2);
+    row->addWidget(m_billed);
+    column->addLayout(row);
+    column->addSpacing(kGap);
+
+    m_grid = new SlotsGrid({ .spacing = kSpacing,
+                               .label = QStringLiteral("Balcão"),
+                               .showLock = false,
+                               .showCustomerName = true,
+                               .onTap =
+                                   [this](const TableModel &slot) {
+                                       if (slot.invoice)
+                                           detach(select(*slot.invoice));
+                                   },
+                               .geometry =
+                                   [](qreal width) {
+                                       GridGeometry g;
+                                       g.columns = columnsFor(width);
+                                       g.tileWidth = qMax<qreal>(
+                                           0, (width - kSpacing * (g.columns - 1)) / g.columns);
+                                       g.tileHeight = kTileHeight;
+                                       return g;
+                                   },
+                               .errorView = &nothingFound },
+        this);
+    column->addWidget(m_grid, 1);
+
+    QPointer<AppTextfieldAtom> field = m_numberField;
+    QTimer::singleShot(kFocusDelay, this, [field] {
+        if (field)
+            field->setFocus(Qt::OtherFocusReason);
+    });
+    reload();
+}
+
+OpenInvoicesSelection::~OpenInvoicesSelection() = default;
+
+QDateTime OpenInvoicesSelection::now() const
+{
+    return m_params.now ? m_params.now() : QDateTime::currentDateTime();
+}
+
+int OpenInvoicesSelection::columnsFor(qreal width)
+{
+    return std::max(int(std::floor(width / kTileWidth)), kMinColumns);
+}
+
+TableModel OpenInvoicesSelection::slotOf(const Orcamento &order)
+{
+    TableModel slot;
+    slot.invoice = order;
+    slot.status = parkedInvoiceStatus(order);
+    slot.number = order.id.value_or(0);
+    slot.invoiceType = order.tipoPedido;
+    slot.total = Decimal::fromDouble(order.valorLiquido.value_or(0));
+    return slot;
+}
+
+QString OpenInvoicesSelection::dayText(const QDateTime &dateTime)
+{
+    return dateTime.date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void OpenInvoicesSelection::reload()
+{
+    m_grid->load(counterOrders(m_showBilled, dayText(m_end), dayText(m_start), m_numberFilter));
+}
+
+void OpenInvoicesSelection::toggleBilled()
+{
+    m_showBilled = !m_showBilled;
+    m_billed->setLook(m_showBilled);
+    reload();
+    focusNumber();
+}
+
+void OpenInvoicesSelection::focusNumber()
+{
+    m_numberField->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<void> OpenInvoicesSelection::select(Orcamento order)
+{
+    // One choice at a time: a second tap while "Descartar itens" is up is no new choice.
+    if (m_selecting)
+        co_return;
+    m_selecting = true;
+    QPointer<OpenInvoicesSelection> self(this);
+    if (!localProducts().productList.isEmpty()) {
+        ConfirmationDialogOptions<bool> options;
+        options.message = QStringLiteral("Atenção! existem itens não confirmados no balcão, ao "
+                                         "continuar os itens serão perdidos.");
+        options.widthRatio = 2.0 / 3.0;
+        options.onConfirm = [] {
+            return ConfirmResult<bool>(true);
+        };
+        const std::optional<bool> discard = co_await kShowConfirmationDialogWithReturn<bool>(
+            QStringLiteral("Descartar itens"), std::move(options));
+        if (!discard.value_or(false)) {
+            if (self)
+                self->m_selecting = false;
+            co_return;
+        }
+        localProducts().clearProductList();
+        invoiceProductNotifier().changeProductListTab(false);
+    }
+    if (!self)
+        co_return;
+    self->m_selecting = false;
+    Route *route = Route::of(self);
+    if (route && route->isActive())
+        route->navigator()->remove(route, order);
+}
+
+} // namespace vn

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/modules/tables/models/table_model.h"
+#include "shared/models/orcamento.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vn {
+
+class AppDatePicker;
+class AppTextButtonIconAtom;
+class AppTextfieldAtom;
+class SlotsGrid;
+class TextEditingController;
+class VDebouncer;
+
+// "Selecionar orçamento": the counter orders of a period, or the one whose number is typed, as
+// tiles; billed ones only with "Faturados" on. A tap on a tile closes the dialog with its order,
+// after asking to discard the pending items when there are any.
+class OpenInvoicesSelection : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Params
+    {
+        std::function<QDateTime()> now {}; // the clock; the current local date-time when absent
+        std::optional<int> debounceMilliseconds {}; // the product-search wait when absent
+    };
+
+    explicit OpenInvoicesSelection(Params params, QWidget *parent = nullptr);
+    explicit OpenInvoicesSelection(QWidget *parent = nullptr);
+    ~OpenInvoicesSelection() override;
+
+    // Lists the orders again with the filters; only the latest answer is shown.
+    void reload();
+    // `_onSelect`: asks "Descartar itens" when items are pending (declined: the dialog stays),
+    // then closes the dialog with the order.
+    QCoro::Task<void> select(Orcamento order);
+
+    bool showBilled() const { return m_showBilled; }
+    std::optional<QString> numberFilter() const { return m_numberFilter; }
+    QDateTime start() const { return m_start; }
+    QDateTime end() const { return m_end; }
+
+    AppTextfieldAtom *numberField() const { return m_numberField; }
+    AppDatePicker *datePicker() const { return m_picker; }
+    AppTextButtonIconAtom *billedButton() const { return m_billed; }
+    SlotsGrid *grid() const { return m_grid; }
+
+    // The columns of the list for a width: one per 270, never fewer than 3.
+    static int columnsFor(qreal width);
+    // A tile's slot for a counter order.
+    static TableModel slotOf(const Orcamento &order);
+    // The day of a local date-time as the list request takes it: "2026-12-16".
+    static QString dayText(const QDateTime &dateTime);
+
+private:
+    QDateTime now() const;
+    void toggleBilled();
+    void focusNumber();
+
+    Params m_params;
+    bool m_showBilled = false;
+    std::optional<QString> m_numberFilter;
+    QDateTime m_start;
+    QDateTime m_end;
+    TextEditingController *m_numberText;
+    std::unique_ptr<VDebouncer> m_debouncer;
+    AppTextfieldAtom *m_numberField;
+    AppDatePicker *m_picker;
+    AppTextButtonIconAtom *m_billed;
+    SlotsGrid *m_grid;
+    bool m_selecting = false;
+};
+
+} // namespace vn

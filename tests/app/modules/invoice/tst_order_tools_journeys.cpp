@@ -426,8 +426,15 @@ private slots:
     void itemTransfer()
     {
         QVERIFY(loggedIn());
-        QVERIFY(openTable(7)); // the demo's table 7 (order 1002), in service
-        QCOMPARE(generalInvoiceNotifier().table->invoiceId(), std::optional<qint64>(1002));
+        // A click on the tile of the demo's table 7 (order 1002, in service) on the tables tab.
+        QVERIFY(QTest::qWaitFor(
+            [this] { return m_terminal.topWidget()->findChild<TablesPage *>() != nullptr; }));
+        QVERIFY(clickTable(m_terminal.topWidget()->findChild<TablesPage *>(), 7));
+        QVERIFY(QTest::qWaitFor([this] {
+            m_page = qobject_cast<InvoicePage *>(m_terminal.topWidget());
+            const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+            return m_page && shown && shown->invoiceId() == 1002;
+        }));
         QVERIFY(m_terminal.waitForText(u"Transferir - F11"_s));
         QVERIFY(m_terminal.click(u"Transferir - F11"_s));
         QVERIFY(waitForTitle(u"Selecionar itens para transferência"_s));

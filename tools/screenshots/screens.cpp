@@ -15,6 +15,7 @@
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/repository/invoice_repository.h"
 #include "shared/core/detach.h"
+#include "shared/data/client_memory.h"
 
 #include <QCoro/QCoroTimer>
 #include <QScrollArea>
@@ -65,6 +66,11 @@ std::function<QCoro::Task<void>(vn::MainWindow *)> settingsPage(int tab)
 // What a login leaves for the order screens: the hot keys and the fiscal settings.
 QCoro::Task<void> orderSession()
 {
+    // The demo supervisor's account again: a token request made before the screen may have
+    // replaced the stored one.
+    co_await vn::ClientMemory::write(vn::ClientKeys::usuario, QStringLiteral("supervisor"));
+    co_await vn::ClientMemory::write(vn::ClientKeys::senha, QStringLiteral("1234"));
+    co_await vn::ClientMemory::write(vn::ClientKeys::conta, QStringLiteral("vatro_demo"));
     vn::globalNotifier().keyboardKeys = vn::GlobalNotifier::keyboardKeysDefault();
     co_await vn::Memory1::write(vn::Keys::habilitarEmissaoNFCe, true);
     co_await vn::Memory1::write(vn::Keys::companyId, 1);
@@ -111,7 +117,8 @@ QCoro::Task<void> reprintDialog(vn::MainWindow *)
     const std::optional<vn::TableModel> table = co_await tablePage(7);
     vn::detach(vn::onReimpressDialog(table));
     co_await QCoro::sleepFor(1500ms);
-    if (auto *content = vn::kGlobalKeyNavigator()->findChild<vn::ReimpressDialogContent *>())
+    auto *content = vn::kGlobalKeyNavigator()->findChild<vn::ReimpressDialogContent *>();
+    if (content && !content->items().isEmpty())
         content->plus(0);
     co_await QCoro::sleepFor(200ms);
 }
@@ -125,7 +132,8 @@ QCoro::Task<void> transferDialog(vn::MainWindow *)
     co_await QCoro::sleepFor(1500ms);
     if (auto *content = vn::kGlobalKeyNavigator()->findChild<vn::ItemTransferDialogContent *>()) {
         content->setDestination(vn::TableModel::free(8, vn::kTableType));
-        content->plus(0);
+        if (content->itemCount() > 0)
+            content->plus(0);
     }
     co_await QCoro::sleepFor(200ms);
 }

@@ -7,6 +7,9 @@
 //     configuration, about 4 ms here, which the empty window never does);
 //   - in this process: the application runner alone against the bare window.
 // Target: start-up within 1.5x of the bare window.
+// And from launch to the login page drawn with its company list, against the demo back-office on
+// loopback, beside a bare maximised window that makes the same two requests (the service account's
+// token, the companies) and shows the companies' names. Target: within 1.5x of that floor.
 
 #include "app/core/navigation/route.h"
 #include "app/core/startup/main_window.h"
@@ -16,7 +19,9 @@
 #include "app/core/startup/tracked_application.h"
 #include "app/core/storage/memory.h"
 #include "app/core/theme/theme_provider.h"
+#include "app/modules/login/components/company_select.h"
 #include "app_design_system/tokens/app_fonts.h"
+#include "backoffice/server.h"
 #include "shared/core/app_identity.h"
 #include "shared/data/client_memory.h"
 #include "shared/store/box_store.h"
@@ -26,9 +31,14 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMainWindow>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -188,16 +198,63 @@ BENCHMARK(startupToFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond);
 constexpr char kChildBare[] = "--child-bare";
 constexpr char kChildText[] = "--child-text";
 constexpr char kChildTerminal[] = "--child-terminal";
+constexpr char kChildLogin[] = "--child-login";
+constexpr char kChildBareRequests[] = "--child-bare-requests";
+
+// The floor of the login page: a bare maximised window that asks the back-office
+// (VN_BENCH_BASE_URL) for a token and then for the companies, and shows their names.
+int runBareRequestsChild(int argc, char **argv, std::function<void()> announce)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    auto *names = new QLabel(&window);
+    window.setCentralWidget(names);
+    bool filled = false;
+    PaintWatch watch([names, &filled](QWidget *w) { return filled && w == names; });
+    QObject::connect(&watch, &PaintWatch::painted, &app, announce);
+    window.setWindowTitle(QStringLiteral("Vatro Nesto"));
+    window.showMaximized();
+
+    const QString base = qEnvironmentVariable("VN_BENCH_BASE_URL");
+    QNetworkAccessManager network;
+    QNetworkRequest auth(QUrl(base + QStringLiteral("/autenticar")));
+    auth.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply *tokenReply
+        = network.post(auth, R"({"usuario":"SUPERVISOR","senha":"1234","conta":"vatro_demo"})");
+    QObject::connect(tokenReply, &QNetworkReply::finished, &app, [&, tokenReply] {
+        tokenReply->deleteLater();
+        const QJsonObject data
+            = QJsonDocument::fromJson(tokenReply->readAll()).object().value(u"data").toObject();
+        QNetworkRequest companies(QUrl(base + QStringLiteral("/sistema/empresa")));
+        companies.setRawHeader(
+            "Authorization", "Bearer " + data.value(u"accessToken").toString().toLatin1());
+        QNetworkReply *list = network.get(companies);
+        QObject::connect(list, &QNetworkReply::finished, &app, [&, list] {
+            list->deleteLater();
+            QStringList shown;
+            const QJsonArray items
+                = QJsonDocument::fromJson(list->readAll()).object().value(u"data").toArray();
+            for (const QJsonValue &item : items)
+                shown << item.toObject().value(u"nomeFantasia").toString();
+            filled = true;
+            names->setText(shown.join(u'\n'));
+        });
+    });
+    return app.exec();
+}
 
 int runChild(int argc, char **argv, const char *mode)
 {
-    const bool terminal = qstrcmp(mode, kChildTerminal) == 0;
+    const bool login = qstrcmp(mode, kChildLogin) == 0;
+    const bool terminal = login || qstrcmp(mode, kChildTerminal) == 0;
     auto announce = [] {
         std::printf("painted\n");
         std::fflush(stdout);
         QMetaObject::invokeMethod(
             qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     };
+    if (qstrcmp(mode, kChildBareRequests) == 0)
+        return runBareRequestsChild(argc, argv, announce);
     if (!terminal) {
         QApplication app(argc, argv);
         QMainWindow window;
@@ -212,7 +269,9 @@ int runChild(int argc, char **argv, const char *mode)
         return app.exec();
     }
     vn::TrackedApplication app(argc, argv);
-    PaintWatch watch([](QWidget *w) {
+    PaintWatch watch([login](QWidget *w) {
+        if (login)
+            return qobject_cast<vn::CompanyTile *>(w) != nullptr;
         vn::Route *route = vn::Route::of(w);
         return route && route->widget() == w;
     });
@@ -220,11 +279,12 @@ int runChild(int argc, char **argv, const char *mode)
     return vn::runTerminal(app);
 }
 
-// A private home for the terminal child, holding a configured installation.
+// A private home for the terminal child, holding a configured installation: the server at
+// `baseUrl` with the supervisor's login as the first start leaves it.
 class ChildHome
 {
 public:
-    ChildHome()
+    explicit ChildHome(const QString &baseUrl = QStringLiteral("http://127.0.0.1:5999"))
     {
         const QString runtime = m_dir.filePath(QStringLiteral("run"));
         QDir().mkpath(runtime);
@@ -239,11 +299,20 @@ public:
         m_env.insert(QStringLiteral("VN_INSTANCE_KEY"),
             QStringLiteral("vn-bench-%1").arg(QCoreApplication::applicationPid()));
         m_env.remove(QStringLiteral("VN_ERROR_TRACKING_DSN"));
+        m_env.insert(QStringLiteral("VN_BENCH_BASE_URL"), baseUrl);
+        m_env.insert(QStringLiteral("VN_SUPERVISOR_PASSWORD"), QStringLiteral("1234"));
+        const QString key = m_dir.filePath(QStringLiteral("secret.key"));
+        m_env.insert(QStringLiteral("VN_SECRET_KEY_FILE"), key);
+        qputenv("VN_SECRET_KEY_FILE", key.toLocal8Bit());
 
         vn::initLocalStore(m_dir.filePath(QStringLiteral("data/vatro-nesto")));
-        run(ClientMemory::write(ClientKeys::baseUrl, QStringLiteral("http://127.0.0.1:5999")));
+        run(ClientMemory::write(ClientKeys::baseUrl, baseUrl));
+        run(ClientMemory::write(ClientKeys::conta, QStringLiteral("vatro_demo")));
+        run(ClientMemory::write(ClientKeys::usuario, QStringLiteral("SUPERVISOR")));
+        run(ClientMemory::write(ClientKeys::senha, QStringLiteral("1234")));
         run(Memory1::write(Keys::configured, true));
         run(vn::localStore().closeAll());
+        qunsetenv("VN_SECRET_KEY_FILE");
     }
     const QProcessEnvironment &environment() const { return m_env; }
 
@@ -252,29 +321,59 @@ private:
     QProcessEnvironment m_env;
 };
 
-// Seconds from launching the child to its "painted"; negative when it failed.
+// Seconds from launching the child to its "painted"; negative when it failed. The wait runs this
+// process's event loop, so a back-office served from here answers the child meanwhile.
 double launchUntilPainted(const char *mode, const QProcessEnvironment &env)
 {
     QProcess child;
     child.setProcessEnvironment(env);
+    QEventLoop loop;
+    QByteArray out;
+    double seconds = -1;
     QElapsedTimer clock;
+    QObject::connect(&child, &QProcess::readyReadStandardOutput, &loop, [&] {
+        out += child.readAllStandardOutput();
+        if (seconds < 0 && out.contains("painted")) {
+            seconds = double(clock.nsecsElapsed()) / 1e9;
+            loop.quit();
+        }
+    });
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     clock.start();
     child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(mode) });
-    double seconds = -1;
-    while (child.waitForReadyRead(10000)) {
-        if (child.readAll().contains("painted")) {
-            seconds = double(clock.nsecsElapsed()) / 1e9;
-            break;
-        }
+    loop.exec();
+    if (child.state() != QProcess::NotRunning) {
+        QEventLoop end;
+        QObject::connect(&child, &QProcess::finished, &end, &QEventLoop::quit);
+        QTimer::singleShot(10000, &end, &QEventLoop::quit);
+        end.exec();
     }
-    if (!child.waitForFinished(10000))
+    if (child.state() != QProcess::NotRunning)
         child.kill();
     return seconds;
 }
 
-void processes(benchmark::State &state, const char *mode, const std::string &name)
+// The demo back-office on loopback, for the children that reach it.
+backoffice::Server &backofficeServer()
 {
-    const ChildHome home;
+    static backoffice::Server *server = [] {
+        auto *s = new backoffice::Server;
+        s->listen(0);
+        return s;
+    }();
+    return *server;
+}
+
+QString backofficeUrl()
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(backofficeServer().port());
+}
+
+void processes(benchmark::State &state, const char *mode, const std::string &name,
+    const QString &baseUrl = QStringLiteral("http://127.0.0.1:5999"))
+{
+    const ChildHome home(baseUrl);
     double total = 0;
     for (auto _ : state) {
         const double seconds = launchUntilPainted(mode, home.environment());
@@ -312,11 +411,30 @@ BENCHMARK(processStartupToFirstPage)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
 
+void processBareWindowWithTheTwoRequests(benchmark::State &state)
+{
+    processes(state, kChildBareRequests, "processBareRequests", backofficeUrl());
+}
+BENCHMARK(processBareWindowWithTheTwoRequests)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
+void processStartupToLoginWithCompanies(benchmark::State &state)
+{
+    processes(state, kChildLogin, "processLogin", backofficeUrl());
+}
+BENCHMARK(processStartupToLoginWithCompanies)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    for (const char *mode : { kChildBare, kChildText, kChildTerminal }) {
+    for (const char *mode :
+        { kChildBare, kChildText, kChildTerminal, kChildLogin, kChildBareRequests }) {
         if (argc > 1 && qstrcmp(argv[1], mode) == 0)
             return runChild(argc, argv, mode);
     }
@@ -343,6 +461,9 @@ int main(int argc, char **argv)
     ratio("launch to first paint, start-up / bare window with a line of text", "processStartup",
         "processText");
     ratio("in process, runner / bare window", "startup", "bare");
+    ratio("launch to the login page with its companies, start-up / bare window with the same two "
+          "requests",
+        "processLogin", "processBareRequests");
     benchmark::Shutdown();
     return 0;
 }

@@ -8,12 +8,17 @@
 #include "app/modules/configuration/components/configuration_hot_keys_section.h"
 #include "app/modules/configuration/configuration_page.h"
 #include "app/modules/configuration/configurations_drawer.h"
+#include "app/modules/home/home_page.h"
 #include "app/modules/invoice/components/item_transfer_dialog.h"
 #include "app/modules/invoice/components/nfce_dialog.h"
 #include "app/modules/invoice/components/reimpress_dialog.h"
 #include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/repository/invoice_repository.h"
+#include "app/modules/login/controller/login_controller.h"
+#include "app/modules/login/login_page.h"
+#include "app/routes/vpages.h"
+#include "app_design_system/modules/global/atoms/text_editing.h"
 #include "shared/core/detach.h"
 #include "shared/data/client_memory.h"
 
@@ -34,6 +39,60 @@ QCoro::Task<void> requestClose(vn::MainWindow *window)
     co_await QCoro::sleepFor(300ms);
 }
 
+QWidget *topPage()
+{
+    vn::Navigator *navigator = vn::kGlobalKeyNavigator();
+    return navigator && navigator->top() ? navigator->top()->widget() : nullptr;
+}
+
+// The login page once its companies arrived, a code typed and "Entrar" pressed.
+QCoro::Task<bool> typeCode(QString code)
+{
+    co_await QCoro::sleepFor(800ms);
+    auto *page = qobject_cast<vn::LoginPage *>(topPage());
+    if (!page)
+        co_return false;
+    page->loginController()->textController()->setText(code);
+    vn::detach(page->loginController()->doLogin(code));
+    co_await QCoro::sleepFor(1500ms);
+    co_return true;
+}
+
+// A code the back-office does not know: the error under the field.
+QCoro::Task<void> loginError(vn::MainWindow *)
+{
+    const QString unknown = QStringLiteral("9999");
+    co_await typeCode(unknown);
+}
+
+// JOÃO logged in, the home page on `tab` (its tables tab is the server's start tab).
+std::function<QCoro::Task<void>(vn::MainWindow *)> homeTab(int tab)
+{
+    return [tab](vn::MainWindow *) -> QCoro::Task<void> {
+        const QString joao = QStringLiteral("1111");
+        if (!co_await typeCode(joao))
+            co_return;
+        auto *home = qobject_cast<vn::HomePage *>(topPage());
+        if (!home)
+            co_return;
+        if (tab == vn::HomePage::kCardsTab)
+            vn::detach(home->onCardsPressed());
+        else if (tab == vn::HomePage::kCounterTab)
+            vn::detach(home->onCounterPressed());
+        co_await QCoro::sleepFor(1500ms);
+    };
+}
+
+// JOÃO's cash-desk movements.
+QCoro::Task<void> cashDesk(vn::MainWindow *)
+{
+    const QString joao = QStringLiteral("1111");
+    if (!co_await typeCode(joao))
+        co_return;
+    vn::kGlobalKeyNavigator()->replaceAllNamed(vn::Router::route(vn::Vpages::cashDesk));
+    co_await QCoro::sleepFor(1000ms);
+}
+
 // The settings drawer over the window, its body scrolled to `section` (0: the top).
 std::function<QCoro::Task<void>(vn::MainWindow *)> settingsDrawer(int section)
 {
@@ -45,7 +104,8 @@ std::function<QCoro::Task<void>(vn::MainWindow *)> settingsDrawer(int section)
         if (!drawer || section == 0)
             co_return;
         QWidget *target = section == 1 ? static_cast<QWidget *>(drawer->hotKeysSection())
-                                       : drawer->balanceSection();
+            : section == 2             ? drawer->balanceSection()
+                                       : static_cast<QWidget *>(drawer->reportsSection());
         drawer->bodyScroll()->verticalScrollBar()->setValue(target->y());
         co_await QCoro::sleepFor(100ms);
     };
@@ -162,6 +222,16 @@ QList<Screen> screens()
             { QStringLiteral("initial-") + theme, { .configured = false, .dark = dark }, {} });
         list.append({ QStringLiteral("login-") + theme, { .configured = true, .dark = dark }, {} });
         const Installation configured { .configured = true, .dark = dark };
+        list.append({ QStringLiteral("login-error-") + theme, configured, loginError });
+        list.append({ QStringLiteral("home-tables-") + theme, configured,
+            homeTab(vn::HomePage::kTablesTab) });
+        list.append({ QStringLiteral("home-cards-") + theme, configured,
+            homeTab(vn::HomePage::kCardsTab) });
+        list.append({ QStringLiteral("home-counter-") + theme, configured,
+            homeTab(vn::HomePage::kCounterTab) });
+        list.append({ QStringLiteral("cash-desk-") + theme, configured, cashDesk });
+        list.append(
+            { QStringLiteral("settings-drawer-reports-") + theme, configured, settingsDrawer(3) });
         list.append({ QStringLiteral("settings-drawer-") + theme, configured, settingsDrawer(0) });
         list.append(
             { QStringLiteral("settings-drawer-hot-keys-") + theme, configured, settingsDrawer(1) });

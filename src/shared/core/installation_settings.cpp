@@ -64,6 +64,8 @@ InstallationSettings InstallationSettings::load(const QString &filePath)
             s.supervisorUser = textOf(obj, "supervisorUser", s.supervisorUser);
             s.supervisorPassword = textOf(obj, "supervisorPassword", s.supervisorPassword);
             s.errorTrackingDsn = textOf(obj, "errorTrackingDsn", s.errorTrackingDsn);
+            s.serverAddress = textOf(obj, "serverAddress", s.serverAddress);
+            s.database = textOf(obj, "database", s.database);
             const auto it = obj.find("reportPersonalDetails");
             if (it != obj.end() && it->is_boolean())
                 s.reportPersonalDetails = it->get<bool>();
@@ -72,6 +74,8 @@ InstallationSettings InstallationSettings::load(const QString &filePath)
     overrideFromEnv("VN_SUPERVISOR_USER", s.supervisorUser);
     overrideFromEnv("VN_SUPERVISOR_PASSWORD", s.supervisorPassword);
     overrideFromEnv("VN_ERROR_TRACKING_DSN", s.errorTrackingDsn);
+    overrideFromEnv("VN_SERVER_ADDRESS", s.serverAddress);
+    overrideFromEnv("VN_DATABASE", s.database);
     if (qEnvironmentVariableIsSet("VN_REPORT_PERSONAL_DETAILS"))
         s.reportPersonalDetails
             = qEnvironmentVariable("VN_REPORT_PERSONAL_DETAILS") == QLatin1String("1");

@@ -1,11 +1,16 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/startup/app_binds.h"
 #include "app/core/storage/memory.h"
+#include "app/modules/home/home_page.h"
 #include "app/modules/initial/components/configuration_dialog.h"
 #include "app/modules/initial/initial_page.h"
 #include "app/modules/initial/repository/initial_repository.h"
+#include "app/modules/invoice/invoice_controller.h"
+#include "app/modules/invoice/invoice_page.h"
+#include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/atoms/text_editing.h"
+#include "shared/core/installation_settings.h"
 #include "shared/data/client_memory.h"
 #include "support/sync_wait.h"
 #include "support/terminal_fixture.h"
@@ -186,9 +191,11 @@ private slots:
         QTEST(ConfigurationDialog::completeImageRoute(typed, u"https://"_s), "stored");
     }
 
-    // Typed by keys as a person does, against the back-office's port: the supervisor's login, the
-    // configured flag, the login page as the only route; the stored secret is sealed.
-    void confirmationLeadsToLogin()
+    // From an empty store as a person meets the terminal: the form typed by keys against the
+    // back-office's port (the supervisor's login, the configured flag, the login page as the only
+    // route, the stored secret sealed); then the keypad login, the home page on the server's start
+    // tab, a tap on a free table, a product by its number and F1: the order reaches the server.
+    void freshStartToASentOrder()
     {
         startOnDialog();
         QVERIFY(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000));
@@ -209,11 +216,66 @@ private slots:
         QCOMPARE(t().read(ClientKeys::senha), std::optional<QString>(u"1234"_s));
         QCOMPARE(t().read(Keys::configured).as<bool>(), std::optional<bool>(true));
         QCOMPARE(t().read(Keys::imageRoute).as<QString>(), std::optional<QString>(QString()));
-
         const QStringList lines = vn::test::boxEntries(t().storeFolder() + u"/client.box"_s);
         const QString senha = lines.filter(u"ClientKeys.senha"_s).value(0);
         QVERIFY2(
             senha.contains(u"vn-sealed:"_s) && !senha.contains(u"\"1234\""_s), qPrintable(senha));
+
+        QVERIFY(t().loginWithKeypad(u"1111"_s));
+        QVERIFY(t().waitForText(u"Mesa 002"_s));
+        auto *home = qobject_cast<HomePage *>(t().topWidget());
+        QVERIFY(home);
+        QCOMPARE(home->currentBody(), std::optional<int>(1)); // the server's "tipoControlePedido" 5
+        QVERIFY(t().requestLines().contains(
+            u"GET /v2/vendas/venda?Situacao=1&TipoPedido=5&Sort=id:asc&Top=30&Skip=0"_s));
+        t().server().clearRequests();
+        QVERIFY(t().click(u"Mesa 002"_s));
+        QVERIFY(QTest::qWaitFor([this] { return qobject_cast<InvoicePage *>(t().topWidget()); }));
+        QVERIFY(QTest::qWaitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }));
+        t().type(u"101"_s);
+        t().press(Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([] { return localProducts().productList.size() == 1; }));
+        QVERIFY(QTest::qWaitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }));
+        t().press(Qt::Key_F1);
+        QVERIFY(t().waitForRoute(u"/home/"_s, 10000));
+
+        QStringList writes = t().requestLines();
+        writes.removeIf([](const QString &l) {
+            return l.startsWith(u"GET ") && !l.contains(u"movimentoAberto");
+        });
+        QCOMPARE(writes.size(), 4);
+        QCOMPARE(writes.at(0),
+            u"GET /financeiro/movimento/movimentoAberto?EmpresaId=1&FuncionarioId=3&ContaCorrenteId=1"_s);
+        QCOMPARE(writes.at(1), u"POST /vendas/venda"_s);
+        QVERIFY(writes.at(2).endsWith(u"/item"_s));
+        QVERIFY(writes.at(3).contains(u"/confirmarProducao"_s));
+        const auto created = t().requestsTo(u"POST"_s, u"/vendas/venda"_s);
+        QCOMPARE(created.first().json().at("numeroMesa"), "002");
+        QCOMPARE(created.first().json().at("vendedorId"), 3);
+        QCOMPARE(t().read(ClientKeys::usuario), std::optional<QString>(u"joao"_s));
+    }
+
+    // An installation that names its server gets the form filled with it: one confirmation
+    // reaches the login page.
+    void installationProposesItsServer()
+    {
+        qputenv("VN_SERVER_ADDRESS", u"http://127.0.0.1:%1"_s.arg(t().port()).toLatin1());
+        qputenv("VN_DATABASE", "vatro_demo");
+        InstallationSettings::setCurrent(InstallationSettings::load(QString()));
+        const auto restore = qScopeGuard([] {
+            qunsetenv("VN_SERVER_ADDRESS");
+            qunsetenv("VN_DATABASE");
+            InstallationSettings::setCurrent(InstallationSettings::load(QString()));
+        });
+        startOnDialog();
+        ConfigurationDialog *d = dialog();
+        QCOMPARE(d->hostField()->field()->text(), u"127.0.0.1"_s);
+        QCOMPARE(d->portField()->field()->text(), QString::number(t().port()));
+        QCOMPARE(d->databaseField()->field()->text(), u"vatro_demo"_s);
+        QVERIFY(d->isAdvanced());
+        QVERIFY(t().click(u"Confirmar"_s));
+        QVERIFY(t().waitForRoute(u"/login/"_s));
+        QCOMPARE(t().read(ClientKeys::conta), std::optional<QString>(u"vatro_demo"_s));
     }
 
     // A failed test keeps the dialog for another try, which then succeeds.

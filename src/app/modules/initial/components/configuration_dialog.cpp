@@ -234,11 +234,15 @@ void ConfigurationDialog::showEvent(QShowEvent *event)
 QCoro::Task<void> ConfigurationDialog::_onLoadKeys()
 {
     QPointer<ConfigurationDialog> self(this);
-    const QString baseUrl = (co_await ClientMemory::read(ClientKeys::baseUrl)).value_or(QString());
+    const std::optional<QString> storedUrl = co_await ClientMemory::read(ClientKeys::baseUrl);
     const vn::BoxValue image = co_await Memory1::read(Keys::imageRoute);
-    const QString conta = (co_await ClientMemory::read(ClientKeys::conta)).value_or(QString());
+    const std::optional<QString> storedConta = co_await ClientMemory::read(ClientKeys::conta);
     if (!self)
         co_return;
+    // Nothing stored yet: the installation may propose its server.
+    const InstallationSettings &settings = InstallationSettings::current();
+    const QString baseUrl = storedUrl.value_or(settings.serverAddress);
+    const QString conta = storedConta ? *storedConta : (storedUrl ? QString() : settings.database);
     if (!baseUrl.isEmpty()) {
         const QStringList parts = baseUrl.split(QLatin1Char(':'));
         QString host = parts.value(1);

@@ -90,6 +90,8 @@ public:
 
     // The application's one hub connection to the scale service; null before the first set-up.
     static HubConnection *scaleConnection();
+    // The scale service's address while Keys.balanceConnectionUrl is unset: this machine, 5050.
+    static QString defaultScaleAddress();
     // Builds the connection for Keys.balanceConnectionUrl (this machine, port 5050, when unset)
     // + "/balancaHub" when there is none or the address changed, starts it without waiting and
     // registers the weight handler once per connection.

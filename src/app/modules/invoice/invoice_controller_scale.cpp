@@ -15,7 +15,6 @@ namespace vn {
 
 namespace {
 
-const QString kDefaultScaleAddress = QStringLiteral("http://127.0.0.1:5050");
 const QString kHubPath = QStringLiteral("/balancaHub");
 const QString kWeightTarget = QStringLiteral("CapturaPeso");
 
@@ -67,6 +66,11 @@ QCoro::Task<void> requestWeight(QPointer<HubConnection> hub)
 
 } // namespace
 
+QString InvoiceController::defaultScaleAddress()
+{
+    return QStringLiteral("http://127.0.0.1:5050");
+}
+
 HubConnection *InvoiceController::scaleConnection()
 {
     return g_connection;
@@ -80,7 +84,7 @@ void InvoiceController::setScaleHubOptions(HubOptions options)
 QCoro::Task<void> InvoiceController::setupConnection()
 {
     const BoxValue stored = co_await Memory1::read(Keys::balanceConnectionUrl);
-    const QString address = stored.as<QString>().value_or(kDefaultScaleAddress);
+    const QString address = stored.as<QString>().value_or(defaultScaleAddress());
     const QUrl url(address + kHubPath);
     if (!g_connection || g_connection->url() != url) {
         if (g_connection) {

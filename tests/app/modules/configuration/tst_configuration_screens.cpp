@@ -7,6 +7,7 @@
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/confirmation_dialog.h"
 #include "app/global_widgets/dialog_parts.h"
+#include "app/modules/configuration/components/configuration_balance_section.h"
 #include "app/modules/configuration/components/configuration_general_section.h"
 #include "app/modules/configuration/components/configuration_hot_keys_section.h"
 #include "app/modules/configuration/components/configuration_startup_section.h"
@@ -15,6 +16,7 @@
 #include "app/modules/configuration/configuration_page.h"
 #include "app/modules/configuration/configurations_drawer.h"
 #include "app/modules/configuration/controller/configuration_controller.h"
+#include "app/modules/invoice/invoice_controller.h"
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
@@ -23,6 +25,7 @@
 #include "app_design_system/modules/global/molecules/app_switcher_atom.h"
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
 #include "app_design_system/modules/global/molecules/slide_switch.h"
+#include "scalehub/scale_hub.h"
 #include "shared/core/detach.h"
 #include "shared/models/produto_grupo.h"
 #include "shared/store/box_store.h"
@@ -33,12 +36,14 @@
 #include "support/sync_wait.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QScrollArea>
 #include <QtTest>
 
 using namespace vn;
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using vn::test::findByLabel;
 using vn::test::syncWait;
 
@@ -95,6 +100,26 @@ class TestConfigurationScreens : public QObject
             }
         }
         m_root->clickOn(w);
+    }
+
+    // The overlay messages shown now (the snackbars share their layer).
+    QStringList overlayMessages() const
+    {
+        QStringList texts;
+        for (const QWidget *entry :
+            m_root->app().floatingLayer()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            for (const QLabel *label : entry->findChildren<QLabel *>())
+                texts << label->text();
+        }
+        return texts;
+    }
+
+    void clearOverlays()
+    {
+        FloatingLayer *layer = m_root->app().floatingLayer();
+        for (QWidget *entry : layer->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            layer->remove(entry);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     QString newKeyLine() const
@@ -378,6 +403,51 @@ private slots:
         QVERIFY(!globalNotifier().hasChangesOnConfig);
         QTRY_VERIFY(syncWait(SyncRepository::boxByType<ProdutoGrupo>().getAllItems()).isEmpty());
         QVERIFY(syncWait(Memory1::read(Keys::totalTables)).isNull()); // the edit went unsaved
+    }
+
+    // "Testar Conexão" stores the address at once (no unsaved change) and asks the scale: with
+    // no hub running it is refused; once the hub runs, the test that starts the connection is
+    // still refused and the next one succeeds, its weight request reaching the hub.
+    void scaleTestFailsUntilTheHubRuns()
+    {
+        HubOptions quick;
+        quick.reconnectDelays = {};
+        quick.startTimeout = 2s;
+        InvoiceController::setScaleHubOptions(quick);
+        scalehub::ScaleHub hub;
+        const quint16 port = hub.listen();
+        QVERIFY(port != 0);
+        hub.close();
+        const QString address = u"http://127.0.0.1:%1"_s.arg(port);
+
+        ConfigurationsDrawer *opened = openDrawer();
+        auto *section = qobject_cast<ConfigurationBalanceSection *>(opened->balanceSection());
+        QVERIFY(section);
+        section->addressField()->controller()->setText(address);
+        globalNotifier().setHasChangesOnConfig(false);
+        auto test = [&](const QString &expected) {
+            clearOverlays();
+            clickOn(section->testButton());
+            QTRY_VERIFY(overlayMessages().contains(expected));
+        };
+        test(u"A conexão foi rescusada"_s);
+        QVERIFY(overlayMessages().contains(u"Nenhuma balanca conectada"_s));
+        QCOMPARE(syncWait(Memory1::read(Keys::balanceConnectionUrl)), BoxValue(address));
+        QVERIFY(!globalNotifier().hasChangesOnConfig);
+        QTRY_VERIFY(InvoiceController::scaleConnection()
+            && !InvoiceController::scaleConnection()->isConnected());
+
+        QCOMPARE(hub.listen(port), port);
+        test(u"A conexão foi rescusada"_s); // its connection is still starting
+        QTRY_VERIFY(InvoiceController::scaleConnection()->isConnected());
+        test(u"Conexão feita com sucesso"_s);
+        QVERIFY(!overlayMessages().contains(u"Nenhuma balanca conectada"_s));
+        QTRY_COMPARE(hub.count(u"invocation"_s), 1);
+
+        InvoiceController::stopHubConnection();
+        clearOverlays();
+        globalNotifier().setHasChangesOnConfig(false);
+        nav().replaceAllNamed(u"/login/"_s);
     }
 
     void settingsPage()

@@ -2,19 +2,28 @@
 #include "app/core/storage/memory.h"
 #include "app/core/streams/update_stream.h"
 #include "app/data/global_notifier.h"
+#include "app/modules/configuration/components/configuration_balance_section.h"
+#include "app/modules/configuration/configurations_drawer.h"
+#include "app/modules/configuration/controller/configuration_controller.h"
 #include "app/modules/home/home_page.h"
 #include "app/modules/home/services/home_badge_service.h"
+#include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app/modules/login/controller/login_controller.h"
+#include "app/modules/tables/components/table_card_widget.h"
 #include "app/modules/tables/models/table_notifiers.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/molecules/toggle_button_atom.h"
+#include "scalehub/scale_hub.h"
 #include "shared/core/detach.h"
+#include "shared/data/client_memory.h"
+#include "support/recording_printing.h"
 #include "support/sync_wait.h"
 #include "support/terminal_fixture.h"
 
 #include <QCoro/QCoroTimer>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -72,6 +81,39 @@ class TestHomePage : public QObject
         return qobject_cast<HomePage *>(t().navigator().stack().value(0)->widget());
     }
 
+    ConfigurationsDrawer *drawer() { return qobject_cast<ConfigurationsDrawer *>(t().topWidget()); }
+
+    // The drawer's widget named `name`, scrolled into view as a person scrolls its body.
+    QWidget *inDrawer(const QString &name)
+    {
+        ConfigurationsDrawer *d = drawer();
+        if (!d)
+            return nullptr;
+        for (QWidget *w : d->findChildren<QWidget *>()) {
+            if (w->accessibleName() == name && w->isVisibleTo(d)) {
+                d->bodyScroll()->ensureWidgetVisible(w);
+                return w;
+            }
+        }
+        return nullptr;
+    }
+    // Clicks it once nothing lies over it (a snackbar, an overlay message).
+    bool clickInDrawer(const QString &name) { return inDrawer(name) && t().click(name, drawer()); }
+    void typeInDrawer(const QString &name, const QString &text)
+    {
+        QWidget *field = inDrawer(name);
+        QVERIFY(field);
+        t().clickOn(field);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        t().type(text);
+    }
+    int tableTiles()
+    {
+        return home() && home()->currentPage()
+            ? int(home()->currentPage()->findChildren<TableCardWidget *>().size())
+            : 0;
+    }
+
     void loggedIn(const QString &code = u"1111"_s)
     {
         QVERIFY(t().start(Installation::Configured));
@@ -121,6 +163,9 @@ private slots:
     // the next tick show the delay minus one and tells the grids to reload.
     void countdownAndRefresh()
     {
+        // Seconds of 200 ms: room for the click between two ticks.
+        HomePage::setTimings(200ms, 60s);
+        const auto restore = qScopeGuard([] { HomePage::setTimings(20ms, 60s); });
         QVERIFY(t().start(Installation::Configured));
         syncWait(Memory1::write(Keys::updateDelay, 5));
         QVERIFY(t().loginWithKeypad(u"1111"_s));
@@ -214,6 +259,75 @@ private slots:
         QTEST(qobject_cast<InvoicePage *>(h->currentPage()) != nullptr, "counterShown");
         QTEST(h->refreshButton()->isVisible(), "refreshShown");
         QCOMPARE(h->tabButton(4)->isSelected(), code == 2);
+    }
+
+    // The settings from the home page's "Configurações", as a person goes through them: the number
+    // of tables saved (the grid follows), duplicate hot keys refused, a default printer chosen
+    // (stored at once), the scale tested against a running hub (the second test succeeds), and
+    // "Desconectar" back to the login page, unsaved edits dropped.
+    void settingsJourney()
+    {
+        HubOptions quick;
+        quick.reconnectDelays = {};
+        InvoiceController::setScaleHubOptions(quick);
+        scalehub::ScaleHub hub;
+        QVERIFY(hub.listen() != 0);
+        loggedIn();
+        vn::test::RecordingPrintingScope printing; // the system's printers, after the start-up
+        printing->installed = { u"Caixa"_s, u"Cozinha"_s };
+        QTRY_COMPARE(tableTiles(), 30);
+
+        QVERIFY(t().click(u"Configurações"_s));
+        QTRY_VERIFY(drawer() && drawer()->controller()->isLoaded());
+        typeInDrawer(u"N. de Mesas"_s, u"40"_s);
+        QVERIFY(t().waitForText(u"Alterações não salvas!"_s));
+        QVERIFY(clickInDrawer(u"Salvar"_s));
+        QVERIFY(t().waitForText(u"Configurações Salvas"_s));
+        QVERIFY(t().click(u"Configurações Salvas"_s)); // a tap clears it
+        QVERIFY(t().waitForRoute(u"/home/"_s));
+        QTRY_COMPARE(tableTiles(), 40);
+        QCOMPARE(t().read(Keys::totalTables), BoxValue(40));
+
+        QVERIFY(t().click(u"Configurações"_s));
+        QTRY_VERIFY(drawer() && drawer()->controller()->isLoaded());
+        ConfigurationsDrawer *d = drawer();
+        QVERIFY(!t().find(u"Alterações não salvas!"_s));
+        QVERIFY(clickInDrawer(u"Orçamento-finalizar orçamento"_s));
+        QVERIFY(t().waitForText(u"Nova Tecla: Pressione uma tecla"_s));
+        t().press(Qt::Key_F5);
+        t().press(Qt::Key_Return);
+        QTRY_COMPARE(t().topWidget(), d);
+        QCOMPARE(d->controller()->sameKeyCount(Keyboard::finishInvoice), 2);
+        QCOMPARE(d->controller()->sameKeyCount(Keyboard::directFinish), 2);
+        QVERIFY(clickInDrawer(u"Salvar"_s));
+        QVERIFY(t().waitForText(u"Não é possível salvar as atalhos duplicados"_s));
+        QCOMPARE(t().topWidget(), d);
+
+        QVERIFY(clickInDrawer(u"Alterar Padrão"_s));
+        QVERIFY(t().waitForText(u"Alterar Impressora Padrao"_s));
+        QVERIFY(t().click(u"Cozinha"_s));
+        QTRY_COMPARE(t().read(Keys::defaultPrinter), BoxValue(u"Cozinha"_s));
+        QTRY_COMPARE(t().topWidget(), d);
+
+        typeInDrawer(u"IP balança"_s, u"http://127.0.0.1:%1"_s.arg(hub.port()));
+        QVERIFY(clickInDrawer(u"Testar Conexão"_s));
+        QVERIFY(t().waitForText(u"A conexão foi rescusada"_s));
+        QTRY_VERIFY(InvoiceController::scaleConnection()
+            && InvoiceController::scaleConnection()->isConnected());
+        // The message lies over the footer until it goes, two seconds after it came.
+        QTRY_VERIFY_WITH_TIMEOUT(!t().find(u"A conexão foi rescusada"_s), 3000);
+        QVERIFY(clickInDrawer(u"Testar Conexão"_s));
+        QVERIFY(t().waitForText(u"Conexão feita com sucesso"_s));
+        QTRY_COMPARE(hub.count(u"invocation"_s), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!t().find(u"Conexão feita com sucesso"_s), 3000);
+
+        QVERIFY(clickInDrawer(u"Desconectar"_s));
+        QVERIFY(t().waitForRoute(u"/login/"_s));
+        QCOMPARE(t().navigator().depth(), 1);
+        QVERIFY(!globalNotifier().hasChangesOnConfig);
+        QCOMPARE(syncWait(ClientMemory::read(ClientKeys::usuario)),
+            std::optional<QString>(u"SUPERVISOR"_s));
+        InvoiceController::stopHubConnection();
     }
 
     // Only the newest count sets the badge; a failure keeps the text; none before the first.

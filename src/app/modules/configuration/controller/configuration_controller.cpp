@@ -7,6 +7,7 @@
 #include "app/data/global_notifier.h"
 #include "app/data/report_repository.h"
 #include "app/global_widgets/default_dialogs.h"
+#include "app/modules/invoice/invoice_controller.h"
 #include "app_design_system/modules/global/atoms/text_editing.h"
 #include "shared/core/detach.h"
 #include "shared/core/vn_error.h"
@@ -72,7 +73,7 @@ QString hotKeyLabel(Qt::Key key)
 
 QString defaultBalanceConnectionUrl()
 {
-    return QStringLiteral("http://localhost:5050");
+    return InvoiceController::defaultScaleAddress();
 }
 
 ConfigurationController::ConfigurationController(QObject *parent)

@@ -25,24 +25,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# X server on the first free display it finds itself.
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(tr -d '\n' <"$work/display")"
-export QT_QPA_PLATFORM=xcb
-
-mkdir -p "$work/backoffice"
-HOME="$work/backoffice" "$build/tools/backoffice/vn-backoffice" --port 0 >"$work/backoffice.log" 2>&1 &
-pids+=($!)
-port=""
-for _ in $(seq 100); do
-  port="$(sed -n 's/^listening 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/backoffice.log")"
-  [ -n "$port" ] && break
-  sleep 0.05
-done
-[ -n "$port" ] || { echo "the back-office did not start"; cat "$work/backoffice.log"; exit 1; }
+# shellcheck source=lib/x_session.sh
+. "$root/tools/lib/x_session.sh"
+start_xvfb || { echo "Xvfb did not start"; exit 1; }
+start_backoffice "$build" || { echo "the back-office did not start"; exit 1; }
 
 # The terminal in a private home, with a single-instance key of its own.
 home="$work/home"

@@ -26,23 +26,10 @@ fail() {
   exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "SKIP: Xvfb did not start"; cat "$work/xvfb.log"; exit 77; }
-export DISPLAY=":$(tr -d '\n' <"$work/display")"
-export QT_QPA_PLATFORM=xcb
-
-mkdir -p "$work/backoffice"
-HOME="$work/backoffice" "$build/tools/backoffice/vn-backoffice" --port 0 >"$work/backoffice.log" 2>&1 &
-pids+=($!)
-port=""
-for _ in $(seq 100); do
-  port="$(sed -n 's/^listening 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/backoffice.log")"
-  [ -n "$port" ] && break
-  sleep 0.05
-done
-[ -n "$port" ] || { echo "the back-office did not start"; cat "$work/backoffice.log"; exit 1; }
+# shellcheck source=../../tools/lib/x_session.sh
+. "$(dirname "$0")/../../tools/lib/x_session.sh"
+start_xvfb || { echo "SKIP: Xvfb did not start"; exit 77; }
+start_backoffice "$build" || { echo "the back-office did not start"; exit 1; }
 requests() { curl -s "http://127.0.0.1:$port/__test/requests"; }
 # Waits until the request log holds METHOD PATH (the path as a prefix).
 wait_request() {
@@ -110,7 +97,7 @@ xwininfo -id "$window" >/dev/null 2>&1 || fail "the window closed"
 # Table 2 by its number, a product by its number, F1 sends.
 typed "2"
 keys Return
-wait_request GET "/vendas/venda?TipoPedido=5&NumeroMesa=2"
+wait_request GET '/vendas/venda","query":"TipoPedido=5&NumeroMesa=2&
 sleep 2 # the order page opens and its search field takes the focus
 typed "101"
 keys Return

@@ -6,6 +6,7 @@
 #include "app/core/storage/memory.h"
 #include "app/data/global_notifier.h"
 #include "app/modules/configuration/components/configuration_hot_keys_section.h"
+#include "app/modules/configuration/components/reports_section.h"
 #include "app/modules/configuration/configuration_page.h"
 #include "app/modules/configuration/configurations_drawer.h"
 #include "app/modules/home/home_page.h"

@@ -6,7 +6,7 @@
 # back-office's request log must hold the login and the order. Skips (exit 77) without Xvfb,
 # xdotool or scrot.
 set -euo pipefail
-build="$1"
+build="$(cd "$1" && pwd)"
 for tool in Xvfb xdotool scrot xwininfo curl; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -97,7 +97,7 @@ xwininfo -id "$window" >/dev/null 2>&1 || fail "the window closed"
 # Table 2 by its number, a product by its number, F1 sends.
 typed "2"
 keys Return
-wait_request GET '/vendas/venda","query":"TipoPedido=5&NumeroMesa=2&
+wait_request GET '/vendas/venda","query":"TipoPedido=5&NumeroMesa=2&'
 sleep 2 # the order page opens and its search field takes the focus
 typed "101"
 keys Return

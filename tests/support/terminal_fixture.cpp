@@ -145,9 +145,11 @@ quint16 TerminalFixture::port() const
 bool TerminalFixture::start(Installation installation)
 {
     stop();
-    m_backoffice.reset();
-    if (!server().isListening())
-        server().listen(0);
+    if (m_options.backofficeUrl.isEmpty()) {
+        m_backoffice.reset();
+        if (!server().isListening())
+            server().listen(0);
+    }
     resetProcessState();
     QDir(m_home.filePath(QStringLiteral("config"))).removeRecursively();
     m_store = std::make_unique<QTemporaryDir>();

@@ -52,6 +52,9 @@ struct TerminalOptions
 {
     backoffice::Options backoffice {};
     bool dark = false; // Keys.isDarkThemeMode stored before start-up
+    // A back-office running elsewhere ("http://127.0.0.1:port"), which start() neither resets nor
+    // starts; the in-process one then stays idle.
+    QString backofficeUrl {};
 };
 
 class TerminalFixture
@@ -62,7 +65,10 @@ public:
 
     BackofficeFixture &backoffice() { return m_backoffice; }
     backoffice::Server &server() { return m_backoffice.server(); }
-    QString baseUrl() const { return m_backoffice.baseUrl(); }
+    QString baseUrl() const
+    {
+        return m_options.backofficeUrl.isEmpty() ? m_backoffice.baseUrl() : m_options.backofficeUrl;
+    }
     quint16 port() const;
 
     // Stops a running terminal, resets the back-office to seed data, prepares a new store folder

@@ -197,6 +197,57 @@ void Server::reset()
     m_requests.clear();
     m_tokenLifetime = m_options.tokenLifetime;
     m_tokenRequired = true;
+    m_faults = {};
+    m_faultCounts = {};
+}
+
+void Server::setFaults(const Faults &faults)
+{
+    m_faults = faults;
+    m_faultSource.seed(faults.seed);
+}
+
+void Server::refuseFor(int milliseconds)
+{
+    // On the next turns of the loop, so that the answer of the request asking for it leaves.
+    const quint16 port = m_port;
+    QTimer::singleShot(50, this, [this, port, milliseconds] {
+        if (!isListening())
+            return;
+        ++m_faultCounts.refusals;
+        close();
+        QTimer::singleShot(std::max(0, milliseconds), this, [this, port] {
+            if (!isListening())
+                listen(port);
+        });
+    });
+}
+
+Server::Fault Server::drawFault(const Request &request)
+{
+    if (!m_faults.any())
+        return Fault::None;
+    for (const QString &prefix : std::as_const(m_faults.spared)) {
+        if (request.path.startsWith(prefix))
+            return Fault::None;
+    }
+    const double draw = std::uniform_real_distribution<double>(0.0, 1.0)(m_faultSource);
+    double bound = m_faults.serverErrors;
+    if (draw < bound) {
+        ++m_faultCounts.serverErrors;
+        return Fault::ServerError;
+    }
+    bound += m_faults.cutReplies;
+    if (draw < bound) {
+        ++m_faultCounts.cutReplies;
+        return Fault::Cut;
+    }
+    bound += m_faults.slowReplies;
+    if (draw < bound) {
+        ++m_faultCounts.slowReplies;
+        return Fault::Slow;
+    }
+    return Fault::None;
 }
 
 void Server::handle(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
@@ -221,7 +272,16 @@ void Server::handle(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
         recordIndex = m_requests.size() - 1;
     }
 
-    const Reply reply = isControl ? control(request) : respond(request);
+    const Fault fault = isControl ? Fault::None : drawFault(request);
+    Reply reply;
+    if (isControl)
+        reply = control(request);
+    else if (fault == Fault::ServerError)
+        reply = Reply::text(500, QStringLiteral("Erro interno do servidor"));
+    else if (fault == Fault::Cut)
+        reply = Reply::dropConnection();
+    else
+        reply = respond(request);
 
     if (m_options.logRequests) {
         qDebug().noquote() << QStringLiteral("[backoffice]>> %1 %2 %3")
@@ -229,8 +289,16 @@ void Server::handle(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
                                       reply.closeConnection ? QStringLiteral("dropped")
                                                             : QString::number(reply.status));
     }
-    const int pause = isControl ? 0 : takeDelay(request);
-    if (reply.closeConnection) {
+    int pause = isControl ? 0 : takeDelay(request);
+    if (fault == Fault::Slow)
+        pause = std::max(pause, m_faults.slowMilliseconds);
+    if (fault == Fault::Cut) {
+        // The status line, the headers and the start of a body that never ends.
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                      "Content-Length: 4096\r\n\r\n{\"data\": [{\"id\": ");
+        socket->flush();
+        QTimer::singleShot(20, socket, &QTcpSocket::abort);
+    } else if (reply.closeConnection) {
         QTimer::singleShot(pause, socket, &QTcpSocket::abort);
     } else if (pause == 0) {
         Listener::write(httpRequest, socket, reply);

@@ -8,9 +8,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <random>
 
 class QTcpSocket;
 class QHttpServerRequest;
@@ -62,6 +64,32 @@ struct Delay
     int times = -1; // how many answers it holds back; -1: all of them
 };
 
+// Faults drawn for a share of the requests (the test-control ones excepted) from a seeded source,
+// as a busy network and an overloaded server give them. A request answered 500 or cut is not
+// served; a slow one is served at once and answered late.
+struct Faults
+{
+    double serverErrors = 0; // answered 500
+    double cutReplies = 0; // the connection closed in the middle of the answer
+    double slowReplies = 0; // answered after slowMilliseconds
+    int slowMilliseconds = 3000;
+    quint32 seed = 1;
+    QStringList spared; // path prefixes that are never faulted
+
+    bool any() const { return serverErrors > 0 || cutReplies > 0 || slowReplies > 0; }
+};
+
+// How many faults were injected since the last reset.
+struct FaultCounts
+{
+    int serverErrors = 0;
+    int cutReplies = 0;
+    int slowReplies = 0;
+    int refusals = 0; // times the port was closed
+
+    int total() const { return serverErrors + cutReplies + slowReplies + refusals; }
+};
+
 struct Options
 {
     QString seedFile = QStringLiteral(VN_BACKOFFICE_SEED);
@@ -105,6 +133,13 @@ public:
     void delay(const Delay &pause) { m_delays.append(pause); }
     void clearDelays() { m_delays.clear(); }
 
+    void setFaults(const Faults &faults);
+    const Faults &faults() const { return m_faults; }
+    const FaultCounts &faultCounts() const { return m_faultCounts; }
+    // Closes the port (dropping every connection) and listens on the same port again after
+    // `milliseconds`: connections are refused meanwhile.
+    void refuseFor(int milliseconds);
+
     void setTokenLifetime(qint64 seconds) { m_tokenLifetime = seconds; }
     qint64 tokenLifetime() const { return m_tokenLifetime; }
     // When off, requests without a valid token are served as well.
@@ -132,6 +167,8 @@ private:
     std::optional<Reply> takeOverride(const Request &request);
     int takeDelay(const Request &request); // milliseconds, 0 for none
     Reply control(const Request &request); // "/__test/..." (test_hooks.cpp)
+    enum class Fault { None, ServerError, Cut, Slow };
+    Fault drawFault(const Request &request);
     void loadSeed();
 
     Options m_options;
@@ -147,6 +184,9 @@ private:
     QList<Override> m_overrides;
     QList<Delay> m_delays;
     QList<RecordedRequest> m_requests;
+    Faults m_faults;
+    FaultCounts m_faultCounts;
+    std::mt19937 m_faultSource;
 };
 
 } // namespace backoffice

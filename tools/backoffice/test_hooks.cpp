@@ -16,6 +16,11 @@
 //                               card closes lock the order, then fail for want of the closing
 //                               report)}
 //   GET    /__test/state       {"data": every collection}
+//   POST   /__test/faults      {"serverErrors"?, "cutReplies"?, "slowReplies"? (shares of the
+//                               requests, 0 to 1), "slowMilliseconds"?, "seed"?, "spared"? (path
+//                               prefixes)}: faults from now on; {} switches them off
+//   GET    /__test/faults      {"data": {"serverErrors", "cutReplies", "slowReplies", "refusals"}}
+//   POST   /__test/refuse      {"milliseconds"}: the port closed for that long
 // Generic replies, served like any endpoint (recorded, token checked) for any method:
 //   /__test/reply/object, list, empty, null (data null), nodata (no "data"), array (bare list),
 //   text (plain 200), echo (data = the request body), status/{code} (2xx with data, 204 empty,
@@ -181,6 +186,39 @@ Reply Server::control(const Request &r)
             m_state.authorizeReplyKey = textOf(r.json, "authorizeReplyKey").toStdString();
         if (r.json.contains("closingReport"))
             m_state.closingReportConfigured = boolOf(r.json, "closingReport");
+        return Reply::noContent();
+    }
+    if (what == u"faults" && r.method == u"POST") {
+        static const Shape shape = Shape::body("serverErrors:r* cutReplies:r* slowReplies:r* "
+                                               "slowMilliseconds:i* seed:i* spared:a*");
+        if (auto bad = badBody(r, shape))
+            return *bad;
+        Faults faults;
+        faults.serverErrors = r.json.value("serverErrors", 0.0);
+        faults.cutReplies = r.json.value("cutReplies", 0.0);
+        faults.slowReplies = r.json.value("slowReplies", 0.0);
+        faults.slowMilliseconds = int(intOf(r.json, "slowMilliseconds", 3000));
+        faults.seed = quint32(intOf(r.json, "seed", 1));
+        for (const Json &prefix : r.json.value("spared", Json::array())) {
+            if (prefix.is_string())
+                faults.spared.append(QString::fromStdString(prefix.get<std::string>()));
+        }
+        setFaults(faults);
+        return Reply::noContent();
+    }
+    if (what == u"faults" && r.method == u"GET") {
+        Json counts = Json::object();
+        counts["serverErrors"] = m_faultCounts.serverErrors;
+        counts["cutReplies"] = m_faultCounts.cutReplies;
+        counts["slowReplies"] = m_faultCounts.slowReplies;
+        counts["refusals"] = m_faultCounts.refusals;
+        return Reply::data(counts);
+    }
+    if (what == u"refuse" && r.method == u"POST") {
+        static const Shape shape = Shape::body("milliseconds:i!");
+        if (auto bad = badBody(r, shape))
+            return *bad;
+        refuseFor(int(intOf(r.json, "milliseconds")));
         return Reply::noContent();
     }
     if (what == u"state" && r.method == u"GET") {

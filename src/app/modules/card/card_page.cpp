@@ -3,6 +3,7 @@
 #include "app/core/storage/memory.h"
 #include "app/core/streams/update_stream.h"
 #include "app/core/utils/loading_wrapper.h"
+#include "app/global_widgets/error_dialog.h"
 #include "app/modules/card/components/create_card_dialog.h"
 #include "app/modules/tables/models/card_notifier.h"
 #include "app/modules/tables/repository/slot_numbers.h"
@@ -194,8 +195,16 @@ QCoro::Task<std::optional<Orcamento>> createFromForm(CardCreationForm form)
 
 QCoro::Task<void> CardPage::openExisting(QPointer<CardPage> self, QString text, QString number)
 {
-    if (!text.startsWith(kAlreadyOpen))
-        throw vn::Error(text.isEmpty() ? QStringLiteral("--") : text);
+    if (!text.startsWith(kAlreadyOpen)) {
+        // Any other failure is reported as the wrapper reports a technical one: thrown from here
+        // it would only reach the log, and the person would see nothing happen.
+        // Named: g++ 12 destroys a temporary argument of an awaited call twice.
+        ErrorDetails details(text.isEmpty() ? QStringLiteral("--") : text);
+        ErrorDialogOptions dialog;
+        dialog.title = QStringLiteral("Não foi possivel criar a comanda");
+        co_await showErrorDialog(std::move(details), std::move(dialog));
+        co_return;
+    }
     const QList<TableModel> found = co_await CardRepository::findCard(number);
     if (self && !found.isEmpty() && found.first().invoice)
         self->openCardLater(*found.first().invoice);

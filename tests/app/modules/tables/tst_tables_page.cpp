@@ -724,6 +724,25 @@ private slots:
                 u"GET /vendas/venda?NumeroMesa=42&Situacao=1&TipoPedido=4&Sort=id:asc&Top=1"_s }));
     }
 
+    // Any other refusal of the creation is shown; no order page opens.
+    void cardCreationFailureIsShown()
+    {
+        openPage(new CardPage);
+        server().override(backoffice::Override::text(
+            u"POST"_s, u"/vendas/venda"_s, 500, u"Erro interno do servidor"_s, 1));
+        m_root->pressKey(Qt::Key_F2);
+        QTRY_VERIFY(topPanel(nav())->findChild<CreateCardContent *>());
+        QTRY_VERIFY(topPanel(nav())->findChild<CreateCardContent *>()->numberField()->hasFocus());
+        type(u"81"_s);
+        m_root->pressKey(Qt::Key_Return);
+        QTRY_VERIFY(vn::test::errorDialog(nav()));
+        QCOMPARE(vn::test::labelText(vn::test::errorDialog(nav()), u"errorTitle"_s),
+            u"Não foi possivel criar a comanda"_s);
+        QVERIFY(!orderPage());
+        m_root->pressKey(Qt::Key_Escape); // "FECHAR"
+        QTRY_VERIFY(!vn::test::errorDialog(nav()));
+    }
+
     void cardJoinRefusesZeroTotal()
     {
         auto *page = openPage(new CardPage);

@@ -1,0 +1,149 @@
+// vn-service-day: one terminal of a long day of service, in its own process, window and store,
+// against a back-office that runs elsewhere (scripts/service-day starts it and two of these).
+//
+//   vn-service-day --backoffice URL [--hub URL] --orders N --seed S --name A --ledger FILE
+//                  [--faults]
+//       runs the day and writes what the person did (the ledger and the figures) to FILE
+//   vn-service-day --backoffice URL --snapshot FILE
+//       writes the back-office's state to FILE (the state before the day)
+//   vn-service-day --backoffice URL --compare BEFORE LEDGER...
+//       compares the back-office's state with every ledger; exit 1 on a difference
+#include "app/core/startup/main_window.h"
+#include "backoffice/http.h"
+#include "support/recording_printing.h"
+#include "support/service_day.h"
+#include "support/terminal_fixture.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+
+#include <cstdio>
+
+using namespace vn;
+using backoffice::Json;
+
+namespace {
+
+bool writeJson(const QString &path, const Json &json)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(QByteArray::fromStdString(json.dump(1)));
+    return true;
+}
+
+Json readJson(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Json();
+    return Json::parse(file.readAll().toStdString(), nullptr, false);
+}
+
+int compare(const QString &backoffice, const QStringList &files)
+{
+    const Json before = readJson(files.value(0));
+    QList<test::OrderLedger> ledgers;
+    Json totals = Json::object();
+    for (const QString &file : files.mid(1)) {
+        const Json day = readJson(file);
+        ledgers += test::ServiceDay::fromJson(day.value("ledger", Json::array()));
+        for (const auto &[key, value] : day.value("figures", Json::object()).items()) {
+            if (value.is_number_integer())
+                totals[key] = totals.value(key, qint64(0)) + value.get<qint64>();
+        }
+    }
+    const Json after = test::ServiceDay::readState(backoffice);
+    const QStringList differences = test::ServiceDay::compare(ledgers, before, after);
+    for (const QString &d : differences)
+        std::printf("difference: %s\n", qPrintable(d));
+    test::HttpClient control(backoffice);
+    const Json faults = control.get(QStringLiteral("/__test/faults")).json().value("data", Json());
+    std::printf("orders %lld, items %lld, payments %lld, billed %lld, error dialogs %lld, "
+                "faults injected %s, differences %lld\n",
+        totals.value("orders", qint64(0)), totals.value("items", qint64(0)),
+        totals.value("payments", qint64(0)), totals.value("billed", qint64(0)),
+        totals.value("errorsMet", qint64(0)), faults.dump().c_str(), qint64(differences.size()));
+    return differences.isEmpty() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("VN_TEST", "1");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption backoffice(
+        QStringLiteral("backoffice"), QStringLiteral("URL"), QStringLiteral("URL"));
+    const QCommandLineOption hub(
+        QStringLiteral("hub"), QStringLiteral("URL"), QStringLiteral("URL"));
+    const QCommandLineOption orders(
+        QStringLiteral("orders"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("500"));
+    const QCommandLineOption seed(
+        QStringLiteral("seed"), QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("1"));
+    const QCommandLineOption name(
+        QStringLiteral("name"), QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("A"));
+    const QCommandLineOption ledger(
+        QStringLiteral("ledger"), QStringLiteral("FILE"), QStringLiteral("FILE"));
+    const QCommandLineOption faults(QStringLiteral("faults"), QStringLiteral("faults on"));
+    const QCommandLineOption snapshot(
+        QStringLiteral("snapshot"), QStringLiteral("FILE"), QStringLiteral("FILE"));
+    const QCommandLineOption comparison(QStringLiteral("compare"), QStringLiteral("files"));
+    parser.addOptions(
+        { backoffice, hub, orders, seed, name, ledger, faults, snapshot, comparison });
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("BEFORE LEDGER..."));
+    parser.process(app);
+    const QString url = parser.value(backoffice);
+    if (url.isEmpty()) {
+        std::fprintf(stderr, "vn-service-day: --backoffice URL is needed\n");
+        return 2;
+    }
+    if (parser.isSet(snapshot))
+        return writeJson(parser.value(snapshot), test::ServiceDay::readState(url)) ? 0 : 1;
+    if (parser.isSet(comparison))
+        return compare(url, parser.positionalArguments());
+
+    test::useQuickTimings();
+    test::TerminalOptions options;
+    options.backofficeUrl = url;
+    test::TerminalFixture terminal(options);
+    if (!terminal.start(test::Installation::Configured))
+        return 1;
+    const QString hubUrl = parser.value(hub);
+    if (!hubUrl.isEmpty())
+        test::storeScaleHub(quint16(QUrl(hubUrl).port()));
+    if (!terminal.loginWithKeypad(QStringLiteral("2222"), 20000)) {
+        std::fprintf(stderr, "vn-service-day: the log-in did not reach the home page\n");
+        return 1;
+    }
+    test::RecordingPrintingScope printing; // over the one the start-up registers
+    printing->installed = { QStringLiteral("Cozinha"), QStringLiteral("Impressora Caixa") };
+    test::ServiceDay day(terminal,
+        { .orders = parser.value(orders).toInt(),
+            .seed = parser.value(seed).toUInt(),
+            .name = parser.value(name),
+            .backofficeUrl = url,
+            .hubControlUrl = hubUrl,
+            .faults = parser.isSet(faults) });
+    const bool ran = day.run();
+    const test::ServiceDayFigures &f = day.figures();
+    const Json figures { { "orders", f.orders }, { "items", f.items }, { "payments", f.payments },
+        { "billed", f.billed }, { "notesPrinted", f.notesPrinted }, { "errorsMet", f.errorsMet },
+        { "refusals", f.refusals }, { "hubDrops", f.hubDrops }, { "steps", f.steps },
+        { "rssAtOrder50Kb", f.rssAtOrder50Kb }, { "rssEndKb", f.rssEndKb },
+        { "peakRssKb", f.peakRssKb }, { "printed", qint64(printing->jobs.size()) } };
+    writeJson(parser.value(ledger),
+        Json { { "seed", parser.value(seed).toStdString() }, { "ran", ran },
+            { "problem", day.problem().toStdString() }, { "figures", figures },
+            { "ledger", test::ServiceDay::toJson(day.ledger().values()) } });
+    std::printf("%s: %s\n", qPrintable(parser.value(name)), figures.dump().c_str());
+    terminal.stop();
+    return ran ? 0 : 1;
+}

@@ -1,0 +1,1235 @@
+#include "support/service_day.h"
+
+#include "app/core/hub/hub_connection.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/navigation/route.h"
+#include "app/core/startup/main_window.h"
+#include "app/core/startup/nfce_dialog_flag.h"
+#include "app/core/storage/memory.h"
+#include "app/global_widgets/confirmation_dialog.h"
+#include "app/modules/home/home_page.h"
+#include "app/modules/invoice/components/addtionals_dialog_content.h"
+#include "app/modules/invoice/components/finish/checkout_timings.h"
+#include "app/modules/invoice/components/finish/discount_section.h"
+#include "app/modules/invoice/components/finish/finish_invoice_content.h"
+#include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
+#include "app/modules/invoice/components/finish/paid_section.h"
+#include "app/modules/invoice/components/nfce_dialog.h"
+#include "app/modules/invoice/components/price_converter_dialog.h"
+#include "app/modules/invoice/components/products_section.h"
+#include "app/modules/invoice/invoice_controller.h"
+#include "app/modules/invoice/invoice_page.h"
+#include "app/modules/invoice/notfiers/invoice_nofitiers.h"
+#include "app/modules/login/controller/login_controller.h"
+#include "app/modules/tables/components/search_focus_keeper.h"
+#include "app/modules/tables/components/slots_page.h"
+#include "app_design_system/modules/global/atoms/app_text_atom.h"
+#include "app_design_system/modules/global/atoms/app_textfield_atom.h"
+#include "app_design_system/modules/global/atoms/text_editing.h"
+#include "support/backoffice_fixture.h"
+#include "support/dialog_driver.h"
+#include "support/sync_wait.h"
+#include "support/terminal_fixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSet>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace vn::test {
+
+using backoffice::Json;
+
+namespace {
+
+constexpr auto kSpinner = "kShowLoadingDialog";
+constexpr int kHome = 1; // the home page's bodies
+constexpr int kCards = 2;
+constexpr int kCounter = 4;
+constexpr int kAttempts = 6; // tries of one step before the person gives it up
+
+// Products without additionals sold by the unit, the weighed ones and their weighted barcodes.
+const qint64 kUnitProducts[]
+    = { 101, 102, 103, 104, 105, 107, 202, 203, 401, 402, 501, 801, 901, 1001 };
+const qint64 kWeighedProducts[] = { 204, 205 };
+const char *const kWeightedBarcodes[] = { "2000205003509", "2000204004861" };
+
+QString slotKey(int kind, qint64 number)
+{
+    return QStringLiteral("%1/%2").arg(kind).arg(number);
+}
+
+HomePage *homePage(TerminalFixture &t)
+{
+    if (!t.isRunning() || t.navigator().stack().isEmpty())
+        return nullptr;
+    return qobject_cast<HomePage *>(t.navigator().stack().first()->widget());
+}
+
+// The tables or cards screen the home page shows.
+SlotsPage *slotsPageOnScreen(TerminalFixture &t)
+{
+    HomePage *home = homePage(t);
+    if (!home || !home->currentPage())
+        return nullptr;
+    if (auto *page = qobject_cast<SlotsPage *>(home->currentPage()))
+        return page;
+    for (SlotsPage *page : home->currentPage()->findChildren<SlotsPage *>()) {
+        if (page->isVisible())
+            return page;
+    }
+    return nullptr;
+}
+
+FinishInvoiceContent *checkoutOnScreen(TerminalFixture &t)
+{
+    return t.isRunning() ? t.navigator().findChild<FinishInvoiceContent *>() : nullptr;
+}
+
+bool spinnerShown(TerminalFixture &t)
+{
+    if (!t.isRunning())
+        return false;
+    for (const Route *route : t.navigator().stack()) {
+        if (route->name() == QLatin1String(kSpinner))
+            return true;
+    }
+    return false;
+}
+
+Decimal amountOf(const Json &value, int decimals)
+{
+    return Decimal::parse(Decimal::fromJson(value).toString(decimals)).value_or(Decimal());
+}
+
+QString describe(const QList<std::pair<qint64, Decimal>> &list)
+{
+    QStringList parts;
+    for (const auto &[id, amount] : list)
+        parts << QStringLiteral("%1×%2").arg(id).arg(amount.toString(3));
+    return u'[' + parts.join(u", ") + u']';
+}
+
+QList<std::pair<qint64, Decimal>> sorted(QList<std::pair<qint64, Decimal>> list)
+{
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+const char *stateName(OrderLedger::State s)
+{
+    switch (s) {
+    case OrderLedger::State::Open:
+        return "open";
+    case OrderLedger::State::Parked:
+        return "parked";
+    case OrderLedger::State::Billed:
+        return "billed";
+    case OrderLedger::State::Joined:
+        return "joined";
+    }
+    return "?";
+}
+
+OrderLedger::State stateFromName(const std::string &name)
+{
+    if (name == "parked")
+        return OrderLedger::State::Parked;
+    if (name == "billed")
+        return OrderLedger::State::Billed;
+    if (name == "joined")
+        return OrderLedger::State::Joined;
+    return OrderLedger::State::Open;
+}
+
+qint64 statusField(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+} // namespace
+
+void useQuickTimings()
+{
+    LoginController::setStepDelay(std::chrono::milliseconds(10));
+    InvoicePage::setFocusKeeperDelay(std::chrono::milliseconds(50));
+    SearchFocusKeeper::timings() = { std::chrono::milliseconds(60), std::chrono::milliseconds(20) };
+    checkoutTimings() = {
+        .debounce = 60, .focusStart = 30, .focusCheck = 100, .refocusStep = 20, .removalReload = 30
+    };
+    HubOptions quick;
+    quick.reconnectDelays = { std::chrono::milliseconds(0), std::chrono::milliseconds(300),
+        std::chrono::milliseconds(1000), std::chrono::milliseconds(3000) };
+    InvoiceController::setScaleHubOptions(quick);
+}
+
+bool storeScaleHub(quint16 port)
+{
+    syncWait(Memory1::write(
+        Keys::balanceConnectionUrl, QStringLiteral("http://127.0.0.1:%1").arg(port)));
+    return syncWait(Memory1::read(Keys::balanceConnectionUrl)).as<QString>().has_value();
+}
+
+ServiceDay::ServiceDay(TerminalFixture &terminal, ServiceDayOptions options)
+    : m_terminal(terminal), m_options(std::move(options)), m_random(m_options.seed)
+{
+    if (m_options.tables.isEmpty()) {
+        for (qint64 n = 21; n <= 40; ++n)
+            m_options.tables << n;
+    }
+    if (m_options.cards.isEmpty()) {
+        for (qint64 n = 51; n <= 70; ++n)
+            m_options.cards << n;
+    }
+}
+
+qint64 ServiceDay::residentKb()
+{
+    return statusField("VmRSS");
+}
+
+qint64 ServiceDay::peakResidentKb()
+{
+    return statusField("VmHWM");
+}
+
+void ServiceDay::log(const QString &line) const
+{
+    std::fprintf(stderr, "[service-day %s %6.1f s] %s\n", qPrintable(m_options.name),
+        double(m_clock.isValid() ? m_clock.elapsed() : 0) / 1000.0, qPrintable(line));
+}
+
+void ServiceDay::trace(const QString &line) const
+{
+    static const bool on = qEnvironmentVariableIsSet("VN_SERVICE_DAY_TRACE");
+    if (on)
+        log(line);
+}
+
+bool ServiceDay::fail(const QString &why)
+{
+    // What the screen shows: the routes, bottom first, and other windows.
+    QStringList shown;
+    if (m_terminal.isRunning()) {
+        for (const Route *route : m_terminal.navigator().stack())
+            shown << route->name();
+    }
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w != m_terminal.window())
+            shown << QStringLiteral("window %1 \"%2\"")
+                         .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
+    }
+    m_problem = QStringLiteral("step %1 (%2): %3 [%4]")
+                    .arg(m_figures.steps)
+                    .arg(m_step, why, shown.join(u" > "));
+    log(m_problem);
+    return false;
+}
+
+int ServiceDay::pick(int bound)
+{
+    return bound <= 1 ? 0 : std::uniform_int_distribution<int>(0, bound - 1)(m_random);
+}
+
+bool ServiceDay::chance(double p)
+{
+    return std::uniform_real_distribution<double>(0.0, 1.0)(m_random) < p;
+}
+
+OrderLedger &ServiceDay::entry(qint64 id, const Slot &slot)
+{
+    OrderLedger &e = m_ledger[id];
+    if (e.id == 0) {
+        e.id = id;
+        e.kind = slot.kind;
+        e.number = slot.number;
+        e.terminal = m_options.name;
+    }
+    return e;
+}
+
+void ServiceDay::touch(qint64 id, const QString &what)
+{
+    auto it = m_ledger.find(id);
+    if (it == m_ledger.end())
+        return;
+    it->lastStep = m_figures.steps;
+    it->lastStepText = what;
+}
+
+std::optional<qint64> ServiceDay::orderOnScreen() const
+{
+    const std::optional<TableModel> &slot = generalInvoiceNotifier().table;
+    return slot ? slot->invoiceId() : std::nullopt;
+}
+
+// ---- waiting and faults ----
+
+bool ServiceDay::waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs < 0 ? m_options.timeoutMs : timeoutMs);
+}
+
+QString ServiceDay::topTitle() const
+{
+    auto *dialog = qobject_cast<ConfirmationDialog *>(m_terminal.topWidget());
+    return dialog ? dialog->setup().title : QString();
+}
+
+bool ServiceDay::waitForTitle(const QString &title)
+{
+    return waitFor([&] { return topTitle() == title; });
+}
+
+bool ServiceDay::answerError()
+{
+    if (!m_terminal.isRunning())
+        return false;
+    QWidget *error = errorDialog(m_terminal.navigator());
+    if (!error)
+        return false;
+    ++m_figures.errorsMet;
+    const QString message = labelText(error, QStringLiteral("errorMessage"));
+    log(QStringLiteral("error dialog \"%1\" at %2").arg(message.left(80), m_step));
+    // A retry where the dialog offers one, else the dialog is closed and the step done again.
+    if (QWidget *retry = findByLabel(error, QStringLiteral("ENTER - REPETIR")))
+        m_terminal.clickOn(retry);
+    else if (QWidget *close = findByLabel(error, QStringLiteral("FECHAR")))
+        m_terminal.clickOn(close);
+    else
+        m_terminal.press(Qt::Key_Escape);
+    waitFor([&] { return errorDialog(m_terminal.navigator()) != error; }, 3000);
+    return true;
+}
+
+// Waits until no spinner has shown for `quietMs`, answering error dialogs meanwhile. False when
+// the terminal stayed busy for the whole time-out.
+bool ServiceDay::settle(int quietMs)
+{
+    QElapsedTimer quiet;
+    quiet.start();
+    QElapsedTimer total;
+    total.start();
+    while (total.elapsed() < m_options.timeoutMs * 2) {
+        if (errorDialog(m_terminal.navigator())) {
+            return true; // the caller answers it: it decides what to do next
+        } else if (spinnerShown(m_terminal)) {
+            quiet.restart();
+        } else if (quiet.elapsed() >= quietMs) {
+            return true;
+        }
+        QTest::qWait(20);
+    }
+    return fail(QStringLiteral("the terminal stayed busy"));
+}
+
+void ServiceDay::maybeInjectOutage()
+{
+    if (!m_options.faults)
+        return;
+    if (chance(0.04)) {
+        HttpClient control(m_options.backofficeUrl);
+        const int ms = 1000 + pick(3000);
+        control.post(QStringLiteral("/__test/refuse"), Json { { "milliseconds", ms } });
+        ++m_figures.refusals;
+        log(QStringLiteral("back-office port closed for %1 ms").arg(ms));
+    }
+    if (!m_options.hubControlUrl.isEmpty() && chance(0.05)) {
+        HttpClient hub(m_options.hubControlUrl);
+        hub.send("POST", QStringLiteral("/__test/drop"));
+        ++m_figures.hubDrops;
+        log(QStringLiteral("hub link dropped"));
+    }
+}
+
+// ---- screens ----
+
+bool ServiceDay::goHome()
+{
+    for (int i = 0; i < 20; ++i) {
+        if (!settle())
+            return false;
+        if (answerError())
+            continue;
+        if (m_terminal.topRoute() == u"/home/")
+            return true;
+        if (m_terminal.topRoute() == u"/login/") {
+            // Sent back to the login (the session could not be renewed): the person logs in again.
+            ++m_figures.logins;
+            log(QStringLiteral("back on the login page at %1: logging in again").arg(m_step));
+            m_terminal.loginWithKeypad(QStringLiteral("2222"), m_options.timeoutMs);
+            continue;
+        }
+        const QString title = topTitle();
+        if (title.startsWith(u"Sair da") || title == u"Descartar itens") {
+            m_terminal.press(Qt::Key_Return); // what was not sent is given up
+        } else {
+            m_terminal.press(Qt::Key_Escape);
+        }
+        QTest::qWait(150);
+    }
+    return fail(
+        QStringLiteral("the home page could not be reached (top: %1)").arg(m_terminal.topRoute()));
+}
+
+bool ServiceDay::openTab(int body)
+{
+    HomePage *home = homePage(m_terminal);
+    if (!home)
+        return fail(QStringLiteral("no home page"));
+    if (home->currentBody() == body && home->currentPage())
+        return true;
+    const QString label = body == kHome ? QStringLiteral("Mesas")
+        : body == kCards                ? QStringLiteral("Comandas")
+                                        : QStringLiteral("Balcão");
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        m_terminal.click(label, home);
+        if (waitFor([&] { return home->currentBody() == body && home->currentPage(); }, 3000))
+            return true;
+        if (topTitle() == u"Descartar itens")
+            m_terminal.press(Qt::Key_Return);
+        answerError();
+    }
+    return fail(QStringLiteral("the tab %1 did not open").arg(label));
+}
+
+// The order page of a table or card, opened by its number typed in the screen's field.
+bool ServiceDay::openSlot(const Slot &slot)
+{
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (!goHome() || !openTab(slot.kind == 5 ? kHome : kCards))
+            return false;
+        SlotsPage *page = nullptr;
+        if (!waitFor([&] { return (page = slotsPageOnScreen(m_terminal)) != nullptr; }, 5000)) {
+            QWidget *shown = homePage(m_terminal)->currentPage();
+            return fail(QStringLiteral("no tables or cards page (%1)")
+                            .arg(shown ? QString::fromLatin1(shown->metaObject()->className())
+                                       : QStringLiteral("none")));
+        }
+        if (!waitFor([page] { return page->numberField()->hasFocus(); }, 5000)) {
+            m_terminal.clickOn(page->numberField());
+            QTest::qWait(50);
+        }
+        for (int i = 0; i < 8; ++i)
+            m_terminal.press(Qt::Key_Backspace); // what an earlier try left in the field
+        m_terminal.type(QString::number(slot.number));
+        m_terminal.press(Qt::Key_Return);
+        // A card not in service yet: "Criar Comanda", with the number already in it.
+        const bool opened = waitFor([&] {
+            if (topTitle() == u"Criar Comanda") {
+                QTest::qWait(100);
+                m_terminal.press(Qt::Key_Return);
+                return false;
+            }
+            auto *orderPage = qobject_cast<InvoicePage *>(m_terminal.topWidget());
+            return (orderPage && generalInvoiceNotifier().table
+                       && generalInvoiceNotifier().table->number == slot.number
+                       && InvoiceController::searchFocusNode().hasFocus())
+                || errorDialog(m_terminal.navigator());
+        });
+        trace(QStringLiteral("open %1: %2, top %3")
+                  .arg(slot.number)
+                  .arg(opened)
+                  .arg(m_terminal.topRoute()));
+        if (!settle())
+            return false;
+        if (answerError() || !opened)
+            continue;
+        if (qobject_cast<InvoicePage *>(m_terminal.topWidget()))
+            return true;
+    }
+    return fail(QStringLiteral("the order page of %1 did not open").arg(slot.number));
+}
+
+bool ServiceDay::addOneItem()
+{
+    if (!waitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }, 3000))
+        return false;
+    const qsizetype before = localProducts().productList.size();
+    const int way = pick(m_options.hubControlUrl.isEmpty() ? 4 : 5);
+    QString typed;
+    switch (way) {
+    case 0: // by its number
+        typed = QString::number(kUnitProducts[pick(std::size(kUnitProducts))]);
+        break;
+    case 1: // multiplied
+        m_terminal.type(QStringLiteral("%1*").arg(2 + pick(3)));
+        typed = QString::number(kUnitProducts[pick(std::size(kUnitProducts))]);
+        break;
+    case 2: // the first product of the grid, by keys
+        break;
+    case 3: // a weighted barcode
+        typed = QString::fromLatin1(kWeightedBarcodes[pick(std::size(kWeightedBarcodes))]);
+        break;
+    default: // weighed on the scale
+        typed = QString::number(kWeighedProducts[pick(std::size(kWeighedProducts))]);
+        break;
+    }
+    if (way == 4) {
+        HttpClient hub(m_options.hubControlUrl);
+        const double kilograms = (100 + pick(1900)) / 1000.0;
+        hub.send("POST", QStringLiteral("/__test/weight"), QByteArray::number(kilograms, 'f', 3));
+    }
+    if (way == 2) {
+        m_terminal.press(Qt::Key_Down);
+        QTest::qWait(50);
+        m_terminal.press(Qt::Key_Return);
+    } else {
+        m_terminal.type(typed);
+        m_terminal.press(Qt::Key_Return);
+    }
+    bool weighed = false;
+    const bool added = waitFor([&] {
+        if (localProducts().productList.size() > before)
+            return true;
+        QWidget *top = m_terminal.topWidget();
+        if (!top)
+            return false;
+        if (auto *converter = top->findChild<PriceConverterDialog *>()) {
+            if (!converter->amountField()->hasFocus())
+                return false;
+            if (way == 4 && !weighed && converter->weighButton()) {
+                weighed = true;
+                const QString shown = InvoiceController::amountController().text();
+                m_terminal.press(Qt::Key_F1);
+                // The weight comes back from the hub; a dropped link leaves the typed amount.
+                (void)QTest::qWaitFor(
+                    [&] { return InvoiceController::amountController().text() != shown; }, 2000);
+                answerError();
+            }
+            m_terminal.press(Qt::Key_Return);
+            QTest::qWait(100);
+        } else if (top->findChild<AddtionalsDialogContent *>()) {
+            m_terminal.press(Qt::Key_Return);
+            QTest::qWait(100);
+        } else if (errorDialog(m_terminal.navigator())) {
+            return true;
+        } else if (auto *dialog = qobject_cast<ConfirmationDialog *>(top)) {
+            // "Nenhuma balanca conectada" and the like.
+            Q_UNUSED(dialog);
+            m_terminal.press(Qt::Key_Escape);
+        }
+        return false;
+    });
+    trace(QStringLiteral("add %1 by way %2: %3").arg(typed).arg(way).arg(added));
+    settle();
+    answerError();
+    // The focus back in the search field for the next one.
+    waitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }, 2000);
+    return added;
+}
+
+bool ServiceDay::addItems(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            if (addOneItem())
+                break;
+            if (m_terminal.topRoute() == u"/login/" || !generalInvoiceNotifier().table)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Sends the pending items (F2 stays on the page, F1 leaves it); the items the terminal took off
+// the pending list are the accepted ones. The order's id is then on the screen.
+bool ServiceDay::sendRound(bool stay)
+{
+    const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+    const Slot slot { shown ? shown->invoiceType.value_or(5) : 5, shown ? shown->number : 0 };
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const QList<PendingItem> before = localProducts().productList;
+        if (before.isEmpty())
+            return true;
+        std::optional<qint64> known = orderOnScreen();
+        QPointer<QWidget> page = m_terminal.topWidget();
+        // Items leave the pending list one by one as the server takes them; a list emptied when
+        // the page goes (after a log-out) is not a send.
+        qsizetype remaining = before.size();
+        const QMetaObject::Connection watch
+            = QObject::connect(&localProducts(), &LocalProductListNotifier::changed, [&] {
+                  if (m_terminal.topRoute() == u"/login/")
+                      return;
+                  remaining = localProducts().productList.size();
+                  if (!known)
+                      known = orderOnScreen();
+              });
+        m_terminal.press(stay || !known ? Qt::Key_F2 : Qt::Key_F1);
+        QTest::qWait(100);
+        const bool settled = settle(300);
+        QObject::disconnect(watch);
+        if (!settled)
+            return false;
+        const std::optional<qint64> id = orderOnScreen() ? orderOnScreen() : known;
+        const qsizetype accepted = before.size() - remaining;
+        trace(QStringLiteral("sent %1 of %2").arg(accepted).arg(before.size()));
+        if (id) {
+            OrderLedger &e = entry(*id, slot);
+            for (qsizetype i = 0; i < accepted; ++i)
+                e.items.append(
+                    std::pair(before.at(i).product.id.value_or(0), before.at(i).quantity));
+            m_figures.items += int(accepted);
+            touch(*id, QStringLiteral("send %1 items").arg(accepted));
+            if (slot.kind == 2)
+                m_counterOrder = id;
+            else
+                m_openBySlot[slotKey(slot.kind, slot.number)] = *id;
+        } else if (accepted > 0) {
+            return fail(QStringLiteral("items were taken but no order shows"));
+        }
+        answerError();
+        if (remaining == 0)
+            return true;
+        log(QStringLiteral("%1 of %2 items still pending, sending again")
+                .arg(remaining)
+                .arg(before.size()));
+    }
+    return fail(QStringLiteral("the items could not be sent"));
+}
+
+bool ServiceDay::leaveOrderPage()
+{
+    if (m_terminal.topRoute() == u"/home/")
+        return true;
+    m_terminal.press(Qt::Key_Escape);
+    return goHome();
+}
+
+bool ServiceDay::authoriseNote()
+{
+    if (!waitFor([] {
+            return isNFCEDialogOpen
+                && qobject_cast<NFCEDialogContent *>(QApplication::focusWidget()) != nullptr;
+        }))
+        return fail(QStringLiteral("the NFC-e dialog did not open"));
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        m_terminal.press(Qt::Key_F1);
+        QTest::qWait(100);
+        if (!settle(300))
+            return false;
+        if (!answerError() && waitFor([] { return !isNFCEDialogOpen; }, 5000))
+            return true;
+        waitFor([] {
+            return !isNFCEDialogOpen
+                || qobject_cast<NFCEDialogContent *>(QApplication::focusWidget()) != nullptr;
+        });
+        if (!isNFCEDialogOpen)
+            return true;
+    }
+    return fail(QStringLiteral("the note could not be authorised"));
+}
+
+// The checkout on screen: a discount now and then, payments until nothing is left, the billing.
+bool ServiceDay::checkout(qint64 orderId)
+{
+    auto ready = [this] {
+        FinishInvoiceContent *c = checkoutOnScreen(m_terminal);
+        return c && c->isReady() && !spinnerShown(m_terminal);
+    };
+    if (!waitFor(ready))
+        return fail(QStringLiteral("the checkout did not open"));
+    OrderLedger &e = m_ledger[orderId];
+    if (chance(0.4) && checkoutOnScreen(m_terminal)->paidSection()->source()->rowCount() == 0) {
+        FinishInvoiceContent *c = checkoutOnScreen(m_terminal);
+        m_terminal.press(Qt::Key_F9);
+        if (waitFor(
+                [c] {
+                    return c->discountSection()
+                        ->field(DiscountSection::DiscountPercent)
+                        ->hasFocus();
+                },
+                3000)) {
+            m_terminal.type(QString::number(5 * (1 + pick(3))));
+            for (int i = 0; i < 4; ++i)
+                m_terminal.press(Qt::Key_Return);
+            QTest::qWait(200);
+            settle(300);
+            answerError();
+            waitFor(ready);
+            touch(orderId, QStringLiteral("discount"));
+        }
+    }
+    const int payments = 1 + pick(3);
+    const Qt::Key titles[] = { Qt::Key_F2, Qt::Key_F3, Qt::Key_F4 };
+    const qint64 titleIds[] = { 1, 2, 3 };
+    for (int n = 0, attempt = 0; attempt < kAttempts * 3; ++attempt) {
+        if (!waitFor(ready))
+            return fail(QStringLiteral("the checkout is not ready"));
+        FinishInvoiceContent *c = checkoutOnScreen(m_terminal);
+        const Decimal remain = c->getRemainValue();
+        if (remain <= Decimal())
+            break;
+        const int rows = c->paidSection()->source()->rowCount();
+        const int t = pick(3);
+        m_terminal.press(titles[t]);
+        if (!waitFor(
+                [&] {
+                    return finishInvoiceNotifier().currentTitle
+                        && finishInvoiceNotifier().currentTitle->id == titleIds[t]
+                        && checkoutFields().paymentValueField
+                        && checkoutFields().paymentValueField->hasFocus();
+                },
+                3000)) {
+            answerError();
+            continue;
+        }
+        Decimal value = remain;
+        const bool last = n >= payments - 1 || remain < Decimal(2);
+        if (!last) {
+            // Part of what is left, typed in cents over what the field shows.
+            const qint64 cents = qint64((remain * Decimal(100)).toString(0).toLongLong());
+            const qint64 part = std::max<qint64>(1, cents * (20 + pick(50)) / 100);
+            value = Decimal(part) / Decimal(100);
+            for (int i = 0; i < 12; ++i)
+                m_terminal.press(Qt::Key_Backspace);
+            m_terminal.type(QString::number(part));
+        }
+        m_terminal.press(Qt::Key_Return);
+        QTest::qWait(100);
+        settle(300);
+        const bool failed = answerError();
+        waitFor(ready);
+        c = checkoutOnScreen(m_terminal);
+        const bool listed
+            = waitFor([&] { return c && c->paidSection()->source()->rowCount() > rows; },
+                failed ? 500 : 5000);
+        if (listed) {
+            e.payments.append({ titleIds[t], value });
+            ++m_figures.payments;
+            ++n;
+            touch(orderId, QStringLiteral("payment %1").arg(value.toString(2)));
+        }
+    }
+    // Nothing left: Enter bills.
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (!waitFor(ready))
+            return fail(QStringLiteral("the checkout is not ready to bill"));
+        if (checkoutOnScreen(m_terminal)->getRemainValue() > Decimal())
+            return fail(QStringLiteral("something is left to pay"));
+        m_terminal.press(Qt::Key_F1);
+        QTest::qWait(100);
+        if (!settle(300))
+            return false;
+        if (!answerError() && waitFor([] { return isNFCEDialogOpen; }, 5000))
+            break;
+        // "ENTER - REPETIR" opened the checkout again, or the closing is asked once more.
+        QTest::qWait(200);
+    }
+    if (!isNFCEDialogOpen)
+        return fail(QStringLiteral("the order was not billed"));
+    e.state = OrderLedger::State::Billed;
+    ++m_figures.billed;
+    touch(orderId, QStringLiteral("billed"));
+    if (!authoriseNote())
+        return false;
+    ++m_figures.notesPrinted;
+    touch(orderId, QStringLiteral("note authorised"));
+    return true;
+}
+
+// F4 on the order page, "Fechar …?" confirmed, and the checkout.
+bool ServiceDay::closeAndBill(qint64 orderId)
+{
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        m_terminal.press(Qt::Key_F4);
+        const bool asked = waitFor(
+            [&] {
+                return topTitle().startsWith(u"Fechar ") || checkoutOnScreen(m_terminal)
+                    || errorDialog(m_terminal.navigator());
+            },
+            5000);
+        if (topTitle().startsWith(u"Fechar "))
+            m_terminal.press(Qt::Key_Return);
+        QTest::qWait(100);
+        if (!settle(300))
+            return false;
+        if (answerError() || !asked)
+            continue;
+        if (checkoutOnScreen(m_terminal)) {
+            touch(orderId, QStringLiteral("closed"));
+            return checkout(orderId);
+        }
+    }
+    return fail(QStringLiteral("the order could not be closed"));
+}
+
+// ---- the steps ----
+
+bool ServiceDay::serveTable()
+{
+    // A table this terminal left in service, or a new one.
+    const bool revisit
+        = !m_openTables.isEmpty() && (m_ordersOpened >= m_options.orders || chance(0.6));
+    qint64 number = 0;
+    if (revisit) {
+        number = m_openTables.at(pick(int(m_openTables.size())));
+    } else {
+        QList<qint64> free;
+        for (qint64 n : std::as_const(m_options.tables)) {
+            if (!m_openTables.contains(n))
+                free << n;
+        }
+        if (free.isEmpty())
+            return true;
+        number = free.at(pick(int(free.size())));
+        ++m_ordersOpened;
+    }
+    m_step = QStringLiteral("table %1").arg(number);
+    if (!openSlot({ 5, number }))
+        return false;
+    if (const std::optional<qint64> id = orderOnScreen())
+        m_openBySlot[slotKey(5, number)] = *id;
+    const std::optional<qint64> id = orderOnScreen();
+    const bool draining = m_ordersOpened >= m_options.orders;
+    if (id && revisit && (draining || chance(0.35))) {
+        entry(*id, { 5, number });
+        if (!m_openTables.contains(number))
+            m_openTables << number;
+        if (!closeAndBill(*id))
+            return false;
+        m_openTables.removeAll(number);
+        m_openBySlot.remove(slotKey(5, number));
+        return goHome();
+    }
+    if (!addItems(1 + pick(3)))
+        return goHome(); // sent back to the login meanwhile
+    if (!sendRound(chance(0.5)))
+        return false;
+    if (const std::optional<qint64> sent = m_openBySlot.value(slotKey(5, number)); sent) {
+        if (!m_openTables.contains(number))
+            m_openTables << number;
+    }
+    return leaveOrderPage();
+}
+
+bool ServiceDay::serveCard()
+{
+    const bool revisit
+        = !m_openCards.isEmpty() && (m_ordersOpened >= m_options.orders || chance(0.6));
+    qint64 number = 0;
+    if (revisit) {
+        number = m_openCards.at(pick(int(m_openCards.size())));
+    } else {
+        QList<qint64> free;
+        for (qint64 n : std::as_const(m_options.cards)) {
+            if (!m_openCards.contains(n))
+                free << n;
+        }
+        if (free.isEmpty())
+            return true;
+        number = free.at(pick(int(free.size())));
+        ++m_ordersOpened;
+    }
+    m_step = QStringLiteral("card %1").arg(number);
+    if (!openSlot({ 4, number }))
+        return false;
+    const std::optional<qint64> id = orderOnScreen();
+    if (!id)
+        return fail(QStringLiteral("the card has no order"));
+    entry(*id, { 4, number });
+    if (!m_openCards.contains(number))
+        m_openCards << number;
+    if (revisit && (m_ordersOpened >= m_options.orders || chance(0.35))) {
+        if (!closeAndBill(*id))
+            return false;
+        m_openCards.removeAll(number);
+        return goHome();
+    }
+    if (!addItems(1 + pick(3)))
+        return goHome(); // sent back to the login meanwhile
+    if (!sendRound(chance(0.5)))
+        return false;
+    return leaveOrderPage();
+}
+
+bool ServiceDay::serveCounter()
+{
+    m_step = QStringLiteral("counter");
+    if (!goHome() || !openTab(kCounter))
+        return false;
+    if (!waitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }, 5000))
+        return fail(QStringLiteral("the counter sale has no focus"));
+    if (!m_counterOrder)
+        ++m_ordersOpened;
+    if (!addItems(1 + pick(3)))
+        return goHome(); // sent back to the login meanwhile
+    if (!sendRound(true))
+        return false;
+    if (!m_counterOrder)
+        return true;
+    const qint64 id = *m_counterOrder;
+    if (chance(0.3)) {
+        m_terminal.press(Qt::Key_F8);
+        if (!waitForTitle(QStringLiteral("Estacionar balcão?")))
+            return fail(QStringLiteral("no parking question"));
+        m_terminal.press(Qt::Key_Return);
+        if (!waitFor([] {
+                return !generalInvoiceNotifier().table
+                    || !generalInvoiceNotifier().table->invoiceId();
+            }))
+            return fail(QStringLiteral("the counter sale was not set aside"));
+        m_ledger[id].state = OrderLedger::State::Parked;
+        touch(id, QStringLiteral("parked"));
+        m_counterOrder.reset();
+        return true;
+    }
+    if (!closeAndBill(id))
+        return false;
+    m_counterOrder.reset();
+    return waitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }, 5000)
+        || goHome();
+}
+
+bool ServiceDay::joinTables()
+{
+    QList<qint64> candidates;
+    for (qint64 n : std::as_const(m_openTables)) {
+        if (m_openBySlot.contains(slotKey(5, n)))
+            candidates << n;
+    }
+    if (candidates.size() < 2)
+        return true;
+    std::shuffle(candidates.begin(), candidates.end(), m_random);
+    const qint64 destination = candidates.at(0);
+    const QList<qint64> sources
+        = candidates.mid(1, 1 + pick(std::min<int>(2, candidates.size() - 1)));
+    m_step = QStringLiteral("join onto %1").arg(destination);
+    if (!goHome() || !openTab(kHome))
+        return false;
+    SlotsPage *page = slotsPageOnScreen(m_terminal);
+    if (!page || !waitFor([page] { return !page->grid()->isLoading(); }))
+        return fail(QStringLiteral("no tables grid"));
+    auto tap = [&](qint64 number) {
+        TableCardWidget *tile = nullptr;
+        if (!waitFor([&] { return (tile = page->grid()->tileFor(number)) != nullptr; }, 5000))
+            return false;
+        page->grid()->scrollArea()->ensureWidgetVisible(tile);
+        QTest::qWait(50);
+        m_terminal.clickOn(tile);
+        QTest::qWait(100);
+        return true;
+    };
+    m_terminal.press(Qt::Key_F3);
+    if (!waitFor([page] { return page->joinMode(); }, 3000))
+        return fail(QStringLiteral("no join mode"));
+    bool tapped = tap(destination);
+    for (qint64 n : sources)
+        tapped = tapped && tap(n);
+    if (!tapped) {
+        m_terminal.press(Qt::Key_F3);
+        return goHome();
+    }
+    m_terminal.press(Qt::Key_F3);
+    if (!waitForTitle(QStringLiteral("Finalizar junção?")))
+        return fail(QStringLiteral("no join question"));
+    // "As mesas 7,9 serão movidas para a mesa 4": what the person confirms.
+    QList<qint64> joined;
+    for (const AppTextAtom *text : m_terminal.topWidget()->findChildren<AppTextAtom *>()) {
+        static const QRegularExpression sentence(
+            QStringLiteral("^As mesas ([0-9,]*) serão movidas para a mesa ([0-9]+)$"));
+        const QRegularExpressionMatch m = sentence.match(text->text());
+        if (!m.hasMatch())
+            continue;
+        for (const QString &n : m.captured(1).split(u',', Qt::SkipEmptyParts))
+            joined << n.toLongLong();
+        if (m.captured(2).toLongLong() != destination)
+            joined.clear();
+    }
+    if (joined.isEmpty() || !std::all_of(joined.begin(), joined.end(), [&](qint64 n) {
+            return sources.contains(n);
+        })) {
+        trace(QStringLiteral("join of %1 not as chosen: given up").arg(destination));
+        m_terminal.press(Qt::Key_Escape);
+        QTest::qWait(200);
+        if (auto *page = slotsPageOnScreen(m_terminal); page && page->joinMode())
+            m_terminal.press(Qt::Key_F3);
+        return goHome();
+    }
+    m_terminal.press(Qt::Key_Return);
+    QTest::qWait(100);
+    settle(300);
+    if (answerError()) {
+        // Not joined: the tables stay as they were (checked at the end all the same).
+        return goHome();
+    }
+    if (!waitFor(
+            [&] { return qobject_cast<InvoicePage *>(m_terminal.topWidget()) && orderOnScreen(); }))
+        return fail(QStringLiteral("the destination's order page did not open"));
+    const qint64 target = m_openBySlot.value(slotKey(5, destination));
+    for (qint64 n : std::as_const(joined)) {
+        const qint64 source = m_openBySlot.value(slotKey(5, n));
+        OrderLedger &from = m_ledger[source];
+        OrderLedger &to = m_ledger[target];
+        to.items += from.items;
+        to.payments += from.payments;
+        from.items.clear();
+        from.payments.clear();
+        from.state = OrderLedger::State::Joined;
+        touch(source, QStringLiteral("joined onto table %1").arg(destination));
+        m_openTables.removeAll(n);
+        m_openBySlot.remove(slotKey(5, n));
+    }
+    touch(target, QStringLiteral("join destination"));
+    return leaveOrderPage();
+}
+
+bool ServiceDay::run()
+{
+    m_clock.start();
+    m_seedState = readState(m_options.backofficeUrl);
+    if (m_options.faults) {
+        HttpClient control(m_options.backofficeUrl);
+        control.post(QStringLiteral("/__test/faults"),
+            Json { { "serverErrors", 0.03 }, { "cutReplies", 0.02 }, { "slowReplies", 0.03 },
+                { "slowMilliseconds", 1500 }, { "seed", m_options.seed } });
+    }
+    log(QStringLiteral("seed %1, %2 orders%3")
+            .arg(m_options.seed)
+            .arg(m_options.orders)
+            .arg(m_options.faults ? QStringLiteral(", faults on") : QString()));
+    bool ok = true;
+    while (ok
+        && (m_ordersOpened < m_options.orders || !m_openTables.isEmpty() || !m_openCards.isEmpty()
+            || m_counterOrder)) {
+        ++m_figures.steps;
+        trace(QStringLiteral("step %1").arg(m_figures.steps));
+        maybeInjectOutage();
+        const bool opening = m_ordersOpened < m_options.orders;
+        const int what = pick(10);
+        if (what < 4)
+            ok = (opening || !m_openTables.isEmpty()) ? serveTable() : true;
+        else if (what < 7)
+            ok = (opening || !m_openCards.isEmpty()) ? serveCard() : true;
+        else if (what < 9)
+            ok = (opening || m_counterOrder) ? serveCounter() : true;
+        else
+            ok = joinTables();
+        if (m_ordersOpened >= 50 && m_figures.rssAtOrder50Kb == 0)
+            m_figures.rssAtOrder50Kb = residentKb();
+        // Past the orders to open, what is left in service is closed: only bills from now on.
+        if (m_figures.steps > m_options.orders * 12)
+            ok = fail(QStringLiteral("the day does not end"));
+    }
+    if (ok)
+        ok = goHome();
+    if (m_options.faults) {
+        HttpClient control(m_options.backofficeUrl);
+        control.post(QStringLiteral("/__test/faults"), Json::object());
+    }
+    m_figures.orders = m_ordersOpened;
+    m_figures.rssEndKb = residentKb();
+    m_figures.peakRssKb = peakResidentKb();
+    log(QStringLiteral("%1 steps, %2 orders, %3 items, %4 payments, %5 billed, %6 error dialogs "
+                       "answered, %7 s")
+            .arg(m_figures.steps)
+            .arg(m_figures.orders)
+            .arg(m_figures.items)
+            .arg(m_figures.payments)
+            .arg(m_figures.billed)
+            .arg(m_figures.errorsMet)
+            .arg(m_clock.elapsed() / 1000));
+    return ok;
+}
+
+// ---- the end-of-day comparison ----
+
+Json ServiceDay::readState(const QString &backofficeUrl)
+{
+    HttpClient control(backofficeUrl);
+    const HttpResult result = control.get(QStringLiteral("/__test/state"));
+    const Json body = result.json();
+    return body.is_object() ? body.value("data", Json::object()) : Json::object();
+}
+
+QStringList ServiceDay::compare(const Json &after) const
+{
+    return compare(m_ledger.values(), m_seedState, after);
+}
+
+QStringList ServiceDay::compare(
+    const QList<OrderLedger> &ledgers, const Json &before, const Json &after)
+{
+    // The ledgers of every terminal, merged by order.
+    QMap<qint64, OrderLedger> merged;
+    for (const OrderLedger &l : ledgers) {
+        auto it = merged.find(l.id);
+        if (it == merged.end()) {
+            merged.insert(l.id, l);
+            continue;
+        }
+        it->items += l.items;
+        it->payments += l.payments;
+        it->state = std::max(it->state, l.state);
+        if (l.lastStep >= it->lastStep) {
+            it->lastStep = l.lastStep;
+            it->lastStepText = l.lastStep ? l.terminal + u": " + l.lastStepText : it->lastStepText;
+        }
+    }
+    QMap<qint64, QList<std::pair<qint64, Decimal>>> items;
+    for (const Json &item : after.value("itens", Json::array())) {
+        if (item.value("cancelado", false) == true)
+            continue;
+        items[item.value("orcamentoId", qint64(0))].append(
+            { item.value("produtoId", qint64(0)), amountOf(item["quantidade"], 3) });
+    }
+    QMap<qint64, QList<std::pair<qint64, Decimal>>> payments;
+    for (const Json &p : after.value("pagamentos", Json::array()))
+        payments[p.value("orcamentoId", qint64(0))].append(
+            { p.value("tituloId", qint64(0)), amountOf(p["valorPago"], 2) });
+    QMap<qint64, int> authorisedNotes;
+    QMap<qint64, int> notes;
+    for (const Json &n : after.value("notasFiscais", Json::array())) {
+        const qint64 order = n.value("orcamentoId", qint64(0));
+        ++notes[order];
+        if (n.value("situacao", 0) == 3)
+            ++authorisedNotes[order];
+    }
+    QMap<qint64, Json> seedOrders;
+    for (const Json &o : before.value("orcamentos", Json::array()))
+        seedOrders.insert(o.value("id", qint64(0)), o);
+
+    QStringList differences;
+    QSet<qint64> seen;
+    for (const Json &order : after.value("orcamentos", Json::array())) {
+        const qint64 id = order.value("id", qint64(0));
+        seen.insert(id);
+        const bool cancelled = order.value("cancelado", false) == true;
+        const int situacao = order.value("situacao", 0);
+        if (seedOrders.contains(id)) {
+            const Json &was = seedOrders[id];
+            if (was.value("situacao", 0) != situacao || was.value("cancelado", false) != cancelled
+                || was.value("situacaoBloqueio", 0) != order.value("situacaoBloqueio", 0))
+                differences << QStringLiteral("order %1 (not touched during the day) changed: "
+                                              "situacao %2 -> %3")
+                                   .arg(id)
+                                   .arg(was.value("situacao", 0))
+                                   .arg(situacao);
+            continue;
+        }
+        auto it = merged.find(id);
+        if (it == merged.end()) {
+            if (!cancelled)
+                differences << QStringLiteral("order %1 (tipoPedido %2, number %3) was not opened "
+                                              "by anyone: %4 items")
+                                   .arg(id)
+                                   .arg(order.value("tipoPedido", 0))
+                                   .arg(QString::fromStdString(order.value("numeroMesa", "")))
+                                   .arg(items.value(id).size());
+            continue;
+        }
+        const OrderLedger &l = *it;
+        const QString where = QStringLiteral("order %1 (%2 %3, last step %4: %5)")
+                                  .arg(id)
+                                  .arg(l.kind == 5      ? u"table"
+                                          : l.kind == 4 ? u"card"
+                                                        : u"counter")
+                                  .arg(l.number)
+                                  .arg(l.lastStep)
+                                  .arg(l.lastStepText);
+        if (sorted(items.value(id)) != sorted(l.items))
+            differences << where
+                    + QStringLiteral(": items %1 on the back-office, %2 accepted")
+                          .arg(describe(sorted(items.value(id))), describe(sorted(l.items)));
+        if (sorted(payments.value(id)) != sorted(l.payments))
+            differences << where
+                    + QStringLiteral(": payments %1 on the back-office, %2 made")
+                          .arg(describe(sorted(payments.value(id))), describe(sorted(l.payments)));
+        switch (l.state) {
+        case OrderLedger::State::Billed:
+            if (situacao != 2 || cancelled)
+                differences << where
+                        + QStringLiteral(": billed but situacao %1%2")
+                              .arg(situacao)
+                              .arg(cancelled ? QStringLiteral(", cancelled") : QString());
+            if (authorisedNotes.value(id) != 1 || notes.value(id) != 1)
+                differences << where
+                        + QStringLiteral(": %1 notes (%2 authorised), one expected")
+                              .arg(notes.value(id))
+                              .arg(authorisedNotes.value(id));
+            break;
+        case OrderLedger::State::Joined:
+            if (!cancelled)
+                differences << where + QStringLiteral(": joined away but still in service");
+            break;
+        case OrderLedger::State::Open:
+        case OrderLedger::State::Parked:
+            if (situacao != 1 || cancelled)
+                differences << where
+                        + QStringLiteral(": left %1 but situacao %2%3")
+                              .arg(QString::fromLatin1(stateName(l.state)))
+                              .arg(situacao)
+                              .arg(cancelled ? QStringLiteral(", cancelled") : QString());
+            if (notes.value(id) != 0)
+                differences << where + QStringLiteral(": a note for an order not billed");
+            break;
+        }
+    }
+    for (const OrderLedger &l : std::as_const(merged)) {
+        if (!seen.contains(l.id))
+            differences << QStringLiteral(
+                "order %1 (last step %2: %3) is missing on the back-office")
+                               .arg(l.id)
+                               .arg(l.lastStep)
+                               .arg(l.lastStepText);
+    }
+    return differences;
+}
+
+Json ServiceDay::toJson(const QList<OrderLedger> &ledgers)
+{
+    Json list = Json::array();
+    for (const OrderLedger &l : ledgers) {
+        Json items = Json::array();
+        for (const auto &[product, quantity] : l.items)
+            items.push_back(Json::array({ product, quantity.toString(3).toStdString() }));
+        Json payments = Json::array();
+        for (const auto &[title, value] : l.payments)
+            payments.push_back(Json::array({ title, value.toString(2).toStdString() }));
+        list.push_back(Json { { "id", l.id }, { "kind", l.kind }, { "number", l.number },
+            { "items", items }, { "payments", payments }, { "state", stateName(l.state) },
+            { "terminal", l.terminal.toStdString() }, { "lastStep", l.lastStep },
+            { "lastStepText", l.lastStepText.toStdString() } });
+    }
+    return list;
+}
+
+QList<OrderLedger> ServiceDay::fromJson(const Json &json)
+{
+    QList<OrderLedger> out;
+    if (!json.is_array())
+        return out;
+    auto decimal = [](const Json &v) {
+        return Decimal::parse(QString::fromStdString(v.get<std::string>())).value_or(Decimal());
+    };
+    for (const Json &j : json) {
+        OrderLedger l;
+        l.id = j.value("id", qint64(0));
+        l.kind = j.value("kind", 5);
+        l.number = j.value("number", qint64(0));
+        for (const Json &i : j.value("items", Json::array()))
+            l.items.append({ i[0].get<qint64>(), decimal(i[1]) });
+        for (const Json &p : j.value("payments", Json::array()))
+            l.payments.append({ p[0].get<qint64>(), decimal(p[1]) });
+        l.state = stateFromName(j.value("state", std::string("open")));
+        l.terminal = QString::fromStdString(j.value("terminal", std::string()));
+        l.lastStep = j.value("lastStep", 0);
+        l.lastStepText = QString::fromStdString(j.value("lastStepText", std::string()));
+        out.append(l);
+    }
+    return out;
+}
+
+} // namespace vn::test

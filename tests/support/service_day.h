@@ -1,0 +1,176 @@
+#pragma once
+
+// A day of service at one terminal, as a person works it: tables and cards opened by their
+// numbers, items added by number, multiplied, from the grid, by a weighted barcode and weighed on
+// the scale, sent in rounds, tables joined, orders closed, paid in several payments with a
+// discount, billed and their NFC-e authorised and printed, counter sales sent and parked. Every
+// choice comes from a seeded source. What the terminal showed as done goes into a ledger, which
+// is compared at the end with the back-office's state.
+//
+//     vn::test::ServiceDay day(terminal, { .orders = 20, .seed = seed, .hubUrl = ... });
+//     QVERIFY(day.run());
+//     const QStringList differences = day.compare(vn::test::ServiceDay::readState(url));
+//
+// Faults (the back-office's switches, the hub's dropped link) are met as a person meets them: the
+// error dialog's retry ("ENTER - REPETIR") or its "FECHAR" and the step once more, and waiting.
+
+#include "backoffice/http.h"
+#include "shared/money/decimal.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <random>
+
+namespace vn::test {
+
+class TerminalFixture;
+
+// Shorter focus-keeper, log-in and checkout delays, as the terminal's tests use them.
+void useQuickTimings();
+// Stores the scale hub's address (127.0.0.1:port) in the running terminal's settings.
+bool storeScaleHub(quint16 port);
+
+struct ServiceDayOptions
+{
+    int orders = 20; // orders this terminal opens
+    quint32 seed = 1;
+    QString name = QStringLiteral("A"); // prefix of the log lines
+    QList<qint64> tables {}; // table numbers used; empty: 21 to 40
+    QList<qint64> cards {}; // card numbers used; empty: 51 to 70
+    QString backofficeUrl; // "http://127.0.0.1:port" of the back-office (its /__test/ hooks)
+    QString hubControlUrl; // "http://127.0.0.1:port" of the scale hub; empty: nothing is weighed
+    bool faults = false; // the back-office's faults, refusals and the hub's drops
+    int timeoutMs = 20000; // longest wait for one screen
+};
+
+// What the person did to one order, as the terminal showed it.
+struct OrderLedger
+{
+    enum class State {
+        Open, // left in service
+        Parked, // a counter sale set aside
+        Billed,
+        Joined, // moved onto another table
+    };
+    qint64 id = 0;
+    int kind = 5; // tipoPedido
+    qint64 number = 0; // table or card number, 0 for a counter sale
+    QList<std::pair<qint64, Decimal>> items; // product, quantity
+    QList<std::pair<qint64, Decimal>> payments; // title, value
+    State state = State::Open;
+    QString terminal;
+    int lastStep = 0;
+    QString lastStepText;
+};
+
+struct ServiceDayFigures
+{
+    int orders = 0;
+    int items = 0;
+    int payments = 0;
+    int billed = 0;
+    int notesPrinted = 0;
+    int errorsMet = 0; // error dialogs the person answered
+    int refusals = 0; // port closings asked for
+    int hubDrops = 0;
+    int logins = 0; // times the person was sent back to the login page
+    int steps = 0;
+    qint64 rssAtOrder50Kb = 0;
+    qint64 rssEndKb = 0;
+    qint64 peakRssKb = 0;
+};
+
+class ServiceDay
+{
+public:
+    ServiceDay(TerminalFixture &terminal, ServiceDayOptions options);
+
+    // Runs the day; false (with problem()) when the terminal was left in a state the person
+    // could not get out of.
+    bool run();
+    QString problem() const { return m_problem; }
+
+    const QMap<qint64, OrderLedger> &ledger() const { return m_ledger; }
+    const ServiceDayFigures &figures() const { return m_figures; }
+    const backoffice::Json &seedState() const { return m_seedState; }
+
+    // The differences between the back-office's state and the ledgers of every terminal of the
+    // day (merged by order), one line each with the order and the step that last touched it.
+    // Orders of `before` (the state before the day) must be as they were.
+    static QStringList compare(const QList<OrderLedger> &ledgers, const backoffice::Json &before,
+        const backoffice::Json &after);
+    QStringList compare(const backoffice::Json &after) const;
+
+    // The back-office's whole state through its /__test/state hook.
+    static backoffice::Json readState(const QString &backofficeUrl);
+    // The ledger as JSON lines, and back (for ledgers of another process).
+    static backoffice::Json toJson(const QList<OrderLedger> &ledgers);
+    static QList<OrderLedger> fromJson(const backoffice::Json &json);
+
+    static qint64 residentKb(); // VmRSS of this process
+    static qint64 peakResidentKb(); // VmHWM
+
+private:
+    struct Slot
+    {
+        int kind = 5;
+        qint64 number = 0;
+    };
+
+    // The steps.
+    bool serveTable();
+    bool serveCard();
+    bool serveCounter();
+    bool joinTables();
+    bool closeAndBill(qint64 orderId);
+
+    // Screens.
+    bool goHome();
+    bool openTab(int body);
+    bool openSlot(const Slot &slot);
+    bool addItems(int count);
+    bool addOneItem();
+    bool sendRound(bool stay);
+    bool leaveOrderPage();
+    bool checkout(qint64 orderId);
+    bool authoriseNote();
+
+    // Waiting and faults.
+    bool settle(int quietMs = 150);
+    bool waitFor(const std::function<bool()> &condition, int timeoutMs = -1);
+    bool answerError(); // true when an error dialog was on top and was answered
+    QString topTitle() const;
+    bool waitForTitle(const QString &title);
+    void maybeInjectOutage();
+
+    OrderLedger &entry(qint64 id, const Slot &slot);
+    void touch(qint64 id, const QString &what);
+    void log(const QString &line) const;
+    void trace(const QString &line) const; // with VN_SERVICE_DAY_TRACE set
+    bool fail(const QString &why);
+    int pick(int bound); // 0 .. bound-1
+    bool chance(double p);
+    std::optional<qint64> orderOnScreen() const;
+
+    TerminalFixture &m_terminal;
+    ServiceDayOptions m_options;
+    std::mt19937 m_random;
+    QMap<qint64, OrderLedger> m_ledger;
+    QMap<QString, qint64> m_openBySlot; // "kind/number" -> order id of this terminal's last visit
+    QList<qint64> m_openTables; // table numbers this terminal left in service
+    QList<qint64> m_openCards;
+    std::optional<qint64> m_counterOrder; // the counter sale in progress
+    backoffice::Json m_seedState;
+    ServiceDayFigures m_figures;
+    QString m_step;
+    QString m_problem;
+    int m_ordersOpened = 0;
+    QElapsedTimer m_clock;
+};
+
+} // namespace vn::test

@@ -373,7 +373,8 @@ bool ServiceDay::goHome()
             continue;
         }
         const QString title = topTitle();
-        if (title.startsWith(u"Sair da") || title == u"Descartar itens") {
+        if (title.startsWith(u"Sair da") || title == u"Descartar itens"
+            || title == u"Junção ativa") {
             m_terminal.press(Qt::Key_Return); // what was not sent is given up
         } else {
             m_terminal.press(Qt::Key_Escape);
@@ -398,7 +399,8 @@ bool ServiceDay::openTab(int body)
         m_terminal.click(label, home);
         if (waitFor([&] { return home->currentBody() == body && home->currentPage(); }, 3000))
             return true;
-        if (topTitle() == u"Descartar itens")
+        // Pending items, or a join left half done: the person lets them go.
+        if (topTitle() == u"Descartar itens" || topTitle() == u"Junção ativa")
             m_terminal.press(Qt::Key_Return);
         answerError();
     }
@@ -952,10 +954,9 @@ bool ServiceDay::joinTables()
             return sources.contains(n);
         })) {
         trace(QStringLiteral("join of %1 not as chosen: given up").arg(destination));
-        m_terminal.press(Qt::Key_Escape);
+        if (!m_terminal.click(QStringLiteral("Cancelar Junção")))
+            m_terminal.press(Qt::Key_Escape);
         QTest::qWait(200);
-        if (auto *page = slotsPageOnScreen(m_terminal); page && page->joinMode())
-            m_terminal.press(Qt::Key_F3);
         return goHome();
     }
     m_terminal.press(Qt::Key_Return);

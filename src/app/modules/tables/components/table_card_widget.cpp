@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QTimer>
 
 namespace vn {
 
@@ -93,6 +94,20 @@ QCoro::Task<void> lockAction(TableModel model)
     startReopen(model);
 }
 
+// Every new tile restarts the shared clock (one timer for all tiles). The tiles that a grid makes
+// together restart it once, after the last of them: each restart publishes the time to every tile.
+void restartClock()
+{
+    static bool pending = false;
+    if (pending)
+        return;
+    pending = true;
+    QTimer::singleShot(0, &serviceTimeStream(), [] {
+        pending = false;
+        serviceTimeStream().start();
+    });
+}
+
 } // namespace
 
 TableCardWidget::TableCardWidget(Params params, QWidget *parent)
@@ -101,10 +116,11 @@ TableCardWidget::TableCardWidget(Params params, QWidget *parent)
     setObjectName(QStringLiteral("tableCard"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setTaps(m_params.taps);
-    m_startTime = calculateStartTime(m_params.model);
+    setStartTime(calculateStartTime(m_params.model));
     relabel();
     connect(&serviceTimeStream(), &ServiceTimeStream::stream, this, &TableCardWidget::onTick);
-    serviceTimeStream().start();
+    onTick(QDateTime::currentDateTime());
+    restartClock();
 }
 
 TableCardWidget::~TableCardWidget() = default;
@@ -138,21 +154,27 @@ std::optional<QDateTime> TableCardWidget::calculateStartTime(const TableModel &m
 
 QString TableCardWidget::serviceTime(const QDateTime &now) const
 {
+    const std::optional<qint64> seconds = secondsOpen(now);
+    return seconds ? ServiceTimeHelper::formatServiceTimeWithSeconds(*seconds) : QString();
+}
+
+std::optional<qint64> TableCardWidget::secondsOpen(const QDateTime &now) const
+{
     if (m_params.model.status == TableStatus::open || !m_startTime)
-        return QString();
-    const qint64 seconds = qMax<qint64>(0, m_startTime->secsTo(now));
-    return ServiceTimeHelper::formatServiceTimeWithSeconds(seconds);
+        return std::nullopt;
+    // Whole seconds, cut toward zero; an opening in the future counts as now.
+    const qint64 elapsed = now.toMSecsSinceEpoch() - m_startMs;
+    return qMax<qint64>(0, elapsed / 1000);
 }
 
 void TableCardWidget::onTick(const QDateTime &now)
 {
-    qint64 minutes = -1;
-    if (m_params.model.status != TableStatus::open && m_startTime)
-        minutes = qMax<qint64>(0, m_startTime->secsTo(now)) / 60;
+    const std::optional<qint64> seconds = secondsOpen(now);
+    const qint64 minutes = seconds ? *seconds / 60 : -1;
     if (minutes == m_shownMinutes)
         return;
     m_shownMinutes = minutes;
-    m_serviceTime = serviceTime(now);
+    m_serviceTime = seconds ? ServiceTimeHelper::formatServiceTimeWithSeconds(*seconds) : QString();
     update();
 }
 
@@ -170,11 +192,17 @@ void TableCardWidget::setModel(const TableModel &model)
         = id(old) == id(model) && old.status == model.status && opened(old) == opened(model);
     m_params.model = model;
     if (!sameOpening) {
-        m_startTime = calculateStartTime(model);
+        setStartTime(calculateStartTime(model));
         m_shownMinutes = -2; // recomputed below
         onTick(QDateTime::currentDateTime());
     }
     relabel();
+}
+
+void TableCardWidget::setStartTime(std::optional<QDateTime> start)
+{
+    m_startTime = start;
+    m_startMs = start ? start->toMSecsSinceEpoch() : 0;
 }
 
 void TableCardWidget::setShowCustomerName(bool show)

@@ -92,10 +92,13 @@ protected:
 
 private:
     void onTick(const QDateTime &now);
+    void setStartTime(std::optional<QDateTime> start);
+    std::optional<qint64> secondsOpen(const QDateTime &now) const;
     void relabel();
 
     Params m_params;
     std::optional<QDateTime> m_startTime;
+    qint64 m_startMs = 0;
     QString m_serviceTime;
     qint64 m_shownMinutes = -1;
     QString m_status;

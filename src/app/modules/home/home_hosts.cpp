@@ -3,8 +3,10 @@
 #include "app/modules/card/card_page.h"
 #include "app/modules/card/repository/card_repository.h"
 #include "app/modules/configuration/configurations_drawer.h"
+#include "app/modules/home/home_page.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
+#include "app/modules/tables/components/search_focus_keeper.h"
 #include "app/modules/tables/models/card_notifier.h"
 #include "app/modules/tables/models/table_notifiers.h"
 #include "app/modules/tables/repository/tables_respository.h"
@@ -12,14 +14,30 @@
 
 namespace vn {
 
+namespace {
+
+// The number fields of the tables and cards tabs leave the focus alone while the home page's
+// settings drawer is open over them.
+void watchSettingsDrawer()
+{
+    SearchFocusKeeper::drawerOpen() = [] {
+        const HomePage *home = homeScaffoldKey();
+        return home && home->isEndDrawerOpen();
+    };
+}
+
+} // namespace
+
 QWidget *HomeHosts::tablesPage()
 {
-    return new TablesPage();
+    watchSettingsDrawer();
+    return new TablesPage(false);
 }
 
 QWidget *HomeHosts::cardsPage()
 {
-    return new CardPage();
+    watchSettingsDrawer();
+    return new CardPage;
 }
 
 QWidget *HomeHosts::counterPage()

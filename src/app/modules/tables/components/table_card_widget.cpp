@@ -78,11 +78,17 @@ QStringList wrapped(const QString &text, const QFont &font, qreal width, int max
     return lines;
 }
 
-// The reopen of the order screen's actions, started without waiting for it.
-template<typename Controller = InvoiceController> void startReopen(const TableModel &model)
+// The reopen of the order screen's actions, started without waiting for it; the grids load again
+// once it has ended, so the tile leaves its closing state.
+QCoro::Task<void> reopenThenRefresh(TableModel model)
 {
-    if constexpr (requires { Controller::onReopen(model); })
-        vn::detach(Controller::onReopen(model));
+    co_await InvoiceController::onReopen(model);
+    updateStream().notify();
+}
+
+void startReopen(const TableModel &model)
+{
+    vn::detach(reopenThenRefresh(model));
 }
 
 QCoro::Task<void> lockAction(TableModel model)

@@ -254,6 +254,7 @@ QList<Screen> screens()
         list.append({ QStringLiteral("close-confirmation-") + theme,
             { .configured = true, .dark = dark }, requestClose });
         list.append(invoiceScreens(dark));
+        list.append(tablesScreens(dark));
     }
     return list;
 }

@@ -34,4 +34,7 @@ QList<Screen> screens();
 // The order page's screens in one theme (invoice_screens.cpp).
 QList<Screen> invoiceScreens(bool dark);
 
+// The tables and cards tabs and the history in one theme (tables_screens.cpp).
+QList<Screen> tablesScreens(bool dark);
+
 } // namespace screenshots

@@ -10,6 +10,7 @@
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
+#include "app_design_system/tokens/gen/assets.h"
 #include "support/root_window.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
@@ -278,6 +279,34 @@ private slots:
             backoffice::Override::error(u"GET"_s, u"/v2/estoque/produto"_s, 500, u"falhou"_s));
         productNotifier().updateSearch(u"outra"_s);
         QTRY_COMPARE(section->areaState(), u"error"_s);
+    }
+
+    // Each tile gets its picture: the product's image from the image route, the placeholder for a
+    // product without one.
+    void tilesShowTheirPictures()
+    {
+        syncWait(Memory1::write(Keys::imageRoute, m_fixture->backoffice().baseUrl()));
+        auto *section = shownSection(slot(5, kTableType, TableStatus::open));
+        QTRY_COMPARE(section->areaState(), u"grid"_s);
+        ProductListModel *model = section->model();
+        const auto picture = [model](int row) {
+            return model->index(row).data(ProductListModel::PictureRole).value<QPixmap>();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (int row = 0; row < model->rowCount(); ++row) {
+                    if (picture(row).isNull())
+                        return false;
+                }
+                return true;
+            }(),
+            10000);
+        const QImage placeholder = Assets::images::placeholder.image().toImage();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const Produto &p = model->products().at(row);
+            QCOMPARE(picture(row).toImage() == placeholder, !p.imagemGuid.has_value());
+        }
+        syncWait(Memory1::remove(Keys::imageRoute));
     }
 
     void buttonsFollowTheSlot_data()

@@ -147,7 +147,7 @@ void ProductListModel::setProducts(QList<Produto> products)
     beginResetModel();
     m_products = std::move(products);
     m_pending.clear();
-    m_locations = QList<QString>(m_products.size());
+    m_locations = QList<std::optional<QString>>(m_products.size());
     for (const Produto &p : std::as_const(m_products))
         m_pending.append(pendingText(p));
     m_selected = std::min(m_selected, int(m_products.size()) - 1);
@@ -255,12 +255,12 @@ QVariant ProductListModel::data(const QModelIndex &index, int role) const
     case PendingRole:
         return m_pending.value(row);
     case PictureRole: {
-        const QString location = m_locations.value(row);
-        if (location.isNull())
+        const std::optional<QString> location = m_locations.value(row);
+        if (!location)
             return QPixmap(); // not looked up yet
-        if (location.isEmpty())
+        if (location->isEmpty())
             return Assets::images::placeholder.image();
-        return m_pictures.value(location);
+        return m_pictures.value(*location);
     }
     case SelectedRole:
         return row == m_selected;

@@ -91,7 +91,8 @@ private:
 
     QList<Produto> m_products;
     QList<QString> m_pending;
-    QList<QString> m_locations; // the picture location of each product, empty without one
+    // The picture location of each product: none until it was looked up, empty without one.
+    QList<std::optional<QString>> m_locations;
     QHash<QString, QPixmap> m_pictures;
     int m_selected = -1;
     quint64 m_generation = 0;

@@ -12,7 +12,6 @@
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "shared/core/detach.h"
-#include "shared/data/client_memory.h"
 
 #include <QCoro/QCoroTimer>
 
@@ -26,14 +25,8 @@ enum class OrderScreen { Empty, Pending, Sent };
 
 QCoro::Task<void> openOrderPage(OrderScreen which)
 {
-    // The demo's employee 3 of company 1, logged in with the demo supervisor's account.
-    co_await vn::ClientMemory::write(vn::ClientKeys::usuario, QStringLiteral("supervisor"));
-    co_await vn::ClientMemory::write(vn::ClientKeys::senha, QStringLiteral("1234"));
-    co_await vn::ClientMemory::write(vn::ClientKeys::conta, QStringLiteral("vatro_demo"));
-    co_await vn::Memory1::write(vn::Keys::companyId, qint64(1));
-    co_await vn::Memory1::write(vn::Keys::employeeId, qint64(3));
-    co_await vn::Memory1::write(vn::Keys::employeeIdAccountId, qint64(1));
-    vn::globalNotifier().keyboardKeys = vn::GlobalNotifier::keyboardKeysDefault();
+    // The demo's employee 3 (the service account is the demo supervisor's).
+    co_await employeeSession(3);
     vn::globalNotifier().casasDecimaisQuantidade = 3;
 
     vn::TableModel slot = vn::TableModel::free(which == OrderScreen::Sent ? 7 : 4, vn::kTableType);

@@ -28,6 +28,10 @@ struct Screen
     std::function<QCoro::Task<void>(vn::MainWindow *)> drive;
 };
 
+// The session of the demo's employee `employeeId` in company 1 (account 1), as a login leaves it,
+// with the default hot keys, over the demo supervisor's service account.
+QCoro::Task<void> employeeSession(qint64 employeeId);
+
 // Every screen, in the order they are taken. Add a screen here.
 QList<Screen> screens();
 
@@ -36,5 +40,8 @@ QList<Screen> invoiceScreens(bool dark);
 
 // The tables and cards tabs and the history in one theme (tables_screens.cpp).
 QList<Screen> tablesScreens(bool dark);
+
+// The checkout's screens in one theme (checkout_screens.cpp).
+QList<Screen> checkoutScreens(bool dark);
 
 } // namespace screenshots

@@ -559,6 +559,46 @@ private slots:
         QTRY_VERIFY(
             log.lines().contains(u"[openNfceDialog]>> order %1, emission required"_s.arg(id)));
     }
+
+    // A counter sale: F4 asks "Fechar Balcão?", the close confirms the order; after the billing
+    // the stored counter order is forgotten and the same page starts a new counter sale, whose
+    // slot does not keep the billed order's number.
+    void counterSaleStartsAnew()
+    {
+        const qint64 id
+            = test::seedOrder(state(), { .tipoPedido = kCounterSaleType, .items = { { 12, 1 } } });
+        syncWait(Memory1::write(Keys::currentFastCashId, id));
+        m_page = new InvoicePage(TableModel::freshCounterSale(), false);
+        navigator().openPage(m_page, u"invoice"_s);
+        QTRY_VERIFY(generalInvoiceNotifier().table && generalInvoiceNotifier().table->invoice);
+        QCOMPARE(generalInvoiceNotifier().table->number, id);
+        QTest::qWait(30);
+        press(Qt::Key_F4);
+        QTRY_COMPARE(topTitle(), u"Fechar Balcão?"_s);
+        press(Qt::Key_Return);
+        const QString confirm = u"/vendas/venda/%1/confirmar"_s.arg(id);
+        QTRY_COMPARE(requests(u"POST"_s, confirm), 1);
+        QCOMPARE(server().requestsTo(u"POST"_s, confirm).first().body,
+            QByteArray(R"({"orcamentoId":)" + QByteArray::number(id)
+                + R"(,"vendedorId":4,"empresaId":1,"planoPagamentoId":1,"tituloId":1})"));
+        QTRY_VERIFY(checkout());
+        press(Qt::Key_F2);
+        QTRY_VERIFY(finishInvoiceNotifier().currentTitle);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!finishInvoiceNotifier().currentTitle);
+        QTRY_VERIFY(checkout() && checkout()->getRemainValue().isZero());
+        press(Qt::Key_Return);
+        QTRY_COMPARE(requests(u"POST"_s, u"/vendas/venda/%1/faturar"_s.arg(id)), 1);
+        QTRY_VERIFY(syncWait(Memory1::read(Keys::currentFastCashId)).isNull());
+        QTRY_VERIFY(generalInvoiceNotifier().table && !generalInvoiceNotifier().table->invoice);
+        QCOMPARE(generalInvoiceNotifier().table->number, 0);
+        QCOMPARE(generalInvoiceNotifier().table->invoiceType, std::optional<int>(kCounterSaleType));
+        // The NFC-e dialog opens over the page, which stays for the next sale.
+        QTRY_COMPARE(navigator().top()->name(), u"onNFCEDialog"_s);
+        QVERIFY(m_page);
+        const QList<Route *> stack = navigator().stack();
+        QCOMPARE(stack.at(stack.size() - 2)->widget(), m_page.data());
+    }
 };
 
 QTEST_MAIN(TstOrderClose)

@@ -119,7 +119,8 @@ QCoro::Task<void> bill(TableModel table, std::optional<Orcamento> loaded)
     co_await resetAfterBilling(table);
     const bool required = co_await checkEmissionRequirement(order);
     openNfceDialog(order, required);
-    if (!required)
+    // A counter sale already shows its fresh sale, which must not take the billed order's number.
+    if (!required && !table.isCounterSale())
         generalInvoiceNotifier().updateTable(TableModel::free(table.number, table.invoiceType));
 }
 

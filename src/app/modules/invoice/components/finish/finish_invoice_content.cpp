@@ -19,6 +19,7 @@
 #include "app_design_system/modules/global/atoms/app_dash_divider.h"
 #include "app_design_system/modules/global/atoms/app_rounded_container.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
+#include "app_design_system/modules/global/atoms/theme_listener.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "shared/core/detach.h"
 
@@ -67,9 +68,14 @@ FinishInvoiceContent::FinishInvoiceContent(QWidget *parent)
     leftColumn->addWidget(new AppDashDivider({}));
     m_payment = new PaymentSection;
     leftColumn->addWidget(m_payment, 1);
-    m_left = new AppRoundedContainer(left,
-        { .color = currentTheme().isDark() ? QColor(0x29, 0x29, 0x29) : QColor(0xF2, 0xF2, 0xF2),
-            .padding = QMargins(16, 16, 16, 16) });
+    const auto panelColor = [] {
+        return currentTheme().isDark() ? QColor(0x29, 0x29, 0x29) : QColor(0xF2, 0xF2, 0xF2);
+    };
+    auto *panel = new AppRoundedContainer(
+        left, { .color = panelColor(), .padding = QMargins(16, 16, 16, 16) });
+    // The content lives for the whole run: its panel follows a change of theme.
+    onThemeChanged(panel, [panel, panelColor] { panel->setColor(panelColor()); });
+    m_left = panel;
     columns->addWidget(m_left, 3);
     connect(m_payment, &PaymentSection::titlesLoaded, this, [this](const QList<Titulo> &titles) {
         if (m_active)

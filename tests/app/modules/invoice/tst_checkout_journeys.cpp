@@ -1,5 +1,5 @@
 // End to end, as a person uses the terminal: the real start-up and main window against the
-// back-office, logged in on the keypad, a table's order page, then keys and clicks. The direct
+// back-office, logged in on the keypad, a click on a table's tile, then keys and clicks. The direct
 // finish paid and billed by Enter, the cancel released by a manager's code (and refused for a wrong
 // one), a discount by percent and a customer change in the checkout, and a split over three titles
 // with change due.
@@ -16,6 +16,7 @@
 #include "app/modules/invoice/components/finish/sale_sections.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
+#include "app/modules/tables/components/table_card_widget.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/molecules/app_checkbox_button.h"
@@ -92,16 +93,22 @@ class TestCheckoutJourneys : public QObject
 
     bool logIn(const QString &code = kCashier) { return m_terminal.loginWithKeypad(code); }
 
-    // The order page of table `number` over the home page, as a tap on its busy tile opens it
-    // (the home page's tables tab does not host the grid yet); true once the order is loaded and
-    // the focus is in the page.
+    // A click on the table's busy tile of the home page's tables tab; true once its order page is
+    // on top with the order loaded and the focus in the page.
     bool openTable(qint64 number)
     {
-        m_page = new InvoicePage(TableModel::free(number, kTableType), true);
-        m_terminal.navigator().openPage(m_page, u"invoice"_s);
+        const QString label = u"Mesa "_s + QString::number(number).rightJustified(3, u'0');
+        TableCardWidget *tile = nullptr;
+        if (!QTest::qWaitFor([&] {
+                tile = qobject_cast<TableCardWidget *>(m_terminal.find(label));
+                return tile && tile->model().status == TableStatus::busy;
+            }))
+            return false;
+        m_terminal.clickOn(tile);
         return QTest::qWaitFor([this] {
-            QWidget *focused = QApplication::focusWidget();
+            m_page = qobject_cast<InvoicePage *>(m_terminal.topWidget());
             const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+            QWidget *focused = QApplication::focusWidget();
             return m_page && shown && shown->hasInvoice() && focused
                 && (focused == m_page || m_page->isAncestorOf(focused));
         });
@@ -225,9 +232,9 @@ private slots:
             if (row["grupoUsuarioId"] == 3 && row["objeto"] == "LIBEXCORCAMENTO")
                 row["liberar"] = false;
         }
-        const qint64 id = seedTable(16);
+        const qint64 id = seedTable(10);
         QVERIFY(logIn());
-        QVERIFY(openTable(16));
+        QVERIFY(openTable(10));
         const QString identify = u"/vendas/venda/identificarVendedor"_s;
         const int identified = requests(u"POST"_s, identify); // the login's
         press(Qt::Key_F12);
@@ -264,10 +271,10 @@ private slots:
     // exact decimal; F11 chooses a customer, whom the customer box then shows.
     void discountByPercentAndCustomer()
     {
-        const qint64 id = seedTable(18);
+        const qint64 id = seedTable(11);
         QVERIFY(logIn());
-        QVERIFY(openTable(18));
-        QVERIFY(directFinish(18));
+        QVERIFY(openTable(11));
+        QVERIFY(directFinish(11));
         press(Qt::Key_F9);
         QTRY_VERIFY(
             checkout()->discountSection()->field(DiscountSection::DiscountPercent)->hasFocus());
@@ -318,10 +325,10 @@ private slots:
     // in "Troco"; Enter would add a payment, F1 bills; PIX among the payments requires the note.
     void splitOfThreeTitlesWithChange()
     {
-        const qint64 id = seedTable(20);
+        const qint64 id = seedTable(13);
         QVERIFY(logIn());
-        QVERIFY(openTable(20));
-        QVERIFY(directFinish(20));
+        QVERIFY(openTable(13));
+        QVERIFY(directFinish(13));
         QVERIFY(pay(Qt::Key_F2, u"2000"_s, 1)); // DINHEIRO
         QCOMPARE(checkout()->paymentSection()->valueField()->text(), u"45,67"_s);
         QVERIFY(pay(Qt::Key_F3, u"2000"_s, 2)); // CARTÃO CRÉDITO

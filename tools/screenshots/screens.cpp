@@ -216,13 +216,9 @@ QCoro::Task<void> parkedList(vn::MainWindow *)
 
 QCoro::Task<void> employeeSession(qint64 employeeId)
 {
-    co_await vn::ClientMemory::write(vn::ClientKeys::usuario, QStringLiteral("supervisor"));
-    co_await vn::ClientMemory::write(vn::ClientKeys::senha, QStringLiteral("1234"));
-    co_await vn::ClientMemory::write(vn::ClientKeys::conta, QStringLiteral("vatro_demo"));
-    co_await vn::Memory1::write(vn::Keys::companyId, qint64(1));
+    co_await orderSession();
     co_await vn::Memory1::write(vn::Keys::employeeId, employeeId);
     co_await vn::Memory1::write(vn::Keys::employeeIdAccountId, qint64(1));
-    vn::globalNotifier().keyboardKeys = vn::GlobalNotifier::keyboardKeysDefault();
 }
 
 QList<Screen> screens()

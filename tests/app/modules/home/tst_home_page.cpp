@@ -173,10 +173,14 @@ private slots:
         QTRY_COMPARE(h->countdown(), 4);
         QTRY_COMPARE(h->countdown(), 0);
         QTRY_COMPARE(h->countdown(), 4);
-        QSignalSpy refreshed(&updateStream(), &UpdateStream::stream);
+        // The count is read when the grids are told to reload: a tick may already follow
+        // within the click's own event processing.
+        QList<int> countAtRefresh;
+        const QMetaObject::Connection probe = connect(&updateStream(), &UpdateStream::stream, this,
+            [&] { countAtRefresh << h->countdown(); });
         QVERIFY(t().click(u"Atualizar"_s));
-        QCOMPARE(refreshed.size(), 1);
-        QCOMPARE(h->countdown(), 0);
+        disconnect(probe);
+        QCOMPARE(countAtRefresh, QList<int> { 0 });
         QTRY_COMPARE(h->countdown(), 4);
     }
 

@@ -17,6 +17,7 @@
 #include "app/modules/invoice/components/finish/paid_section.h"
 #include "app/modules/invoice/components/finish/payment_section.h"
 #include "app/modules/invoice/components/finish/sale_sections.h"
+#include "app/modules/invoice/components/table_infos_section.h"
 #include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
@@ -126,14 +127,21 @@ class TstOrderClose : public QObject
         TableModel slot = TableModel::free(number, kTableType);
         m_page = new InvoicePage(slot, true);
         navigator().openPage(m_page, u"invoice"_s);
+        // Ready once the loading dialog has gone, the order is known and the sent list has shown
+        // its fetch for it.
         if (!QTest::qWaitFor(
-                [] {
-                    return generalInvoiceNotifier().table
-                        && generalInvoiceNotifier().table->invoice;
+                [this] {
+                    if (!m_page || m_page->isDialogVisible() || !generalInvoiceNotifier().table
+                        || !generalInvoiceNotifier().table->invoice)
+                        return false;
+                    const QList<TableHistoryProducts *> lists
+                        = m_page->findChildren<TableHistoryProducts *>();
+                    return !lists.isEmpty()
+                        && std::none_of(lists.begin(), lists.end(),
+                            [](const TableHistoryProducts *list) { return list->isLoading(); });
                 },
                 5000))
             return 0;
-        QTest::qWait(30); // the page's keys are bound after its first frame
         return id;
     }
 
@@ -220,6 +228,8 @@ private slots:
         QTRY_COMPARE(snackTitle(), u"Orçamento finalizado|"_s);
         QTRY_VERIFY(
             log.lines().contains(u"[openNfceDialog]>> order %1, emission optional"_s.arg(id)));
+        // The dialog opens after its reads: shown here, it closes with this test.
+        QTRY_COMPARE(topTitle(), u"Finalização orçamento"_s);
         QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::open);
         QVERIFY(!generalInvoiceNotifier().table->invoice);
         QCOMPARE((*test::storedOrder(state(), id))["situacao"].get<int>(), 2);

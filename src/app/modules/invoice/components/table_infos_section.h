@@ -69,6 +69,8 @@ public:
 
     enum class State { Loading, Failed, Empty, Shown };
     State state() const { return m_state; }
+    // Whether the latest fetch has not been shown yet.
+    bool isLoading() const { return m_shownGeneration != m_generation; }
     QList<InvoiceItemTile *> tiles() const;
     AppElevatedButtonAtom *finishButton() const { return m_finish; }
     QWidget *cancelButton() const { return m_cancel; }
@@ -95,6 +97,7 @@ private:
     TableModel m_table;
     bool m_historyOnly;
     quint64 m_generation = 0;
+    quint64 m_shownGeneration = 0;
     State m_state = State::Loading;
     QByteArray m_shownItems; // the JSON of the items shown, to skip an unchanged reload
     QStackedWidget *m_views;

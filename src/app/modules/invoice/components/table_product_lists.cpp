@@ -246,6 +246,7 @@ QCoro::Task<void> TableHistoryProducts::load(
     else
         self->showItems(items);
     self->showTotal(total);
+    self->m_shownGeneration = generation;
     emit self->settled();
 }
 

@@ -225,6 +225,29 @@ private slots:
                      .empty());
     }
 
+    // Over HTTP: the request is taken (and recorded) and never answered.
+    void heldRequestsAreNeverAnswered()
+    {
+        auto &server = m_fixture->server();
+        QCOMPARE(m_http
+                     ->post(QStringLiteral("/__test/overrides"),
+                         Json { { "path", "/__test/reply/object" }, { "hold", true } })
+                     .status,
+            204);
+        QNetworkAccessManager manager;
+        QNetworkRequest request(
+            QUrl(m_fixture->baseUrl() + QStringLiteral("/__test/reply/object")));
+        request.setTransferTimeout(300);
+        std::unique_ptr<QNetworkReply> reply(manager.get(request));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QVERIFY(reply->error() != QNetworkReply::NoError);
+        QVERIFY(!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
+        QCOMPARE(server.requests().last().path, QStringLiteral("/__test/reply/object"));
+        QCOMPARE(server.requests().last().status, 0);
+        m_http->del(QStringLiteral("/__test/overrides"));
+    }
+
     void delaysLetLaterRequestsOvertake()
     {
         auto &server = m_fixture->server();

@@ -95,6 +95,13 @@ Reply Reply::noContent()
     return r;
 }
 
+Reply Reply::holdConnection()
+{
+    Reply r;
+    r.hold = true;
+    return r;
+}
+
 Reply Reply::dropConnection()
 {
     Reply r;

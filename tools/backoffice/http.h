@@ -52,6 +52,7 @@ struct Reply
     QByteArray contentType;
     QByteArray body;
     bool closeConnection = false; // drop the connection without answering
+    bool hold = false; // keep the connection and never answer
 
     // {"data": payload}
     static Reply data(const Json &payload);
@@ -63,6 +64,7 @@ struct Reply
     static Reply bytes(const QByteArray &bytes, const QByteArray &contentType);
     static Reply noContent();
     static Reply dropConnection();
+    static Reply holdConnection();
 };
 
 // Checks a request body against its shape; the 400 reply to send when it does not fit.

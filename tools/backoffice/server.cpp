@@ -99,6 +99,11 @@ Override Override::drop(const QString &method, const QString &path, int times)
     return { method, path, times, Reply::dropConnection() };
 }
 
+Override Override::hold(const QString &method, const QString &path, int times)
+{
+    return { method, path, times, Reply::holdConnection() };
+}
+
 Server::Server(Options options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_tokenLifetime(m_options.tokenLifetime)
 {
@@ -287,12 +292,15 @@ void Server::handle(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
         qDebug().noquote() << QStringLiteral("[backoffice]>> %1 %2 %3")
                                   .arg(request.method, request.path,
                                       reply.closeConnection ? QStringLiteral("dropped")
+                                          : reply.hold      ? QStringLiteral("held")
                                                             : QString::number(reply.status));
     }
     int pause = isControl ? 0 : takeDelay(request);
     if (fault == Fault::Slow)
         pause = std::max(pause, m_faults.slowMilliseconds);
-    if (fault == Fault::Cut) {
+    if (reply.hold) {
+        // No answer: the connection stays open until the client closes it.
+    } else if (fault == Fault::Cut) {
         // The status line, the headers and the start of a body that never ends.
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
                       "Content-Length: 4096\r\n\r\n{\"data\": [{\"id\": ");
@@ -312,7 +320,7 @@ void Server::handle(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
         });
     }
     if (recordIndex >= 0 && recordIndex < m_requests.size()) {
-        m_requests[recordIndex].status = reply.closeConnection ? 0 : reply.status;
+        m_requests[recordIndex].status = reply.closeConnection || reply.hold ? 0 : reply.status;
         emit requestHandled(m_requests.at(recordIndex));
     }
 }

@@ -21,7 +21,8 @@ namespace backoffice {
 
 class Listener;
 
-// One request as the server received it, with the status it answered (0: connection dropped).
+// One request as the server received it, with the status it answered (0: connection dropped or
+// held without answer).
 struct RecordedRequest
 {
     QString method;
@@ -52,6 +53,8 @@ struct Override
     static Override text(const QString &method, const QString &path, int status,
         const QString &text, int times = -1);
     static Override drop(const QString &method, const QString &path, int times = -1);
+    // Takes the request and never answers it (until the client gives up).
+    static Override hold(const QString &method, const QString &path, int times = -1);
 };
 
 // A pause before the answer to one method and path is written, matched as an Override is. The

@@ -4,7 +4,8 @@
 //   GET    /__test/requests    {"data": [{"method","path","query","headers","body","status"}]}
 //   DELETE /__test/requests    forget them
 //   POST   /__test/overrides   {"method"?, "path", "status"?, "body"? (JSON, or a text for a plain
-//                               reply), "times"?, "close"? (drop the connection)}
+//                               reply), "times"?, "close"? (drop the connection), "hold"? (take
+//                               the request and never answer it)}
 //   DELETE /__test/overrides   forget them
 //   POST   /__test/delays      {"method"?, "path", "milliseconds", "times"?}: hold the answers back
 //   DELETE /__test/delays      forget them
@@ -119,7 +120,7 @@ Reply Server::control(const Request &r)
     }
     if (what == u"overrides" && r.method == u"POST") {
         static const Shape shape
-            = Shape::body("method:t* path:t! status:i* body:o* times:i* close:b*");
+            = Shape::body("method:t* path:t! status:i* body:o* times:i* close:b* hold:b*");
         if (auto bad = badBody(r, shape))
             return *bad;
         const QString method = textOf(r.json, "method");
@@ -127,7 +128,9 @@ Reply Server::control(const Request &r)
         const int times = int(intOf(r.json, "times", -1));
         const int status = int(intOf(r.json, "status", 200));
         const Json body = r.json.value("body", Json());
-        if (boolOf(r.json, "close"))
+        if (boolOf(r.json, "hold"))
+            override(Override::hold(method, path, times));
+        else if (boolOf(r.json, "close"))
             override(Override::drop(method, path, times));
         else if (body.is_string())
             override(Override::text(

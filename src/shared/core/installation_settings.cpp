@@ -32,6 +32,14 @@ QString textOf(const nlohmann::json &obj, const char *key, const QString &fallba
     return QString::fromStdString(it->get<std::string>());
 }
 
+// A number of seconds of at least 0 (and below a year), as milliseconds.
+std::optional<std::chrono::milliseconds> durationOf(double seconds)
+{
+    if (!(seconds >= 0 && seconds < 365.0 * 24 * 3600))
+        return std::nullopt;
+    return std::chrono::milliseconds(qint64(seconds * 1000 + 0.5));
+}
+
 } // namespace
 
 const InstallationSettings &InstallationSettings::current()
@@ -69,6 +77,9 @@ InstallationSettings InstallationSettings::load(const QString &filePath)
             const auto it = obj.find("reportPersonalDetails");
             if (it != obj.end() && it->is_boolean())
                 s.reportPersonalDetails = it->get<bool>();
+            const auto timeout = obj.find("requestTimeoutSeconds");
+            if (timeout != obj.end() && timeout->is_number())
+                s.requestTimeout = durationOf(timeout->get<double>()).value_or(s.requestTimeout);
         }
     }
     overrideFromEnv("VN_SUPERVISOR_USER", s.supervisorUser);
@@ -79,6 +90,12 @@ InstallationSettings InstallationSettings::load(const QString &filePath)
     if (qEnvironmentVariableIsSet("VN_REPORT_PERSONAL_DETAILS"))
         s.reportPersonalDetails
             = qEnvironmentVariable("VN_REPORT_PERSONAL_DETAILS") == QLatin1String("1");
+    if (qEnvironmentVariableIsSet("VN_REQUEST_TIMEOUT_SECONDS")) {
+        bool ok = false;
+        const double seconds = qEnvironmentVariable("VN_REQUEST_TIMEOUT_SECONDS").toDouble(&ok);
+        if (ok)
+            s.requestTimeout = durationOf(seconds).value_or(s.requestTimeout);
+    }
     return s;
 }
 

@@ -2,13 +2,15 @@
 
 #include <QString>
 
+#include <chrono>
+
 namespace vn {
 
 // Settings of one installation, never compiled-in constants. They come from
 // "installation.json" in the application's configuration folder; environment variables override
 // each value (VN_SUPERVISOR_USER, VN_SUPERVISOR_PASSWORD, VN_ERROR_TRACKING_DSN,
-// VN_REPORT_PERSONAL_DETAILS, VN_SERVER_ADDRESS, VN_DATABASE) and VN_INSTALLATION_FILE names
-// another file.
+// VN_REPORT_PERSONAL_DETAILS, VN_SERVER_ADDRESS, VN_DATABASE, VN_REQUEST_TIMEOUT_SECONDS) and
+// VN_INSTALLATION_FILE names another file.
 struct InstallationSettings
 {
     QString supervisorUser = QStringLiteral("supervisor");
@@ -19,6 +21,10 @@ struct InstallationSettings
     // ("http://host:port") and its database name. Empty: the form starts empty.
     QString serverAddress;
     QString database;
+    // The longest a server request may take, reply included ("requestTimeoutSeconds", a number of
+    // seconds, fractions allowed); 0: no limit. A value that is not a number of at least 0 keeps
+    // the default.
+    std::chrono::milliseconds requestTimeout = std::chrono::seconds(120);
 
     // The settings of this process, read once on first use.
     static const InstallationSettings &current();

@@ -1,8 +1,13 @@
 #include "shared/data/http_client.h"
 
+#include "shared/core/installation_settings.h"
+
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
+#include <QTimer>
 #include <QUrl>
+
+#include <climits>
 
 namespace vn {
 
@@ -24,6 +29,29 @@ QString errorText(
         return QStringLiteral("HttpError [bad response]: %1 %2 -> status %3")
             .arg(method, where, QString::number(*status));
     return QStringLiteral("HttpError [no reply]: %1 %2 -> %3").arg(method, where, reason);
+}
+
+// Aborts the reply when it has not finished within `limit` (never for 0); the flag tells that it
+// did. The limit covers the whole exchange, so a reply that trickles in ends as well.
+std::shared_ptr<bool> abortAfter(QNetworkReply *reply, std::chrono::milliseconds limit)
+{
+    auto expired = std::make_shared<bool>(false);
+    if (limit.count() <= 0)
+        return expired;
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, expired] {
+        *expired = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    timer->start(std::min(limit, std::chrono::milliseconds(INT_MAX)));
+    return expired;
+}
+
+QString timeoutReason(std::chrono::milliseconds limit)
+{
+    return QStringLiteral("no reply within %1 s").arg(double(limit.count()) / 1000.0);
 }
 
 } // namespace
@@ -99,11 +127,14 @@ QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, std::opt
             raw->abort();
     });
 
+    const std::chrono::milliseconds timeout = InstallationSettings::current().requestTimeout;
+    const std::shared_ptr<bool> timedOut = abortAfter(raw, timeout);
+
     co_await raw;
 
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     std::optional<int> status;
-    if (statusAttr.isValid())
+    if (statusAttr.isValid() && !*timedOut) // a reply cut off by the time-out counts as none
         status = statusAttr.toInt();
     const QByteArray bytes = raw->isOpen() ? raw->readAll() : QByteArray();
 
@@ -113,8 +144,8 @@ QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, std::opt
     std::optional<Json> errorBody;
     if (status)
         errorBody = decodeBody(bytes);
-    const HttpError error(
-        QString::fromLatin1(req.method), req.url, status, std::move(errorBody), raw->errorString());
+    const HttpError error(QString::fromLatin1(req.method), req.url, status, std::move(errorBody),
+        *timedOut ? timeoutReason(timeout) : raw->errorString());
     reply.reset();
     for (const auto &interceptor : m_interceptors)
         co_await interceptor->onError(error);

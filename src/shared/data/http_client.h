@@ -59,9 +59,10 @@ public:
 };
 
 // An HTTP client in the style the server access needs: an optional base address that relative paths
-// are appended to (as text), an interceptor chain, JSON bodies both ways, no time-outs, failure on
-// any status outside 200..299, redirects followed only within the same origin, TLS errors never
-// ignored.
+// are appended to (as text), an interceptor chain, JSON bodies both ways, failure on any status
+// outside 200..299, redirects followed only within the same origin, TLS errors never ignored. Each
+// request has the installation's time-out (InstallationSettings::requestTimeout, read as it is
+// sent): a request without its whole reply by then fails as one that got no reply.
 class HttpClient : public std::enable_shared_from_this<HttpClient>
 {
 public:

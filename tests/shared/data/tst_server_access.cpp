@@ -1,4 +1,5 @@
 #include "app/core/startup/service_registry.h"
+#include "shared/core/installation_settings.h"
 #include "shared/data/api_authenticator.h"
 #include "shared/data/api_client_interceptors.h"
 #include "shared/data/app_client_provider.h"
@@ -6,8 +7,10 @@
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
 
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 
 using namespace vn;
@@ -348,6 +351,67 @@ private slots:
         QVERIFY(!failureOf(provider()->get(base + QStringLiteral("/away"), QStringLiteral("data")))
                      .isEmpty());
         QVERIFY(server().requests().isEmpty());
+    }
+
+    // Every request ends by the installation's time-out: a request the server took and never
+    // answers, and one whose reply trickles in, fail as requests without a reply; 0 keeps none.
+    void requestTimeout_data()
+    {
+        QTest::addColumn<QString>("peer"); // "held", "trickling" or "slow" (answers after 400 ms)
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("held") << "held" << 300 << true;
+        QTest::newRow("trickling reply") << "trickling" << 300 << true;
+        QTest::newRow("slow, within the time-out") << "slow" << 3000 << false;
+        QTest::newRow("slow, no time-out") << "slow" << 0 << false;
+    }
+    void requestTimeout()
+    {
+        QFETCH(QString, peer);
+        QFETCH(int, timeoutMs);
+        QFETCH(bool, fails);
+        const InstallationSettings before = InstallationSettings::current();
+        InstallationSettings shortened = before;
+        shortened.requestTimeout = std::chrono::milliseconds(timeoutMs);
+        InstallationSettings::setCurrent(shortened);
+        const auto restore = qScopeGuard([&before] { InstallationSettings::setCurrent(before); });
+
+        // A peer that sends the head of its reply, then one byte of the body every 50 ms.
+        QTcpServer trickler;
+        QVERIFY(trickler.listen(QHostAddress::LocalHost, 0));
+        connect(&trickler, &QTcpServer::newConnection, &trickler, [&trickler] {
+            QTcpSocket *socket = trickler.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                socket->readAll();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                              "Content-Length: 100000\r\n\r\n");
+                auto *drip = new QTimer(socket);
+                connect(drip, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+                drip->start(50);
+            });
+        });
+
+        QString url = QStringLiteral("/t/slow");
+        if (peer == u"held")
+            server().override(backoffice::Override::hold(QStringLiteral("GET"), url));
+        else if (peer == u"trickling")
+            url = QStringLiteral("http://127.0.0.1:%1/t").arg(trickler.serverPort());
+        else
+            server().delay({ QStringLiteral("GET"), url, 400 });
+        server().override(backoffice::Override::json(
+            QStringLiteral("GET"), QStringLiteral("/t/slow"), 200, { { "data", 7 } }));
+        try {
+            const vn::Json answer = syncWait(provider()->get(url, QStringLiteral("data")));
+            QVERIFY(!fails);
+            QCOMPARE(answer, vn::Json(7));
+        } catch (const vn::HttpError &e) {
+            QVERIFY2(fails, qPrintable(e.text()));
+            QVERIFY(!e.hasReply());
+            QVERIFY(!e.body());
+            QVERIFY2(e.text().endsWith(
+                         QStringLiteral("-> no reply within %1 s").arg(double(timeoutMs) / 1000.0)),
+                qPrintable(e.text()));
+        }
     }
 };
 

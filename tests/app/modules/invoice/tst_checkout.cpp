@@ -21,6 +21,7 @@
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/molecules/app_checkbox_button.h"
 #include "shared/core/detach.h"
+#include "shared/core/installation_settings.h"
 #include "support/dialog_driver.h"
 #include "support/order_seed.h"
 #include "support/root_window.h"
@@ -28,6 +29,7 @@
 #include "support/sync_wait.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QtTest>
 
@@ -433,6 +435,7 @@ private slots:
         QTest::newRow("server error") << 400 << u"caixa fechado"_s;
         QTest::newRow("refused") << 403 << u"caixa fechado"_s;
         QTest::newRow("not reachable") << 0 << QString();
+        QTest::newRow("taken and never answered, until the time-out") << -1 << QString();
     }
     void failedBillingLeavesEverythingAsItWas()
     {
@@ -441,9 +444,18 @@ private slots:
         const TableModel table = slot(26, { .items = { { 10, 1 } }, .payments = { { 1, 10 } } });
         const qint64 id = *table.invoiceId();
         const QString bill = u"/vendas/venda/%1/faturar"_s.arg(id);
-        server().override(status
-                ? backoffice::Override::error(u"POST"_s, bill, status, u"Caixa fechado"_s, 1)
-                : backoffice::Override::drop(u"POST"_s, bill));
+        const InstallationSettings settings = InstallationSettings::current();
+        const auto restore = qScopeGuard([&] { InstallationSettings::setCurrent(settings); });
+        if (status < 0) {
+            InstallationSettings shortened = settings;
+            shortened.requestTimeout = std::chrono::milliseconds(300);
+            InstallationSettings::setCurrent(shortened);
+            server().override(backoffice::Override::hold(u"POST"_s, bill));
+        } else {
+            server().override(status
+                    ? backoffice::Override::error(u"POST"_s, bill, status, u"Caixa fechado"_s, 1)
+                    : backoffice::Override::drop(u"POST"_s, bill));
+        }
         generalInvoiceNotifier().updateTable(table);
         localProducts().addProduct(Produto { .id = 101 }, std::nullopt, Decimal(1));
         QVERIFY(open(table));

@@ -439,7 +439,8 @@ private slots:
 
         QCOMPARE(hub.listen(port), port);
         test(u"A conexão foi rescusada"_s); // its connection is still starting
-        QTRY_VERIFY(InvoiceController::scaleConnection()->isConnected());
+        // The next try of the reconnection schedule may be up to 10 s away.
+        QTRY_VERIFY_WITH_TIMEOUT(InvoiceController::scaleConnection()->isConnected(), 15000);
         test(u"Conexão feita com sucesso"_s);
         QVERIFY(!overlayMessages().contains(u"Nenhuma balanca conectada"_s));
         QTRY_COMPARE(hub.count(u"invocation"_s), 1);

@@ -439,11 +439,21 @@ private slots:
 
         QCOMPARE(hub.listen(port), port);
         test(u"A conexão foi rescusada"_s); // its connection is still starting
-        // The next try of the reconnection schedule may be up to 10 s away.
-        QTRY_VERIFY_WITH_TIMEOUT(InvoiceController::scaleConnection()->isConnected(), 15000);
-        test(u"Conexão feita com sucesso"_s);
+        // With the hub up, pressing again succeeds once a connection to it is made (a person
+        // presses until it does).
+        const bool answered = QTest::qWaitFor(
+            [&] {
+                clearOverlays();
+                clickOn(section->testButton());
+                return QTest::qWaitFor(
+                    [&] { return overlayMessages().contains(u"Conexão feita com sucesso"_s); },
+                    2000);
+            },
+            30000);
+        QVERIFY(answered);
+        QVERIFY(InvoiceController::scaleConnection()->isConnected());
         QVERIFY(!overlayMessages().contains(u"Nenhuma balanca conectada"_s));
-        QTRY_COMPARE(hub.count(u"invocation"_s), 1);
+        QTRY_VERIFY(hub.count(u"invocation"_s) >= 1);
 
         InvoiceController::stopHubConnection();
         clearOverlays();

@@ -2,7 +2,7 @@
 // line (a folder stands for the files in it), then inputs made from each of them: every prefix
 // of a small file, and a fixed number of seeded mutations (bytes flipped, replaced, inserted,
 // removed or repeated). The same inputs every run. A harness that crashes or aborts on an input
-// ends this program; the name of the seed file it came from is on the error output, and an input
+// ends this program; the name of the corpus file it came from is on the error output, and an input
 // that aborts (a broken property, a failed assertion) is written to "crash-input" in the working
 // folder.
 #include <QByteArray>

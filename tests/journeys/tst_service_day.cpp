@@ -2,7 +2,7 @@
 // keypad, driven by keys and clicks) against the back-office and the scale hub: 20 orders of
 // tables, cards and counter sales (under the back-office's faults when asked). At the end the
 // back-office's state must hold what the person did, and nothing else. VN_SERVICE_DAY_SEED
-// repeats a day; the seed is printed.
+// repeats a day; the random start value is printed.
 #include "app/data/global_notifier.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app/modules/tables/models/table_notifiers.h"

@@ -4,8 +4,8 @@
 // numbers, items added by number, multiplied, from the grid, by a weighted barcode and weighed on
 // the scale, sent in rounds, tables joined, orders closed, paid in several payments with a
 // discount, billed and their NFC-e authorised and printed, counter sales sent and parked. Every
-// choice comes from a seeded source. What the terminal showed as done goes into a ledger, which
-// is compared at the end with the back-office's state.
+// choice comes from a random source with a given start value. What the terminal showed as done
+// goes into a ledger, which is compared at the end with the back-office's state.
 //
 //     vn::test::ServiceDay day(terminal, { .orders = 20, .seed = seed, .hubUrl = ... });
 //     QVERIFY(day.run());

@@ -1,6 +1,9 @@
 // Decoding a reply of 1,000 orders with 10 lines each (bytes -> records), beside the floor of
 // parsing the same bytes with QJsonDocument. Target: records within 3x of the floor.
 //
+// Decoding a reply whose object holds 100,000 keys (a hostile or broken server), beside the
+// library's unordered parse of the same bytes. Target: under 100 ms.
+//
 // The reply is {"data": [order, ...]}; each order object carries its lines under "itens"
 // (a key the order record does not know), read with the line reader.
 
@@ -194,6 +197,40 @@ void decodeRecords(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+constexpr int kManyKeys = 100'000;
+
+const QByteArray &manyKeysReply()
+{
+    static const QByteArray bytes = [] {
+        QByteArray text = "{\"data\":{";
+        for (int i = 0; i < kManyKeys; ++i)
+            text += (i ? ",\"chave" : "\"chave") + QByteArray::number(i)
+                + "\":" + QByteArray::number(i);
+        return text + "}}";
+    }();
+    return bytes;
+}
+
+void manyKeysUnordered(benchmark::State &state)
+{
+    const QByteArray &bytes = manyKeysReply();
+    for (auto _ : state) {
+        nlohmann::json json = nlohmann::json::parse(bytes.begin(), bytes.end());
+        benchmark::DoNotOptimize(json);
+    }
+}
+
+void manyKeysDecoded(benchmark::State &state)
+{
+    const QByteArray &bytes = manyKeysReply();
+    for (auto _ : state) {
+        vn::Json json = vn::json::parse(bytes);
+        if (json.at("data").size() != std::size_t(kManyKeys))
+            state.SkipWithError("wrong decode");
+        benchmark::DoNotOptimize(json);
+    }
+}
+
 // Keeps each benchmark's time so that the ratio can be printed after the run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -212,6 +249,8 @@ public:
 BENCHMARK(parseWithQJsonDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(parseWithNlohmann)->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(manyKeysUnordered)->Unit(benchmark::kMillisecond);
+BENCHMARK(manyKeysDecoded)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -224,6 +263,11 @@ int main(int argc, char **argv)
     const double records = reporter.times["decodeRecords"];
     if (floor > 0 && records > 0)
         std::printf("records / QJsonDocument: %.2fx (target 3x or less)\n", records / floor);
+    const double unordered = reporter.times["manyKeysUnordered"];
+    const double manyKeys = reporter.times["manyKeysDecoded"];
+    if (unordered > 0 && manyKeys > 0)
+        std::printf("100,000 keys: %.1f ms, %.2fx the unordered parse (target under 100 ms)\n",
+            manyKeys, manyKeys / unordered);
     benchmark::Shutdown();
     return 0;
 }

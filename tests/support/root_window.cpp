@@ -1,12 +1,25 @@
 #include "support/root_window.h"
 
 #include "app/core/navigation/navigator.h"
+#include "app/global_widgets/dialog_presenters.h"
 
 #include <QtTest>
 
 namespace vn::test {
 
-RootWindow::RootWindow(bool configured, QSize size) : m_app(std::make_unique<AppWidget>(configured))
+namespace {
+
+// Before the root: as the start-up does.
+bool presentersInstalled()
+{
+    installDialogPresenters();
+    return true;
+}
+
+} // namespace
+
+RootWindow::RootWindow(bool configured, QSize size)
+    : m_presenters(presentersInstalled()), m_app(std::make_unique<AppWidget>(configured))
 {
     m_app->resize(size);
     m_app->show();

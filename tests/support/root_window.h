@@ -31,6 +31,7 @@ public:
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
 
 private:
+    bool m_presenters;
     std::unique_ptr<AppWidget> m_app;
 };
 

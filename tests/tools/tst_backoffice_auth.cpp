@@ -327,6 +327,10 @@ private slots:
         const Json sent = Json { { "b", 1.0 }, { "a", Json::array({ 1, "x" }) } };
         QCOMPARE(m_http->post(QStringLiteral("/__test/reply/echo"), sent, token).body,
             QByteArray(R"({"data":{"b":1.0,"a":[1,"x"]}})"));
+        // A body nested 70,000 deep is no JSON to it: refused, and the server goes on.
+        const QByteArray deep = QByteArray(70'000, '[') + QByteArray(70'000, ']');
+        QCOMPARE(m_http->send("POST", QStringLiteral("/__test/reply/echo"), deep, token).body,
+            QByteArray(R"({"data":null})"));
 
         auto &server = m_fixture->server();
         server.state().empresas.clear();

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -22,13 +24,21 @@ struct Run
     QByteArray errors;
 };
 
-Run run(const QStringList &args)
+// With `dataLimit` bytes of data memory at most (0: no limit).
+Run run(const QStringList &args, rlim_t dataLimit = 0)
 {
     QProcess p;
+    if (dataLimit) {
+        p.setChildProcessModifier([dataLimit] {
+            const rlimit limit { dataLimit, dataLimit };
+            setrlimit(RLIMIT_DATA, &limit);
+        });
+    }
     p.start(boxdump, args);
     if (!p.waitForFinished(10000))
         return { -1, {}, "did not finish" };
-    return { p.exitCode(),
+    // A crash is no exit code of the tool's.
+    return { p.exitStatus() == QProcess::CrashExit ? -2 : p.exitCode(),
         QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
         p.readAllStandardError() };
 }
@@ -154,6 +164,8 @@ private slots:
         QTest::newRow("unknown option")
             << QStringList { u"--repair"_s, u"FILE"_s } << QByteArray() << 1;
         QTest::newRow("bad key type") << QStringList { u"FILE"_s } << frame("020000") << 2;
+        QTest::newRow("a device that never ends")
+            << QStringList { u"/dev/zero"_s } << QByteArray() << 1;
     }
     void failures()
     {
@@ -167,6 +179,22 @@ private slots:
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY(r.lines.isEmpty());
         QVERIFY(!r.errors.isEmpty());
+    }
+
+    // A valid box too large for the memory at hand: said so, not a crash.
+    void tooLittleMemoryIsSaidSo()
+    {
+        const QByteArray text(60 * 1024 * 1024, 'a');
+        QByteArray keyAndValue = QByteArray::fromHex("010174"
+                                                     "04");
+        QByteArray length(4, 0);
+        qToLittleEndian(quint32(text.size()), length.data());
+        const QString file = m_dir.filePath(u"large.box"_s);
+        vn::test::writeFile(file, vn::test::frameOf(keyAndValue + length + text));
+        const Run r = run({ u"--check"_s, file }, 100 * 1024 * 1024);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.errors.contains("not enough memory"), r.errors.constData());
+        QFile::remove(file);
     }
 };
 

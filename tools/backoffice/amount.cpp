@@ -8,14 +8,17 @@ namespace backoffice {
 
 namespace {
 
-qint64 divideRounded(__int128 numerator, __int128 denominator)
+// Products of two 10^-6 amounts before rounding.
+__extension__ using Wide = __int128;
+
+qint64 divideRounded(Wide numerator, Wide denominator)
 {
     if (denominator < 0) {
         numerator = -numerator;
         denominator = -denominator;
     }
-    const __int128 half = denominator / 2;
-    const __int128 q
+    const Wide half = denominator / 2;
+    const Wide q
         = numerator >= 0 ? (numerator + half) / denominator : -((-numerator + half) / denominator);
     return qint64(q);
 }
@@ -65,14 +68,14 @@ Amount Amount::rounded(int decimals) const
 
 Amount Amount::times(Amount other) const
 {
-    return Amount(divideRounded(__int128(m_micros) * other.m_micros, kScale));
+    return Amount(divideRounded(Wide(m_micros) * other.m_micros, kScale));
 }
 
 Amount Amount::dividedBy(Amount other) const
 {
     if (other.m_micros == 0)
         return Amount();
-    return Amount(divideRounded(__int128(m_micros) * kScale, other.m_micros));
+    return Amount(divideRounded(Wide(m_micros) * kScale, other.m_micros));
 }
 
 } // namespace backoffice

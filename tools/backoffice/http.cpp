@@ -162,6 +162,26 @@ std::optional<Router::Match> Router::match(const QString &method, const QString 
     return m;
 }
 
+Json parseBody(const QByteArray &body)
+{
+    constexpr int kMaxDepth = 256;
+    struct TooDeep
+    {
+    };
+    try {
+        return Json::parse(
+            body.begin(), body.end(),
+            [](int depth, Json::parse_event_t, Json &) {
+                if (depth > kMaxDepth)
+                    throw TooDeep {};
+                return true;
+            },
+            false);
+    } catch (const TooDeep &) {
+        return Json(Json::value_t::discarded);
+    }
+}
+
 QList<QPair<QString, QString>> parseQuery(const QByteArray &rawQuery)
 {
     QList<QPair<QString, QString>> out;

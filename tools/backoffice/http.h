@@ -110,4 +110,8 @@ private:
 // escapes stay as they are.
 QList<QPair<QString, QString>> parseQuery(const QByteArray &rawQuery);
 
+// A request body as JSON; discarded when it is not JSON or is nested deeper than 256 levels (far
+// beyond any request, and a value that deep would overflow the stack when it is copied).
+Json parseBody(const QByteArray &body);
+
 } // namespace backoffice

@@ -416,216 +416,240 @@ void moveItem(
     state.itens.push_back(std::move(part));
 }
 
+namespace {
+
+// One function a route; addOrderRoutes below is the table of their methods and paths.
+
+// O15: the whole body is the order, without the "data" envelope.
+Reply readOrderV2(State &state, const Request &r)
+{
+    const auto id = r.idParam(QStringLiteral("id"));
+    const Json *order = id ? state.orcamento(*id) : nullptr;
+    return order ? Reply::json(*order) : orderNotFound(r.params.value(QStringLiteral("id")));
+}
+
+// O2, and CD5 with a typed number.
+Reply postOrder(State &state, const Request &r)
+{
+    if (isCardBody(r.json))
+        return createCard(state, r, std::nullopt);
+    return createOrder(state, r);
+}
+
+// O9a/b/c, and CD5 with a number reserved by CD4 (told apart by the body).
+Reply putOrder(State &state, const Request &r)
+{
+    const auto id = r.idParam(QStringLiteral("id"));
+    if (isCardBody(r.json)) {
+        if (!id)
+            return Reply::error(400, QStringLiteral("Número da comanda inválido"));
+        return createCard(state, r, *id);
+    }
+    Json *order = id ? state.orcamento(*id) : nullptr;
+    if (!order)
+        return orderNotFound(r.params.value(QStringLiteral("id")));
+    return updateOrder(r, *order);
+}
+
+// O10
+Reply listItems(State &state, const Request &r)
+{
+    Reply failure;
+    const Json *order = pathOrder(state, r, &failure);
+    return order ? Reply::data(listOf(state.itemsOf(intOf(*order, "id")))) : failure;
+}
+
+// O11: all six keys present and non-null, amounts as reals.
+Reply listItemAdditionals(State &state, const Request &r)
+{
+    const auto orderId = r.idParam(QStringLiteral("id"));
+    const auto itemId = r.idParam(QStringLiteral("item"));
+    const Json *item = itemId ? State::find(state.itens, *itemId) : nullptr;
+    if (!orderId || !item || intOf(*item, "orcamentoId") != *orderId)
+        return Reply::error(404, QStringLiteral("Item não encontrado"));
+    Json list = Json::array();
+    for (const Json &a : state.itensAdicionais) {
+        const Json *additional = State::find(state.adicionais, intOf(a, "adicionalId"));
+        if (intOf(a, "orcamentoItemId") != *itemId || !additional)
+            continue;
+        Json out = Json::object();
+        out["adicional"] = adicionalShape().fill(*additional);
+        out["orcamentoItemId"] = *itemId;
+        out["adicionalId"] = a["adicionalId"];
+        out["quantidade"] = Amount::fromJson(a["quantidade"]).toJson();
+        out["valorTotal"] = Amount::fromJson(a["valorTotal"]).toJson();
+        out["id"] = a["id"];
+        list.push_back(std::move(out));
+    }
+    return Reply::data(list);
+}
+
+// O12: the item is cancelled, not erased.
+Reply cancelItem(State &state, const Request &r)
+{
+    const auto orderId = r.idParam(QStringLiteral("id"));
+    const auto itemId = r.idParam(QStringLiteral("item"));
+    Json *order = orderId ? state.orcamento(*orderId) : nullptr;
+    Json *item = itemId ? State::find(state.itens, *itemId) : nullptr;
+    if (!order || !item || intOf(*item, "orcamentoId") != *orderId)
+        return Reply::error(404, QStringLiteral("Item não encontrado"));
+    if (intOf(*order, "situacao") == 2)
+        return Reply::error(
+            400, QStringLiteral("Orçamento faturado: não é possível cancelar itens"));
+    if (!boolOf(*item, "cancelado")) {
+        (*item)["cancelado"] = true;
+        (*item)["funcionarioCancelamentoId"]
+            = r.user && r.user->pessoaId ? Json(*r.user->pessoaId) : Json();
+        state.recompute(*order);
+    }
+    return Reply::noContent();
+}
+
+// An action on the order of the path, after the body's check (when a shape is given) and the
+// check that the body names the same order (when a key is given).
+Reply onPathOrder(State &state, const Request &r, const Shape *shape, const char *bodyIdKey,
+    Reply (*action)(State &, const Request &, Json &))
+{
+    Reply failure;
+    Json *order = pathOrder(state, r, &failure, bodyIdKey, shape);
+    return order ? action(state, r, *order) : failure;
+}
+
+// O5: production confirmed, the items count as printed.
+Reply confirmProduction(State &state, const Request &, Json &order)
+{
+    for (Json *item : state.itemsOf(intOf(order, "id"))) {
+        if (!boolOf(*item, "cancelado"))
+            (*item)["impresso"] = true;
+    }
+    order["impresso"] = true;
+    return Reply::data(Json::array({ order }));
+}
+
+// O6: the reprint of chosen items (nothing is printed here).
+Reply reprintProduction(State &state, const Request &r, Json &order)
+{
+    static const Shape line = Shape::body("orcamentoItemId:i! produtoId:i quantidadeInformada:r!");
+    static const Shape margins = Shape::body(
+        "impressoraMargemDireita:i impressoraMargemEsquerda:i impressoraMargemTopo:i");
+    QString problem = margins.check(r.json["configuracaoRelatorio"]);
+    for (const Json &entry : r.json["listaReimpressao"]) {
+        if (problem.isEmpty())
+            problem = line.check(entry);
+        const Json *item = State::find(state.itens, intOf(entry, "orcamentoItemId", -1));
+        if (problem.isEmpty() && (!item || intOf(*item, "orcamentoId") != intOf(order, "id")))
+            problem = QStringLiteral("item %1 não pertence ao orçamento")
+                          .arg(intOf(entry, "orcamentoItemId", -1));
+    }
+    if (!problem.isEmpty())
+        return Reply::error(400, QStringLiteral("Requisição inválida: ") + problem);
+    return Reply::data(Json::array());
+}
+
+// O7: back in progress; refused while a fiscal note stands.
+Reply reopenOrder(State &state, const Request &, Json &order)
+{
+    if (state.hasActiveNote(intOf(order, "id")))
+        return Reply::error(400,
+            QStringLiteral("Este orçamento possui uma nota fiscal emitida, cancele a nota "
+                           "para reabrir"));
+    order["situacao"] = 1;
+    order["situacaoBloqueio"] = 1;
+    order["dataFaturamento"] = nullptr;
+    order["horaFaturamento"] = nullptr;
+    order["faturadorId"] = nullptr;
+    return Reply::data(Json::array({ order }));
+}
+
+// O8: the customer and its name.
+Reply changeCustomer(State &state, const Request &r, Json &order)
+{
+    const Json *person = state.pessoa(intOf(r.json, "clienteId"));
+    if (!person)
+        return Reply::error(
+            400, QStringLiteral("Cliente %1 não encontrado").arg(intOf(r.json, "clienteId")));
+    order["clienteId"] = (*person)["id"];
+    order["clienteNome"] = (*person)["razaoSocial"];
+    order["clienteCnpjCpf"] = (*person)["cnpjCpf"];
+    return Reply::data(Json::array({ order }));
+}
+
+// O13
+Reply transferItemsOfPath(State &state, const Request &r)
+{
+    const auto id = r.idParam(QStringLiteral("id"));
+    return id ? transferItems(state, r, *id) : orderNotFound(r.params.value(QStringLiteral("id")));
+}
+
+// O16: billing undone, before O17.
+Reply cancelBilling(State &, const Request &, Json &order)
+{
+    if (intOf(order, "situacao") != 2)
+        return Reply::error(
+            400, QStringLiteral("Somente orçamentos faturados têm o faturamento cancelado"));
+    order["situacao"] = 1;
+    order["dataFaturamento"] = nullptr;
+    order["horaFaturamento"] = nullptr;
+    order["faturadorId"] = nullptr;
+    return Reply::data(Json::array({ order }));
+}
+
+// O17: the order is cancelled and leaves every list.
+Reply cancelOrder(State &state, const Request &r)
+{
+    Reply failure;
+    Json *order = pathOrder(state, r, &failure);
+    if (!order)
+        return failure;
+    if (intOf(*order, "situacao") == 2)
+        return Reply::error(400, QStringLiteral("Orçamento faturado: cancele o faturamento antes"));
+    (*order)["cancelado"] = true;
+    return Reply::noContent();
+}
+
+} // namespace
+
 void addOrderRoutes(Router &router, State &state)
 {
-    // O1, TB2, CD3 (first order read) and TB1, CD1, CD2, O14, TB7, CD6 (lists).
-    router.add("GET", QStringLiteral("/vendas/venda"),
-        [&state](const Request &r) { return listOrders(state, r); });
-    router.add("GET", QStringLiteral("/v2/vendas/venda"),
-        [&state](const Request &r) { return listOrders(state, r); });
-
-    // O15: the whole body is the order, without the "data" envelope.
-    router.add("GET", QStringLiteral("/v2/vendas/venda/{id}"), [&state](const Request &r) {
-        const auto id = r.idParam(QStringLiteral("id"));
-        const Json *order = id ? state.orcamento(*id) : nullptr;
-        return order ? Reply::json(*order) : orderNotFound(r.params.value(QStringLiteral("id")));
-    });
-
-    // O2, and CD5 with a typed number.
-    router.add("POST", QStringLiteral("/vendas/venda"), [&state](const Request &r) {
-        if (isCardBody(r.json))
-            return createCard(state, r, std::nullopt);
-        return createOrder(state, r);
-    });
-
-    // O9a/b/c, and CD5 with a number reserved by CD4 (told apart by the body).
-    router.add("PUT", QStringLiteral("/vendas/venda/{id}"), [&state](const Request &r) {
-        const auto id = r.idParam(QStringLiteral("id"));
-        if (isCardBody(r.json)) {
-            if (!id)
-                return Reply::error(400, QStringLiteral("Número da comanda inválido"));
-            return createCard(state, r, *id);
-        }
-        Json *order = id ? state.orcamento(*id) : nullptr;
-        if (!order)
-            return orderNotFound(r.params.value(QStringLiteral("id")));
-        return updateOrder(r, *order);
-    });
-
-    // O4, O10
-    router.add("POST", QStringLiteral("/vendas/venda/{id}/item"),
-        [&state](const Request &r) { return addItem(state, r); });
-    router.add("GET", QStringLiteral("/vendas/venda/{id}/item"), [&state](const Request &r) {
-        Reply failure;
-        const Json *order = pathOrder(state, r, &failure);
-        return order ? Reply::data(listOf(state.itemsOf(intOf(*order, "id")))) : failure;
-    });
-
-    // O11: all six keys present and non-null, amounts as reals.
-    router.add("GET", QStringLiteral("/vendas/venda/{id}/item/{item}/adicional"),
-        [&state](const Request &r) {
-            const auto orderId = r.idParam(QStringLiteral("id"));
-            const auto itemId = r.idParam(QStringLiteral("item"));
-            const Json *item = itemId ? State::find(state.itens, *itemId) : nullptr;
-            if (!orderId || !item || intOf(*item, "orcamentoId") != *orderId)
-                return Reply::error(404, QStringLiteral("Item não encontrado"));
-            Json list = Json::array();
-            for (const Json &a : state.itensAdicionais) {
-                const Json *additional = State::find(state.adicionais, intOf(a, "adicionalId"));
-                if (intOf(a, "orcamentoItemId") != *itemId || !additional)
-                    continue;
-                Json out = Json::object();
-                out["adicional"] = adicionalShape().fill(*additional);
-                out["orcamentoItemId"] = *itemId;
-                out["adicionalId"] = a["adicionalId"];
-                out["quantidade"] = Amount::fromJson(a["quantidade"]).toJson();
-                out["valorTotal"] = Amount::fromJson(a["valorTotal"]).toJson();
-                out["id"] = a["id"];
-                list.push_back(std::move(out));
-            }
-            return Reply::data(list);
-        });
-
-    // O12: the item is cancelled, not erased.
-    router.add(
-        "DELETE", QStringLiteral("/vendas/venda/{id}/item/{item}"), [&state](const Request &r) {
-            const auto orderId = r.idParam(QStringLiteral("id"));
-            const auto itemId = r.idParam(QStringLiteral("item"));
-            Json *order = orderId ? state.orcamento(*orderId) : nullptr;
-            Json *item = itemId ? State::find(state.itens, *itemId) : nullptr;
-            if (!order || !item || intOf(*item, "orcamentoId") != *orderId)
-                return Reply::error(404, QStringLiteral("Item não encontrado"));
-            if (intOf(*order, "situacao") == 2)
-                return Reply::error(
-                    400, QStringLiteral("Orçamento faturado: não é possível cancelar itens"));
-            if (!boolOf(*item, "cancelado")) {
-                (*item)["cancelado"] = true;
-                (*item)["funcionarioCancelamentoId"]
-                    = r.user && r.user->pessoaId ? Json(*r.user->pessoaId) : Json();
-                state.recompute(*order);
-            }
-            return Reply::noContent();
-        });
-
-    const auto withOrder = [&state](const char *method, const QString &pattern, const Shape *shape,
-                               std::function<Reply(const Request &, Json &)> action,
-                               const char *bodyIdKey, Router &into) {
-        into.add(method, pattern, [&state, shape, action, bodyIdKey](const Request &r) {
-            Reply failure;
-            Json *order = pathOrder(state, r, &failure, bodyIdKey, shape);
-            return order ? action(r, *order) : failure;
-        });
+    using RouteFunction = Reply (*)(State &, const Request &);
+    const auto add
+        = [&router, &state](const char *method, const char *path, RouteFunction handler) {
+              router.add(method, QString::fromLatin1(path),
+                  [&state, handler](const Request &r) { return handler(state, r); });
+          };
+    using OrderAction = Reply (*)(State &, const Request &, Json &);
+    const auto addOnOrder = [&router, &state](const char *method, const char *path,
+                                const Shape *shape, const char *bodyIdKey, OrderAction action) {
+        router.add(method, QString::fromLatin1(path),
+            [&state, shape, bodyIdKey, action](
+                const Request &r) { return onPathOrder(state, r, shape, bodyIdKey, action); });
     };
-
-    // O5: production confirmed, the items count as printed.
     static const Shape confirmShape = Shape::body("orcamentoId:i!");
-    withOrder(
-        "POST", QStringLiteral("/vendas/venda/{id}/confirmarProducao"), &confirmShape,
-        [&state](const Request &, Json &order) {
-            for (Json *item : state.itemsOf(intOf(order, "id"))) {
-                if (!boolOf(*item, "cancelado"))
-                    (*item)["impresso"] = true;
-            }
-            order["impresso"] = true;
-            return Reply::data(Json::array({ order }));
-        },
-        "orcamentoId", router);
-
-    // O6: the reprint of chosen items (nothing is printed here).
     static const Shape reprintShape
         = Shape::body("orcamentoId:i! listaReimpressao:a! configuracaoRelatorio:j!");
-    withOrder(
-        "POST", QStringLiteral("/vendas/venda/{id}/reimprimirProducao"), &reprintShape,
-        [&state](const Request &r, Json &order) {
-            static const Shape line
-                = Shape::body("orcamentoItemId:i! produtoId:i quantidadeInformada:r!");
-            static const Shape margins = Shape::body(
-                "impressoraMargemDireita:i impressoraMargemEsquerda:i impressoraMargemTopo:i");
-            QString problem = margins.check(r.json["configuracaoRelatorio"]);
-            for (const Json &entry : r.json["listaReimpressao"]) {
-                if (problem.isEmpty())
-                    problem = line.check(entry);
-                const Json *item = State::find(state.itens, intOf(entry, "orcamentoItemId", -1));
-                if (problem.isEmpty()
-                    && (!item || intOf(*item, "orcamentoId") != intOf(order, "id")))
-                    problem = QStringLiteral("item %1 não pertence ao orçamento")
-                                  .arg(intOf(entry, "orcamentoItemId", -1));
-            }
-            if (!problem.isEmpty())
-                return Reply::error(400, QStringLiteral("Requisição inválida: ") + problem);
-            return Reply::data(Json::array());
-        },
-        "orcamentoId", router);
-
-    // O7: back in progress; refused while a fiscal note stands.
     static const Shape reopenShape = Shape::body("id:i!");
-    withOrder(
-        "POST", QStringLiteral("/vendas/venda/{id}/reabrir"), &reopenShape,
-        [&state](const Request &, Json &order) {
-            if (state.hasActiveNote(intOf(order, "id")))
-                return Reply::error(400,
-                    QStringLiteral("Este orçamento possui uma nota fiscal emitida, cancele a nota "
-                                   "para reabrir"));
-            order["situacao"] = 1;
-            order["situacaoBloqueio"] = 1;
-            order["dataFaturamento"] = nullptr;
-            order["horaFaturamento"] = nullptr;
-            order["faturadorId"] = nullptr;
-            return Reply::data(Json::array({ order }));
-        },
-        "id", router);
-
-    // O8: the customer and its name.
     static const Shape customerShape = Shape::body("clienteId:i! orcamentoId:i!");
-    withOrder(
-        "POST", QStringLiteral("/vendas/venda/{id}/alterarCliente"), &customerShape,
-        [&state](const Request &r, Json &order) {
-            const Json *person = state.pessoa(intOf(r.json, "clienteId"));
-            if (!person)
-                return Reply::error(400,
-                    QStringLiteral("Cliente %1 não encontrado").arg(intOf(r.json, "clienteId")));
-            order["clienteId"] = (*person)["id"];
-            order["clienteNome"] = (*person)["razaoSocial"];
-            order["clienteCnpjCpf"] = (*person)["cnpjCpf"];
-            return Reply::data(Json::array({ order }));
-        },
-        "orcamentoId", router);
 
-    // O13
-    router.add("POST", QStringLiteral("/vendas/venda/{id}/transferirItensMesa"),
-        [&state](const Request &r) {
-            const auto id = r.idParam(QStringLiteral("id"));
-            return id ? transferItems(state, r, *id)
-                      : orderNotFound(r.params.value(QStringLiteral("id")));
-        });
-
-    // O16: billing undone, before O17.
-    withOrder(
-        "POST", QStringLiteral("/vendas/venda/{id}/cancelar"), nullptr,
-        [](const Request &, Json &order) {
-            if (intOf(order, "situacao") != 2)
-                return Reply::error(400,
-                    QStringLiteral("Somente orçamentos faturados têm o faturamento cancelado"));
-            order["situacao"] = 1;
-            order["dataFaturamento"] = nullptr;
-            order["horaFaturamento"] = nullptr;
-            order["faturadorId"] = nullptr;
-            return Reply::data(Json::array({ order }));
-        },
-        nullptr, router);
-
-    // O17: the order is cancelled and leaves every list.
-    router.add("DELETE", QStringLiteral("/v2/vendas/venda/{id}"), [&state](const Request &r) {
-        Reply failure;
-        Json *order = pathOrder(state, r, &failure);
-        if (!order)
-            return failure;
-        if (intOf(*order, "situacao") == 2)
-            return Reply::error(
-                400, QStringLiteral("Orçamento faturado: cancele o faturamento antes"));
-        (*order)["cancelado"] = true;
-        return Reply::noContent();
-    });
+    // O1, TB2, CD3 (first order read) and TB1, CD1, CD2, O14, TB7, CD6 (lists).
+    add("GET", "/vendas/venda", &listOrders);
+    add("GET", "/v2/vendas/venda", &listOrders);
+    add("GET", "/v2/vendas/venda/{id}", &readOrderV2);
+    add("POST", "/vendas/venda", &postOrder);
+    add("PUT", "/vendas/venda/{id}", &putOrder);
+    add("POST", "/vendas/venda/{id}/item", &addItem);
+    add("GET", "/vendas/venda/{id}/item", &listItems);
+    add("GET", "/vendas/venda/{id}/item/{item}/adicional", &listItemAdditionals);
+    add("DELETE", "/vendas/venda/{id}/item/{item}", &cancelItem);
+    addOnOrder("POST", "/vendas/venda/{id}/confirmarProducao", &confirmShape, "orcamentoId",
+        &confirmProduction);
+    addOnOrder("POST", "/vendas/venda/{id}/reimprimirProducao", &reprintShape, "orcamentoId",
+        &reprintProduction);
+    addOnOrder("POST", "/vendas/venda/{id}/reabrir", &reopenShape, "id", &reopenOrder);
+    addOnOrder("POST", "/vendas/venda/{id}/alterarCliente", &customerShape, "orcamentoId",
+        &changeCustomer);
+    add("POST", "/vendas/venda/{id}/transferirItensMesa", &transferItemsOfPath);
+    addOnOrder("POST", "/vendas/venda/{id}/cancelar", nullptr, nullptr, &cancelBilling);
+    add("DELETE", "/v2/vendas/venda/{id}", &cancelOrder);
 }
 
 } // namespace backoffice

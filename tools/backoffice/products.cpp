@@ -115,10 +115,10 @@ void addProductRoutes(Router &router, State &state)
         const QString guid = file.chopped(4);
         if (const auto it = drawn->constFind(guid); it != drawn->constEnd())
             return *it;
-        for (const Json &picture : state.imagens) {
-            if (textOf(picture, "guid") == guid) {
+        for (const Json &image : state.imagens) {
+            if (textOf(image, "guid") == guid) {
                 QByteArray type;
-                const QByteArray bytes = drawProductImage(picture, &type);
+                const QByteArray bytes = drawProductImage(image, &type);
                 return *drawn->insert(guid, Reply::bytes(bytes, type));
             }
         }

@@ -73,7 +73,7 @@ QByteArray RecordedRequest::header(const QByteArray &name) const
 
 Json RecordedRequest::json() const
 {
-    return Json::parse(body.toStdString(), nullptr, false);
+    return parseBody(body);
 }
 
 Override Override::json(
@@ -264,9 +264,7 @@ void Server::handle(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
     request.query = parseQuery(request.rawQuery);
     request.headers = httpRequest.headers();
     request.body = httpRequest.body();
-    request.json = request.body.trimmed().isEmpty()
-        ? Json()
-        : Json::parse(request.body.toStdString(), nullptr, false);
+    request.json = request.body.trimmed().isEmpty() ? Json() : parseBody(request.body);
 
     const bool isControl = request.path.startsWith(QStringLiteral("/__test/"))
         && !request.path.startsWith(QStringLiteral("/__test/reply/"));

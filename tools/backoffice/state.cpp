@@ -265,7 +265,7 @@ bool State::hasActiveNote(qint64 orderId)
 void State::recompute(Json &order)
 {
     const qint64 id = intOf(order, "id");
-    Amount produtos;
+    Amount productsTotal;
     Amount descontoItens;
     for (Json *item : itemsOf(id)) {
         const Amount bruto = Amount::fromJson((*item)["quantidade"])
@@ -277,27 +277,28 @@ void State::recompute(Json &order)
         (*item)["valorBruto"] = bruto.toJson();
         (*item)["valorLiquido"] = liquido.toJson();
         if (!boolOf(*item, "cancelado")) {
-            produtos += liquido;
+            productsTotal += liquido;
             descontoItens += desconto;
         }
     }
     const Amount desconto = Amount::fromJson(order["valorDesconto"]).rounded();
     const Amount acrescimo = Amount::fromJson(order["valorAcrescimo"]).rounded();
     const Amount taxa
-        = produtos.percent(Amount::fromJson(order["percentualTaxaServico"])).rounded();
-    const Amount liquido = produtos - desconto + acrescimo + taxa;
+        = productsTotal.percent(Amount::fromJson(order["percentualTaxaServico"])).rounded();
+    const Amount liquido = productsTotal - desconto + acrescimo + taxa;
     Amount pago;
     Amount informado;
     for (Json *payment : paymentsOf(id)) {
         pago += Amount::fromJson((*payment)["valorPago"]);
         informado += Amount::fromJson((*payment)["valorInformado"]);
     }
-    const auto percentOf = [&produtos](Amount part) {
-        return produtos > Amount() ? part.times(Amount::units(100)).dividedBy(produtos).rounded()
-                                   : Amount();
+    const auto percentOf = [&productsTotal](Amount part) {
+        return productsTotal > Amount()
+            ? part.times(Amount::units(100)).dividedBy(productsTotal).rounded()
+            : Amount();
     };
-    order["valorProdutos"] = produtos.toJson();
-    order["valorBruto"] = produtos.toJson();
+    order["valorProdutos"] = productsTotal.toJson();
+    order["valorBruto"] = productsTotal.toJson();
     order["descontoItens"] = descontoItens.toJson();
     order["valorDesconto"] = desconto.toJson();
     order["percentualDesconto"] = percentOf(desconto).toJson();

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <new>
 
 namespace {
 
@@ -36,29 +37,25 @@ arrays, maps as objects (or {"map":[[key,value],…]} when the keys are not dist
 prints as {"typeId":<id>,"raw":<hex of its payload>}; a value that cannot be decoded as
 {"error":<why>,"raw":<hex of its bytes>}. Protected texts print as they are stored.
 
-Exit status: 0 done; 1 wrong use or the file cannot be read; 2 a frame whose key cannot be
+Lines are written as they are made: one value is held in memory at a time, beside the file.
+
+Exit status: 0 done; 1 wrong use, the file cannot be read (or is not a regular file), or too
+little memory; 2 a frame whose key cannot be
 decoded (the terminal cannot open this box); 3 a damaged tail not repaired because the box is
 open elsewhere.
 )";
 
-struct Printed
-{
-    int code;
-    Json value;
-};
-
-Printed decode(QByteArrayView bytes, const vn::BoxAdapterRegistry &registry)
+Json decode(QByteArrayView bytes, const vn::BoxAdapterRegistry &registry)
 {
     const int code = quint8(bytes.at(0));
     if (code >= vn::BoxAdapterRegistry::firstRecordCode)
-        return { code,
-            { { "typeId", code - vn::BoxAdapterRegistry::firstRecordCode },
-                { "raw", vn::toHex(bytes.sliced(1)) } } };
+        return { { "typeId", code - vn::BoxAdapterRegistry::firstRecordCode },
+            { "raw", vn::toHex(bytes.sliced(1)) } };
     try {
         vn::BoxReader reader(bytes, &registry);
-        return { code, vn::boxValueToJson(reader.readValue()) };
+        return vn::boxValueToJson(reader.readValue());
     } catch (const vn::Error &e) {
-        return { code, { { "error", e.text().toStdString() }, { "raw", vn::toHex(bytes) } } };
+        return { { "error", e.text().toStdString() }, { "raw", vn::toHex(bytes) } };
     }
 }
 
@@ -114,34 +111,55 @@ int main(int argc, char **argv)
                   << '\n';
         return 1;
     }
-    const QByteArray data = file.readAll();
-    file.close();
+    // A device that never ends (/dev/zero, a pipe) is not a box file.
+    if (file.isSequential()) {
+        std::cerr << "boxdump: " << path.toStdString() << ": not a regular file\n";
+        return 1;
+    }
+    // Mapped, not read: the pages of a large box are only touched as its frames are scanned.
+    const qint64 size = file.size();
+    uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (size > 0 && !mapped) {
+        std::cerr << "boxdump: " << path.toStdString() << ": " << file.errorString().toStdString()
+                  << '\n';
+        return 1;
+    }
+    const QByteArrayView data(mapped, size);
 
-    const vn::BoxAdapterRegistry registry; // built-in types only: records print raw
-    vn::BoxIndex<Printed> index;
     vn::BoxFrameScanner scanner(data);
-    vn::BoxFrame frame;
     try {
-        while (scanner.next(frame)) {
-            if (frame.isDeletion())
-                index.remove(frame.key);
-            else
-                index.put(frame.key, { decode(frame.value, registry), frame.offset, frame.length });
+        // First the live frames (the last one of each key), then one line each as it is decoded.
+        vn::BoxIndex<QByteArrayView> index;
+        vn::BoxFrame frame;
+        try {
+            while (scanner.next(frame)) {
+                if (frame.isDeletion())
+                    index.remove(frame.key);
+                else
+                    index.put(frame.key, { frame.value, frame.offset, frame.length });
+            }
+        } catch (const vn::Error &e) {
+            std::cerr << "boxdump: " << path.toStdString() << ": frame at offset "
+                      << scanner.offset() << ": " << e.text().toStdString() << '\n';
+            return 2;
         }
-    } catch (const vn::Error &e) {
-        std::cerr << "boxdump: " << path.toStdString() << ": frame at offset " << scanner.offset()
-                  << ": " << e.text().toStdString() << '\n';
-        return 2;
+        const vn::BoxAdapterRegistry registry; // built-in types only: records print raw
+        for (const vn::BoxKey &key : index.keys()) {
+            const auto *entry = index.find(key);
+            print({ { "key", vn::boxKeyToJson(key) }, { "type", quint8(entry->value.at(0)) },
+                { "value", decode(entry->value, registry) }, { "offset", entry->offset },
+                { "length", entry->length } });
+        }
+        print({ { "obsolete", index.obsoleteCount() }, { "recovered", scanner.damaged() } });
+        std::cout.flush();
+    } catch (const std::bad_alloc &) {
+        std::cout.flush();
+        std::cerr << "boxdump: " << path.toStdString() << ": not enough memory to list this box\n";
+        return 1;
     }
-
-    for (const vn::BoxKey &key : index.keys()) {
-        const auto *entry = index.find(key);
-        print({ { "key", vn::boxKeyToJson(key) }, { "type", entry->value.code },
-            { "value", entry->value.value }, { "offset", entry->offset },
-            { "length", entry->length } });
-    }
-    print({ { "obsolete", index.obsoleteCount() }, { "recovered", scanner.damaged() } });
-    std::cout.flush();
+    if (mapped)
+        file.unmap(mapped);
+    file.close();
 
     if (scanner.damaged() && !check) {
         try {

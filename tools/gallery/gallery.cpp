@@ -2,6 +2,7 @@
 
 #include "app/core/startup/app_widget.h"
 #include "app/core/theme/theme_provider.h"
+#include "app/global_widgets/dialog_presenters.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/tokens/app_theme.h"
 
@@ -117,6 +118,7 @@ namespace {
 
 QImage render(const Scene &scene, QSize size)
 {
+    installDialogPresenters();
     AppWidget root(true);
     root.resize(size);
     root.show();

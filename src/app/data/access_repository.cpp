@@ -1,7 +1,6 @@
 #include "app/data/access_repository.h"
 
 #include "app/data/global_notifier.h"
-#include "app/global_widgets/default_dialogs.h"
 #include "app/modules/login/repository/login_repository.h"
 #include "shared/core/installation_settings.h"
 
@@ -10,6 +9,12 @@ namespace vn {
 namespace {
 
 AccessRepository::PasswordPrompt &promptSlot()
+{
+    static AccessRepository::PasswordPrompt prompt;
+    return prompt;
+}
+
+AccessRepository::PasswordPrompt &defaultPromptSlot()
 {
     static AccessRepository::PasswordPrompt prompt;
     return prompt;
@@ -37,11 +42,18 @@ void AccessRepository::setPasswordPrompt(PasswordPrompt prompt)
     promptSlot() = std::move(prompt);
 }
 
+void AccessRepository::setDefaultPasswordPrompt(PasswordPrompt prompt)
+{
+    defaultPromptSlot() = std::move(prompt);
+}
+
 AccessRepository::PasswordPrompt AccessRepository::passwordPrompt()
 {
     if (promptSlot())
         return promptSlot();
-    return &kShowPasswordDialog;
+    if (defaultPromptSlot())
+        return defaultPromptSlot();
+    throw StateError(QStringLiteral("AccessRepository: nenhuma pergunta de senha instalada"));
 }
 
 QCoro::Task<void> AccessRepository::permissionWrapper(Action action, QString label, QString objeto)

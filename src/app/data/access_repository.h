@@ -46,9 +46,11 @@ public:
     // The logged-in employee's first "FATVENDA" row, or none (also when no rows are loaded).
     static std::optional<GrupoUsuarioPermissao> currentUserPermissions();
 
-    // The prompt used by hasPermission: the manager-password dialog kShowPasswordDialog unless
-    // another is set (tests answer it without widgets). An empty function restores the dialog.
+    // The prompt used by hasPermission: the default one (the manager-password dialog, which the
+    // dialog kit installs at start-up) unless another is set (tests answer it without widgets).
+    // An empty function restores the default.
     static void setPasswordPrompt(PasswordPrompt prompt);
+    static void setDefaultPasswordPrompt(PasswordPrompt prompt);
     static PasswordPrompt passwordPrompt();
 };
 

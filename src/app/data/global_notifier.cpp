@@ -66,38 +66,6 @@ QCoro::Task<void> GlobalNotifier::initializeBalance()
         qDebug().noquote() << QStringLiteral("[]>> balance configs not found");
 }
 
-int GlobalNotifier::amountDecimalsByUnit(const QString &unit) const
-{
-    if (unit == u"KG" || unit == u"M")
-        return casasDecimaisQuantidade;
-    return 0;
-}
-
-namespace {
-QString decimalsMask(int decimals)
-{
-    return QStringLiteral("9+,") + QString(qMax(decimals, 0), u'9');
-}
-} // namespace
-
-QString GlobalNotifier::amountDecimalsMask() const
-{
-    return decimalsMask(casasDecimaisQuantidade);
-}
-
-QString GlobalNotifier::valueDecimalsMask() const
-{
-    return decimalsMask(casasDecimaisValor);
-}
-
-QMap<Keyboard, QString> GlobalNotifier::keyboardKeysDefault()
-{
-    QMap<Keyboard, QString> keys;
-    for (const Keyboard action : vn::enumValues<Keyboard>())
-        keys.insert(action, vn::defaultKeyName(action));
-    return keys;
-}
-
 QCoro::Task<void> GlobalNotifier::initializeKeyboardKeys()
 {
     QMap<Keyboard, QString> keys = keyboardKeysDefault();
@@ -107,26 +75,11 @@ QCoro::Task<void> GlobalNotifier::initializeKeyboardKeys()
     co_return;
 }
 
-std::optional<QString> GlobalNotifier::getKeyboardKeyName(Keyboard action) const
-{
-    const auto it = keyboardKeys.constFind(action);
-    if (it == keyboardKeys.cend())
-        return std::nullopt;
-    return *it;
-}
-
-Qt::Key GlobalNotifier::getKeyboardKey(Keyboard action) const
-{
-    if (const auto name = getKeyboardKeyName(action)) {
-        if (const auto key = vn::keyFromName(*name))
-            return *key;
-    }
-    return vn::keyFromName(vn::defaultKeyName(action)).value_or(Qt::Key_unknown);
-}
-
 GlobalNotifier &globalNotifier()
 {
     static GlobalNotifier instance;
+    static const bool registered = (setRuntimeSettings(&instance), true);
+    Q_UNUSED(registered);
     return instance;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/core/enums.h"
 #include "app/core/hotkeys/keyboard.h"
+#include "app/core/storage/runtime_settings.h"
 #include "shared/models/conta_corrente.h"
 #include "shared/models/empresa.h"
 #include "shared/models/grupo_usuario_permissao.h"
@@ -20,29 +21,24 @@ namespace vn {
 
 // The application-wide settings and login state that screens read while they draw. Login and the
 // settings fill it. Fields that login or the home page assign directly change without a
-// notification; the update operations notify (changed()), synchronously.
-class GlobalNotifier : public QObject
+// notification; the update operations notify (changed()), synchronously. The settings core code
+// reads (decimals, search wait, hot keys) are its RuntimeSettings part.
+class GlobalNotifier : public QObject, public RuntimeSettings
 {
     Q_OBJECT
 
 public:
     explicit GlobalNotifier(QObject *parent = nullptr);
 
-    // Action to key name, from the hot-key file or defaulted (initializeKeyboardKeys).
-    QMap<Keyboard, QString> keyboardKeys;
     // The home body last chosen in this run (1 tables, 2 cards, 4 counter), none at start.
     std::optional<int> homeBody;
     // Start tab as an order-type code (2 counter, 4 cards, 5 tables, 6 tickets).
     int defaultStartTab = 0;
-    int casasDecimaisValor = 2;
-    int casasDecimaisQuantidade = 2;
     // The employee's permission rows (an empty list when the server gave none).
     std::optional<QList<GrupoUsuarioPermissao>> userPermissions;
     std::optional<Empresa> selectedCompany;
     // The employee's account links with their accounts, when the employee has any.
     std::optional<QList<std::pair<PessoaContaCorrente, ContaCorrente>>> userAccounts;
-    // Default delay of every VDebouncer, in milliseconds.
-    int tempoEsperaPesquisaProduto = 500;
     bool isLocalImages = false;
     QList<Modules> modules;
     bool hasChangesOnConfig = false;
@@ -62,29 +58,16 @@ public:
     // "[]>> balance configs not found" when any of them is unset. No other effect.
     QCoro::Task<void> initializeBalance();
 
-    // casasDecimaisQuantidade for the units "KG" and "M" (exactly so), otherwise 0.
-    int amountDecimalsByUnit(const QString &unit) const;
-    // "9+," followed by one "9" per quantity decimal (input-mask syntax: "9" a digit, "+" repeats).
-    QString amountDecimalsMask() const;
-    // The same with one "9" per money decimal.
-    QString valueDecimalsMask() const;
-
-    // Each of the 25 actions with its default key name.
-    static QMap<Keyboard, QString> keyboardKeysDefault();
     // Loads the hot-key file into keyboardKeys (missing actions take their defaults, the file is
     // not completed); notifies nobody.
     QCoro::Task<void> initializeKeyboardKeys();
-    // The action's entry of keyboardKeys, or none.
-    std::optional<QString> getKeyboardKeyName(Keyboard action) const;
-    // The key of the action: its keyboardKeys entry, or else its default name, looked up in the
-    // key-name table.
-    Qt::Key getKeyboardKey(Keyboard action) const;
 
 signals:
     void changed();
 };
 
-// The one instance, created with the initial values on first use.
+// The one instance, created with the initial values on first use; it is runtimeSettings() from
+// then on.
 GlobalNotifier &globalNotifier();
 
 } // namespace vn

@@ -12,9 +12,9 @@ namespace vn {
 namespace {
 
 // The type error of a reply value of the wrong kind.
-vn::Error kindError(const vn::Json &value, const QString &expected)
+vn::TypeError kindError(const vn::Json &value, const QString &expected)
 {
-    return vn::Error(QStringLiteral("type '") + vn::detail::payloadKindName(value)
+    return vn::TypeError(QStringLiteral("type '") + vn::detail::payloadKindName(value)
         + QStringLiteral("' is not a subtype of type '") + expected + u'\'');
 }
 
@@ -53,7 +53,7 @@ QByteArray ReportRepository::documentOf(const vn::Json &item)
         = QByteArray::fromBase64Encoding(QByteArray::fromStdString(content.get<std::string>()),
             QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        throw vn::Error(QStringLiteral("FormatError: Invalid Base64 content"));
+        throw vn::FormatError(QStringLiteral("FormatError: Invalid Base64 content"));
     return *decoded;
 }
 
@@ -85,7 +85,8 @@ QCoro::Task<std::optional<QByteArray>> ReportRepository::generateReport(
     const VRequestOptions<vn::Json> options { .body = std::move(body), .ignoreResponse = false };
     const QList<vn::Json> reply
         = co_await EndPoint(QStringLiteral("/relatorios/relatorio/gerarRelatorio")).post(options);
-    if (reply.isEmpty() || reply.first().is_null())
+    // A null "data" comes as a list of one null: not a report, a type error.
+    if (reply.isEmpty())
         co_return std::nullopt;
     co_return documentOf(reply.first());
 }

@@ -199,7 +199,7 @@ Route *openLoadingDialog()
 void closeLoadingDialog(const QPointer<Route> &spinner, std::any result)
 {
     if (!kGlobalKeyNavigator())
-        throw Error(QStringLiteral("Navigator needs state!"));
+        throw StateError(QStringLiteral("Navigator needs state!"));
     if (spinner && spinner->isActive())
         spinner->navigator()->remove(spinner, std::move(result));
 }

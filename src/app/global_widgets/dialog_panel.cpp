@@ -27,6 +27,11 @@ void DialogPanel::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
 }
 
+QColor plainDialogGround()
+{
+    return currentTheme().isDark() ? QColor(0x42, 0x42, 0x42) : currentTheme().colors.surface;
+}
+
 CloseIconButton::CloseIconButton(QWidget *parent) : Tappable(parent)
 {
     setInkEnabled(false);

@@ -35,6 +35,11 @@ private:
     std::function<QColor()> m_themeColor;
 };
 
+// The ground of a dialog that is given no colour (the error dialog, the window confirmations): the
+// theme's surface, and in the dark theme #424242, which stands out from the barrier where the
+// surface (#1A1A1A) would not.
+QColor plainDialogGround();
+
 // A round icon button without hover, focus or press colours: an outlined circle with a cross. It
 // runs its action on a tap.
 class CloseIconButton : public Tappable

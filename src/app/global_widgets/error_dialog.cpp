@@ -4,12 +4,14 @@
 #include "app/core/navigation/key_dispatcher.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/v_navigator.h"
+#include "app/core/utils/loading_wrapper.h"
 #include "app/global_widgets/app_button.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/global_widgets/dialog_panel.h"
 #include "app/global_widgets/dialog_parts.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "shared/core/detach.h"
+#include "shared/core/vn_error.h"
 #include "shared/data/client_memory.h"
 #include "shared/tracking/tracking_report.h"
 
@@ -27,7 +29,13 @@ namespace vn {
 
 ErrorDetails::ErrorDetails(std::exception_ptr e, std::optional<QString> s)
     : exception(e), text(vn::describeException(e).value), stack(std::move(s))
-{ }
+{
+    // A technical error brings the stack where it was made.
+    if (!stack) {
+        if (QString made = failureStack(e); !made.isEmpty())
+            stack = std::move(made);
+    }
+}
 
 ErrorDetails::ErrorDetails(QString t, std::optional<QString> s)
     : text(std::move(t)), stack(std::move(s))
@@ -67,6 +75,7 @@ public:
         : DialogPanel(8), m_block(technicalBlock(details))
     {
         setObjectName(QStringLiteral("errorDialog"));
+        setThemeColor(&plainDialogGround);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
         column->setSpacing(0);
@@ -80,6 +89,9 @@ public:
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setWidgetResizable(true);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The body scrolls inside whatever height is left: the action row keeps its own.
+        // (an ignored vertical policy: the scroll area's own minimum hint would take it first).
+        m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
         m_scroll->setStyleSheet(QStringLiteral(
             "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         auto *body = new QWidget;
@@ -104,6 +116,7 @@ public:
         column->addSpacing(kActionsGap);
 
         m_actions = new QWidget(this);
+        m_actions->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *row = new QHBoxLayout(m_actions);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
@@ -190,11 +203,6 @@ private:
 };
 
 } // namespace
-
-QString removeAll(QString text, QStringView word)
-{
-    return text.remove(word.toString());
-}
 
 QString technicalBlock(const ErrorDetails &details)
 {

@@ -39,9 +39,6 @@ struct ErrorDialogOptions
 // error went elsewhere. Never throws for a routed error.
 QCoro::Task<void> showErrorDialog(ErrorDetails details, ErrorDialogOptions options = {});
 
-// The text with every occurrence of `word` removed.
-QString removeAll(QString text, QStringView word);
-
 // The technical block of the error dialog: the error's text, " \n\n " and the stack (or nothing).
 QString technicalBlock(const ErrorDetails &details);
 

@@ -32,6 +32,7 @@ namespace {
 constexpr int kRowGap = 20;
 constexpr int kSideGap = 10;
 constexpr int kBoxHeight = 50;
+constexpr int kDropDownHeight = 32; // the drop-down's own height, centred in its box
 constexpr auto kFocusDelay = std::chrono::milliseconds(300);
 
 QColor dropDownColor()
@@ -39,11 +40,12 @@ QColor dropDownColor()
     return vn::currentTheme().colors.settingsBox;
 }
 
-// A drop-down in its box: 50 high, 10 free on the left and the right.
+// A drop-down in its box: 50 high, 10 free on the left and the right, the drop-down centred.
 QWidget *dropDownBox(QWidget *dropDown)
 {
     auto *box = new AppRoundedContainer(dropDown,
-        { .color = dropDownColor(),
+        { .alignment = Qt::AlignVCenter,
+            .color = dropDownColor(),
             .height = kBoxHeight,
             .padding = QMargins(kSideGap, 0, kSideGap, 0),
             .radius = 8 });
@@ -153,7 +155,7 @@ NewCustomerDialogContent::NewCustomerDialogContent(QWidget *parent) : QWidget(pa
                 keepFocus();
             },
         .color = dropDownColor(),
-        .height = kBoxHeight,
+        .height = kDropDownHeight,
         .width = 180 });
     m_ufDropDown->setObjectName(QStringLiteral("ufDropDown"));
     place->addWidget(share(dropDownBox(m_ufDropDown)), 1, Qt::AlignVCenter);
@@ -238,7 +240,7 @@ void NewCustomerDialogContent::setUf(const QString &uf)
                                     keepFocus();
                                 },
                             .color = dropDownColor(),
-                            .height = kBoxHeight,
+                            .height = kDropDownHeight,
                             .width = 300,
                             .itemLabel = &cityName });
                     dropDown->setObjectName(QStringLiteral("cityDropDown"));

@@ -23,19 +23,20 @@ bool APIAuthenticator::isExpired(const QString &token, const QDateTime &now)
 {
     const QStringList parts = token.split(QLatin1Char('.'));
     if (parts.size() != 3)
-        throw vn::Error(QStringLiteral("Invalid token: not a JSON web token"));
+        throw TokenError(QStringLiteral("Invalid token: not a JSON web token"));
     const auto decoded = QByteArray::fromBase64Encoding(parts[1].toLatin1(),
         QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        throw vn::Error(QStringLiteral("Invalid token: payload is not Base64url"));
+        throw TokenError(QStringLiteral("Invalid token: payload is not Base64url"));
     const QByteArray &bytes = decoded.decoded;
-    const auto payload
-        = vn::Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (!payload.is_object() || !payload.contains("exp") || !payload.at("exp").is_number())
-        throw vn::Error(QStringLiteral("Invalid token: no numeric exp"));
-    const double exp = payload.at("exp").get<double>();
-    const QDateTime expiry = QDateTime::fromMSecsSinceEpoch(qint64(exp * 1000.0), Qt::UTC);
-    return now > expiry;
+    const std::optional<vn::Json> payload = vn::json::parseIfJson(bytes);
+    if (!payload || !payload->is_object() || !payload->contains("exp")
+        || !payload->at("exp").is_number())
+        throw TokenError(QStringLiteral("Invalid token: no numeric exp"));
+    // Compared in milliseconds as reals: an exp far beyond the 64-bit range (1e303) is far in
+    // the future, not a converted value that wrapped into the past.
+    const double expiry = payload->at("exp").get<double>() * 1000.0;
+    return double(now.toMSecsSinceEpoch()) > expiry;
 }
 
 QCoro::Task<void> APIAuthenticator::_initFields()
@@ -94,7 +95,7 @@ QCoro::Task<QString> APIAuthenticator::_generateNewToken()
             ? reply.body["data"]
             : vn::Json();
         if (!data.is_object() || !data.contains("accessToken") || !data["accessToken"].is_string())
-            throw vn::Error(QStringLiteral("reply without data.accessToken"));
+            throw TokenError(QStringLiteral("reply without data.accessToken"));
         const QString token = QString::fromStdString(data["accessToken"].get<std::string>());
         co_await ClientMemory::write(ClientKeys::token, token);
         qDebug().noquote() << QStringLiteral("[APIauth] >> new Token saved");
@@ -114,7 +115,7 @@ QCoro::Task<QString> APIAuthenticator::_generateNewToken()
     const auto &settings = vn::InstallationSettings::current();
     co_await ClientMemory::write(ClientKeys::usuario, settings.supervisorUser);
     co_await ClientMemory::write(ClientKeys::senha, settings.supervisorPassword);
-    throw vn::Error(QStringLiteral("[APIauth] >>! CANT generate new token\n") + *cause);
+    throw TokenError(QStringLiteral("[APIauth] >>! CANT generate new token\n") + *cause);
 }
 
 } // namespace vn

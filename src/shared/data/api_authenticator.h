@@ -9,6 +9,13 @@
 
 namespace vn {
 
+// A token that cannot be read, or a token request that failed.
+class TokenError : public TechnicalError
+{
+public:
+    using TechnicalError::TechnicalError;
+};
+
 // Supplies the bearer token: the stored one while it has not expired, otherwise a new one from the
 // server's authentication endpoint with the login kept in the client store.
 class APIAuthenticator
@@ -22,7 +29,7 @@ public:
 
     qint64 attempts() const { return m_attempts; }
 
-    // True when the clock is past the token's `exp`. Throws vn::Error when the text is not a JSON
+    // True when the clock is past the token's `exp`. Throws TokenError when the text is not a JSON
     // web token with a numeric `exp`.
     static bool isExpired(const QString &token, const QDateTime &now);
 

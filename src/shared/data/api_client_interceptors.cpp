@@ -25,7 +25,7 @@ QCoro::Task<void> APIClientInterceptors::onRequest(vn::HttpRequest &request)
     request.request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
 }
 
-QCoro::Task<void> APIClientInterceptors::onError(const vn::HttpError &)
+QCoro::Task<void> APIClientInterceptors::onError(const vn::Error &)
 {
     co_await ClientMemory::remove(ClientKeys::token);
 }

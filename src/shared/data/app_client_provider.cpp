@@ -21,7 +21,8 @@ vn::Json AppClientProvider::_exportObjectData(const vn::Json &body, const QStrin
     const std::string k = key.toStdString();
     if (body.is_object() && body.contains(k))
         return body.at(k);
-    throw vn::Error(QStringLiteral("[_exportObjectData] >> cant export ") + vn::jsonTextForm(body));
+    throw vn::TypeError(
+        QStringLiteral("[_exportObjectData] >> cant export ") + vn::jsonTextForm(body));
 }
 
 QCoro::Task<vn::Json> AppClientProvider::send(
@@ -35,7 +36,7 @@ QCoro::Task<vn::Json> AppClientProvider::send(
                 const QString text
                     = QStringLiteral("invalid status ") + QString::number(reply.status);
                 qDebug().noquote() << QStringLiteral("[AppClient]>> ") + text;
-                throw vn::Error(text);
+                throw vn::StateError(text);
             }
             co_return _exportObjectData(reply.body, key);
         }

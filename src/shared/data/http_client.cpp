@@ -20,11 +20,16 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
         == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
+// The address without its query: query values may carry personal data.
+QString shownAddress(const QString &url)
+{
+    return QUrl(url).adjusted(QUrl::RemoveQuery).toString();
+}
+
 QString errorText(
     const QString &method, const QString &url, std::optional<int> status, const QString &reason)
 {
-    // The address is shown without its query: query values may carry personal data.
-    const QString where = QUrl(url).adjusted(QUrl::RemoveQuery).toString();
+    const QString where = shownAddress(url);
     if (status)
         return QStringLiteral("HttpError [bad response]: %1 %2 -> status %3")
             .arg(method, where, QString::number(*status));
@@ -58,7 +63,7 @@ QString timeoutReason(std::chrono::milliseconds limit)
 
 HttpError::HttpError(QString method, QString url, std::optional<int> status,
     std::optional<Json> body, QString reason)
-    : Error(errorText(method, url, status, reason)),
+    : TechnicalError(errorText(method, url, status, reason)),
       m_url(std::move(url)),
       m_status(status),
       m_body(std::move(body))
@@ -89,10 +94,9 @@ Json HttpClient::decodeBody(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return nullptr;
-    Json parsed = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (parsed.is_discarded())
-        return Json(bytes.toStdString());
-    return parsed;
+    if (std::optional<Json> parsed = json::parseIfJson(bytes))
+        return std::move(*parsed);
+    return Json(bytes.toStdString());
 }
 
 QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, std::optional<Json> body)
@@ -126,27 +130,76 @@ QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, std::opt
         else
             raw->abort();
     });
+    // The body is collected here as it arrives, with the network buffer held small, so a body
+    // announced or grown past the limit is cut off at once: memory stays bounded whatever the
+    // server sends.
+    auto collected = std::make_shared<QByteArray>();
+    auto tooLarge = std::make_shared<bool>(false);
+    const qint64 limit = m_maxReplyBytes;
+    raw->setReadBufferSize(kReadBufferBytes);
+    const auto refuse = [raw, tooLarge] {
+        *tooLarge = true;
+        raw->abort();
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, limit, tooLarge, refuse] {
+        const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (!*tooLarge && announced.isValid() && announced.toLongLong() > limit)
+            refuse();
+    });
+    QObject::connect(
+        raw, &QNetworkReply::readyRead, raw, [raw, limit, tooLarge, collected, refuse] {
+            if (*tooLarge)
+                return;
+            if (collected->size() + raw->bytesAvailable() > limit) {
+                refuse();
+                return;
+            }
+            *collected += raw->readAll();
+        });
 
     const std::chrono::milliseconds timeout = InstallationSettings::current().requestTimeout;
     const std::shared_ptr<bool> timedOut = abortAfter(raw, timeout);
 
     co_await raw;
 
+    const QString methodName = QString::fromLatin1(req.method);
+    std::optional<QString> refusal;
+    if (*tooLarge) {
+        refusal = QStringLiteral("resposta maior que %1 MB").arg(limit / (1024 * 1024));
+    }
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     std::optional<int> status;
     if (statusAttr.isValid() && !*timedOut) // a reply cut off by the time-out counts as none
         status = statusAttr.toInt();
-    const QByteArray bytes = raw->isOpen() ? raw->readAll() : QByteArray();
+    const bool success
+        = status && *status >= 200 && *status <= 299 && raw->error() == QNetworkReply::NoError;
+    Json decoded;
+    if (!refusal && status) {
+        try {
+            const QByteArray bytes = *collected + (raw->isOpen() ? raw->readAll() : QByteArray());
+            // The body of a failed reply is always text: an empty one is "", not null.
+            decoded = bytes.isEmpty() && !success ? Json("") : decodeBody(bytes);
+        } catch (const JsonDepthError &e) {
+            refusal = e.text();
+        }
+    }
+    const QString reason = *timedOut ? timeoutReason(timeout) : raw->errorString();
+    reply.reset();
 
-    if (status && *status >= 200 && *status <= 299 && raw->error() == QNetworkReply::NoError)
-        co_return HttpReply { *status, decodeBody(bytes) };
+    if (refusal) {
+        const HttpReplyRefused refused(QStringLiteral("Resposta recusada (%1): %2 %3")
+                                           .arg(*refusal, methodName, shownAddress(req.url)));
+        for (const auto &interceptor : m_interceptors)
+            co_await interceptor->onError(refused);
+        throw refused;
+    }
+    if (success)
+        co_return HttpReply { *status, std::move(decoded) };
 
     std::optional<Json> errorBody;
     if (status)
-        errorBody = decodeBody(bytes);
-    const HttpError error(QString::fromLatin1(req.method), req.url, status, std::move(errorBody),
-        *timedOut ? timeoutReason(timeout) : raw->errorString());
-    reply.reset();
+        errorBody = std::move(decoded);
+    const HttpError error(methodName, req.url, status, std::move(errorBody), reason);
     for (const auto &interceptor : m_interceptors)
         co_await interceptor->onError(error);
     throw error;

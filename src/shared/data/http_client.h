@@ -16,7 +16,7 @@ namespace vn {
 
 // A failed request: a reply with a status outside 200..299, or no reply at all. Carries the reply's
 // status and decoded body, never the request's headers or body.
-class HttpError : public Error
+class HttpError : public TechnicalError
 {
 public:
     HttpError(QString method, QString url, std::optional<int> status, std::optional<Json> body,
@@ -33,6 +33,15 @@ private:
     QString m_url;
     std::optional<int> m_status;
     std::optional<Json> m_body;
+};
+
+// A reply the client would not take: larger than the client accepts, or JSON nested deeper than
+// kMaxJsonDepth. The request fails with this (the interceptors' onError run first); the text says
+// why and names the method and address, without the query.
+class HttpReplyRefused : public TechnicalError
+{
+public:
+    using TechnicalError::TechnicalError;
 };
 
 struct HttpReply
@@ -55,7 +64,8 @@ class HttpInterceptor
 public:
     virtual ~HttpInterceptor() = default;
     virtual QCoro::Task<void> onRequest(HttpRequest &request) = 0;
-    virtual QCoro::Task<void> onError(const HttpError &error) = 0;
+    // After any failed request: an HttpError, or an HttpReplyRefused.
+    virtual QCoro::Task<void> onError(const Error &error) = 0;
 };
 
 // An HTTP client in the style the server access needs: an optional base address that relative paths
@@ -66,6 +76,12 @@ public:
 class HttpClient : public std::enable_shared_from_this<HttpClient>
 {
 public:
+    // The largest reply body taken, far above the largest report PDF. A larger one (by its
+    // Content-Length, or as it arrives) is aborted and fails the request.
+    static constexpr qint64 kMaxReplyBytes = 64 * 1024 * 1024;
+    // What the network layer reads ahead of the client.
+    static constexpr qint64 kReadBufferBytes = 1024 * 1024;
+
     explicit HttpClient(QString baseUrl = {});
     ~HttpClient();
     HttpClient(const HttpClient &) = delete;
@@ -75,15 +91,21 @@ public:
     void addInterceptor(std::shared_ptr<HttpInterceptor> interceptor);
 
     // Sends a request. `url` is appended to the base address; with no base address it is used as
-    // is. Throws HttpError on failure (after the interceptors' onError have run).
+    // is. Throws HttpError on failure, HttpReplyRefused for a reply it will not take (after the
+    // interceptors' onError have run).
     QCoro::Task<HttpReply> send(QByteArray method, QString url, std::optional<Json> body = {});
 
+    // JSON, or the text of a body that is not JSON; empty is null. Throws JsonDepthError.
     static Json decodeBody(const QByteArray &bytes);
+
+    // Lower limit for tests; the default is kMaxReplyBytes.
+    void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
 
 private:
     QString m_baseUrl;
     std::unique_ptr<QNetworkAccessManager> m_manager;
     std::vector<std::shared_ptr<HttpInterceptor>> m_interceptors;
+    qint64 m_maxReplyBytes = kMaxReplyBytes;
 };
 
 // The text form of a decoded JSON value: objects and lists as JSON text, a text as itself, null as

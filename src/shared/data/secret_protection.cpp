@@ -50,7 +50,8 @@ QByteArray seal(const QByteArray &plain)
         reinterpret_cast<BYTE *>(const_cast<char *>(plain.data())) };
     DATA_BLOB out {};
     if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
-        throw Error(QStringLiteral("Cannot protect a secret (error %1).").arg(GetLastError()));
+        throw TechnicalError(
+            QStringLiteral("Cannot protect a secret (error %1).").arg(GetLastError()));
     QByteArray sealed(reinterpret_cast<const char *>(out.pbData), out.cbData);
     LocalFree(out.pbData);
     return sealed;
@@ -98,7 +99,7 @@ void initSodium()
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw Error(QStringLiteral("Cannot initialise libsodium."));
+        throw TechnicalError(QStringLiteral("Cannot initialise libsodium."));
 }
 
 // Written to a new file that only the user can read, then moved into place.
@@ -114,7 +115,7 @@ void writeKeyFile(const QString &path, const QByteArray &bytes)
     if (!written || ::rename(temporary.constData(), target.constData()) != 0) {
         const QString error = QString::fromLocal8Bit(std::strerror(errno));
         ::unlink(temporary.constData());
-        throw Error(QStringLiteral("Cannot write the key file %1: %2").arg(path, error));
+        throw TechnicalError(QStringLiteral("Cannot write the key file %1: %2").arg(path, error));
     }
 }
 

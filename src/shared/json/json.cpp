@@ -1,12 +1,20 @@
 #include "shared/json/json.h"
 
+#include <unordered_map>
+#include <vector>
+
 namespace vn {
 
 JsonParseError::JsonParseError(std::size_t byteOffset)
-    : Error(QStringLiteral("JSON inválido na posição %1").arg(byteOffset))
+    : TechnicalError(QStringLiteral("JSON inválido na posição %1").arg(byteOffset))
 { }
 
-JsonParseError::JsonParseError(QString text) : Error(std::move(text)) { }
+JsonParseError::JsonParseError(QString text) : TechnicalError(std::move(text)) { }
+
+JsonDepthError::JsonDepthError()
+    : JsonParseError(
+        QStringLiteral("JSON inválido: mais de %1 níveis de objetos e listas").arg(kMaxJsonDepth))
+{ }
 
 static QString typeErrorText(
     const QString &record, const QString &location, const QString &expected, const QString &found)
@@ -17,7 +25,7 @@ static QString typeErrorText(
 }
 
 JsonTypeError::JsonTypeError(QString record, QString location, QString expected, QString found)
-    : Error(typeErrorText(record, location, expected, found)),
+    : TechnicalError(typeErrorText(record, location, expected, found)),
       m_record(std::move(record)),
       m_location(std::move(location)),
       m_expected(std::move(expected)),
@@ -34,15 +42,175 @@ JsonTypeError JsonTypeError::nestedIn(QString record, QString location) const
 
 namespace json {
 
+namespace {
+
+// Builds the value from the parser's events. Unlike the library's own builder it refuses nesting
+// beyond kMaxJsonDepth, and it finds the keys of a large object through a hash index instead of
+// the ordered map's linear search (which makes 100,000 keys take seconds).
+class Builder
+{
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    enum class Failure { None, Syntax, Range, Depth };
+
+    bool null() { return put(Json()); }
+    bool boolean(bool value) { return put(Json(value)); }
+    bool number_integer(number_integer_t value) { return put(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) { return put(Json(value)); }
+    bool number_float(number_float_t value, const string_t &) { return put(Json(value)); }
+    bool string(string_t &value) { return put(Json(std::move(value))); }
+    bool binary(binary_t &) { return false; } // not part of a JSON text
+
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(string_t &name)
+    {
+        Level &level = m_levels.back();
+        auto &entries
+            = static_cast<Json::object_t::Container &>(level.value->get_ref<Json::object_t &>());
+        if (const auto found = level.find(name, entries)) {
+            m_slot = &entries[*found].second;
+            return true;
+        }
+        level.add(name, entries);
+        entries.emplace_back(std::move(name), Json());
+        m_slot = &entries.back().second;
+        return true;
+    }
+
+    bool parse_error(
+        std::size_t position, const std::string &, const nlohmann::detail::exception &e)
+    {
+        m_failure = e.id == 406 ? Failure::Range : Failure::Syntax;
+        m_position = position;
+        return false;
+    }
+
+    Json take() { return std::move(m_root); }
+    Failure failure() const { return m_failure; }
+    std::size_t position() const { return m_position; }
+
+private:
+    // An open object or list. An object past kIndexFrom keys also keeps them in a hash index.
+    struct Level
+    {
+        static constexpr std::size_t kIndexFrom = 32;
+
+        Json *value;
+        std::unordered_map<std::string, std::size_t> index {};
+
+        std::optional<std::size_t> find(
+            const std::string &name, const Json::object_t::Container &entries) const
+        {
+            if (!index.empty()) {
+                const auto it = index.find(name);
+                return it == index.end() ? std::nullopt : std::optional(it->second);
+            }
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (entries[i].first == name)
+                    return i;
+            }
+            return std::nullopt;
+        }
+
+        // Called before the new key joins `entries`.
+        void add(const std::string &name, const Json::object_t::Container &entries)
+        {
+            const std::size_t position = entries.size();
+            if (!index.empty()) {
+                index.emplace(name, position);
+                return;
+            }
+            if (position + 1 < kIndexFrom)
+                return;
+            index.reserve(2 * kIndexFrom);
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                index.emplace(entries[i].first, i);
+            index.emplace(name, position);
+        }
+    };
+
+    // Places a value where the parser is: the root, the next element of a list, or the member
+    // whose key came last. Yields where it went.
+    Json *place(Json &&value)
+    {
+        if (m_levels.empty()) {
+            m_root = std::move(value);
+            return &m_root;
+        }
+        Json *top = m_levels.back().value;
+        if (top->is_array()) {
+            auto &elements = top->get_ref<Json::array_t &>();
+            elements.push_back(std::move(value));
+            return &elements.back();
+        }
+        *m_slot = std::move(value);
+        return m_slot;
+    }
+
+    bool put(Json &&value)
+    {
+        place(std::move(value));
+        return true;
+    }
+
+    bool open(Json &&empty)
+    {
+        if (m_levels.size() >= std::size_t(kMaxJsonDepth)) {
+            m_failure = Failure::Depth;
+            return false;
+        }
+        m_levels.push_back(Level { place(std::move(empty)) });
+        return true;
+    }
+
+    bool close()
+    {
+        m_levels.pop_back();
+        return true;
+    }
+
+    Json m_root;
+    std::vector<Level> m_levels;
+    Json *m_slot = nullptr;
+    Failure m_failure = Failure::None;
+    std::size_t m_position = 0;
+};
+
+// The parsed value, or the builder that failed.
+std::optional<Json> build(QByteArrayView text, Builder &builder)
+{
+    if (Json::sax_parse(text.begin(), text.end(), &builder))
+        return builder.take();
+    if (builder.failure() == Builder::Failure::Depth)
+        throw JsonDepthError();
+    return std::nullopt;
+}
+
+} // namespace
+
 Json parse(QByteArrayView text)
 {
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error &e) {
-        throw JsonParseError(e.byte);
-    } catch (const Json::out_of_range &) {
+    Builder builder;
+    if (auto value = build(text, builder))
+        return std::move(*value);
+    if (builder.failure() == Builder::Failure::Range)
         throw JsonParseError(QStringLiteral("JSON inválido: número fora do intervalo"));
-    }
+    throw JsonParseError(builder.position());
+}
+
+std::optional<Json> parseIfJson(QByteArrayView text)
+{
+    Builder builder;
+    return build(text, builder);
 }
 
 QByteArray dump(const Json &json)

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,17 +20,28 @@ using Json = nlohmann::ordered_json;
 
 // A JSON text that does not parse (bad syntax, bad UTF-8, a number beyond a double). The text
 // names the byte offset where one is known, never the content.
-class JsonParseError : public Error
+class JsonParseError : public TechnicalError
 {
 public:
     explicit JsonParseError(std::size_t byteOffset);
     explicit JsonParseError(QString text);
 };
 
+// The deepest nesting of objects and lists read in any JSON (replies, tokens, the hot-key file):
+// far above any real document, far below what copying a value (which recurses) can take.
+inline constexpr int kMaxJsonDepth = 256;
+
+// A JSON text nested deeper than kMaxJsonDepth.
+class JsonDepthError : public JsonParseError
+{
+public:
+    JsonDepthError();
+};
+
 // A record reader met a value of the wrong kind (or no value where one is required).
 // Text form: "Tipo inválido em Orcamento.numeroMesa: esperado texto, recebido número".
 // The value itself is never part of the text: records carry passwords and personal data.
-class JsonTypeError : public Error
+class JsonTypeError : public TechnicalError
 {
 public:
     JsonTypeError(QString record, QString location, QString expected, QString found);
@@ -52,8 +64,13 @@ private:
 
 namespace json {
 
-// Parses a JSON text; throws JsonParseError.
+// Parses a JSON text; throws JsonParseError (JsonDepthError beyond kMaxJsonDepth). Objects keep
+// their key order; a repeated key keeps its first place and takes its last value. The time grows
+// as n log n with the keys of an object, not as n^2.
 Json parse(QByteArrayView text);
+// The same, but a text that is not JSON gives nullopt. One nested too deep still throws
+// JsonDepthError: it is refused, not taken for a text.
+std::optional<Json> parseIfJson(QByteArrayView text);
 // Compact JSON text (UTF-8), reals in their shortest round-trip form.
 QByteArray dump(const Json &json);
 

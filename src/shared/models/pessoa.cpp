@@ -95,18 +95,18 @@ vn::Json Pessoa::toJson() const
     return kPessoa.write(*this);
 }
 
-Pessoa Pessoa::copyWith(const QString &razaoSocial, const QString &cnpjCpf,
-    const QString &logradouro, const QString &numero, const QString &bairro,
-    const std::optional<QString> &uf, std::optional<qint64> cidadeId) const
+Pessoa Pessoa::copyWith(const QString &newRazaoSocial, const QString &newCnpjCpf,
+    const QString &newLogradouro, const QString &newNumero, const QString &newBairro,
+    const std::optional<QString> &newUf, std::optional<qint64> newCidadeId) const
 {
     Pessoa copy = *this;
-    copy.razaoSocial = razaoSocial;
-    copy.cnpjCpf = cnpjCpf;
-    copy.logradouro = logradouro;
-    copy.numero = numero;
-    copy.bairro = bairro;
-    replaceIfGiven(copy.uf, uf);
-    replaceIfGiven(copy.cidadeId, cidadeId);
+    copy.razaoSocial = newRazaoSocial;
+    copy.cnpjCpf = newCnpjCpf;
+    copy.logradouro = newLogradouro;
+    copy.numero = newNumero;
+    copy.bairro = newBairro;
+    replaceIfGiven(copy.uf, newUf);
+    replaceIfGiven(copy.cidadeId, newCidadeId);
     return copy;
 }
 

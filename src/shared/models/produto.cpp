@@ -102,10 +102,10 @@ vn::Json Produto::toJson() const
     return kProduto.write(*this);
 }
 
-Produto Produto::copyWith(std::optional<double> valorVenda) const
+Produto Produto::copyWith(std::optional<double> newValorVenda) const
 {
     Produto copy = *this;
-    replaceIfGiven(copy.valorVenda, valorVenda);
+    replaceIfGiven(copy.valorVenda, newValorVenda);
     return copy;
 }
 

@@ -15,10 +15,20 @@ namespace vn {
 
 namespace {
 
-using Wide = __int128;
+// The one 128-bit integer of the code base: products of two 10^-6 amounts before rounding.
+__extension__ using Wide = __int128;
 
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+
+// A count of decimal places outside 0..6 (a setting read from the server, say) is refused, not
+// turned into a wrong power of ten.
+void checkDecimals(int decimals)
+{
+    if (decimals < 0 || decimals > Decimal::kDecimals)
+        throw DecimalError(
+            QStringLiteral("Casas decimais fora do intervalo 0 a 6: %1").arg(decimals));
+}
 
 [[noreturn]] void overflow()
 {
@@ -242,14 +252,14 @@ Json Decimal::toJson() const
 
 Decimal Decimal::round(int decimals, Rounding rounding) const
 {
-    Q_ASSERT(decimals >= 0 && decimals <= kDecimals);
+    checkDecimals(decimals);
     const Wide step = powerOfTen(kDecimals - decimals);
     return fromRaw(narrow(divideRounded(m_raw, step, rounding) * step));
 }
 
 QString Decimal::toString(int decimals, Rounding rounding, QChar decimalSeparator) const
 {
-    Q_ASSERT(decimals >= 0 && decimals <= kDecimals);
+    checkDecimals(decimals);
     const Wide step = powerOfTen(kDecimals - decimals);
     const Wide scaled = divideRounded(m_raw, step, rounding); // in units of 10^-decimals
     const Wide magnitude = scaled < 0 ? -scaled : scaled;

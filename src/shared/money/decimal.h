@@ -25,11 +25,12 @@
 
 namespace vn {
 
-// Overflow, division by zero, or a value that is not a finite number.
-class DecimalError : public Error
+// Overflow, division by zero, a value that is not a finite number, or a count of decimal places
+// outside 0..6.
+class DecimalError : public TechnicalError
 {
 public:
-    using Error::Error;
+    using TechnicalError::TechnicalError;
 };
 
 enum class Rounding {
@@ -81,9 +82,9 @@ public:
     // A JSON real (written 59.7, 2.0).
     Json toJson() const;
 
-    // The value rounded to `decimals` places (0 to 6).
+    // The value rounded to `decimals` places (0 to 6; any other count throws DecimalError).
     Decimal round(int decimals, Rounding rounding = Rounding::HalfUp) const;
-    // Plain text with exactly `decimals` places (0 to 6), no grouping: "59,70", "-0,50", "12".
+    // Plain text with exactly `decimals` places (0 to 6, as round), no grouping: "59,70", "-0,50".
     QString toString(int decimals = kDecimals, Rounding rounding = Rounding::HalfUp,
         QChar decimalSeparator = u',') const;
 

@@ -1,6 +1,7 @@
 #include "shared/store/box.h"
 
 #include "shared/store/box_store.h"
+#include "shared/store/owner_only.h"
 
 #include <QDebug>
 #include <QDir>
@@ -19,6 +20,20 @@ constexpr qsizetype copyBufferSize = 64000;
 QString fileError(const QString &what, const QFile &file)
 {
     return QStringLiteral("%1 %2: %3").arg(what, file.fileName(), file.errorString());
+}
+
+// Writes all of `bytes`, going on after a short write: the write after it fails with the system's
+// reason ("No space left on device"), which a single short write leaves unset.
+bool writeAll(QFile &file, QByteArrayView bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 // Copies byte ranges of a file through one 64,000-byte read buffer.
@@ -108,7 +123,7 @@ void Box::settleFiles()
                                .arg(m_compactionPath, QString::fromStdString(error.message())));
     } else if (!boxExists) {
         QFile file(m_filePath);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!file.open(QIODevice::WriteOnly, kOwnerOnlyFile))
             throw BoxError(fileError(QStringLiteral("Cannot create"), file));
     }
 }
@@ -294,7 +309,7 @@ void Box::append()
 {
     const QByteArrayView bytes = m_writer.bytes();
     const bool written = (m_writeFile.pos() == m_writeOffset || m_writeFile.seek(m_writeOffset))
-        && m_writeFile.write(bytes.data(), bytes.size()) == bytes.size() && m_writeFile.flush();
+        && writeAll(m_writeFile, bytes) && m_writeFile.flush();
     if (!written) {
         const QString error = fileError(QStringLiteral("Cannot write"), m_writeFile);
         // Whatever part of the frames reached the file is cut off again.
@@ -342,13 +357,13 @@ void Box::compactNow()
         [](const Index::Entry *a, const Index::Entry *b) { return a->offset < b->offset; });
 
     QFile out(m_compactionPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnlyFile))
         throw BoxError(fileError(QStringLiteral("Could not compact box: cannot open"), out));
     RangeReader reader(m_readFile);
     QByteArray pending;
     pending.reserve(2 * copyBufferSize);
     const auto flushPending = [&] {
-        if (out.write(pending) != pending.size())
+        if (!writeAll(out, pending))
             throw BoxError(fileError(QStringLiteral("Could not compact box: cannot write"), out));
         pending.clear();
     };

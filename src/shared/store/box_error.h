@@ -5,10 +5,10 @@
 namespace vn {
 
 // Every failure of the local store: file errors, format errors, wrong value types, misuse.
-class BoxError : public Error
+class BoxError : public TechnicalError
 {
 public:
-    using Error::Error;
+    using TechnicalError::TechnicalError;
 };
 
 } // namespace vn

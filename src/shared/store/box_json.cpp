@@ -40,9 +40,14 @@ Json map(const BoxMap &entries)
         seen.insert(*text);
     }
     if (plain) {
+        // The keys are known to be distinct: appended in order, without the ordered map's linear
+        // search for each one.
         Json object = Json::object();
+        auto &members
+            = static_cast<Json::object_t::Container &>(object.get_ref<Json::object_t &>());
+        members.reserve(std::size_t(entries.size()));
         for (const auto &[key, value] : entries)
-            object[key.as<QString>()->toStdString()] = boxValueToJson(value);
+            members.emplace_back(key.as<QString>()->toStdString(), boxValueToJson(value));
         return object;
     }
     return { { "map", array(entries, [](const BoxMapEntry &e) {

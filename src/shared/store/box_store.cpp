@@ -1,5 +1,7 @@
 #include "shared/store/box_store.h"
 
+#include "shared/store/owner_only.h"
+
 #include <QDir>
 
 namespace vn {
@@ -37,7 +39,7 @@ QCoro::Task<std::shared_ptr<Box>> BoxStore::openBox(QString name)
         throw BoxError(QStringLiteral("The local store has not been initialised with a folder."));
     if (lower.isEmpty() || lower.contains(u'/') || lower.contains(u'\\'))
         throw BoxError(QStringLiteral("Invalid box name \"%1\".").arg(name));
-    if (!QDir().mkpath(m_folder))
+    if (!makeOwnerOnlyFolder(m_folder))
         throw BoxError(QStringLiteral("Cannot create the store folder %1.").arg(m_folder));
 
     std::shared_ptr<Box> box(new Box(this, lower, m_folder));

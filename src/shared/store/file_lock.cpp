@@ -1,6 +1,7 @@
 #include "shared/store/file_lock.h"
 
 #include "shared/store/box_error.h"
+#include "shared/store/owner_only.h"
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -18,7 +19,7 @@ bool FileLock::tryLock(const QString &path)
 {
     release(false);
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnlyFile))
         throw BoxError(
             QStringLiteral("Cannot open the lock file %1: %2").arg(path, m_file.errorString()));
 #ifdef Q_OS_WIN

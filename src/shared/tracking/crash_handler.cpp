@@ -1,10 +1,14 @@
 #include "shared/tracking/crash_handler.h"
 
+#include "shared/core/stack_trace.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #if defined(Q_OS_UNIX)
 #include <cerrno>
@@ -58,6 +62,19 @@ std::terminate_handler g_previousTerminate = nullptr;
 void *g_altStack = nullptr;
 constexpr size_t kAltStackSize = 64 * 1024;
 
+// The modules loaded at installation, for the handler to place each frame in one of them without
+// calling the loader. Their lines ("module=<index> <build id> <path>") are written beforehand.
+constexpr int kMaxModules = 512;
+struct ModuleSpan
+{
+    std::uintptr_t bias;
+    std::uintptr_t start;
+    std::uintptr_t end;
+};
+ModuleSpan g_modules[kMaxModules];
+int g_moduleCount = 0;
+char g_moduleLines[128 * 1024];
+
 void copyText(char *target, size_t size, const QByteArray &text)
 {
     const size_t n = std::min(size - 1, size_t(text.size()));
@@ -88,7 +105,8 @@ void writeNumber(int fd, long long value)
     char digits[24];
     int i = sizeof(digits);
     const bool negative = value < 0;
-    unsigned long long v = negative ? 0ULL - (unsigned long long)value : (unsigned long long)value;
+    unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                    : static_cast<unsigned long long>(value);
     do {
         digits[--i] = char('0' + v % 10);
         v /= 10;
@@ -96,6 +114,38 @@ void writeNumber(int fd, long long value)
     if (negative)
         digits[--i] = '-';
     writeAll(fd, digits + i, sizeof(digits) - size_t(i));
+}
+
+void writeHex(int fd, std::uintptr_t value)
+{
+    char digits[2 + 2 * sizeof(value)];
+    int i = sizeof(digits);
+    do {
+        digits[--i] = "0123456789abcdef"[value % 16];
+        value /= 16;
+    } while (value != 0 && i > 2);
+    digits[--i] = 'x';
+    digits[--i] = '0';
+    writeAll(fd, digits + i, sizeof(digits) - size_t(i));
+}
+
+// "frame=<module index> <address relative to the module>", or "frame=- <address>" outside the
+// modules known at installation (a plug-in loaded later).
+void writeFrame(int fd, std::uintptr_t address)
+{
+    writeText(fd, "frame=");
+    for (int m = 0; m < g_moduleCount; ++m) {
+        if (address >= g_modules[m].start && address < g_modules[m].end) {
+            writeNumber(fd, m);
+            writeText(fd, " ");
+            writeHex(fd, address - g_modules[m].bias);
+            writeText(fd, "\n");
+            return;
+        }
+    }
+    writeText(fd, "- ");
+    writeHex(fd, address);
+    writeText(fd, "\n");
 }
 
 void writeCrashFile(int signalNumber)
@@ -108,19 +158,41 @@ void writeCrashFile(int signalNumber)
     writeText(fd, "signal=");
     writeNumber(fd, signalNumber);
     writeText(fd, "\ntime=");
-    writeNumber(fd, (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000);
+    writeNumber(fd, static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
     writeText(fd, "\nrelease=");
     writeText(fd, g_release);
     if (g_message[0]) {
         writeText(fd, "\nmessage=");
         writeText(fd, g_message);
     }
-    writeText(fd, "\nstack:\n");
+    writeText(fd, "\n");
+    writeText(fd, g_moduleLines);
     void *frames[64];
     const int count = backtrace(frames, 64);
+    for (int i = 0; i < count; ++i)
+        writeFrame(fd, reinterpret_cast<std::uintptr_t>(frames[i]));
+    // What the C library can tell at once, for a reader with no matching build at hand.
+    writeText(fd, "stack:\n");
     if (count > 0)
         backtrace_symbols_fd(frames, count, fd);
     ::close(fd);
+}
+
+void recordModules()
+{
+    QByteArray lines;
+    g_moduleCount = 0;
+    for (const LoadedModule &module : loadedModules()) {
+        const QByteArray line = "module=" + QByteArray::number(g_moduleCount) + ' '
+            + (module.buildId.isEmpty() ? QByteArray("-") : module.buildId) + ' '
+            + QFile::encodeName(module.path).replace('\n', ' ') + '\n';
+        if (g_moduleCount == kMaxModules
+            || lines.size() + line.size() >= int(sizeof(g_moduleLines)))
+            break;
+        g_modules[g_moduleCount++] = { module.bias, module.start, module.end };
+        lines += line;
+    }
+    copyText(g_moduleLines, sizeof(g_moduleLines), lines);
 }
 
 int signalIndex(int signalNumber)
@@ -182,6 +254,7 @@ bool installCrashHandler(const QString &folder, const QString &release)
     // backtrace() loads its unwinder on first use, which allocates: do it now, not in the handler.
     void *warmUp[2];
     backtrace(warmUp, 2);
+    recordModules();
 
     // A stack of its own, so that a stack overflow can still be reported.
     stack_t current {};
@@ -244,6 +317,52 @@ QStringList crashReportFiles(const QString &folder)
     return files;
 }
 
+namespace {
+
+struct RecordedModule
+{
+    QByteArray buildId; // "-": none
+    QString path;
+};
+
+struct RecordedFrame
+{
+    int module = -1; // -1: outside every recorded module
+    std::uintptr_t address = 0; // relative to the module, or absolute
+};
+
+// The frames of a crash named in this process, when the crashed program is this very build (the
+// same build id): each module is found again by its build id wherever it is loaded now. None when
+// the program was another build, whose addresses would name the wrong code.
+QStringList nameFrames(const QList<RecordedModule> &modules, const QList<RecordedFrame> &frames)
+{
+    const std::vector<LoadedModule> current = loadedModules();
+    if (modules.isEmpty() || current.empty() || modules.first().buildId == "-"
+        || modules.first().buildId != current.front().buildId)
+        return {};
+    QStringList named;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        const RecordedFrame &frame = frames.at(i);
+        QString text;
+        if (frame.module >= 0 && frame.module < modules.size()) {
+            const RecordedModule &recorded = modules.at(frame.module);
+            const auto now = std::find_if(current.begin(), current.end(),
+                [&recorded](const LoadedModule &m) { return m.buildId == recorded.buildId; });
+            if (recorded.buildId != "-" && now != current.end())
+                text = describeAddress(now->bias + frame.address);
+            else
+                text = QFileInfo(recorded.path).fileName() + QStringLiteral("+0x")
+                    + QString::number(frame.address, 16);
+        } else {
+            text = QStringLiteral("0x") + QString::number(frame.address, 16);
+        }
+        named << QStringLiteral("#%1 ").arg(i) + text;
+    }
+    return named;
+}
+
+} // namespace
+
 std::optional<TrackingReport> readCrashReport(const QString &filePath)
 {
     QFile file(filePath);
@@ -255,6 +374,8 @@ std::optional<TrackingReport> readCrashReport(const QString &filePath)
     qint64 timeMs = 0;
     TrackingReport report = TrackingReport::create(TrackingLevel::Fatal, QStringLiteral("crash"));
     QString message;
+    QList<RecordedModule> modules;
+    QList<RecordedFrame> frames;
     bool inStack = false;
     for (const QByteArray &line : lines) {
         if (inStack) {
@@ -273,8 +394,23 @@ std::optional<TrackingReport> readCrashReport(const QString &filePath)
             report.release = QString::fromUtf8(line.mid(8));
         } else if (line.startsWith("message=")) {
             message = QString::fromUtf8(line.mid(8));
+        } else if (line.startsWith("module=")) {
+            // "module=<index> <build id> <path>", the indexes in order
+            const QList<QByteArray> parts = line.mid(7).split(' ');
+            if (parts.size() >= 3 && parts.at(0).toInt() == modules.size())
+                modules.append(
+                    { parts.at(1), QFile::decodeName(line.mid(7).split(' ').mid(2).join(' ')) });
+        } else if (line.startsWith("frame=")) {
+            const QList<QByteArray> parts = line.mid(6).split(' ');
+            bool ok = false;
+            const std::uintptr_t address
+                = parts.size() == 2 ? parts.at(1).mid(2).toULongLong(&ok, 16) : 0;
+            if (ok)
+                frames.append({ parts.at(0) == "-" ? -1 : parts.at(0).toInt(), address });
         }
     }
+    if (const QStringList named = nameFrames(modules, frames); !named.isEmpty())
+        report.stack = named;
     if (!signalNumber)
         return std::nullopt;
     if (timeMs > 0)

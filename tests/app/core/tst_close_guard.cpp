@@ -37,14 +37,13 @@ class TestCloseGuard : public QObject
     // The confirmation on top of the root navigator once it has opened.
     vn::DialogPanel *confirmation()
     {
-        QTest::qWaitFor([this] {
+        const bool opened = QTest::qWaitFor([this] {
             vn::Route *top = navigator().top();
             return top && top->widget() && top->widget()->objectName() == u"windowConfirmation";
         });
-        vn::Route *top = navigator().top();
-        if (!top || !top->widget() || top->widget()->objectName() != u"windowConfirmation")
+        if (!opened)
             return nullptr;
-        return qobject_cast<vn::DialogPanel *>(top->widget());
+        return qobject_cast<vn::DialogPanel *>(navigator().top()->widget());
     }
 
     static QString textOf(const QWidget *panel, const QString &name)

@@ -167,6 +167,28 @@ private slots:
                 + QStringLiteral(" -- null\",\"status\":null}"));
     }
 
+    // A status with an empty body: the body's text form is "" ("null" stands for no reply).
+    void emptyErrorBodyIsAnEmptyText()
+    {
+        server().override(backoffice::Override::text(
+            QStringLiteral("GET"), QStringLiteral("/t/vazio"), 500, QString()));
+        QCOMPARE(text(errorMapOf(EndPoint(QStringLiteral("/t/vazio")).get(kTypedGet))),
+            QStringLiteral(R"({"message":null,"debugMessage":"/t/vazio -- ","status":500})"));
+    }
+
+    // A refused reply is a failure with its own text, not a body to show.
+    void refusedReplyGivesItsReason()
+    {
+        server().override(backoffice::Override::text(
+            QStringLiteral("GET"), QStringLiteral("/t/fundo"), 200, QString(300, u'[')));
+        const vn::Json map = errorMapOf(EndPoint(QStringLiteral("/t/fundo")).get(kTypedGet));
+        QCOMPARE(map.at("status").get<int>(), 500);
+        const QString debug = QString::fromStdString(map.at("debugMessage").get<std::string>());
+        QVERIFY2(debug.startsWith(u"Resposta recusada (JSON inválido: mais de 256 níveis"),
+            qPrintable(debug));
+        QVERIFY(debug.endsWith(u"/t/fundo"));
+    }
+
     void oneBadElementFailsTheWholeList()
     {
         server().override(backoffice::Override::json(QStringLiteral("GET"),

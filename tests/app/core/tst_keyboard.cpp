@@ -96,6 +96,9 @@ private slots:
         QTest::newRow("blank") << QByteArray(" \n");
         QTest::newRow("not JSON") << QByteArray("f1=f2");
         QTest::newRow("array") << QByteArray(R"(["cancelInvoice","F1"])");
+        // Refused whole while it is read: nesting that deep is no hot-key file.
+        QTest::newRow("nested 100,000 deep") << R"({"cancelInvoice":"f1","x":)"
+                + QByteArray(100'000, '[') + QByteArray(100'000, ']') + '}';
     }
 
     void emptyContentMeansDefaults()

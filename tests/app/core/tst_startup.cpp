@@ -29,9 +29,9 @@ namespace {
 // What the store holds before start-up; nullopt: the key is absent.
 struct Seed
 {
-    std::optional<QString> baseUrl;
-    std::optional<vn::BoxValue> configured;
-    std::optional<vn::BoxValue> dark;
+    std::optional<QString> baseUrl {};
+    std::optional<vn::BoxValue> configured {};
+    std::optional<vn::BoxValue> dark {};
 };
 
 // Records, at the first show of a main window, the theme in force and the colour the window

@@ -153,9 +153,10 @@ private slots:
     void reportReplies_data()
     {
         QTest::addColumn<QByteArray>("data");
-        QTest::addColumn<QString>("result"); // "null", "error", or the decoded bytes
+        // "null", "error" (a technical one: the wrapper shows it), or the decoded bytes
+        QTest::addColumn<QString>("result");
         QTest::newRow("empty list") << QByteArray("[]") << "null";
-        QTest::newRow("null data") << QByteArray("null") << "null";
+        QTest::newRow("null data") << QByteArray("null") << "error";
         QTest::newRow("one object") << QByteArray("{\"conteudo\": \"JVBERi0=\"}") << "%PDF-";
         QTest::newRow("first item only")
             << QByteArray("[{\"conteudo\": \"JVBERi0=\"}, 3]") << "%PDF-";
@@ -176,8 +177,10 @@ private slots:
             got = pdf ? QString::fromLatin1(*pdf) : u"null"_s;
         } catch (const vn::ErrorMapError &) {
             got = u"error map"_s;
-        } catch (const vn::Error &) {
+        } catch (const vn::TechnicalError &) {
             got = u"error"_s;
+        } catch (const vn::Error &e) {
+            got = u"plain text: "_s + e.text();
         }
         QCOMPARE(got, result);
     }

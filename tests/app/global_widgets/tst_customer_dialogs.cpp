@@ -623,6 +623,11 @@ private slots:
         QCOMPARE(dialog->geometry(), QRect(320, 133, 640, 534));
         QCOMPARE(NewCustomerDialogContent::ufs().size(), 27);
         QCOMPARE(form->ufDropDown()->items(), NewCustomerDialogContent::ufs());
+        // A 32-pixel drop-down centred in its 50-pixel box.
+        QWidget *box = form->ufDropDown()->parentWidget();
+        QCOMPARE(form->ufDropDown()->height(), 32);
+        QCOMPARE(box->height(), 50);
+        QCOMPARE(form->ufDropDown()->geometry().center().y(), box->rect().center().y());
         m_root->pressKey(Qt::Key_Escape);
         syncWait(std::move(answer));
     }

@@ -1,11 +1,14 @@
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/snackbar_host.h"
+#include "app/core/theme/theme_provider.h"
 #include "app/core/utils/error_map.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/app_button.h"
+#include "app/global_widgets/dialog_panel.h"
 #include "app/global_widgets/error_dialog.h"
 #include "app/global_widgets/snackbar_card.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "shared/data/client_memory.h"
 #include "shared/store/box_store.h"
 #include "support/dialog_driver.h"
@@ -109,6 +112,20 @@ private slots:
         m_root->pressKey(Qt::Key_Escape);
         syncWait(std::move(shown));
         QCOMPARE(nav().depth(), 1);
+    }
+
+    // The dark surface (#1A1A1A) vanishes on the barrier: the panel takes the plain dialog ground.
+    void darkPanelStandsOutFromTheBarrier()
+    {
+        ThemeProvider::themeMode().setValue(ThemeMode::Dark);
+        auto shown = showErrorDialog(ErrorDetails(u"Falha ao salvar"_qs));
+        auto *panel = qobject_cast<vn::DialogPanel *>(errorDialog(nav()));
+        QVERIFY(panel);
+        QCOMPARE(panel->background(), QColor(0x42, 0x42, 0x42));
+        ThemeProvider::themeMode().setValue(ThemeMode::Light);
+        QCOMPARE(panel->background(), currentTheme().colors.surface);
+        m_root->pressKey(Qt::Key_Escape);
+        syncWait(std::move(shown));
     }
 
     void closeCaptionCarriesItsHotKey()

@@ -4,6 +4,7 @@
 #include "shared/data/api_client_interceptors.h"
 #include "shared/data/app_client_provider.h"
 #include "shared/data/client_memory.h"
+#include "support/hostile_peer.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
 
@@ -19,15 +20,19 @@ using vn::test::syncWait;
 
 namespace {
 
-QString jwtWithExp(qint64 exp)
+QString jwtWithExpText(const QByteArray &exp)
 {
     const auto part = [](const QByteArray &json) {
         return QString::fromLatin1(
             json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     };
     return part("{\"alg\":\"HS256\",\"typ\":\"JWT\"}") + QLatin1Char('.')
-        + part("{\"sub\":\"supervisor\",\"exp\":" + QByteArray::number(exp) + "}")
-        + QStringLiteral(".c2ln");
+        + part("{\"sub\":\"supervisor\",\"exp\":" + exp + "}") + QStringLiteral(".c2ln");
+}
+
+QString jwtWithExp(qint64 exp)
+{
+    return jwtWithExpText(QByteArray::number(exp));
 }
 
 QString expiredJwt()
@@ -320,6 +325,83 @@ private slots:
         } catch (const vn::HttpError &e) {
             QVERIFY(!e.hasReply());
             QVERIFY(!e.body());
+        }
+    }
+
+    // exp is compared as a real: values far outside the 64-bit range of milliseconds keep their
+    // meaning instead of wrapping.
+    void tokenExpiry_data()
+    {
+        QTest::addColumn<QByteArray>("exp");
+        QTest::addColumn<bool>("expired");
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        QTest::newRow("a minute ago") << QByteArray::number(now - 60) << true;
+        QTest::newRow("in an hour") << QByteArray::number(now + 3600) << false;
+        QTest::newRow("in an hour, as a real") << QByteArray::number(now + 3600) + ".5" << false;
+        QTest::newRow("1e303") << QByteArray("1e303") << false;
+        QTest::newRow("-1e303") << QByteArray("-1e303") << true;
+        QTest::newRow("beyond the 64-bit milliseconds") << QByteArray("9223372036854776") << false;
+    }
+    void tokenExpiry()
+    {
+        QFETCH(QByteArray, exp);
+        QFETCH(bool, expired);
+        QCOMPARE(APIAuthenticator::isExpired(jwtWithExpText(exp), QDateTime::currentDateTimeUtc()),
+            expired);
+    }
+
+    void farFutureTokenIsSentWithoutRenewal()
+    {
+        store(ClientKeys::token, jwtWithExpText("1e303"));
+        server().override(backoffice::Override::json(
+            QStringLiteral("GET"), QStringLiteral("/t/far"), 200, { { "data", 1 } }));
+        syncWait(provider()->get(QStringLiteral("/t/far"), QStringLiteral("data")));
+        QCOMPARE(paths(), QList<QString> { QStringLiteral("GET /t/far") });
+    }
+
+    // Replies no back-office sends. Each fails its request with its own text while the process
+    // goes on; the client takes no more than its limit of an endless body.
+    void hostileReplies_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        const QString deep
+            = QStringLiteral("JSON inválido: mais de 256 níveis de objetos e listas");
+        const QString large = QStringLiteral("resposta maior que 64 MB");
+        QTest::newRow("nested 70,000 deep") << "deep 200" << deep;
+        QTest::newRow("nested deep in an error reply") << "deep 500" << deep;
+        QTest::newRow("body that never ends") << "endless" << large;
+        QTest::newRow("larger than the limit, by its length") << "announced" << large;
+    }
+    void hostileReplies()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        vn::test::HostilePeer peer;
+        QString url;
+        if (kind.startsWith(u"deep")) {
+            // Through the configured client: the refusal drops the stored token as any failure.
+            store(ClientKeys::token, m_fixture->backoffice().token(QStringLiteral("supervisor")));
+            url = QStringLiteral("/t/deep");
+            server().override(backoffice::Override::text(QStringLiteral("GET"), url,
+                kind.endsWith(u"500") ? 500 : 200, QString(70'000, u'[')));
+        } else if (kind == u"endless") {
+            peer.answerEndlessly("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n",
+                QByteArray(64 * 1024, ' '));
+            url = peer.url(QStringLiteral("/endless"));
+        } else {
+            peer.answer("HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n", "[1,2,3");
+            url = peer.url(QStringLiteral("/announced"));
+        }
+        const QString failure = failureOf(provider()->get(url, QStringLiteral("data")));
+        QVERIFY2(failure.startsWith(QStringLiteral("Resposta recusada (") + reason + u')'),
+            qPrintable(failure));
+        QVERIFY(!failure.contains(u"[[["));
+        if (kind.startsWith(u"deep")) {
+            QVERIFY(!stored(ClientKeys::token));
+        } else {
+            QTRY_COMPARE(peer.hangUps(), 1);
+            QVERIFY(peer.bodyBytesWritten() < HttpClient::kMaxReplyBytes + 8 * 1024 * 1024);
         }
     }
 

@@ -98,6 +98,23 @@ private slots:
         QCOMPARE(d(u"59,7").toString(0), u"60"_s);
         QCOMPARE(d(u"-0,5").toString(2), u"-0,50"_s);
         QCOMPARE(d(u"1234,5").toString(2, Rounding::HalfUp, u'.'), u"1234.50"_s);
+        QCOMPARE(d(u"0,1234567").toString(6), u"0,123457"_s);
+    }
+
+    // A decimal count from outside (a server setting) beyond 0..6 is refused in release builds
+    // too, not turned into a wrong power of ten.
+    void decimalCountOutOfRange_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::newRow("negative") << -1;
+        QTest::newRow("seven") << 7;
+        QTest::newRow("huge") << 40;
+    }
+    void decimalCountOutOfRange()
+    {
+        QFETCH(int, decimals);
+        QVERIFY_THROWS_EXCEPTION(vn::DecimalError, d(u"1,5").toString(decimals));
+        QVERIFY_THROWS_EXCEPTION(vn::DecimalError, d(u"1,5").round(decimals));
     }
 
     void parsing_data()

@@ -103,6 +103,37 @@ private slots:
         QVERIFY(QFile::exists(t.path(u"defaultdb.lock"_s)));
     }
 
+#ifdef Q_OS_UNIX
+    // The store holds the server address and the login: the folder and every file in it are for
+    // the owner only, an existing folder included, compacted files too.
+    void storeIsForTheOwnerOnly()
+    {
+        QTemporaryDir dir;
+        const QString fresh = dir.filePath(u"config/store"_s);
+        const QString existing = dir.filePath(u"old"_s);
+        QVERIFY(QDir().mkdir(existing));
+        QVERIFY(QFile::setPermissions(existing, QFile::Permissions(0x7755)));
+        constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        for (const QString &folder : { fresh, existing }) {
+            vn::BoxStore store;
+            store.init(folder);
+            auto box = open(store, u"clientDb"_s);
+            for (int i = 0; i < 100; ++i) // enough obsolete frames for a compaction
+                syncWait(box->put(u"k"_s, BoxValue(i)));
+            QCOMPARE(QFileInfo(folder).permissions() & others, QFile::Permissions());
+            QVERIFY(QFileInfo(folder).permissions().testFlag(QFile::ExeOwner));
+            for (const QString &file : QDir(folder).entryList(QDir::Files)) {
+                QCOMPARE(QFile::permissions(folder + u'/' + file) & others, QFile::Permissions());
+                QVERIFY(QFile::permissions(folder + u'/' + file).testFlag(QFile::WriteOwner));
+            }
+            QCOMPARE(QDir(folder).entryList(QDir::Files),
+                (QStringList { u"clientdb.box"_s, u"clientdb.lock"_s }));
+            syncWait(box->close());
+        }
+    }
+#endif
+
     void valuesSurviveReopening()
     {
         TempStore t;
@@ -333,7 +364,9 @@ private slots:
         });
         setrlimit(RLIMIT_FSIZE, &old);
 
-        QVERIFY2(error.startsWith(u"Cannot write"_s), qPrintable(error));
+        // The system's reason, not "Unknown error".
+        QVERIFY2(error.startsWith(u"Cannot write"_s) && error.endsWith(u": File too large"_s),
+            qPrintable(error));
         QCOMPARE(box->get(u"a"_s), BoxValue(1));
         QVERIFY(!box->containsKey(u"b"_s));
         QCOMPARE(box->obsoleteCount(), 0);

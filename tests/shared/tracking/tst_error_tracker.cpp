@@ -18,6 +18,7 @@
 
 #include <sys/resource.h>
 
+using namespace Qt::StringLiterals;
 using vn::test::TrackingReceiverProcess;
 
 namespace {
@@ -338,8 +339,34 @@ private slots:
         QVERIFY2(value.startsWith(QStringLiteral("Fatal signal ") + signal), qPrintable(value));
         QVERIFY2(value.endsWith(detail), qPrintable(value));
         QCOMPARE(r.value(u"release").toString(), u"9.9.9");
-        QVERIFY(!r.value(u"stack").toArray().isEmpty());
+        // Named at this start, this being the build that crashed: the frames of the program are
+        // found again wherever it is loaded now.
+        QStringList stack;
+        for (const QJsonValue &line : r.value(u"stack").toArray())
+            stack << line.toString();
+        QVERIFY(!stack.isEmpty());
+        QVERIFY2(stack.first().startsWith(u"#0 "), qPrintable(stack.join(u'\n')));
+        QVERIFY2(
+            !stack.filter(u" in tst_error_tracker"_s).isEmpty(), qPrintable(stack.join(u'\n')));
         QCOMPARE(receiver.reports().size(), 1);
+    }
+
+    // A crash of another build is not named with this build's code: its lines stay as written.
+    void crashOfAnotherBuildKeepsItsLines()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(u"crash-1-2.crash"_s);
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("signal=11\ntime=1700000000000\nrelease=1.0\n"
+                  "module=0 0123456789abcdef /opt/vatro-nesto/vatro-nesto\n"
+                  "frame=0 0x1234\nframe=- 0x7f0000001000\n"
+                  "stack:\n/opt/vatro-nesto/vatro-nesto(+0x1234) [0x55550001234]\n");
+        out.close();
+        const std::optional<vn::TrackingReport> report = vn::readCrashReport(file);
+        QVERIFY(report);
+        QCOMPARE(report->stack,
+            QStringList { u"/opt/vatro-nesto/vatro-nesto(+0x1234) [0x55550001234]"_s });
     }
 };
 

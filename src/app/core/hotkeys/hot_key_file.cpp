@@ -1,6 +1,7 @@
 // The hot-key file and the key names it may hold.
 #include "app/core/hotkeys/keyboard.h"
 #include "shared/core/vn_error.h"
+#include "shared/json/json.h"
 
 #include <QDebug>
 #include <QDir>
@@ -42,22 +43,26 @@ ordered_json readObject(const QString &path)
     QFile file(path);
     if (!file.exists()) {
         if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly))
-            throw vn::Error(u"Não foi possível criar o arquivo de atalhos " + path);
+            throw vn::TechnicalError(u"Não foi possível criar o arquivo de atalhos " + path);
         file.close();
         return ordered_json::object();
     }
     if (!file.open(QIODevice::ReadOnly))
-        throw vn::Error(u"Não foi possível ler o arquivo de atalhos " + path);
+        throw vn::TechnicalError(u"Não foi possível ler o arquivo de atalhos " + path);
     const QByteArray text = file.readAll().trimmed();
     if (text.isEmpty())
         return ordered_json::object();
-    ordered_json parsed
-        = ordered_json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
-    if (!parsed.is_object()) {
+    std::optional<ordered_json> parsed;
+    try {
+        parsed = vn::json::parseIfJson(text);
+    } catch (const vn::JsonDepthError &) {
+        // nested too deep to be a hot-key file: not an object either
+    }
+    if (!parsed || !parsed->is_object()) {
         qDebug().noquote() << u"[Memory2]>> hot-key file is not a JSON object, ignored: " + path;
         return ordered_json::object();
     }
-    return parsed;
+    return std::move(*parsed);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "app/core/hotkeys/keyboard.h"
 
 #include "app/core/navigation/key_dispatcher.h"
-#include "app/data/global_notifier.h"
+#include "app/core/storage/runtime_settings.h"
 #include "shared/core/vn_error.h"
+#include "shared/json/json.h"
 
 #include <QDebug>
 #include <QDir>
@@ -70,7 +71,7 @@ QString key(Keyboard action)
 {
     if (action == Keyboard::enter)
         return QStringLiteral("ENTER");
-    const auto name = globalNotifier().getKeyboardKeyName(action);
+    const auto name = runtimeSettings().getKeyboardKeyName(action);
     if (!name)
         return QString();
     return name->left(3).toUpper();
@@ -89,9 +90,9 @@ QList<KeyBinding> bindings(const QMap<Keyboard, KeyHandler> &handlers, bool ever
     for (const Keyboard action : enumValues<Keyboard>()) {
         const auto handler = handlers.constFind(action);
         if (handler != handlers.cend())
-            list.append({ action, globalNotifier().getKeyboardKey(action), *handler });
+            list.append({ action, runtimeSettings().getKeyboardKey(action), *handler });
         else if (everyAction)
-            list.append({ action, globalNotifier().getKeyboardKey(action), [] {
+            list.append({ action, runtimeSettings().getKeyboardKey(action), [] {
                          } });
     }
     return list;

@@ -34,7 +34,7 @@ VN_NAMED_ENUM(Keyboard, VN_KEYBOARD)
 QString label(Keyboard action);
 
 // `Keyboard.key`: the short key text of button captions. "ENTER" for `enter`; otherwise the first
-// three characters of the action's entry in globalNotifier().keyboardKeys in upper case ("F12",
+// three characters of the action's entry in runtimeSettings().keyboardKeys in upper case ("F12",
 // "ESC"); "" when there is no entry (before the first login).
 QString key(Keyboard action);
 

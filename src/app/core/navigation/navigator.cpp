@@ -36,14 +36,14 @@ QWidget *Navigator::build(const QString &routeName) const
     const auto it = m_routes.constFind(routeName);
     QWidget *page = it != m_routes.cend() && *it ? (*it)() : nullptr;
     if (!page)
-        throw Error(QStringLiteral("Rota desconhecida: ") + routeName);
+        throw StateError(QStringLiteral("Rota desconhecida: ") + routeName);
     return page;
 }
 
 Route *Navigator::openPage(QWidget *page, const QString &name)
 {
     if (!page)
-        throw Error(QStringLiteral("Página vazia para a rota ") + name);
+        throw StateError(QStringLiteral("Página vazia para a rota ") + name);
     Route *route = makeRoute(Route::Kind::Page, name);
     auto *view = new PageView(route, page, m_pages);
     route->m_widget = page;
@@ -61,7 +61,7 @@ Route *Navigator::openNamed(const QString &routeName)
 Route *Navigator::openDialog(QWidget *panel, DialogOptions options)
 {
     if (!panel)
-        throw Error(QStringLiteral("Diálogo sem painel: ") + options.name);
+        throw StateError(QStringLiteral("Diálogo sem painel: ") + options.name);
     Route *route = makeRoute(Route::Kind::Dialog, options.name);
     route->m_initialFocus = options.initialFocus;
     auto *view = new DialogBarrier(route, panel, std::move(options), this);

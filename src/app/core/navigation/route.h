@@ -121,8 +121,8 @@ template<typename T> std::optional<T> routeResultAs(const std::any &value)
     } else {
         if (const T *typed = std::any_cast<T>(&value))
             return *typed;
-        throw Error(QStringLiteral("Resultado de rota do tipo %1 onde se esperava %2")
-                        .arg(typeName(value.type()), typeName(typeid(T))));
+        throw TypeError(QStringLiteral("Resultado de rota do tipo %1 onde se esperava %2")
+                            .arg(typeName(value.type()), typeName(typeid(T))));
     }
 }
 

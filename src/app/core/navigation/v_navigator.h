@@ -21,7 +21,7 @@ public:
     VNavigator() : m_navigator(kGlobalKeyNavigator())
     {
         if (!m_navigator)
-            throw vn::Error(QStringLiteral("Navigator needs state!"));
+            throw vn::StateError(QStringLiteral("Navigator needs state!"));
     }
 
     // Opens page as the only route; completes when that page is closed.

@@ -56,7 +56,7 @@ QString previewPdf(const QString &name, const QByteArray &pdf, const QString &fo
     // NewOnly: never write through a file or link that is already there.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(pdf) != pdf.size()
         || !file.flush()) {
-        throw Error(QStringLiteral("Não foi possível gravar o PDF em ") + path
+        throw TechnicalError(QStringLiteral("Não foi possível gravar o PDF em ") + path
             + QStringLiteral(": ") + file.errorString());
     }
     file.close();

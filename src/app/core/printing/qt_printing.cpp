@@ -61,7 +61,7 @@ std::unique_ptr<QPdfDocument> loadPdf(const QByteArray &pdf)
     buffer->open(QIODevice::ReadOnly);
     document->load(buffer);
     if (document->status() != QPdfDocument::Status::Ready || document->pageCount() < 1)
-        throw Error(QStringLiteral("O documento não é um PDF legível."));
+        throw TechnicalError(QStringLiteral("O documento não é um PDF legível."));
     return document;
 }
 
@@ -84,7 +84,7 @@ QCoro::Task<void> paintPdf(QPrinter &printer, QPdfDocument &document)
     }
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Error(QStringLiteral("A impressora não aceitou o trabalho."));
+        throw TechnicalError(QStringLiteral("A impressora não aceitou o trabalho."));
     // Sharp text on receipts: no lossy compression of the page images.
     painter.setRenderHint(QPainter::LosslessImageRendering);
     const QSize sheetSize(printer.width(), printer.height());
@@ -100,7 +100,7 @@ QCoro::Task<void> paintPdf(QPrinter &printer, QPdfDocument &document)
         painter.drawImage(QRect(QPoint(0, 0), size), image);
     }
     if (!painter.end())
-        throw Error(QStringLiteral("A impressora não aceitou o trabalho."));
+        throw TechnicalError(QStringLiteral("A impressora não aceitou o trabalho."));
 }
 
 QStringList QtPrinting::printers()
@@ -112,11 +112,13 @@ QCoro::Task<void> QtPrinting::printPdf(QString printer, QByteArray pdf)
 {
     const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
     if (info.isNull())
-        throw Error(QStringLiteral("Impressora ") + printer + QStringLiteral(" não encontrada."));
+        throw TechnicalError(
+            QStringLiteral("Impressora ") + printer + QStringLiteral(" não encontrada."));
     const auto document = loadPdf(pdf);
     QPrinter device(info, QPrinter::HighResolution);
     if (!device.isValid())
-        throw Error(QStringLiteral("Impressora ") + printer + QStringLiteral(" indisponível."));
+        throw TechnicalError(
+            QStringLiteral("Impressora ") + printer + QStringLiteral(" indisponível."));
     preparePrinter(device);
     co_await paintPdf(device, *document);
 }

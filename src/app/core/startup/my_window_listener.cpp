@@ -4,17 +4,32 @@
 #include "app/core/navigation/key_dispatcher.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/startup/nfce_dialog_flag.h"
-#include "app/global_widgets/app_button.h"
-#include "app/global_widgets/dialog_panel.h"
-#include "app/global_widgets/dialog_parts.h"
-#include "app_design_system/tokens/app_theme.h"
 #include "shared/core/detach.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QDebug>
 
 namespace vn {
+
+namespace {
+
+WindowConfirmationPresenter &presenterSlot()
+{
+    static WindowConfirmationPresenter presenter;
+    return presenter;
+}
+
+// The confirmation as the installed presenter shows it; none when there is no presenter.
+QCoro::Task<std::optional<bool>> confirm(WindowConfirmation texts)
+{
+    const WindowConfirmationPresenter presenter = presenterSlot();
+    if (!presenter) {
+        qDebug().noquote() << QStringLiteral("[MyWindowListener]>> no confirmation to show");
+        co_return std::nullopt;
+    }
+    co_return co_await presenter(std::move(texts));
+}
+
+} // namespace
 
 void MyWindowListener::onWindowClose()
 {
@@ -34,7 +49,7 @@ QCoro::Task<void> MyWindowListener::_showCloseConfirmationDialog(QPointer<vn::Ma
         .message = QStringLiteral("Tem certeza que deseja fechar o Vatro Nesto?"),
         .confirmLabel = QStringLiteral("FECHAR"),
     };
-    const std::optional<bool> close = co_await vn::showWindowConfirmation(std::move(texts));
+    const std::optional<bool> close = co_await confirm(std::move(texts));
     if (!close.value_or(false) || !window)
         co_return;
     window->setPreventClose(false);
@@ -49,103 +64,14 @@ QCoro::Task<void> MyWindowListener::_showNFCeDialogCloseConfirmation()
                                   "Deseja fechar o dialog de NFCe?"),
         .confirmLabel = QStringLiteral("FECHAR EMISSÃO"),
     };
-    const std::optional<bool> close = co_await vn::showWindowConfirmation(std::move(texts));
+    const std::optional<bool> close = co_await confirm(std::move(texts));
     if (close.value_or(false))
         vn::closeNfceDialog();
 }
 
-namespace {
-
-constexpr int kPadding = 24;
-constexpr int kPreferredWidth = 520;
-
-// The panel of a window confirmation: title, message and the two actions at the end of a row.
-class WindowConfirmationPanel : public DialogPanel
+void setWindowConfirmationPresenter(WindowConfirmationPresenter presenter)
 {
-public:
-    explicit WindowConfirmationPanel(const WindowConfirmation &texts) : DialogPanel(8)
-    {
-        setObjectName(QStringLiteral("windowConfirmation"));
-        // The toolkit's usual dialog ground: the theme's surface, a lighter grey than the page in
-        // the dark theme so that the panel stands out from the barrier.
-        setThemeColor([] {
-            return currentTheme().isDark() ? QColor(0x42, 0x42, 0x42)
-                                           : currentTheme().colors.surface;
-        });
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-        column->setSpacing(16);
-        const TextTheme &text = currentTheme().textTheme;
-        m_title = label(texts.title, text.titleLarge.font(), QStringLiteral("title"));
-        m_message = label(texts.message, text.bodyMedium.font(), QStringLiteral("message"));
-        column->addWidget(m_title);
-        column->addWidget(m_message);
-        column->addSpacing(8);
-
-        auto *row = new QHBoxLayout;
-        row->setSpacing(8);
-        row->addStretch();
-        row->addWidget(new AppButton({ .onTap = [this] { answer(false); },
-                                         .text = QStringLiteral("CANCELAR"),
-                                         .color = QColor(0xFF, 0xA1, 0x15) },
-            this));
-        row->addWidget(new AppButton({ .onTap = [this] { answer(true); },
-                                         .text = texts.confirmLabel,
-                                         .color = QColor(0xFC, 0x2E, 0x2E) },
-            this));
-        column->addLayout(row);
-        applyColors();
-        onThemeChange(this, [this] { applyColors(); });
-    }
-
-    void answer(bool value)
-    {
-        Route *route = Route::of(this);
-        if (route && route->isActive())
-            route->navigator()->remove(route, value);
-    }
-
-    QSize sizeHint() const override { return { kPreferredWidth, heightForWidth(kPreferredWidth) }; }
-
-private:
-    QLabel *label(const QString &text, const QFont &font, const QString &name)
-    {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(name);
-        l->setTextFormat(Qt::PlainText);
-        l->setWordWrap(true);
-        l->setFont(font);
-        return l;
-    }
-
-    void applyColors()
-    {
-        setDialogTextColor(m_title, currentTheme().colors.text);
-        setDialogTextColor(m_message, currentTheme().colors.text);
-    }
-
-    QLabel *m_title;
-    QLabel *m_message;
-};
-
-} // namespace
-
-QCoro::Task<std::optional<bool>> showWindowConfirmation(WindowConfirmation texts)
-{
-    Navigator *navigator = kGlobalKeyNavigator();
-    if (!navigator)
-        co_return std::nullopt;
-    auto *panel = new WindowConfirmationPanel(texts);
-    DialogOptions options;
-    options.barrierDismissible = false;
-    options.name = texts.title;
-    Route *route = navigator->openDialog(panel, std::move(options));
-    QPointer<WindowConfirmationPanel> guard(panel);
-    route->keys()->bind(Qt::Key_Escape, [guard] {
-        if (guard)
-            guard->answer(false);
-    });
-    co_return co_await Navigator::resultOf<bool>(route);
+    presenterSlot() = std::move(presenter);
 }
 
 bool closeNfceDialog()

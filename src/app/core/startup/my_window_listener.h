@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vn {
@@ -36,10 +37,11 @@ struct WindowConfirmation
     QString confirmLabel;
 };
 
-// Shows a window confirmation on the root navigator: not dismissed by a click outside, corners of
-// radius 8, "CANCELAR" (#FFA115) answers false, the confirm action (#FC2E2E) true, Escape false.
-// Nothing at once when there is no root navigator.
-QCoro::Task<std::optional<bool>> showWindowConfirmation(WindowConfirmation texts);
+// Shows a window confirmation and yields the answer: true to go on, false to stay, none when it
+// could not be shown. The dialog kit installs it at start-up (installDialogPresenters).
+using WindowConfirmationPresenter
+    = std::function<QCoro::Task<std::optional<bool>>(WindowConfirmation texts)>;
+void setWindowConfirmationPresenter(WindowConfirmationPresenter presenter);
 
 // Closes the registered NFC-e dialog and every route opened over it, then clears isNFCEDialogOpen
 // and the registration. False when no registered NFC-e dialog was open (nothing else is closed).

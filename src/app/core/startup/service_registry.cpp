@@ -10,7 +10,7 @@ ServiceRegistry &ServiceRegistry::instance()
 
 void ServiceRegistry::throwUnregistered(const std::type_info &type)
 {
-    throw Error(QStringLiteral("Serviço não registrado: ") + typeName(type));
+    throw StateError(QStringLiteral("Serviço não registrado: ") + typeName(type));
 }
 
 } // namespace vn

@@ -8,6 +8,7 @@
 #include "app/core/startup/single_instance_guard.h"
 #include "app/core/storage/memory.h"
 #include "app/core/theme/theme_provider.h"
+#include "app/global_widgets/dialog_presenters.h"
 #include "app_design_system/tokens/app_fonts.h"
 #include "shared/core/app_identity.h"
 #include "shared/core/detach.h"
@@ -89,6 +90,7 @@ QCoro::Task<void> startUp(QPointer<SingleInstanceGuard> guard)
 
 QCoro::Task<MainWindow *> runApplication(StartupOptions options)
 {
+    installDialogPresenters();
     initLocalStore(options.storeFolder.isEmpty() ? defaultStoreFolder() : options.storeFolder);
     registerAdapters();
     const bool configured = co_await AppBinds::initialize();

@@ -37,7 +37,7 @@ QCoro::Task<void> Memory2::write(Keyboard action, QString keyName)
     const std::string text = object.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) < 0
         || !file.commit())
-        throw vn::Error(u"Não foi possível gravar o arquivo de atalhos " + path);
+        throw vn::TechnicalError(u"Não foi possível gravar o arquivo de atalhos " + path);
     co_return;
 }
 

@@ -28,7 +28,7 @@ class Memory2
 {
 public:
     // Stores the key name for the action in the hot-key file, keeping every other member and its
-    // place (a new member goes last). Does not touch globalNotifier().keyboardKeys.
+    // place (a new member goes last). Does not touch runtimeSettings().keyboardKeys.
     static QCoro::Task<void> write(Keyboard action, QString keyName);
 };
 

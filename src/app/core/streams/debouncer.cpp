@@ -1,11 +1,11 @@
 #include "app/core/streams/debouncer.h"
 
-#include "app/data/global_notifier.h"
+#include "app/core/storage/runtime_settings.h"
 
 namespace vn {
 
 VDebouncer::VDebouncer(std::optional<int> milliseconds)
-    : m_milliseconds(milliseconds.value_or(globalNotifier().tempoEsperaPesquisaProduto))
+    : m_milliseconds(milliseconds.value_or(runtimeSettings().tempoEsperaPesquisaProduto))
 {
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {

@@ -8,7 +8,7 @@
 namespace vn {
 
 // Delays an action until the calls stop: only the last run() within the delay reaches its action.
-// Without an explicit delay it takes globalNotifier().tempoEsperaPesquisaProduto at construction.
+// Without an explicit delay it takes runtimeSettings().tempoEsperaPesquisaProduto at construction.
 // Destroying the debouncer drops a pending action.
 class VDebouncer
 {

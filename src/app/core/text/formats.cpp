@@ -1,6 +1,6 @@
 #include "app/core/text/formats.h"
 
-#include "app/data/global_notifier.h"
+#include "app/core/storage/runtime_settings.h"
 
 #include <QLocale>
 
@@ -100,13 +100,13 @@ QString DoubleFormater::toMoney(double value, std::optional<QString> currencyNam
     const auto result
         = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     const QString text = QString::fromLatin1(buffer, result.ptr - buffer);
-    return vn::formatMoney(text, globalNotifier().casasDecimaisValor, currencyName);
+    return vn::formatMoney(text, runtimeSettings().casasDecimaisValor, currencyName);
 }
 
 QString DoubleFormater::toMoney(vn::Decimal value, std::optional<QString> currencyName)
 {
     return vn::formatMoney(value.toString(vn::Decimal::kDecimals, vn::Rounding::HalfUp, u'.'),
-        globalNotifier().casasDecimaisValor, currencyName);
+        runtimeSettings().casasDecimaisValor, currencyName);
 }
 
 QString StringFormater::toDate(const QString &text, const QString &separator)

@@ -12,7 +12,7 @@ namespace vn {
 class DoubleFormater
 {
 public:
-    // The Brazilian money format with globalNotifier().casasDecimaisValor decimals, rounded half
+    // The Brazilian money format with runtimeSettings().casasDecimaisValor decimals, rounded half
     // away from zero on the number's shortest decimal text: "R$" U+00A0 "1.234,50", "-R$ 1,00".
     // A currency name replaces the real: "BRL" gives "R$", another name is its own symbol, and ""
     // gives the bare amount ("1.234,50").

@@ -1,6 +1,6 @@
 #include "app/core/text/masked_input.h"
 
-#include "app/data/global_notifier.h"
+#include "app/core/storage/runtime_settings.h"
 
 #include <QList>
 
@@ -90,14 +90,14 @@ TextInputFormatterPtr amountMask(bool decimal)
     if (!decimal)
         return std::make_shared<MaskTextInputFormatter>(
             ReverseMask { QStringLiteral("9+"), QLatin1Char('0'), 1 });
-    const GlobalNotifier &settings = globalNotifier();
+    const RuntimeSettings &settings = runtimeSettings();
     return std::make_shared<MaskTextInputFormatter>(ReverseMask {
         settings.amountDecimalsMask(), QLatin1Char('0'), settings.casasDecimaisQuantidade + 2 });
 }
 
 TextInputFormatterPtr moneyMask()
 {
-    const GlobalNotifier &settings = globalNotifier();
+    const RuntimeSettings &settings = runtimeSettings();
     return std::make_shared<MaskTextInputFormatter>(ReverseMask {
         settings.valueDecimalsMask(), QLatin1Char('0'), settings.casasDecimaisValor + 1 });
 }

@@ -40,7 +40,7 @@ private:
     ReverseMask m_mask;
 };
 
-// The mask of an amount field: GlobalNotifier's quantity mask ("9+," and one 9 per quantity
+// The mask of an amount field: the quantity mask of runtimeSettings() ("9+," and one 9 per quantity
 // decimal, at most decimals + 2 placeholders) with `decimal`, else whole numbers ("9+", 1).
 TextInputFormatterPtr amountMask(bool decimal);
 // The mask of a money field: "9+," and one 9 per money decimal, at most decimals + 1

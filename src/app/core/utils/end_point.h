@@ -53,7 +53,7 @@ public:
                 result.reserve(qsizetype(payload.size()));
                 for (const auto &element : payload) {
                     if (!element.is_object())
-                        throw vn::Error(QStringLiteral("type '")
+                        throw vn::TypeError(QStringLiteral("type '")
                             + vn::detail::payloadKindName(element)
                             + QStringLiteral("' is not a subtype of type 'Map'"));
                     result.append(fromJson(element));
@@ -64,7 +64,7 @@ public:
                 result.append(fromJson(payload));
                 return result;
             }
-            throw vn::Error(QStringLiteral("type '") + vn::detail::payloadKindName(payload)
+            throw vn::TypeError(QStringLiteral("type '") + vn::detail::payloadKindName(payload)
                 + QStringLiteral("' is not a subtype of type 'List' or 'Map'"));
         }
         qDebug().noquote() << QStringLiteral("[handler]>> return data as special type ")
@@ -78,7 +78,7 @@ public:
             }
             return result;
         } else {
-            throw vn::Error(QStringLiteral("type '") + vn::detail::payloadKindName(payload)
+            throw vn::TypeError(QStringLiteral("type '") + vn::detail::payloadKindName(payload)
                 + QStringLiteral("' is not a subtype of type '") + offlineTypeName()
                 + QLatin1Char('\''));
         }

@@ -17,7 +17,7 @@ QString valueText(const nlohmann::ordered_json &value)
 } // namespace
 
 ErrorMapError::ErrorMapError(nlohmann::ordered_json map)
-    : Error(textForm(map)), m_map(std::move(map))
+    : TechnicalError(textForm(map)), m_map(std::move(map))
 { }
 
 QString ErrorMapError::textForm(const nlohmann::ordered_json &map)

@@ -9,7 +9,7 @@ namespace vn {
 // A failed server request as the request layer reports it: an ordered map of "message",
 // "debugMessage" and "status" (or only the last two). Its text is the map's text form,
 // "{message: …, debugMessage: …, status: …}".
-class ErrorMapError : public Error
+class ErrorMapError : public TechnicalError
 {
 public:
     explicit ErrorMapError(nlohmann::ordered_json map);

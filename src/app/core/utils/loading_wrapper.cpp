@@ -1,7 +1,5 @@
 #include "app/core/utils/loading_wrapper.h"
 
-#include "app/global_widgets/default_dialogs.h"
-#include "app/global_widgets/error_dialog.h"
 #include "shared/core/vn_error.h"
 #include "shared/tracking/tracking_report.h"
 
@@ -10,6 +8,34 @@
 #include <typeinfo>
 
 namespace vn {
+
+namespace {
+
+FailurePresenter &presenterSlot()
+{
+    static FailurePresenter presenter;
+    return presenter;
+}
+
+const FailurePresenter &presenter()
+{
+    const FailurePresenter &p = presenterSlot();
+    if (!p.openSpinner || !p.closeSpinner || !p.showDialog || !p.showSnack)
+        throw StateError(QStringLiteral("loadingWrapper: nenhuma apresentação instalada"));
+    return p;
+}
+
+} // namespace
+
+QString removeAll(QString text, QStringView word)
+{
+    return text.remove(word.toString());
+}
+
+void setFailurePresenter(FailurePresenter presenter)
+{
+    presenterSlot() = std::move(presenter);
+}
 
 std::optional<QString> failureText(std::exception_ptr error)
 {
@@ -28,7 +54,9 @@ std::optional<QString> failureText(std::exception_ptr error)
 
 QCoro::Task<void> routeFailure(std::exception_ptr error, LoadingWrapperOptions options)
 {
-    const QString stack; // C++ keeps no stack trace of a thrown exception
+    const FailurePresenter show = presenter();
+    // Where a technical error was made; a routed text keeps none.
+    const QString stack = failureStack(error);
     if (const std::optional<QString> text = failureText(error)) {
         if (text->startsWith(u"ignore")) {
             qDebug().noquote() << QStringLiteral("[loadingWrapper]>> ") + *text
@@ -37,19 +65,16 @@ QCoro::Task<void> routeFailure(std::exception_ptr error, LoadingWrapperOptions o
                 co_await options.customError(removeAll(*text, u"ignore-"), stack);
         }
         if (text->startsWith(u"show")) {
-            ErrorDialogOptions dialog;
-            if (options.titleMessage)
-                dialog.title = *options.titleMessage;
+            FailureDialog dialog;
+            dialog.title = options.titleMessage;
             dialog.message = removeAll(*text, u"show-");
-            dialog.displayStack = false;
-            dialog.canGoToStart = false;
+            dialog.technical = false;
             dialog.customAction = options.customAction;
-            co_await showErrorDialog(ErrorDetails(error), std::move(dialog));
+            co_await show.showDialog(error, std::move(dialog));
         }
         if (text->startsWith(u"snack")) {
-            kDefaultSnackBar(SnackbarKind::Failure,
-                options.titleMessage.value_or(QStringLiteral("Erro")), removeAll(*text, u"snack-"),
-                2);
+            show.showSnack(options.titleMessage.value_or(QStringLiteral("Erro")),
+                removeAll(*text, u"snack-"), 2);
         }
         co_return;
     }
@@ -57,22 +82,20 @@ QCoro::Task<void> routeFailure(std::exception_ptr error, LoadingWrapperOptions o
         co_await options.customError(describeException(error).value, stack);
         co_return;
     }
-    ErrorDialogOptions dialog;
-    if (options.titleMessage)
-        dialog.title = *options.titleMessage;
-    if (options.message)
-        dialog.message = *options.message;
-    co_await showErrorDialog(ErrorDetails(error), std::move(dialog));
+    FailureDialog dialog;
+    dialog.title = options.titleMessage;
+    dialog.message = options.message;
+    co_await show.showDialog(error, std::move(dialog));
 }
 
 QPointer<Route> openSpinner()
 {
-    return openLoadingDialog();
+    return presenter().openSpinner();
 }
 
 void closeSpinner(const QPointer<Route> &spinner)
 {
-    closeLoadingDialog(spinner);
+    presenter().closeSpinner(spinner);
 }
 
 } // namespace vn

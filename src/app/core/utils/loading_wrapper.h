@@ -22,11 +22,41 @@ struct LoadingWrapperOptions
     // Title of the error dialog ("show" texts and technical errors) and of the snackbar.
     std::optional<QString> titleMessage {};
     // The caller's own handler for "ignore" texts (without "ignore-") and technical errors (their
-    // text form), with the stack (empty: C++ keeps none).
+    // text form), with the stack where a technical error was made (empty for a routed text).
     std::function<QCoro::Task<void>(QString text, QString stack)> customError {};
     // An extra action for the error dialog of a "show" text, built when the dialog opens.
     std::function<QWidget *()> customAction {};
 };
+
+// What the wrapper asks the error dialog for.
+struct FailureDialog
+{
+    std::optional<QString> title {}; // the dialog's own when absent
+    std::optional<QString> message {}; // the dialog's own when absent
+    // A technical error: the technical block with the stack and "VOLTAR AO INICIO". Otherwise a
+    // "show" text: neither, and `customAction` first among the actions.
+    bool technical = true;
+    std::function<QWidget *()> customAction {};
+};
+
+// How the wrapper shows itself. Core draws nothing: the dialog kit installs these at start-up
+// (installDialogPresenters), and until then the wrapper fails with a StateError.
+struct FailurePresenter
+{
+    // The modal spinner, opened before the action and closed by identity. Opening gives none
+    // without a root navigator; closing then throws "Navigator needs state!".
+    std::function<QPointer<Route>()> openSpinner;
+    std::function<void(const QPointer<Route> &)> closeSpinner;
+    // Shows the error dialog for the failure and completes when it has closed.
+    std::function<QCoro::Task<void>(std::exception_ptr failure, FailureDialog dialog)> showDialog;
+    // A failure snackbar.
+    std::function<void(QString title, QString message, double seconds)> showSnack;
+};
+
+void setFailurePresenter(FailurePresenter presenter);
+
+// The text with every occurrence of `word` removed: how a routing prefix ("show-") leaves a text.
+QString removeAll(QString text, QStringView word);
 
 // A failure thrown as a plain text (a vn::Error itself, not one of its kinds): its text. Other
 // failures (error maps, record and store errors, any other exception) are technical: none.

@@ -4,9 +4,9 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/startup/app_binds.h"
 #include "app/core/storage/memory.h"
+#include "app/data/image_repository.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/modules/initial/repository/initial_repository.h"
-#include "app/modules/login/repository/login_repository.h"
 #include "app/routes/vpages.h"
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
@@ -262,8 +262,7 @@ QCoro::Task<void> ConfigurationDialog::_onLoadKeys()
 
 QString ConfigurationDialog::completeImageRoute(const QString &typed, const QString &scheme)
 {
-    if (typed.isEmpty() || typed.startsWith(QLatin1String("http"))
-        || LoginRepository::isLocalImageRoute(typed))
+    if (typed.isEmpty() || typed.startsWith(QLatin1String("http")) || vn::isLocalImageRoute(typed))
         return typed;
     return scheme + typed;
 }

@@ -290,7 +290,7 @@ QCoro::Task<Orcamento> InvoiceRepository::addItemList(
     if (!order)
         order = co_await createInvoice(table);
     if (!order || !order->id)
-        throw Error(
+        throw StateError(
             QStringLiteral("Não foi possivel criar o orcamento ") + QString::number(table.number));
     const qint64 orderId = *order->id;
     const EndPoint endPoint(

@@ -3,10 +3,10 @@
 #include "app/core/storage/memory.h"
 #include "app/core/utils/end_point.h"
 #include "app/data/global_notifier.h"
+#include "app/data/image_repository.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QRegularExpression>
 
 namespace vn {
 
@@ -23,7 +23,7 @@ QCoro::Task<std::optional<Pessoa>> LoginRepository::getEmployeeByPassword(QStrin
         = co_await EndPoint(QStringLiteral("/vendas/venda/identificarVendedor"))
               .post<Pessoa>(options);
     if (people.isEmpty())
-        throw vn::Error(QStringLiteral("No element"));
+        throw vn::StateError(QStringLiteral("No element"));
     co_return people.first();
 }
 
@@ -181,12 +181,6 @@ ServerConfiguration LoginRepository::readConfiguration(const vn::Json &config)
     if (!customer || !customer->is_object())
         refuse(QStringLiteral("Configuração do servidor sem \"clientePadrao\""));
     return read;
-}
-
-bool LoginRepository::isLocalImageRoute(const QString &route)
-{
-    static const QRegularExpression pattern(QStringLiteral(R"(([A-Z]:(\\|\/)|\\\\))"));
-    return pattern.match(route).hasMatch();
 }
 
 QCoro::Task<void> LoginRepository::syncConfigurations(vn::Json config)

@@ -75,10 +75,6 @@ public:
     // from Keys::imageRoute. Checks everything first (readConfiguration), so a refused
     // configuration stores nothing.
     static QCoro::Task<void> syncConfigurations(vn::Json config);
-
-    // Whether an image route names a local folder: an upper-case drive letter with a colon and a
-    // slash or backslash, or two backslashes, anywhere in it.
-    static bool isLocalImageRoute(const QString &route);
 };
 
 } // namespace vn

@@ -1,5 +1,7 @@
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 
+#include "app_design_system/modules/global/atoms/app_textfield_editors.h"
+
 #include "app_design_system/modules/global/atoms/svg_icon_view.h"
 #include "app_design_system/modules/global/atoms/theme_listener.h"
 
@@ -10,16 +12,18 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QScrollBar>
-#include <QStyleFactory>
-#include <QStyleHints>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWindow>
 #include <QtMath>
 
 namespace vn {
+
+using textfield::EditorHooks;
+using textfield::FieldLineEdit;
+using textfield::FieldPlainEdit;
+using textfield::hooksOf;
 
 bool AppTextfieldAtom::lastTapSelectedAll = false;
 
@@ -28,198 +32,8 @@ namespace {
 constexpr qreal kFloatScale = 0.75;
 constexpr int kFloatMs = 167;
 constexpr int kDefaultLabelSize = 16;
-constexpr qreal kCaretWidth = 2;
 constexpr int kPrefixWidth = 16 + 15 + 16;
 constexpr int kPrefixMaxHeight = 20;
-
-// Draws no caret of its own: the editors paint theirs in the theme's primary colour.
-class NoCaretStyle : public QProxyStyle
-{
-public:
-    NoCaretStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) { }
-
-    int pixelMetric(
-        PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
-    {
-        if (metric == PM_TextCursorWidth)
-            return 0;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-        QStyleHintReturn *returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return 0x2022;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-QStyle *noCaretStyle()
-{
-    static QPointer<QStyle> style;
-    if (!style) {
-        style = new NoCaretStyle;
-        style->setParent(qApp);
-    }
-    return style;
-}
-
-// The caret blink and the tap tracking both editors share.
-class EditorHooks
-{
-public:
-    std::function<void()> onTap;
-    std::function<void(bool)> onFocus;
-    QColor caretColor;
-    bool caretOn = true;
-    QTimer blink;
-    QPoint pressedAt;
-
-    // editor: the widget that holds the focus; surface: the one the caret is painted on.
-    void init(QWidget *editor, QWidget *surface)
-    {
-        m_editor = editor;
-        m_surface = surface;
-        const int flash = QGuiApplication::styleHints()->cursorFlashTime();
-        blink.setInterval(flash > 0 ? flash / 2 : 500);
-        QObject::connect(&blink, &QTimer::timeout, surface, [this] {
-            caretOn = !caretOn;
-            m_surface->update();
-        });
-    }
-
-    void restart()
-    {
-        caretOn = true;
-        if (m_editor->hasFocus())
-            blink.start();
-        m_surface->update();
-    }
-
-    void pressed(QMouseEvent *event) { pressedAt = event->position().toPoint(); }
-
-    void released(QMouseEvent *event)
-    {
-        const int moved = (event->position().toPoint() - pressedAt).manhattanLength();
-        if (event->button() == Qt::LeftButton && moved < QApplication::startDragDistance() && onTap)
-            onTap();
-    }
-
-    void focus(bool in)
-    {
-        if (in)
-            restart();
-        else
-            blink.stop();
-        if (onFocus)
-            onFocus(in);
-    }
-
-    void paintCaret(QPainter &painter, QRectF caret) const
-    {
-        if (!caretOn || !caretColor.isValid())
-            return;
-        caret.setWidth(kCaretWidth);
-        painter.fillRect(caret, caretColor);
-    }
-
-private:
-    QWidget *m_editor = nullptr;
-    QWidget *m_surface = nullptr;
-};
-
-// An editor that reports taps and focus changes to its hooks.
-template<typename Editor> class HookedEditor : public Editor
-{
-public:
-    EditorHooks hooks;
-
-    explicit HookedEditor(QWidget *parent) : Editor(parent) { }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        hooks.pressed(event);
-        Editor::mousePressEvent(event);
-    }
-
-    void mouseDoubleClickEvent(QMouseEvent *event) override
-    {
-        hooks.pressed(event);
-        Editor::mouseDoubleClickEvent(event);
-    }
-
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        Editor::mouseReleaseEvent(event);
-        hooks.released(event);
-    }
-
-    void focusInEvent(QFocusEvent *event) override
-    {
-        Editor::focusInEvent(event);
-        hooks.focus(true);
-    }
-
-    void focusOutEvent(QFocusEvent *event) override
-    {
-        Editor::focusOutEvent(event);
-        hooks.focus(false);
-    }
-};
-
-class FieldLineEdit : public HookedEditor<QLineEdit>
-{
-public:
-    explicit FieldLineEdit(QWidget *parent) : HookedEditor(parent)
-    {
-        setStyle(noCaretStyle());
-        setFrame(false);
-        setTextMargins(0, 0, 0, 0);
-        setAttribute(Qt::WA_Hover, false);
-        hooks.init(this, this);
-        connect(this, &QLineEdit::cursorPositionChanged, this, [this] { hooks.restart(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QLineEdit::paintEvent(event);
-        if (!hasFocus() || isReadOnly())
-            return;
-        QPainter painter(this);
-        // cursorRect() reaches 5 pixels to the left of the caret position.
-        const QRect around = cursorRect();
-        hooks.paintCaret(painter, QRectF(around.left() + 5, around.top(), 0, around.height() - 1));
-    }
-};
-
-class FieldPlainEdit : public HookedEditor<QPlainTextEdit>
-{
-public:
-    explicit FieldPlainEdit(QWidget *parent) : HookedEditor(parent)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setCursorWidth(0);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        document()->setDocumentMargin(0);
-        viewport()->setAutoFillBackground(false);
-        hooks.init(this, viewport());
-        connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { hooks.restart(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPlainTextEdit::paintEvent(event);
-        if (!hasFocus() || isReadOnly())
-            return;
-        QPainter painter(viewport());
-        hooks.paintCaret(painter, QRectF(cursorRect()));
-    }
-};
 
 // The size a prefix or suffix takes: its size hint (its fixed size when it has none), within its
 // limits.
@@ -227,13 +41,6 @@ QSize sideSize(const QWidget *side)
 {
     const QSize hint = side->sizeHint().isValid() ? side->sizeHint() : side->size();
     return hint.expandedTo(side->minimumSize()).boundedTo(side->maximumSize());
-}
-
-EditorHooks &hooksOf(QWidget *editor)
-{
-    if (auto *line = dynamic_cast<FieldLineEdit *>(editor))
-        return line->hooks;
-    return static_cast<FieldPlainEdit *>(editor)->hooks;
 }
 
 // Hint and label colour of the toolkit: the text colour at 60 %.

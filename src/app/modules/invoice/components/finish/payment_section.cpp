@@ -2,6 +2,7 @@
 
 #include "app/core/hotkeys/keyboard.h"
 #include "app/core/text/masked_input.h"
+#include "app/core/utils/loading_wrapper.h"
 #include "app/data/payment_repository.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/modules/invoice/components/finish/checkout_rules.h"

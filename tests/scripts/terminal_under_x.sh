@@ -61,7 +61,15 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 [ -n "$window" ] || fail "no window titled \"Vatro Nesto\""
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+# A window found by its title may not be mapped yet, and focusing it then fails.
+for _ in $(seq 200); do
+  xwininfo -id "$window" 2>/dev/null | grep -q 'IsViewable' && break
+  sleep 0.05
+done
+for _ in $(seq 20); do
+  xdotool windowfocus --sync "$window" 2>/dev/null && break
+  sleep 0.1
+done
 keys() { xdotool key --delay 60 "$@"; }
 typed() { xdotool type --delay 60 "$1"; }
 sleep 1.5 # the form opens and its host field takes the focus

@@ -305,6 +305,8 @@ public:
         m_env.insert(QStringLiteral("VN_SECRET_KEY_FILE"), key);
         qputenv("VN_SECRET_KEY_FILE", key.toLocal8Bit());
 
+        // A task of the in-process runs may have opened a box again after their last close.
+        run(vn::localStore().closeAll());
         vn::initLocalStore(m_dir.filePath(QStringLiteral("data/vatro-nesto")));
         run(ClientMemory::write(ClientKeys::baseUrl, baseUrl));
         run(ClientMemory::write(ClientKeys::conta, QStringLiteral("vatro_demo")));

@@ -84,7 +84,7 @@ void run(QCoro::Task<void> task)
     }(std::move(task)));
 }
 
-// Ends its loop once a widget that `wanted` accepts has been painted.
+// Ends its loop once a widget that `wanted` accepts has been painted, with its children.
 class PaintWatch : public QObject
 {
     Q_OBJECT
@@ -107,11 +107,16 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!m_painted && event->type() == QEvent::Paint && watched->isWidgetType()
+        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()
             && m_wanted(static_cast<QWidget *>(watched))) {
-            m_painted = true;
-            m_loop.quit();
-            emit painted();
+            // The widget's paint comes before its own drawing and its children's: the frame is
+            // whole once the event loop is back.
+            m_seen = true;
+            QTimer::singleShot(0, this, [this] {
+                m_painted = true;
+                m_loop.quit();
+                emit painted();
+            });
         }
         return false;
     }
@@ -122,6 +127,7 @@ signals:
 private:
     std::function<bool(QWidget *)> m_wanted;
     QEventLoop m_loop;
+    bool m_seen = false;
     bool m_painted = false;
 };
 

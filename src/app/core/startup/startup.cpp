@@ -10,6 +10,7 @@
 #include "app/core/theme/theme_provider.h"
 #include "app/global_widgets/dialog_presenters.h"
 #include "app_design_system/tokens/app_fonts.h"
+#include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/app_identity.h"
 #include "shared/core/detach.h"
 #include "shared/models/produto_grupo.h"
@@ -119,6 +120,8 @@ QString instanceKey()
 int runTerminal(QApplication &app)
 {
     setApplicationIdentity();
+    // The login page's picture: its decoder loads while the fonts do.
+    Assets::images::login1.warmUp();
     installPortugueseLocale(app);
     loadFonts();
     auto *guard = new SingleInstanceGuard(instanceKey(), {}, &app);

@@ -1,7 +1,9 @@
 #include "app_design_system/tokens/gen/asset_gen_image.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QThreadPool>
 #include <QtMath>
 
 namespace vn {
@@ -67,6 +69,17 @@ QPixmap AssetGenImage::image() const
     return pixmap;
 }
 
+void AssetGenImage::warmUp() const
+{
+    // The decoder is a plug-in loaded at its first use: the thread's decode loads it.
+    QThreadPool::globalInstance()->start([file = resourcePath()] { QImageReader(file).read(); });
+}
+
+QSize AssetGenImage::size() const
+{
+    return QImageReader(resourcePath()).size();
+}
+
 QPixmap AssetGenImage::image(const QSize &box, vn::BoxFit fit, qreal devicePixelRatio) const
 {
     const QSize pixels(
@@ -76,8 +89,25 @@ QPixmap AssetGenImage::image(const QSize &box, vn::BoxFit fit, qreal devicePixel
     QPixmap out(pixels);
     out.setDevicePixelRatio(devicePixelRatio);
     out.fill(Qt::transparent);
+
+    // Only the part shown is decoded, at the size it is drawn (a JPEG scales while it decodes).
+    QImageReader reader(resourcePath());
+    const QSize own = reader.size();
+    if (own.isEmpty())
+        return out;
+    const vn::FittedRects rects = vn::fitBox(QSizeF(own), QRectF(QPointF(), QSizeF(pixels)), fit);
+    const QRect shown = rects.source.toAlignedRect() & QRect(QPoint(), own);
+    const QSize drawn = rects.destination.size().toSize();
+    if (shown.isEmpty() || drawn.isEmpty())
+        return out;
+    reader.setClipRect(shown);
+    reader.setScaledSize(drawn);
+    QImage part = reader.read();
+    if (part.isNull())
+        return out;
+    part.setDevicePixelRatio(devicePixelRatio);
     QPainter painter(&out);
-    paint(painter, QRectF(QPointF(), QSizeF(box)), fit);
+    painter.drawImage(rects.destination.topLeft() / devicePixelRatio, part);
     return out;
 }
 

@@ -41,7 +41,15 @@ struct AssetGenImage
     // The whole picture at its own size (decoded once, pixmap cache); null when missing.
     QPixmap image() const;
 
-    // The picture fitted into a box of `box` logical pixels, transparent where it does not reach.
+    // Decodes the picture once on a worker thread, so that its decoder is loaded before the
+    // picture is first drawn.
+    void warmUp() const;
+
+    // The picture's own size, read from the file's header; invalid when missing.
+    QSize size() const;
+
+    // The picture fitted into a box of `box` logical pixels, transparent where it does not reach;
+    // only the part shown is decoded, at the size it is drawn.
     QPixmap image(const QSize &box, vn::BoxFit fit = vn::BoxFit::ScaleDown,
         qreal devicePixelRatio = 1.0) const;
 

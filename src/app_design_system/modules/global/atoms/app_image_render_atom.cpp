@@ -12,15 +12,24 @@ AppImageRenderAtom::AppImageRenderAtom(Params params, QWidget *parent)
 
 QSize AppImageRenderAtom::sizeHint() const
 {
-    const QPixmap picture = m_params.image.image();
-    return picture.isNull() ? QSize(0, 0) : picture.deviceIndependentSize().toSize();
+    if (!m_ownSize)
+        m_ownSize = m_params.image.size();
+    return m_ownSize->isValid() ? *m_ownSize : QSize(0, 0);
 }
 
 void AppImageRenderAtom::paintEvent(QPaintEvent *)
 {
+    const qreal ratio = devicePixelRatioF();
+    if (m_fittedSize != size() || m_fittedRatio != ratio) {
+        m_fitted
+            = m_params.image.image(size(), m_params.fit.value_or(vn::BoxFit::ScaleDown), ratio);
+        m_fittedSize = size();
+        m_fittedRatio = ratio;
+    }
+    if (m_fitted.isNull())
+        return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    m_params.image.paint(painter, rect(), m_params.fit.value_or(vn::BoxFit::ScaleDown));
+    painter.drawPixmap(0, 0, m_fitted);
 }
 
 } // namespace vn

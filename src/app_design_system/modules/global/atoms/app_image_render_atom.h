@@ -8,8 +8,8 @@
 
 namespace vn {
 
-// A raster asset fitted into the widget by `fit` (scaled down to fit and centred when absent). Its
-// size hint is the picture's own size.
+// A raster asset fitted into the widget by `fit` (scaled down to fit and centred when absent),
+// decoded once for each size it is drawn at. Its size hint is the picture's own size.
 class AppImageRenderAtom : public QWidget
 {
     Q_OBJECT
@@ -29,6 +29,11 @@ protected:
 
 private:
     Params m_params;
+    mutable std::optional<QSize> m_ownSize;
+    // The picture fitted at the size and pixel ratio it was last drawn at.
+    QPixmap m_fitted;
+    QSize m_fittedSize;
+    qreal m_fittedRatio = 0;
 };
 
 } // namespace vn

@@ -206,6 +206,11 @@ NewCustomerDialogContent::NewCustomerDialogContent(QWidget *parent) : QWidget(pa
     QTimer::singleShot(kFocusDelay, this, [self] {
         if (!self)
             return;
+        // A field that has the focus already (a person quicker than the delay, a slow machine)
+        // keeps it.
+        QWidget *focused = QApplication::focusWidget();
+        if (focused && focused != self && self->isAncestorOf(focused))
+            return;
         self->setFocus(Qt::OtherFocusReason);
         self->m_fields.at(Nome)->setFocus(Qt::OtherFocusReason);
     });

@@ -407,6 +407,21 @@ private slots:
 
     // ----- the registration dialog -----
 
+    void registrationFocusFollowsAQuickPerson()
+    {
+        // The form gives "Nome" the focus a moment after it opens; a person already on another
+        // field by then stays there.
+        QCoro::Task<std::optional<Pessoa>> answer = newCustomerDialog(nullptr);
+        auto *form = top<NewCustomerDialogContent>();
+        QVERIFY(form);
+        form->field(NewCustomerDialogContent::CpfCnpj)->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(focusedName(), u"cpfCnpj"_s);
+        QTest::qWait(400);
+        QCOMPARE(focusedName(), u"cpfCnpj"_s);
+        m_root->pressKey(Qt::Key_Escape);
+        QVERIFY(!syncWait(std::move(answer)));
+    }
+
     void registrationBody_data()
     {
         QTest::addColumn<QStringList>("ufs"); // chosen in this order

@@ -1,7 +1,9 @@
 // The product side of the order screen, three measures side by side with their floors:
 //  (a) a reply of 100 products whose pictures are in the image cache -> the grid drawn, beside
-//      parsing the same bytes alone. Target: drawing adds 8 ms or less.
+//      parsing the same bytes alone. Each reply has texts of its own, so none was laid out
+//      before. Target: drawing adds 8 ms or less.
 //  (b) scrolling the grid by one page and drawing the frame. Target: 4 ms or less a frame.
+// Everything is drawn with the terminal's fonts, style and style sheet.
 //  (c) a weight from the scale hub -> the amount text and the converter's total updated, beside
 //      the same message reaching a hub handler that does nothing. Target: 1 ms or less over it.
 #include "app/core/hub/hub_connection.h"
@@ -11,6 +13,8 @@
 #include "app/modules/invoice/components/price_converter_dialog.h"
 #include "app/modules/invoice/components/products_section.h"
 #include "app/modules/invoice/invoice_controller.h"
+#include "app_design_system/tokens/app_fonts.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "scalehub/scale_hub.h"
 #include "shared/json/json.h"
 
@@ -41,20 +45,20 @@ QString guidOf(int i)
     return QStringLiteral("3b1f0a52-6c1e-4a8e-9d1f-%1").arg(i, 12, 10, QLatin1Char('0'));
 }
 
-const QByteArray &reply()
+// Reply number `n`: the same products and pictures, with descriptions and prices of its own, so
+// that no text of it was laid out for an earlier reply.
+QByteArray reply(int n)
 {
-    static const QByteArray bytes = [] {
-        Json list = Json::array();
-        for (int i = 0; i < kProducts; ++i) {
-            list.push_back({ { "id", 1000 + i },
-                { "descricao", "PRATO EXECUTIVO DA CASA " + std::to_string(i) },
-                { "estoque", 12.5 }, { "valorVenda", 32.9 }, { "unidadeId", 1 },
-                { "imagemGuid", guidOf(i).toStdString() }, { "tipoMercadoria", 10 },
-                { "naoExibirAplicativosExternos", false } });
-        }
-        return json::dump(Json { { "data", list } });
-    }();
-    return bytes;
+    Json list = Json::array();
+    for (int i = 0; i < kProducts; ++i) {
+        list.push_back({ { "id", 1000 + i },
+            { "descricao",
+                "PRATO EXECUTIVO DA CASA " + std::to_string(i) + " " + std::to_string(n) },
+            { "estoque", 12.5 }, { "valorVenda", 10 + (n * kProducts + i) % 90000 / 100.0 },
+            { "unidadeId", 1 }, { "imagemGuid", guidOf(i).toStdString() }, { "tipoMercadoria", 10 },
+            { "naoExibirAplicativosExternos", false } });
+    }
+    return json::dump(Json { { "data", list } });
 }
 
 QList<Produto> parse(const QByteArray &bytes)
@@ -107,8 +111,9 @@ void spinUntil(const std::function<bool()> &done)
 
 void parseReply(benchmark::State &state)
 {
+    const QByteArray bytes = reply(0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(parse(reply()));
+        benchmark::DoNotOptimize(parse(bytes));
 }
 
 void replyToDrawnGrid(benchmark::State &state)
@@ -117,8 +122,12 @@ void replyToDrawnGrid(benchmark::State &state)
     ProductGridView grid(&model);
     grid.resize(1200, 700);
     QImage frame(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    int replies = 0;
     for (auto _ : state) {
-        model.setProducts(parse(reply()));
+        state.PauseTiming();
+        const QByteArray bytes = reply(++replies);
+        state.ResumeTiming();
+        model.setProducts(parse(bytes));
         spinUntil([&model] { return allPicturesIn(model); });
         grid.render(&frame);
     }
@@ -127,10 +136,11 @@ void replyToDrawnGrid(benchmark::State &state)
 void scrollOnePage(benchmark::State &state)
 {
     ProductListModel model;
-    model.setProducts(parse(reply()));
+    model.setProducts(parse(reply(0)));
     spinUntil([&model] { return allPicturesIn(model); });
     ProductGridView grid(&model);
     grid.resize(1200, 700);
+    grid.show(); // lays the viewport out at its size
     QImage frame(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     QScrollBar *bar = grid.verticalScrollBar();
     bool down = true;
@@ -229,6 +239,9 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Drawn with the terminal's own fonts, style and style sheet.
+    loadFonts();
+    applyTheme(app, appLightTheme());
     QTemporaryDir store;
     initLocalStore(store.path());
     bool written = false;

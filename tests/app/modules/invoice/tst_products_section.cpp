@@ -10,11 +10,14 @@
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
+#include "app_design_system/tokens/app_fonts.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
 #include "support/root_window.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
 
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -28,6 +31,29 @@ namespace {
 Produto product(qint64 id, qint64 unit = 1)
 {
     return Produto { .id = id, .descricao = u"P%1"_s.arg(id), .unidadeId = unit };
+}
+
+QImage drawn(QWidget &widget, qreal pixelRatio = 1)
+{
+    QImage image(widget.size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(Qt::transparent);
+    widget.render(&image);
+    return image;
+}
+
+// Products whose tiles show every part: a long title, price, stock, and the placeholder picture.
+QList<Produto> tileProducts()
+{
+    QList<Produto> products;
+    for (qint64 id = 1; id <= 8; ++id) {
+        products.append(Produto { .id = id * 1013,
+            .descricao = u"PRATO EXECUTIVO DA CASA COM ARROZ E FEIJÃO %1"_s.arg(id),
+            .estoque = 2.5 * double(id),
+            .valorVenda = 10.9 * double(id),
+            .unidadeId = 1 });
+    }
+    return products;
 }
 
 TableModel slot(qint64 number, int kind, TableStatus status, std::optional<qint64> orderId = {})
@@ -73,6 +99,7 @@ private slots:
         m_root = std::make_unique<test::RootWindow>(true, QSize(1200, 800));
         globalNotifier().casasDecimaisQuantidade = 3;
         globalNotifier().tempoEsperaPesquisaProduto = 60;
+        loadFonts();
     }
 
     void init()
@@ -400,6 +427,123 @@ private slots:
         QCOMPARE(card->message(), u"Verifique o status antes de editar"_s);
         QTest::qWait(50);
         QVERIFY(localProducts().productList.isEmpty());
+    }
+
+    // The tiles keep what they drew before (backgrounds, pictures, laid-out texts); after each
+    // change a grid that drew before shows what a grid drawing for the first time shows.
+    void tilesRedrawWhatChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("selection") << u"selection"_s;
+        QTest::newRow("pending quantity") << u"pending"_s;
+        QTest::newRow("dark theme") << u"theme"_s;
+        QTest::newRow("narrower grid") << u"width"_s;
+        QTest::newRow("pixel ratio 2") << u"ratio"_s;
+    }
+
+    void tilesRedrawWhatChanged()
+    {
+        QFETCH(QString, change);
+        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        const auto shown = [](ProductListModel &model) {
+            model.setProducts(tileProducts());
+            QTRY_VERIFY(!model.index(model.rowCount() - 1)
+                             .data(ProductListModel::PictureRole)
+                             .value<QPixmap>()
+                             .isNull());
+        };
+        ProductListModel model;
+        shown(model);
+        ProductGridView grid(&model);
+        grid.resize(1100, 340);
+        productSelectionNotifier().select(1);
+        const QImage before = drawn(grid);
+
+        qreal ratio = 1;
+        if (change == u"selection")
+            productSelectionNotifier().select(4);
+        else if (change == u"pending")
+            localProducts().addProduct(model.products().at(1), std::nullopt, Decimal(2));
+        else if (change == u"theme")
+            applyTheme(*app, appDarkTheme());
+        else if (change == u"width")
+            grid.resize(700, 340);
+        else
+            ratio = 2;
+        const QImage after = drawn(grid, ratio);
+
+        ProductListModel freshModel;
+        shown(freshModel);
+        ProductGridView fresh(&freshModel);
+        fresh.resize(grid.size());
+        const QImage expected = drawn(fresh, ratio);
+        applyTheme(*app, appLightTheme());
+        QVERIFY(after != before);
+        QCOMPARE(after, expected);
+    }
+
+    // A tile's text, laid out once and drawn from the layout, looks as the painter draws it.
+    void tileTextDrawsAsThePainter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<QSizeF>("box");
+        QTest::addColumn<int>("flags");
+        const TextTheme &fonts = AppTypography::textTheme;
+        QFont title = fonts.bodyMedium.font();
+        title.setWeight(QFont::DemiBold);
+        const QFont detail = fonts.bodySmall.font();
+        QFont bold = detail;
+        bold.setWeight(QFont::Bold);
+        QFont odd = appFont(kInter, 13, QFont::Normal);
+        const int wrapped = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
+        const qreal titleHeight = QFontMetricsF(title).lineSpacing() * 3;
+        const qreal line = QFontMetricsF(detail).height();
+        QTest::newRow("title cut after three lines")
+            << u"1013 - PRATO EXECUTIVO DA CASA COM ARROZ E FEIJÃO"_s << title
+            << QSizeF(150, titleHeight) << wrapped;
+        QTest::newRow("short title") << u"7 - X"_s << title << QSizeF(150, titleHeight) << wrapped;
+        QTest::newRow("title with a line break")
+            << u"12 - SUCO\nDE LARANJA"_s << title << QSizeF(150, titleHeight) << wrapped;
+        QTest::newRow("word longer than the line") << u"55 - ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFG"_s
+                                                   << title << QSizeF(150, titleHeight) << wrapped;
+        QTest::newRow("price at the left") << u"R$ 1.032,90"_s << detail << QSizeF(150, line)
+                                           << int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("stock in the middle") << u"Est. 12.5"_s << detail << QSizeF(150, line)
+                                             << int(Qt::AlignHCenter | Qt::AlignVCenter);
+        QTest::newRow("pending at the right")
+            << u"1.500 X"_s << bold << QSizeF(150, line) << int(Qt::AlignRight | Qt::AlignVCenter);
+        QTest::newRow("wider than its box")
+            << u"Est. 123456789012345"_s << detail << QSizeF(60, line)
+            << int(Qt::AlignRight | Qt::AlignVCenter);
+        QTest::newRow("another font, fractional box")
+            << u"Uma linha e outra linha e mais outra"_s << odd << QSizeF(97.5, 40.25) << wrapped;
+        QTest::newRow("empty") << QString() << detail << QSizeF(150, line)
+                               << int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+    void tileTextDrawsAsThePainter()
+    {
+        QFETCH(QString, text);
+        QFETCH(QFont, font);
+        QFETCH(QSizeF, box);
+        QFETCH(int, flags);
+        const QPointF at(12, 7);
+        const auto paint = [&](const std::function<void(QPainter &)> &draw) {
+            QImage image(200, 90, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setFont(font);
+            painter.setPen(QColor(0x29, 0x29, 0x29));
+            draw(painter);
+            return image;
+        };
+        const QImage expected
+            = paint([&](QPainter &p) { p.drawText(QRectF(at, box), flags, text); });
+        const QImage laid
+            = paint([&](QPainter &p) { TileText(text, p.font(), box, flags).draw(&p, at); });
+        QCOMPARE(laid, expected);
     }
 };
 

@@ -307,65 +307,226 @@ QString ProductListModel::pendingText(const Produto &product)
 
 // ---- the tile ----
 
+TileText::TileText(const QString &text, const QFont &font, QSizeF box, int flags) : m_box(box)
+{
+    if (text.isEmpty())
+        return;
+    QString plain = text;
+    for (QChar &c : plain) {
+        if (c == u'\n')
+            c = QChar::LineSeparator;
+        else if (c == u'\r' || c == u'\t')
+            c = u' ';
+    }
+    m_layout.setText(plain);
+    m_layout.setFont(font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    m_layout.setTextOption(option);
+    m_layout.setCacheEnabled(true);
+
+    const bool wrap = flags & Qt::TextWordWrap;
+    const qreal lineWidth = wrap ? std::max<qreal>(0, box.width()) : 0x01000000;
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal height = -leading;
+    qreal width = 0;
+    m_layout.beginLayout();
+    for (;;) {
+        QTextLine line = m_layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(lineWidth);
+        height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+        width = std::max(width, line.naturalTextWidth());
+        if (height >= box.height())
+            break;
+    }
+    m_layout.endLayout();
+
+    if (flags & Qt::AlignBottom)
+        m_top = box.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        m_top = (box.height() - height) / 2;
+    qreal left = 0;
+    if (flags & Qt::AlignRight)
+        left = box.width() - width;
+    else if (flags & Qt::AlignHCenter)
+        left = (box.width() - width) / 2;
+    m_clip = !QRectF(QPointF(), box).contains(QRectF(left, m_top, width, height));
+    for (int i = 0; i < m_layout.lineCount(); ++i) {
+        const qreal advance = m_layout.lineAt(i).horizontalAdvance();
+        if (flags & Qt::AlignRight)
+            m_lefts.append(box.width() - advance);
+        else if (flags & Qt::AlignHCenter)
+            m_lefts.append((box.width() - advance) / 2);
+        else
+            m_lefts.append(0);
+    }
+}
+
+void TileText::draw(QPainter *painter, QPointF at) const
+{
+    if (m_lefts.isEmpty())
+        return;
+    if (m_clip) {
+        painter->save();
+        painter->setClipRect(QRectF(at, m_box), Qt::IntersectClip);
+    }
+    for (int i = 0; i < m_lefts.size(); ++i)
+        m_layout.lineAt(i).draw(painter, at + QPointF(m_lefts.at(i), m_top));
+    if (m_clip)
+        painter->restore();
+}
+
+namespace {
+
+// The picture cropped to cover a box of `box`, its corners rounded as the cell's; made once per
+// picture and box in the pixmap cache.
+QPixmap boxedPicture(const QPixmap &picture, QSizeF box, qreal dpr)
+{
+    const QString key = QStringLiteral("vn-tile-picture:%1:%2x%3@%4")
+                            .arg(picture.cacheKey())
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(dpr);
+    QPixmap boxed;
+    if (QPixmapCache::find(key, &boxed))
+        return boxed;
+    boxed = QPixmap((box * dpr).toSize());
+    boxed.setDevicePixelRatio(dpr);
+    boxed.fill(Qt::transparent);
+    QPainter painter(&boxed);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area(QPointF(), box);
+    QPainterPath clip;
+    clip.addRoundedRect(area, 8, 8);
+    painter.setClipPath(clip);
+    const FittedRects r = fitBox(picture.deviceIndependentSize(), area, BoxFit::Cover);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(r.destination, picture,
+        QRectF(r.source.topLeft() * picture.devicePixelRatio(),
+            r.source.size() * picture.devicePixelRatio()));
+    painter.end();
+    QPixmapCache::insert(key, boxed);
+    return boxed;
+}
+
+} // namespace
+
+ProductTileDelegate::ProductTileDelegate(QObject *parent)
+    : QStyledItemDelegate(parent), m_texts(2000)
+{ }
+
+ProductTileDelegate::~ProductTileDelegate() = default;
+
+void ProductTileDelegate::updateStyle(QPainter *painter, const QStyleOptionViewItem &option) const
+{
+    const AppTheme &theme = currentTheme();
+    if (m_style.theme == theme.name && m_style.widgetFont == option.font)
+        return;
+    m_backgrounds.clear();
+    m_texts.clear();
+    m_style.theme = theme.name;
+    m_style.widgetFont = option.font;
+    QFont title = theme.textTheme.bodyMedium.font();
+    title.setWeight(QFont::DemiBold);
+    const QFont detail = theme.textTheme.bodySmall.font();
+    QFont pending = detail;
+    pending.setWeight(QFont::Bold);
+    m_style.titleHeight = QFontMetricsF(title).lineSpacing() * 3;
+    m_style.detailHeight = QFontMetricsF(detail).height();
+    // The fonts as the painter resolves them against the viewport's.
+    painter->save();
+    painter->setFont(title);
+    m_style.title = painter->font();
+    painter->setFont(detail);
+    m_style.detail = painter->font();
+    painter->setFont(pending);
+    m_style.pending = painter->font();
+    painter->restore();
+}
+
+const QPixmap &ProductTileDelegate::background(QSize size, qreal dpr, bool selected) const
+{
+    const QString key = QStringLiteral("%1x%2@%3%4")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(dpr)
+                            .arg(selected ? u's' : u'n');
+    auto found = m_backgrounds.constFind(key);
+    if (found != m_backgrounds.cend())
+        return *found;
+    // The cell is inset by one pixel; the outline's pen reaches that pixel.
+    QPixmap pixmap(size * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(), size).adjusted(1, 1, -1, -1), 8, 8);
+    painter.fillPath(outline, tileBackground());
+    if (selected) {
+        painter.setPen(QPen(kOrange, 2));
+        painter.drawPath(outline);
+    }
+    painter.end();
+    if (m_backgrounds.size() > 16)
+        m_backgrounds.clear();
+    return *m_backgrounds.insert(key, pixmap);
+}
+
+const TileText &ProductTileDelegate::text(
+    const QString &text, const QFont &font, QSizeF box, int flags) const
+{
+    const QString key = QString::number(box.width()) + u'x' + QString::number(box.height()) + u':'
+        + QString::number(flags) + u':' + QString::number(font.weight()) + u':' + text;
+    if (const TileText *laid = m_texts.object(key))
+        return *laid;
+    auto *laid = new TileText(text, font, box, flags);
+    m_texts.insert(key, laid);
+    return *laid;
+}
+
 void ProductTileDelegate::paint(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const AppTheme &theme = currentTheme();
+    updateStyle(painter, option);
+    const qreal dpr = painter->device()->devicePixelRatio();
     const QRectF cell = QRectF(option.rect).adjusted(1, 1, -1, -1);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QPainterPath outline;
-    outline.addRoundedRect(cell, 8, 8);
-    painter->fillPath(outline, tileBackground());
-    if (index.data(ProductListModel::SelectedRole).toBool()) {
-        painter->setPen(QPen(kOrange, 2));
-        painter->drawPath(outline);
-    }
+    painter->drawPixmap(option.rect.topLeft(),
+        background(option.rect.size(), dpr, index.data(ProductListModel::SelectedRole).toBool()));
 
     // The picture, cropped to fill its box.
-    const QRectF pictureBox(cell.left(), cell.top(), kPictureWidth, cell.height());
+    const QSizeF pictureBox(kPictureWidth, cell.height());
     const QPixmap picture = index.data(ProductListModel::PictureRole).value<QPixmap>();
-    if (!picture.isNull()) {
-        QPainterPath clip;
-        clip.addRoundedRect(pictureBox, 8, 8);
-        painter->setClipPath(clip);
-        const FittedRects r = fitBox(picture.deviceIndependentSize(), pictureBox, BoxFit::Cover);
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->drawPixmap(r.destination, picture,
-            QRectF(r.source.topLeft() * picture.devicePixelRatio(),
-                r.source.size() * picture.devicePixelRatio()));
-        painter->setClipping(false);
-    }
+    if (!picture.isNull())
+        painter->drawPixmap(cell.topLeft(), boxedPicture(picture, pictureBox, dpr));
 
-    const QRectF text = cell.adjusted(kPictureWidth + 10, 8, -8, -8);
-    QFont titleFont = theme.textTheme.bodyMedium.font();
-    titleFont.setWeight(QFont::DemiBold);
-    painter->setFont(titleFont);
-    painter->setPen(theme.colors.text);
-    const QFontMetricsF titleMetrics(titleFont);
-    const QRectF titleBox(text.left(), text.top(), text.width(), titleMetrics.lineSpacing() * 3);
-    painter->save();
-    painter->setClipRect(titleBox);
-    painter->drawText(titleBox, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
-        index.data(ProductListModel::TitleRole).toString());
-    painter->restore();
+    const QRectF area = cell.adjusted(kPictureWidth + 10, 8, -8, -8);
+    painter->setPen(currentTheme().colors.text);
+    const QSizeF titleBox(area.width(), m_style.titleHeight);
+    text(index.data(ProductListModel::TitleRole).toString(), m_style.title, titleBox,
+        Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop)
+        .draw(painter, area.topLeft());
 
-    QFont detailFont = theme.textTheme.bodySmall.font();
-    painter->setFont(detailFont);
-    const QFontMetricsF detail(detailFont);
-    const QRectF line(text.left(), text.bottom() - detail.height(), text.width(), detail.height());
-    const QString price = index.data(ProductListModel::PriceRole).toString();
-    const QString stock = index.data(ProductListModel::StockRole).toString();
+    const QSizeF line(area.width(), m_style.detailHeight);
+    const QPointF lineAt(area.left(), area.bottom() - m_style.detailHeight);
     const QString pending = index.data(ProductListModel::PendingRole).toString();
-    painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, price);
-    painter->drawText(
-        line, (pending.isEmpty() ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter, stock);
+    text(index.data(ProductListModel::PriceRole).toString(), m_style.detail, line,
+        Qt::AlignLeft | Qt::AlignVCenter)
+        .draw(painter, lineAt);
+    text(index.data(ProductListModel::StockRole).toString(), m_style.detail, line,
+        (pending.isEmpty() ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter)
+        .draw(painter, lineAt);
     if (!pending.isEmpty()) {
-        QFont bold = detailFont;
-        bold.setWeight(QFont::Bold);
-        painter->setFont(bold);
         painter->setPen(kOrange);
-        painter->drawText(line, Qt::AlignRight | Qt::AlignVCenter, pending);
+        text(pending, m_style.pending, line, Qt::AlignRight | Qt::AlignVCenter)
+            .draw(painter, lineAt);
     }
     painter->restore();
 }

@@ -6,11 +6,14 @@
 
 #include <QAbstractListModel>
 #include <QAbstractScrollArea>
+#include <QCache>
 #include <QCoro/QCoroTask>
+#include <QFont>
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <optional>
@@ -98,16 +101,58 @@ private:
     quint64 m_generation = 0;
 };
 
+// A text laid out once as QPainter::drawText(rect, flags, text) lays it out in a box of that size
+// (left to right; lines on whole pixels, the alignment, the clip when it overflows the box), then
+// drawn at any place without being shaped again.
+class TileText
+{
+public:
+    TileText(const QString &text, const QFont &font, QSizeF box, int flags);
+    // Draws the text in the box whose top left corner is `at`, with the painter's pen.
+    void draw(QPainter *painter, QPointF at) const;
+
+private:
+    QTextLayout m_layout;
+    QList<qreal> m_lefts; // of each line
+    QSizeF m_box;
+    qreal m_top = 0;
+    bool m_clip = false;
+};
+
 // Paints one product cell: the picture 90 wide, the title on up to 3 lines, then the price, the
 // stock and the pending quantity; the selected cell outlined in orange.
+// What does not change from one paint to the next is made once and kept: the fonts of the theme
+// in force, the cell's rounded background (per size and selection), each picture cropped and
+// rounded to its box (in the pixmap cache), and the texts laid out (by text and width).
 class ProductTileDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit ProductTileDelegate(QObject *parent = nullptr);
+    ~ProductTileDelegate() override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    struct Style
+    {
+        QString theme;
+        QFont widgetFont;
+        QFont title;
+        QFont detail;
+        QFont pending;
+        qreal titleHeight = 0;
+        qreal detailHeight = 0;
+    };
+
+    void updateStyle(QPainter *painter, const QStyleOptionViewItem &option) const;
+    const QPixmap &background(QSize size, qreal dpr, bool selected) const;
+    const TileText &text(const QString &text, const QFont &font, QSizeF box, int flags) const;
+
+    mutable Style m_style;
+    mutable QHash<QString, QPixmap> m_backgrounds;
+    mutable QCache<QString, TileText> m_texts;
 };
 
 // The grid of products: cells 100 high, 10 apart, as many columns as fit 270 each. While it has the

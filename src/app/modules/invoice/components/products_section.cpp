@@ -417,7 +417,7 @@ QPixmap boxedPicture(const QPixmap &picture, QSizeF box, qreal dpr)
 } // namespace
 
 ProductTileDelegate::ProductTileDelegate(QObject *parent)
-    : QStyledItemDelegate(parent), m_texts(2000)
+    : QStyledItemDelegate(parent), m_texts(1000)
 { }
 
 ProductTileDelegate::~ProductTileDelegate() = default;
@@ -441,11 +441,11 @@ void ProductTileDelegate::updateStyle(QPainter *painter, const QStyleOptionViewI
     // The fonts as the painter resolves them against the viewport's.
     painter->save();
     painter->setFont(title);
-    m_style.title = painter->font();
+    m_style.fonts[Title] = painter->font();
     painter->setFont(detail);
-    m_style.detail = painter->font();
+    m_style.fonts[Detail] = painter->font();
     painter->setFont(pending);
-    m_style.pending = painter->font();
+    m_style.fonts[Pending] = painter->font();
     painter->restore();
 }
 
@@ -479,13 +479,13 @@ const QPixmap &ProductTileDelegate::background(QSize size, qreal dpr, bool selec
 }
 
 const TileText &ProductTileDelegate::text(
-    const QString &text, const QFont &font, QSizeF box, int flags) const
+    TextKind kind, const QString &text, QSizeF box, int flags) const
 {
     const QString key = QString::number(box.width()) + u'x' + QString::number(box.height()) + u':'
-        + QString::number(flags) + u':' + QString::number(font.weight()) + u':' + text;
+        + QString::number(flags) + u':' + QString::number(kind) + u':' + text;
     if (const TileText *laid = m_texts.object(key))
         return *laid;
-    auto *laid = new TileText(text, font, box, flags);
+    auto *laid = new TileText(text, m_style.fonts[kind], box, flags);
     m_texts.insert(key, laid);
     return *laid;
 }
@@ -510,23 +510,22 @@ void ProductTileDelegate::paint(
     const QRectF area = cell.adjusted(kPictureWidth + 10, 8, -8, -8);
     painter->setPen(currentTheme().colors.text);
     const QSizeF titleBox(area.width(), m_style.titleHeight);
-    text(index.data(ProductListModel::TitleRole).toString(), m_style.title, titleBox,
+    text(Title, index.data(ProductListModel::TitleRole).toString(), titleBox,
         Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop)
         .draw(painter, area.topLeft());
 
     const QSizeF line(area.width(), m_style.detailHeight);
     const QPointF lineAt(area.left(), area.bottom() - m_style.detailHeight);
     const QString pending = index.data(ProductListModel::PendingRole).toString();
-    text(index.data(ProductListModel::PriceRole).toString(), m_style.detail, line,
+    text(Detail, index.data(ProductListModel::PriceRole).toString(), line,
         Qt::AlignLeft | Qt::AlignVCenter)
         .draw(painter, lineAt);
-    text(index.data(ProductListModel::StockRole).toString(), m_style.detail, line,
+    text(Detail, index.data(ProductListModel::StockRole).toString(), line,
         (pending.isEmpty() ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter)
         .draw(painter, lineAt);
     if (!pending.isEmpty()) {
         painter->setPen(kOrange);
-        text(pending, m_style.pending, line, Qt::AlignRight | Qt::AlignVCenter)
-            .draw(painter, lineAt);
+        text(Pending, pending, line, Qt::AlignRight | Qt::AlignVCenter).draw(painter, lineAt);
     }
     painter->restore();
 }

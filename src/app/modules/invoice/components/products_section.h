@@ -135,20 +135,19 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
+    enum TextKind { Title, Detail, Pending };
     struct Style
     {
         QString theme;
         QFont widgetFont;
-        QFont title;
-        QFont detail;
-        QFont pending;
+        QFont fonts[3]; // by TextKind
         qreal titleHeight = 0;
         qreal detailHeight = 0;
     };
 
     void updateStyle(QPainter *painter, const QStyleOptionViewItem &option) const;
     const QPixmap &background(QSize size, qreal dpr, bool selected) const;
-    const TileText &text(const QString &text, const QFont &font, QSizeF box, int flags) const;
+    const TileText &text(TextKind kind, const QString &text, QSizeF box, int flags) const;
 
     mutable Style m_style;
     mutable QHash<QString, QPixmap> m_backgrounds;

@@ -3,6 +3,8 @@
 //     totals, beside the same four requests made with the HTTP client alone;
 //   - adding a payment until the dialog is drawn again (the payment, the order, its payments and
 //     the titles), beside those four requests alone.
+// Each measure ends once the last reply is on screen and the window has painted what changed, as
+// its next update does in the terminal; the requests alone are awaited one after the other.
 // Targets: the dialog adds at most 30 ms to opening and 16 ms to a payment over its requests.
 
 #include "app/core/navigation/navigator.h"
@@ -73,30 +75,71 @@ FinishInvoiceContent *openContent()
     return panel ? panel->findChild<FinishInvoiceContent *>() : nullptr;
 }
 
-// Runs the event loop until `done` holds, looking every millisecond (QTest::qWaitFor sleeps 10 ms
-// between its looks, which would be measured too).
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000)
+// The checkout has loaded once its order and payments are on screen (ready()) and its payment
+// titles have loaded again. Counted from the signals themselves: no polling between looks.
+class LoadWatch : public QObject
 {
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer look;
-    look.setInterval(1);
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, [&loop] { loop.exit(1); });
-    look.start();
-    return loop.exec() == 0;
+public:
+    LoadWatch()
+    {
+        auto *observer = new RouteObserver;
+        observer->setParent(this);
+        world().root->navigator()->addObserver(observer);
+        connect(observer, &RouteObserver::didPush, this, [this] { watch(); });
+    }
+
+    // Runs the event loop until both have happened since the call.
+    bool wait(int timeoutMs = 20000)
+    {
+        watch();
+        m_ready = m_titles = false;
+        QEventLoop loop;
+        m_loop = &loop;
+        QTimer::singleShot(timeoutMs, &loop, [&loop] { loop.exit(1); });
+        const bool loaded = loop.exec() == 0;
+        m_loop = nullptr;
+        return loaded;
+    }
+
+private:
+    void watch()
+    {
+        FinishInvoiceContent *content = openContent();
+        if (!content || content == m_content)
+            return;
+        m_content = content;
+        connect(content, &FinishInvoiceContent::ready, this, [this] {
+            m_ready = true;
+            check();
+        });
+        connect(content->paymentSection(), &PaymentSection::titlesLoaded, this, [this] {
+            m_titles = true;
+            check();
+        });
+    }
+
+    void check()
+    {
+        if (m_loop && m_ready && m_titles)
+            m_loop->quit();
+    }
+
+    QPointer<FinishInvoiceContent> m_content;
+    QEventLoop *m_loop = nullptr;
+    bool m_ready = false;
+    bool m_titles = false;
+};
+
+LoadWatch &loadWatch()
+{
+    static LoadWatch watch;
+    return watch;
 }
 
-bool waitReady()
+// Paints what the last changes left to paint, as the window's next update does.
+void drawPending()
 {
-    return waitFor([] {
-        FinishInvoiceContent *c = openContent();
-        return c && c->isReady();
-    });
+    QCoreApplication::sendPostedEvents(world().root.get(), QEvent::UpdateRequest);
 }
 
 void setUp()
@@ -136,11 +179,11 @@ void openCheckout(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         detach(onFinish(world().slot));
-        if (!waitReady()) {
+        if (!loadWatch().wait()) {
             state.SkipWithError("the checkout did not load");
             break;
         }
-        world().root->repaint();
+        drawPending();
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000);
         total += ms;
@@ -175,29 +218,27 @@ BENCHMARK(openRequestsAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 void addPayment(benchmark::State &state)
 {
     detach(onFinish(world().slot));
-    if (!waitReady()) {
+    if (!loadWatch().wait()) {
         state.SkipWithError("the checkout did not load");
         return;
     }
+    drawPending();
     backoffice::State &server = world().server->server().state();
     double total = 0;
     for (auto _ : state) {
         FinishInvoiceContent *c = openContent();
         finishInvoiceNotifier().updateCurrentTitle(Titulo { .id = 1 });
         checkoutFields().paymentValueController.setText(QStringLiteral("1,00"));
+        drawPending(); // the title and value chosen are drawn before the payment starts
         QElapsedTimer clock;
         clock.start();
         detach(onAddPayment(*c->loadedInvoice(), c));
         // Ready again once the new payment is on screen.
-        const bool shown = waitFor([] {
-            FinishInvoiceContent *now = openContent();
-            return now && now->isReady() && finishInvoiceNotifier().currentTitle == std::nullopt;
-        });
-        if (!shown) {
+        if (!loadWatch().wait() || finishInvoiceNotifier().currentTitle) {
             state.SkipWithError("the payment did not show");
             break;
         }
-        world().root->repaint();
+        drawPending();
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000);
         total += ms;

@@ -1,6 +1,7 @@
 #include "app/modules/invoice/components/finish/finish_invoice.h"
 
 #include "app/core/navigation/global_keys.h"
+#include "app/core/navigation/key_dispatcher.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/storage/memory.h"
 #include "app/core/utils/loading_wrapper.h"
@@ -147,31 +148,21 @@ QCoro::Task<void> onFinish(TableModel table)
     const QMetaObject::Connection onReady = QObject::connect(content, &FinishInvoiceContent::ready,
         content, [loaded, content] { *loaded = content->loadedInvoice(); });
 
-    ConfirmationSetup setup;
-    setup.hasTitle = false;
-    setup.hasConfirmAction = false;
-    setup.hasCancelAction = false;
-    setup.enableDefultConfirmBind = false;
-    setup.contentWidget = content;
-    setup.expandContentWidget = true;
-    setup.contentPadding = QMargins();
-    setup.widthRatio = table.status == TableStatus::closed ? 0.5 : 0.01;
-    setup.heightRatio = 0.01;
-    setup.barrierDismissible = true;
-    setup.initialFocus = content;
-    setup.bindings = KeyHandlers {
-        { globalNotifier().getKeyboardKey(Keyboard::finishPayment),
-            [close] {
-                close(true);
-            } },
-        { Qt::Key_Escape,
-            [close] {
-                close(std::nullopt);
-            } },
+    // The content's own panel, the same for every checkout, in a dialog of the checkout's size.
+    DialogOptions options;
+    options.barrierDismissible = true;
+    const qreal widthRatio = table.status == TableStatus::closed ? 0.5 : 0.01;
+    options.insets = [widthRatio](const QSize &area) {
+        return dialogInsets(area, widthRatio, 0.01);
     };
-    *route = openConfirmationDialog(std::move(setup), "onFinish");
-    if (!*route)
-        co_return;
+    options.fillWidth = true;
+    options.fillHeight = true;
+    options.initialFocus = content;
+    options.name = QStringLiteral("onFinish");
+    *route = kGlobalKeyNavigator()->openDialog(content->panel(), std::move(options));
+    KeyDispatcher *keys = (*route)->keys();
+    keys->bind(globalNotifier().getKeyboardKey(Keyboard::finishPayment), [close] { close(true); });
+    keys->bind(Qt::Key_Escape, [close] { close(std::nullopt); });
     // However the dialog closes, the content leaves it before it goes, for the next checkout.
     QObject::connect(*route, &Route::completed, content, [content, onReady] {
         QObject::disconnect(onReady);

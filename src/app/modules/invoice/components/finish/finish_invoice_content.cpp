@@ -7,6 +7,7 @@
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/app_async_builder.h"
 #include "app/global_widgets/app_button.h"
+#include "app/global_widgets/confirmation_dialog.h"
 #include "app/modules/invoice/components/finish/checkout_rules.h"
 #include "app/modules/invoice/components/finish/checkout_timings.h"
 #include "app/modules/invoice/components/finish/discount_section.h"
@@ -170,7 +171,23 @@ void FinishInvoiceContent::release()
     static QPointer<QWidget> parking;
     if (!parking)
         parking = new QWidget;
-    setParent(parking);
+    panel()->setParent(parking);
+}
+
+QWidget *FinishInvoiceContent::panel()
+{
+    if (!m_panel) {
+        ConfirmationSetup setup;
+        setup.hasTitle = false;
+        setup.hasConfirmAction = false;
+        setup.hasCancelAction = false;
+        setup.enableDefultConfirmBind = false;
+        setup.contentWidget = this;
+        setup.expandContentWidget = true;
+        setup.contentPadding = QMargins();
+        m_panel = new ConfirmationDialog(std::move(setup));
+    }
+    return m_panel;
 }
 
 FinishInvoiceContent::~FinishInvoiceContent()

@@ -20,6 +20,7 @@ namespace vn {
 
 class AppButton;
 class AppTextAtom;
+class ConfirmationDialog;
 class CustomerSection;
 class DiscountSection;
 class PaidSection;
@@ -29,8 +30,8 @@ class SaleTotalsSection;
 // The checkout dialog's content for one slot: the payment entry on the left (not for a closed
 // slot), the totals, discounts, customer and paid list on the right. Everything comes from the
 // server: the order is loaded again after each change (paidNotifier) and every section starts
-// afresh from it. One content serves every checkout of the run (take()): it is updated for each
-// slot, not built again.
+// afresh from it. One content, in its dialog panel, serves every checkout of the run (take()): it
+// is updated for each slot, not built again.
 class FinishInvoiceContent : public QWidget
 {
     Q_OBJECT
@@ -39,7 +40,7 @@ public:
     using Close = std::function<void(std::optional<bool>)>;
 
     // The content for a checkout of `table`, started: the one kept from an earlier checkout when
-    // it is free, else a new one. It leaves the dialog when that closes (release()).
+    // it is free, else a new one. Its panel leaves the dialog when that closes (release()).
     static FinishInvoiceContent *take(TableModel table, Close close);
 
     explicit FinishInvoiceContent(QWidget *parent = nullptr);
@@ -47,9 +48,13 @@ public:
 
     // Starts the checkout of `table`: the order is loaded and the keys bound.
     void start(TableModel table, Close close);
-    // Ends this checkout: nothing runs any more until the next start(); the content leaves its
-    // dialog, hidden, for the next checkout.
+    // Ends this checkout: nothing runs any more until the next start(); the panel leaves its
+    // dialog for the next checkout.
     void release();
+    // The dialog panel around this content, made once: each checkout's dialog gets the same one,
+    // so that only the panel moves into a new dialog (a widget tree moved to another parent is
+    // polished again under the application's style sheet).
+    QWidget *panel();
     bool isActive() const { return m_active; }
 
     const TableModel &table() const { return m_table; }
@@ -75,6 +80,10 @@ public:
     // The text shown when the order could not be loaded ("Houve um erro \n…"), else empty.
     QString errorText() const;
 
+    // The dialog gives the content its whole area: the height its texts would want at a width is
+    // never asked, which spares the layouts above it wrapping every text again.
+    bool hasHeightForWidth() const override { return false; }
+
 signals:
     // The order and its payments are on screen.
     void ready();
@@ -98,6 +107,7 @@ private:
     QTimer m_focusTimer;
     bool m_refocusing = false;
 
+    QPointer<ConfirmationDialog> m_panel;
     QStackedLayout *m_stack = nullptr;
     QWidget *m_spinner = nullptr;
     AppTextAtom *m_error = nullptr;

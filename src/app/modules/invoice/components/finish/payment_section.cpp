@@ -210,8 +210,12 @@ void PaymentSection::showTitles(const QList<Titulo> &titles)
 void PaymentSection::markChosenTitle()
 {
     const std::optional<Titulo> &current = finishInvoiceNotifier().currentTitle;
-    for (qsizetype i = 0; i < m_titleButtons.size() && i < m_shownTitles.size(); ++i)
-        m_titleButtons[i]->setSelected(current && current->id == m_shownTitles[i].id);
+    for (qsizetype i = 0; i < m_titleButtons.size() && i < m_shownTitles.size(); ++i) {
+        // Only a change is drawn again.
+        const bool chosen = current && current->id == m_shownTitles[i].id;
+        if (m_titleButtons[i]->isSelected() != chosen)
+            m_titleButtons[i]->setSelected(chosen);
+    }
 }
 
 void PaymentSection::onClear()

@@ -33,6 +33,104 @@ private slots:
     }
     void cleanupTestCase() { m_terminal.reset(); }
 
+    // The end-of-day comparison over the ledgers of two terminals on shared orders: what both
+    // did must be there, and a change of one overwritten by the other is a difference.
+    void comparison_data()
+    {
+        QTest::addColumn<QByteArray>("ledgers");
+        QTest::addColumn<QByteArray>("state");
+        QTest::addColumn<QString>("difference"); // empty: none expected
+
+        const QByteArray twoOnOne = R"([
+            {"id": 100, "kind": 5, "number": 21, "terminal": "A", "state": "open",
+             "items": [[101, "1.000"]], "payments": []},
+            {"id": 100, "kind": 5, "number": 21, "terminal": "B", "state": "open",
+             "items": [[102, "2.000"]], "payments": []}])";
+        const QByteArray open100 = R"("orcamentos": [{"id": 100, "situacao": 1}])";
+        QTest::newRow("both terminals' items")
+            << twoOnOne << QByteArray("{" + open100 + R"(, "itens": [
+                {"orcamentoId": 100, "produtoId": 102, "quantidade": 2},
+                {"orcamentoId": 100, "produtoId": 101, "quantidade": 1}]})")
+            << QString();
+        QTest::newRow("one terminal's item overwritten")
+            << twoOnOne << QByteArray("{" + open100 + R"(, "itens": [
+                {"orcamentoId": 100, "produtoId": 102, "quantidade": 2}]})")
+            << u"items [102×2,000] on the back-office, [101×1,000, 102×2,000] accepted"_s;
+        QTest::newRow("an item twice") << twoOnOne << QByteArray("{" + open100 + R"(, "itens": [
+                {"orcamentoId": 100, "produtoId": 102, "quantidade": 2},
+                {"orcamentoId": 100, "produtoId": 101, "quantidade": 1},
+                {"orcamentoId": 100, "produtoId": 101, "quantidade": 1}]})")
+                                       << u"items [101×2,000, 102×2,000] on the back-office"_s;
+        QTest::newRow("one terminal's payment overwritten")
+            << QByteArray(R"([
+            {"id": 100, "terminal": "A", "state": "billed", "items": [],
+             "payments": [[1, "10.00"]]},
+            {"id": 100, "terminal": "B", "state": "open", "items": [],
+             "payments": [[2, "5.00"]]}])")
+            << QByteArray(R"({"orcamentos": [{"id": 100, "situacao": 2}],
+                "pagamentos": [{"orcamentoId": 100, "tituloId": 2, "valorPago": 5}],
+                "notasFiscais": [{"orcamentoId": 100, "situacao": 3}]})")
+            << u"payments [2×5,000] on the back-office, [1×10,000, 2×5,000] made"_s;
+        QTest::newRow("a billing undone by the other terminal")
+            << QByteArray(R"([
+            {"id": 100, "terminal": "A", "state": "billed", "items": [], "payments": []},
+            {"id": 100, "terminal": "B", "state": "open", "items": [], "payments": []}])")
+            << QByteArray(R"({"orcamentos": [{"id": 100, "situacao": 1}],
+                "notasFiscais": [{"orcamentoId": 100, "situacao": 3}]})")
+            << u"billed but situacao 1"_s;
+        QTest::newRow("a note twice")
+            << QByteArray(R"([
+            {"id": 100, "terminal": "A", "state": "billed", "items": [], "payments": []}])")
+            << QByteArray(R"({"orcamentos": [{"id": 100, "situacao": 2}], "notasFiscais": [
+                {"orcamentoId": 100, "situacao": 3}, {"orcamentoId": 100, "situacao": 3}]})")
+            << u"2 notes (2 authorised), one expected"_s;
+        // A joins table 21 onto 22; what B had put on 21 went along.
+        QTest::newRow("a join carries the other terminal's items")
+            << QByteArray(R"([
+            {"id": 100, "terminal": "A", "state": "joined", "joinedInto": 200,
+             "items": [[101, "1.000"]], "payments": []},
+            {"id": 100, "terminal": "B", "state": "open", "items": [[102, "1.000"]],
+             "payments": []},
+            {"id": 200, "terminal": "A", "state": "open", "items": [[103, "1.000"]],
+             "payments": []}])")
+            << QByteArray(R"({"orcamentos": [{"id": 100, "situacao": 1, "cancelado": true},
+                {"id": 200, "situacao": 1}], "itens": [
+                {"orcamentoId": 200, "produtoId": 101, "quantidade": 1},
+                {"orcamentoId": 200, "produtoId": 102, "quantidade": 1},
+                {"orcamentoId": 200, "produtoId": 103, "quantidade": 1}]})")
+            << QString();
+        QTest::newRow("a unit transferred") << QByteArray(R"([
+            {"id": 100, "terminal": "A", "state": "open",
+             "items": [[101, "2.000"], [101, "-1.000"]], "payments": []},
+            {"id": 200, "terminal": "A", "state": "open", "items": [[101, "1.000"]],
+             "payments": []}])") << QByteArray(R"({"orcamentos": [{"id": 100, "situacao": 1},
+                {"id": 200, "situacao": 1}], "itens": [
+                {"orcamentoId": 100, "produtoId": 101, "quantidade": 1},
+                {"orcamentoId": 200, "produtoId": 101, "quantidade": 1}]})")
+                                            << QString();
+        QTest::newRow("an order nobody opened")
+            << QByteArray("[]")
+            << QByteArray(R"({"orcamentos": [{"id": 300, "situacao": 1, "tipoPedido": 5,
+                "numeroMesa": "021"}]})")
+            << u"order 300 (tipoPedido 5, number 021) was not opened by anyone"_s;
+    }
+    void comparison()
+    {
+        QFETCH(QByteArray, ledgers);
+        QFETCH(QByteArray, state);
+        QFETCH(QString, difference);
+        const backoffice::Json after = backoffice::Json::parse(state.toStdString());
+        const QStringList found = vn::test::ServiceDay::compare(
+            vn::test::ServiceDay::fromJson(backoffice::Json::parse(ledgers.toStdString())),
+            backoffice::Json::object(), after);
+        if (difference.isEmpty()) {
+            QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+        } else {
+            QCOMPARE(found.size(), 1);
+            QVERIFY2(found.first().contains(difference), qPrintable(found.first()));
+        }
+    }
+
     // VN_SERVICE_DAY_FAULTS=1 turns the back-office's faults on (scripts/service-day does).
     void shortDay()
     {

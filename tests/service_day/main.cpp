@@ -7,7 +7,12 @@
 //   vn-service-day --backoffice URL --snapshot FILE
 //       writes the back-office's state to FILE (the state before the day)
 //   vn-service-day --backoffice URL --compare BEFORE LEDGER...
-//       compares the back-office's state with every ledger; exit 1 on a difference
+//       compares the back-office's state with every ledger; exit 1 on a difference (a ledger
+//       missing, unreadable or of a terminal that did not finish its day is one)
+//   vn-service-day --backoffice URL --switch-faults on|off [--seed S]
+//       the back-office's fault shares of the day, on or off
+// A terminal prints "logged in" once it is on the home page; with --faults it leaves the
+// switching of the back-office's shares to --switch-faults.
 #include "app/core/startup/main_window.h"
 #include "backoffice/http.h"
 #include "support/recording_printing.h"
@@ -44,29 +49,56 @@ Json readJson(const QString &path)
 
 int compare(const QString &backoffice, const QStringList &files)
 {
+    QStringList differences;
     const Json before = readJson(files.value(0));
+    if (!before.is_object())
+        differences << QStringLiteral("the state before the day (%1) is missing or unreadable")
+                           .arg(files.value(0));
     QList<test::OrderLedger> ledgers;
     Json totals = Json::object();
+    if (files.size() < 2)
+        differences << QStringLiteral("no ledger to compare");
     for (const QString &file : files.mid(1)) {
         const Json day = readJson(file);
-        ledgers += test::ServiceDay::fromJson(day.value("ledger", Json::array()));
-        for (const auto &[key, value] : day.value("figures", Json::object()).items()) {
-            if (value.is_number_integer())
+        if (!day.is_object() || !day.value("ledger", Json()).is_array()) {
+            differences << QStringLiteral("ledger %1 is missing or unreadable").arg(file);
+            continue;
+        }
+        if (day.value("ran", false) != true)
+            differences << QStringLiteral("ledger %1: the terminal did not finish its day: %2")
+                               .arg(file,
+                                   QString::fromStdString(
+                                       day.value("problem", std::string("(no reason)"))));
+        ledgers += test::ServiceDay::fromJson(day["ledger"]);
+        const Json figures = day.value("figures", Json::object());
+        if (!figures.is_object())
+            continue;
+        for (const auto &[key, value] : figures.items()) {
+            if (value.is_number_integer() && key.find("Kb") == std::string::npos)
                 totals[key] = totals.value(key, qint64(0)) + value.get<qint64>();
         }
     }
     const Json after = test::ServiceDay::readState(backoffice);
-    const QStringList differences = test::ServiceDay::compare(ledgers, before, after);
+    if (after.empty())
+        differences << QStringLiteral("the back-office's state could not be read");
+    else if (before.is_object())
+        differences += test::ServiceDay::compare(ledgers, before, after);
     for (const QString &d : differences)
         std::printf("difference: %s\n", qPrintable(d));
     test::HttpClient control(backoffice);
     const Json faults = control.get(QStringLiteral("/__test/faults")).json().value("data", Json());
-    std::printf("orders %lld, items %lld, payments %lld, billed %lld, error dialogs %lld, "
-                "faults injected %s, differences %lld\n",
-        totals.value("orders", qint64(0)), totals.value("items", qint64(0)),
-        totals.value("payments", qint64(0)), totals.value("billed", qint64(0)),
-        totals.value("errorsMet", qint64(0)), faults.dump().c_str(), qint64(differences.size()));
+    totals["differences"] = qint64(differences.size());
+    std::printf("day: %s\nfaults injected by the back-office: %s\n", totals.dump().c_str(),
+        faults.dump().c_str());
     return differences.isEmpty() ? 0 : 1;
+}
+
+bool switchFaults(const QString &backoffice, bool on, quint32 seed)
+{
+    test::HttpClient control(backoffice);
+    const Json shares = on ? test::ServiceDay::faultShares(seed) : Json::object();
+    const int status = control.post(QStringLiteral("/__test/faults"), shares).status;
+    return status >= 200 && status < 300;
 }
 
 } // namespace
@@ -96,8 +128,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption snapshot(
         QStringLiteral("snapshot"), QStringLiteral("FILE"), QStringLiteral("FILE"));
     const QCommandLineOption comparison(QStringLiteral("compare"), QStringLiteral("files"));
+    const QCommandLineOption switching(
+        QStringLiteral("switch-faults"), QStringLiteral("on|off"), QStringLiteral("on|off"));
     parser.addOptions(
-        { backoffice, hub, orders, seed, name, ledger, faults, snapshot, comparison });
+        { backoffice, hub, orders, seed, name, ledger, faults, snapshot, comparison, switching });
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("BEFORE LEDGER..."));
     parser.process(app);
     const QString url = parser.value(backoffice);
@@ -109,6 +143,9 @@ int main(int argc, char *argv[])
         return writeJson(parser.value(snapshot), test::ServiceDay::readState(url)) ? 0 : 1;
     if (parser.isSet(comparison))
         return compare(url, parser.positionalArguments());
+    if (parser.isSet(switching))
+        return switchFaults(url, parser.value(switching) == u"on", parser.value(seed).toUInt()) ? 0
+                                                                                                : 1;
 
     test::useQuickTimings();
     test::TerminalOptions options;
@@ -119,10 +156,6 @@ int main(int argc, char *argv[])
     const QString hubUrl = parser.value(hub);
     if (!hubUrl.isEmpty())
         test::storeScaleHub(quint16(QUrl(hubUrl).port()));
-    if (!terminal.loginWithKeypad(QStringLiteral("2222"), 20000)) {
-        std::fprintf(stderr, "vn-service-day: the log-in did not reach the home page\n");
-        return 1;
-    }
     test::RecordingPrintingScope printing; // over the one the start-up registers
     printing->installed = { QStringLiteral("Cozinha"), QStringLiteral("Impressora Caixa") };
     test::ServiceDay day(terminal,
@@ -131,14 +164,23 @@ int main(int argc, char *argv[])
             .name = parser.value(name),
             .backofficeUrl = url,
             .hubControlUrl = hubUrl,
-            .faults = parser.isSet(faults) });
+            .faults = parser.isSet(faults),
+            .switchFaults = false });
+    if (!terminal.waitForRoute(QStringLiteral("/login/"), 20000) || !day.logIn()) {
+        std::fprintf(stderr, "vn-service-day: the log-in did not reach the home page\n");
+        return 1;
+    }
+    std::printf("logged in\n");
+    std::fflush(stdout);
     const bool ran = day.run();
     const test::ServiceDayFigures &f = day.figures();
     const Json figures { { "orders", f.orders }, { "items", f.items }, { "payments", f.payments },
         { "billed", f.billed }, { "notesPrinted", f.notesPrinted }, { "errorsMet", f.errorsMet },
-        { "refusals", f.refusals }, { "hubDrops", f.hubDrops }, { "steps", f.steps },
-        { "rssAtOrder50Kb", f.rssAtOrder50Kb }, { "rssEndKb", f.rssEndKb },
-        { "peakRssKb", f.peakRssKb }, { "printed", qint64(printing->jobs.size()) } };
+        { "refusals", f.refusals }, { "hubDrops", f.hubDrops }, { "logins", f.logins },
+        { "transfers", f.transfers }, { "parked", f.parked }, { "resumed", f.resumed },
+        { "paidAgain", f.paidAgain }, { "steps", f.steps }, { "rssAtOrder50Kb", f.rssAtOrder50Kb },
+        { "rssEndKb", f.rssEndKb }, { "peakRssKb", f.peakRssKb },
+        { "printed", qint64(printing->jobs.size()) } };
     writeJson(parser.value(ledger),
         Json { { "seed", parser.value(seed).toStdString() }, { "ran", ran },
             { "problem", day.problem().toStdString() }, { "figures", figures },

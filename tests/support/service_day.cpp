@@ -6,6 +6,7 @@
 #include "app/core/startup/main_window.h"
 #include "app/core/startup/nfce_dialog_flag.h"
 #include "app/core/storage/memory.h"
+#include "app/data/global_notifier.h"
 #include "app/global_widgets/confirmation_dialog.h"
 #include "app/modules/home/home_page.h"
 #include "app/modules/invoice/components/addtionals_dialog_content.h"
@@ -14,18 +15,24 @@
 #include "app/modules/invoice/components/finish/finish_invoice_content.h"
 #include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
 #include "app/modules/invoice/components/finish/paid_section.h"
+#include "app/modules/invoice/components/item_transfer_dialog.h"
 #include "app/modules/invoice/components/nfce_dialog.h"
+#include "app/modules/invoice/components/open_invoices_selection.h"
 #include "app/modules/invoice/components/price_converter_dialog.h"
 #include "app/modules/invoice/components/products_section.h"
 #include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app/modules/login/controller/login_controller.h"
+#include "app/modules/login/login_page.h"
 #include "app/modules/tables/components/search_focus_keeper.h"
+#include "app/modules/tables/components/slots_grid.h"
 #include "app/modules/tables/components/slots_page.h"
+#include "app/modules/tables/tables_page.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/atoms/text_editing.h"
+#include "app_design_system/modules/global/molecules/app_keyboard.h"
 #include "support/backoffice_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/sync_wait.h"
@@ -90,6 +97,13 @@ FinishInvoiceContent *checkoutOnScreen(TerminalFixture &t)
     return t.isRunning() ? t.navigator().findChild<FinishInvoiceContent *>() : nullptr;
 }
 
+// The content of the dialog on top, when it is a T.
+template<typename T> T *topContent(TerminalFixture &t)
+{
+    auto *dialog = t.isRunning() ? qobject_cast<ConfirmationDialog *>(t.topWidget()) : nullptr;
+    return dialog ? qobject_cast<T *>(dialog->content()) : nullptr;
+}
+
 bool spinnerShown(TerminalFixture &t)
 {
     if (!t.isRunning())
@@ -104,6 +118,26 @@ bool spinnerShown(TerminalFixture &t)
 Decimal amountOf(const Json &value, int decimals)
 {
     return Decimal::parse(Decimal::fromJson(value).toString(decimals)).value_or(Decimal());
+}
+
+using Totals = QMap<qint64, Decimal>; // product -> quantity
+
+// Quantities summed by product, those that came to nothing left out.
+Totals totals(const QList<std::pair<qint64, Decimal>> &list)
+{
+    Totals out;
+    for (const auto &[id, amount] : list)
+        out[id] = out.value(id) + amount;
+    out.removeIf([](const auto &it) { return it.value().isZero(); });
+    return out;
+}
+
+QString describe(const Totals &list)
+{
+    QStringList parts;
+    for (auto it = list.cbegin(); it != list.cend(); ++it)
+        parts << QStringLiteral("%1×%2").arg(it.key()).arg(it.value().toString(3));
+    return u'[' + parts.join(u", ") + u']';
 }
 
 QString describe(const QList<std::pair<qint64, Decimal>> &list)
@@ -356,6 +390,51 @@ void ServiceDay::maybeInjectOutage()
 
 // ---- screens ----
 
+// The code on the keypad and "Entrar"; a refusal (the error line, an error dialog) or a
+// company list that did not come is met by trying again, as a person does.
+bool ServiceDay::logIn()
+{
+    for (int attempt = 0; attempt < kAttempts * 2; ++attempt) {
+        if (!settle())
+            return false;
+        if (answerError())
+            continue;
+        if (m_terminal.topRoute() == u"/home/")
+            return true;
+        QPointer<LoginPage> page = qobject_cast<LoginPage *>(m_terminal.topWidget());
+        if (!page) {
+            QTest::qWait(200);
+            continue;
+        }
+        if (!waitFor([] { return globalNotifier().selectedCompany.has_value(); }, 5000)) {
+            log(QStringLiteral("no company list on the login page: waiting"));
+            continue;
+        }
+        m_terminal.clickOn(page->identificationField());
+        for (int i = 0; i < 8; ++i)
+            m_terminal.press(Qt::Key_Backspace);
+        bool typed = true;
+        for (const QChar c : QStringLiteral("2222"))
+            typed = typed && m_terminal.click(QString(c), page->keypad());
+        if (!typed || !page || !m_terminal.click(QStringLiteral("Entrar"), page))
+            continue;
+        // The request under its spinner, then the home page, the error line or an error dialog.
+        waitFor(
+            [&] {
+                return m_terminal.topRoute() == u"/home/" || errorDialog(m_terminal.navigator())
+                    || (page && !page->errorText().isEmpty() && !spinnerShown(m_terminal));
+            },
+            5000);
+        if (!settle())
+            return false;
+        if (m_terminal.topRoute() == u"/home/")
+            return true;
+        log(QStringLiteral("log-in refused (%1): again").arg(page ? page->errorText() : QString()));
+        QTest::qWait(300);
+    }
+    return fail(QStringLiteral("could not log in"));
+}
+
 bool ServiceDay::goHome()
 {
     for (int i = 0; i < 20; ++i) {
@@ -369,7 +448,8 @@ bool ServiceDay::goHome()
             // Sent back to the login (the session could not be renewed): the person logs in again.
             ++m_figures.logins;
             log(QStringLiteral("back on the login page at %1: logging in again").arg(m_step));
-            m_terminal.loginWithKeypad(QStringLiteral("2222"), m_options.timeoutMs);
+            if (!logIn())
+                return false;
             continue;
         }
         const QString title = topTitle();
@@ -634,42 +714,59 @@ bool ServiceDay::authoriseNote()
     return fail(QStringLiteral("the note could not be authorised"));
 }
 
-// The checkout on screen: a discount now and then, payments until nothing is left, the billing.
-bool ServiceDay::checkout(qint64 orderId)
+bool ServiceDay::checkoutReady() const
 {
-    auto ready = [this] {
-        FinishInvoiceContent *c = checkoutOnScreen(m_terminal);
-        return c && c->isReady() && !spinnerShown(m_terminal);
-    };
-    if (!waitFor(ready))
-        return fail(QStringLiteral("the checkout did not open"));
-    OrderLedger &e = m_ledger[orderId];
-    if (chance(0.4) && checkoutOnScreen(m_terminal)->paidSection()->source()->rowCount() == 0) {
-        FinishInvoiceContent *c = checkoutOnScreen(m_terminal);
-        m_terminal.press(Qt::Key_F9);
-        if (waitFor(
-                [c] {
-                    return c->discountSection()
-                        ->field(DiscountSection::DiscountPercent)
-                        ->hasFocus();
-                },
-                3000)) {
-            m_terminal.type(QString::number(5 * (1 + pick(3))));
-            for (int i = 0; i < 4; ++i)
-                m_terminal.press(Qt::Key_Return);
-            QTest::qWait(200);
-            settle(300);
-            answerError();
-            waitFor(ready);
-            touch(orderId, QStringLiteral("discount"));
-        }
+    FinishInvoiceContent *c = checkoutOnScreen(m_terminal);
+    return c && c->isReady() && !spinnerShown(m_terminal);
+}
+
+// The checkout shows a load that failed: the order's ("errorText") or its payments' ("Erro").
+bool ServiceDay::checkoutBroken() const
+{
+    FinishInvoiceContent *c = checkoutOnScreen(m_terminal);
+    if (!c || spinnerShown(m_terminal))
+        return false;
+    if (!c->errorText().isEmpty())
+        return true;
+    QWidget *error = findByLabel(c, QStringLiteral("Erro"));
+    return error && error->isVisible();
+}
+
+// Until the checkout is ready. One whose load failed is left (Escape) to be closed again:
+// false with m_checkoutAgain set.
+bool ServiceDay::waitForCheckout()
+{
+    if (!waitFor([this] {
+            return checkoutReady() || checkoutBroken() || m_terminal.topRoute() == u"/login/";
+        }))
+        return fail(QStringLiteral("the checkout is not ready"));
+    if (checkoutReady())
+        return true;
+    if (m_terminal.topRoute() == u"/login/") {
+        log(QStringLiteral("sent to the login page from the checkout"));
+        m_checkoutAgain = true;
+        return false;
     }
-    const int payments = 1 + pick(3);
+    log(QStringLiteral("the checkout did not load: leaving it to close again"));
+    m_checkoutAgain = true;
+    m_terminal.press(Qt::Key_Escape);
+    waitFor(
+        [this] {
+            return !checkoutOnScreen(m_terminal) || !checkoutOnScreen(m_terminal)->isVisible();
+        },
+        5000);
+    return false;
+}
+
+// Payments over the title keys until nothing is left, the last of `payments` for what remains.
+bool ServiceDay::pay(qint64 orderId, int payments)
+{
+    OrderLedger &e = m_ledger[orderId];
     const Qt::Key titles[] = { Qt::Key_F2, Qt::Key_F3, Qt::Key_F4 };
     const qint64 titleIds[] = { 1, 2, 3 };
     for (int n = 0, attempt = 0; attempt < kAttempts * 3; ++attempt) {
-        if (!waitFor(ready))
-            return fail(QStringLiteral("the checkout is not ready"));
+        if (!waitForCheckout())
+            return false;
         FinishInvoiceContent *c = checkoutOnScreen(m_terminal);
         const Decimal remain = c->getRemainValue();
         if (remain <= Decimal())
@@ -703,7 +800,7 @@ bool ServiceDay::checkout(qint64 orderId)
         QTest::qWait(100);
         settle(300);
         const bool failed = answerError();
-        waitFor(ready);
+        waitFor([this] { return checkoutReady() || checkoutBroken(); });
         c = checkoutOnScreen(m_terminal);
         const bool listed
             = waitFor([&] { return c && c->paidSection()->source()->rowCount() > rows; },
@@ -715,12 +812,18 @@ bool ServiceDay::checkout(qint64 orderId)
             touch(orderId, QStringLiteral("payment %1").arg(value.toString(2)));
         }
     }
+    return true;
+}
+
+// F1 with nothing left to pay; true with the NFC-e dialog open or something left to pay.
+bool ServiceDay::bill()
+{
     // Nothing left: Enter bills.
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (!waitFor(ready))
-            return fail(QStringLiteral("the checkout is not ready to bill"));
+        if (!waitForCheckout())
+            return false;
         if (checkoutOnScreen(m_terminal)->getRemainValue() > Decimal())
-            return fail(QStringLiteral("something is left to pay"));
+            return true;
         m_terminal.press(Qt::Key_F1);
         QTest::qWait(100);
         if (!settle(300))
@@ -729,6 +832,49 @@ bool ServiceDay::checkout(qint64 orderId)
             break;
         // "ENTER - REPETIR" opened the checkout again, or the closing is asked once more.
         QTest::qWait(200);
+    }
+    return true;
+}
+
+// The checkout on screen: a discount now and then, payments until nothing is left, the billing.
+bool ServiceDay::checkout(qint64 orderId)
+{
+    if (!waitForCheckout())
+        return false;
+    OrderLedger &e = m_ledger[orderId];
+    if (chance(0.4) && checkoutOnScreen(m_terminal)->paidSection()->source()->rowCount() == 0) {
+        FinishInvoiceContent *c = checkoutOnScreen(m_terminal);
+        m_terminal.press(Qt::Key_F9);
+        if (waitFor(
+                [c] {
+                    return c->discountSection()
+                        ->field(DiscountSection::DiscountPercent)
+                        ->hasFocus();
+                },
+                3000)) {
+            m_terminal.type(QString::number(5 * (1 + pick(3))));
+            for (int i = 0; i < 4; ++i)
+                m_terminal.press(Qt::Key_Return);
+            QTest::qWait(200);
+            settle(300);
+            answerError();
+            waitFor([this] { return checkoutReady() || checkoutBroken(); });
+            touch(orderId, QStringLiteral("discount"));
+        }
+    }
+    // Payments until nothing is left, then F1 bills; what shows as left to pay then (the other
+    // terminal's items arrived meanwhile) is paid as well.
+    for (int round = 0; round < 4 && !isNFCEDialogOpen; ++round) {
+        if (round > 0) {
+            ++m_figures.paidAgain;
+            log(QStringLiteral("%1 left to pay at the billing of %2: paying again")
+                    .arg(checkoutOnScreen(m_terminal)->getRemainValue().toString(2))
+                    .arg(orderId));
+        }
+        if (!pay(orderId, round == 0 ? 1 + pick(3) : 1))
+            return false;
+        if (!bill())
+            return false;
     }
     if (!isNFCEDialogOpen)
         return fail(QStringLiteral("the order was not billed"));
@@ -743,9 +889,34 @@ bool ServiceDay::checkout(qint64 orderId)
 }
 
 // F4 on the order page, "Fechar …?" confirmed, and the checkout.
-bool ServiceDay::closeAndBill(qint64 orderId)
+// The order page of `slot` once more (after a log-in, a checkout left); false when it no longer
+// shows `orderId` (the other terminal billed it) or could not be opened (then with problem()).
+bool ServiceDay::reopen(const Slot &slot, qint64 orderId)
+{
+    if (slot.kind == 2) {
+        if (!goHome() || !openTab(kCounter))
+            return false;
+        if (!waitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }, 5000))
+            return fail(QStringLiteral("the counter sale has no focus"));
+    } else if (!openSlot(slot)) {
+        return false;
+    }
+    waitFor([&] { return orderOnScreen() == orderId; }, 3000);
+    return orderOnScreen() == orderId;
+}
+
+bool ServiceDay::closeAndBill(qint64 orderId, const Slot &slot)
 {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const bool away = m_terminal.topRoute() == u"/login/" || orderOnScreen() != orderId
+            || (slot.kind != 2 && !qobject_cast<InvoicePage *>(m_terminal.topWidget()));
+        if (away && !reopen(slot, orderId)) {
+            if (!m_problem.isEmpty())
+                return false;
+            log(QStringLiteral("order %1 is no longer on its place: billed elsewhere")
+                    .arg(orderId));
+            return true;
+        }
         m_terminal.press(Qt::Key_F4);
         const bool asked = waitFor(
             [&] {
@@ -762,7 +933,11 @@ bool ServiceDay::closeAndBill(qint64 orderId)
             continue;
         if (checkoutOnScreen(m_terminal)) {
             touch(orderId, QStringLiteral("closed"));
-            return checkout(orderId);
+            m_checkoutAgain = false;
+            if (checkout(orderId))
+                return true;
+            if (!m_checkoutAgain)
+                return false;
         }
     }
     return fail(QStringLiteral("the order could not be closed"));
@@ -800,12 +975,14 @@ bool ServiceDay::serveTable()
         entry(*id, { 5, number });
         if (!m_openTables.contains(number))
             m_openTables << number;
-        if (!closeAndBill(*id))
+        if (!closeAndBill(*id, { 5, number }))
             return false;
         m_openTables.removeAll(number);
         m_openBySlot.remove(slotKey(5, number));
         return goHome();
     }
+    if (id && revisit && chance(0.15))
+        return transferItem(*id, number);
     if (!addItems(1 + pick(3)))
         return goHome(); // sent back to the login meanwhile
     if (!sendRound(chance(0.5)))
@@ -845,7 +1022,7 @@ bool ServiceDay::serveCard()
     if (!m_openCards.contains(number))
         m_openCards << number;
     if (revisit && (m_ordersOpened >= m_options.orders || chance(0.35))) {
-        if (!closeAndBill(*id))
+        if (!closeAndBill(*id, { 4, number }))
             return false;
         m_openCards.removeAll(number);
         return goHome();
@@ -864,6 +1041,12 @@ bool ServiceDay::serveCounter()
         return false;
     if (!waitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }, 5000))
         return fail(QStringLiteral("the counter sale has no focus"));
+    if (!m_counterOrder && !m_parked.isEmpty() && chance(0.4)) {
+        if (!resumeParked())
+            return false;
+        if (!m_counterOrder)
+            return true; // not resumed: another step
+    }
     if (!m_counterOrder)
         ++m_ordersOpened;
     if (!addItems(1 + pick(3)))
@@ -885,10 +1068,12 @@ bool ServiceDay::serveCounter()
             return fail(QStringLiteral("the counter sale was not set aside"));
         m_ledger[id].state = OrderLedger::State::Parked;
         touch(id, QStringLiteral("parked"));
+        m_parked << id;
+        ++m_figures.parked;
         m_counterOrder.reset();
         return true;
     }
-    if (!closeAndBill(id))
+    if (!closeAndBill(id, { 2, 0 }))
         return false;
     m_counterOrder.reset();
     return waitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }, 5000)
@@ -972,13 +1157,10 @@ bool ServiceDay::joinTables()
     const qint64 target = m_openBySlot.value(slotKey(5, destination));
     for (qint64 n : std::as_const(joined)) {
         const qint64 source = m_openBySlot.value(slotKey(5, n));
+        // The comparison moves what is on the source (whoever added it) onto the destination.
         OrderLedger &from = m_ledger[source];
-        OrderLedger &to = m_ledger[target];
-        to.items += from.items;
-        to.payments += from.payments;
-        from.items.clear();
-        from.payments.clear();
         from.state = OrderLedger::State::Joined;
+        from.joinedInto = target;
         touch(source, QStringLiteral("joined onto table %1").arg(destination));
         m_openTables.removeAll(n);
         m_openBySlot.remove(slotKey(5, n));
@@ -987,15 +1169,170 @@ bool ServiceDay::joinTables()
     return leaveOrderPage();
 }
 
+// "Transferir": one unit of a sent item moved to another table picked on the tables page, and
+// that table's order page opened to see it there.
+bool ServiceDay::transferItem(qint64 orderId, qint64 number)
+{
+    QList<qint64> others = m_options.tables;
+    others.removeAll(number);
+    const qint64 destination = others.at(pick(int(others.size())));
+    m_step = QStringLiteral("transfer from table %1 to %2").arg(number).arg(destination);
+    auto giveUp = [this](const QString &why) {
+        log(QStringLiteral("transfer given up: %1").arg(why));
+        return goHome();
+    };
+    if (!m_terminal.click(QStringLiteral("Transferir - F11")))
+        return giveUp(QStringLiteral("no button"));
+    ItemTransferDialogContent *dialog = nullptr;
+    waitFor([&] {
+        dialog = topContent<ItemTransferDialogContent>(m_terminal);
+        return dialog || errorDialog(m_terminal.navigator());
+    });
+    if (!dialog) // the items did not come: the person leaves the transfer for later
+        return giveUp(QStringLiteral("the items did not come"));
+    int index = -1;
+    for (int i = 0; i < dialog->itemCount() && index < 0; ++i) {
+        const std::optional<double> q = dialog->item(i).item.quantidade;
+        if (q && *q >= 1.0 && dialog->item(i).item.produtoId)
+            index = i;
+    }
+    if (index < 0)
+        return giveUp(QStringLiteral("no whole unit to move"));
+    const qint64 product = *dialog->item(index).item.produtoId;
+    QPointer<ItemTransferDialogContent> transfer = dialog;
+    m_terminal.clickOn(transfer->destinationArea());
+    TablesPage *tables = nullptr;
+    if (!waitFor(
+            [&] {
+                tables = topTitle() == u"Mesa Destino"
+                    ? m_terminal.topWidget()->findChild<TablesPage *>()
+                    : nullptr;
+                return tables && tables->grid()->tileFor(destination);
+            },
+            8000))
+        return giveUp(QStringLiteral("no tables to pick"));
+    TableCardWidget *tile = tables->grid()->tileFor(destination);
+    tables->grid()->scrollArea()->ensureWidgetVisible(tile);
+    QTest::qWait(50);
+    m_terminal.clickOn(tile);
+    if (!waitFor(
+            [&] {
+                return transfer && topContent<ItemTransferDialogContent>(m_terminal) == transfer
+                    && transfer->destinationTile();
+            },
+            5000))
+        return giveUp(QStringLiteral("table %1 not taken as destination").arg(destination));
+    m_terminal.clickOn(transfer->plusButton(index));
+    if (transfer->quantityField(index)->text() != u"1")
+        return giveUp(QStringLiteral("the quantity did not show 1"));
+    m_terminal.click(QStringLiteral("ENTER - Confirmar"), transfer);
+    if (!waitFor(
+            [&] {
+                return !transfer || topContent<ItemTransferDialogContent>(m_terminal) != transfer;
+            },
+            3000))
+        return giveUp(
+            QStringLiteral("the dialog did not take it (table %1 closing?)").arg(destination));
+    // The request under its spinner; an error dialog is retried until it goes or only closes.
+    bool moved = true;
+    for (int attempt = 0; attempt < kAttempts * 2; ++attempt) {
+        if (!settle(300))
+            return false;
+        QWidget *error = errorDialog(m_terminal.navigator());
+        if (!error)
+            break;
+        if (!findByLabel(error, QStringLiteral("ENTER - REPETIR"))) {
+            moved = false;
+            answerError();
+            break;
+        }
+        answerError();
+    }
+    if (errorDialog(m_terminal.navigator()))
+        return fail(QStringLiteral("the transfer keeps failing"));
+    if (!moved)
+        return giveUp(QStringLiteral("refused"));
+    ++m_figures.transfers;
+    OrderLedger &from = m_ledger[orderId];
+    from.items.append({ product, Decimal(-1) });
+    touch(orderId, QStringLiteral("1 of %1 moved to table %2").arg(product).arg(destination));
+    log(QStringLiteral("moved 1 of %1 from table %2 to %3")
+            .arg(product)
+            .arg(number)
+            .arg(destination));
+    // The destination's order page: the order it went to.
+    if (!leaveOrderPage() || !openSlot({ 5, destination }))
+        return false;
+    const std::optional<qint64> to = orderOnScreen();
+    if (!to)
+        return fail(QStringLiteral("table %1 shows no order after the transfer").arg(destination));
+    OrderLedger &e = entry(*to, { 5, destination });
+    e.items.append({ product, Decimal(1) });
+    touch(*to, QStringLiteral("1 of %1 moved here from table %2").arg(product).arg(number));
+    m_openBySlot[slotKey(5, destination)] = *to;
+    if (!m_openTables.contains(destination))
+        m_openTables << destination;
+    return leaveOrderPage();
+}
+
+// "Estacionado" (F9) on a fresh counter sale: a sale this terminal set aside, by its number.
+bool ServiceDay::resumeParked()
+{
+    const qint64 id = m_parked.at(pick(int(m_parked.size())));
+    m_step = QStringLiteral("resume counter sale %1").arg(id);
+    m_terminal.press(Qt::Key_F9);
+    OpenInvoicesSelection *list = nullptr;
+    if (!waitFor(
+            [&] {
+                list = topContent<OpenInvoicesSelection>(m_terminal);
+                return list && list->numberField()->hasFocus();
+            },
+            5000)) {
+        answerError();
+        log(QStringLiteral("no list of counter sales: not resumed"));
+        return goHome();
+    }
+    QPointer<OpenInvoicesSelection> selection = list;
+    m_terminal.type(QString::number(id));
+    if (!waitFor([&] { return selection && selection->grid()->tileFor(id); }, 8000)) {
+        log(QStringLiteral("counter sale %1 not listed: not resumed").arg(id));
+        m_terminal.press(Qt::Key_Escape);
+        return goHome();
+    }
+    m_terminal.clickOn(selection->grid()->tileFor(id));
+    if (!waitFor([&] {
+            if (topTitle() == u"Descartar itens")
+                m_terminal.press(Qt::Key_Return);
+            const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+            return shown && shown->invoiceId() == id;
+        })) {
+        answerError();
+        log(QStringLiteral("counter sale %1 did not open: not resumed").arg(id));
+        return goHome();
+    }
+    settle();
+    answerError();
+    m_parked.removeAll(id);
+    m_counterOrder = id;
+    m_ledger[id].state = OrderLedger::State::Open;
+    touch(id, QStringLiteral("resumed"));
+    ++m_figures.resumed;
+    return true;
+}
+
+Json ServiceDay::faultShares(quint32 seed)
+{
+    return Json { { "serverErrors", 0.03 }, { "cutReplies", 0.02 }, { "slowReplies", 0.03 },
+        { "slowMilliseconds", 1500 }, { "seed", seed } };
+}
+
 bool ServiceDay::run()
 {
     m_clock.start();
     m_seedState = readState(m_options.backofficeUrl);
-    if (m_options.faults) {
+    if (m_options.faults && m_options.switchFaults) {
         HttpClient control(m_options.backofficeUrl);
-        control.post(QStringLiteral("/__test/faults"),
-            Json { { "serverErrors", 0.03 }, { "cutReplies", 0.02 }, { "slowReplies", 0.03 },
-                { "slowMilliseconds", 1500 }, { "seed", m_options.seed } });
+        control.post(QStringLiteral("/__test/faults"), faultShares(m_options.seed));
     }
     log(QStringLiteral("seed %1, %2 orders%3")
             .arg(m_options.seed)
@@ -1026,7 +1363,7 @@ bool ServiceDay::run()
     }
     if (ok)
         ok = goHome();
-    if (m_options.faults) {
+    if (m_options.faults && m_options.switchFaults) {
         HttpClient control(m_options.backofficeUrl);
         control.post(QStringLiteral("/__test/faults"), Json::object());
     }
@@ -1078,6 +1415,24 @@ QStringList ServiceDay::compare(
             it->lastStep = l.lastStep;
             it->lastStepText = l.lastStep ? l.terminal + u": " + l.lastStepText : it->lastStepText;
         }
+        if (l.joinedInto)
+            it->joinedInto = l.joinedInto;
+    }
+    // What a join moved, whichever terminal had put it there, is on the destination's order.
+    for (auto it = merged.begin(); it != merged.end(); ++it) {
+        if (it->state != OrderLedger::State::Joined || !it->joinedInto)
+            continue;
+        qint64 target = it->joinedInto;
+        for (int hops = 0; hops < 64 && merged.value(target).state == OrderLedger::State::Joined
+             && merged.value(target).joinedInto;
+             ++hops)
+            target = merged.value(target).joinedInto;
+        if (target == it->id || !merged.contains(target))
+            continue;
+        merged[target].items += it->items;
+        merged[target].payments += it->payments;
+        it->items.clear();
+        it->payments.clear();
     }
     QMap<qint64, QList<std::pair<qint64, Decimal>>> items;
     for (const Json &item : after.value("itens", Json::array())) {
@@ -1140,10 +1495,10 @@ QStringList ServiceDay::compare(
                                   .arg(l.number)
                                   .arg(l.lastStep)
                                   .arg(l.lastStepText);
-        if (sorted(items.value(id)) != sorted(l.items))
+        if (totals(items.value(id)) != totals(l.items))
             differences << where
                     + QStringLiteral(": items %1 on the back-office, %2 accepted")
-                          .arg(describe(sorted(items.value(id))), describe(sorted(l.items)));
+                          .arg(describe(totals(items.value(id))), describe(totals(l.items)));
         if (sorted(payments.value(id)) != sorted(l.payments))
             differences << where
                     + QStringLiteral(": payments %1 on the back-office, %2 made")
@@ -1201,8 +1556,8 @@ Json ServiceDay::toJson(const QList<OrderLedger> &ledgers)
             payments.push_back(Json::array({ title, value.toString(2).toStdString() }));
         list.push_back(Json { { "id", l.id }, { "kind", l.kind }, { "number", l.number },
             { "items", items }, { "payments", payments }, { "state", stateName(l.state) },
-            { "terminal", l.terminal.toStdString() }, { "lastStep", l.lastStep },
-            { "lastStepText", l.lastStepText.toStdString() } });
+            { "joinedInto", l.joinedInto }, { "terminal", l.terminal.toStdString() },
+            { "lastStep", l.lastStep }, { "lastStepText", l.lastStepText.toStdString() } });
     }
     return list;
 }
@@ -1225,6 +1580,7 @@ QList<OrderLedger> ServiceDay::fromJson(const Json &json)
         for (const Json &p : j.value("payments", Json::array()))
             l.payments.append({ p[0].get<qint64>(), decimal(p[1]) });
         l.state = stateFromName(j.value("state", std::string("open")));
+        l.joinedInto = j.value("joinedInto", qint64(0));
         l.terminal = QString::fromStdString(j.value("terminal", std::string()));
         l.lastStep = j.value("lastStep", 0);
         l.lastStepText = QString::fromStdString(j.value("lastStepText", std::string()));

@@ -45,6 +45,9 @@ struct ServiceDayOptions
     QString backofficeUrl; // "http://127.0.0.1:port" of the back-office (its /__test/ hooks)
     QString hubControlUrl; // "http://127.0.0.1:port" of the scale hub; empty: nothing is weighed
     bool faults = false; // the back-office's faults, refusals and the hub's drops
+    // The back-office's fault shares switched on by the day itself; off where another program
+    // (scripts/service-day) switches them once every terminal is logged in.
+    bool switchFaults = true;
     int timeoutMs = 20000; // longest wait for one screen
 };
 
@@ -60,9 +63,11 @@ struct OrderLedger
     qint64 id = 0;
     int kind = 5; // tipoPedido
     qint64 number = 0; // table or card number, 0 for a counter sale
-    QList<std::pair<qint64, Decimal>> items; // product, quantity
+    // Product and quantity accepted; an item moved away is a negative quantity.
+    QList<std::pair<qint64, Decimal>> items;
     QList<std::pair<qint64, Decimal>> payments; // title, value
     State state = State::Open;
+    qint64 joinedInto = 0; // the order its items and payments moved to (State::Joined)
     QString terminal;
     int lastStep = 0;
     QString lastStepText;
@@ -79,6 +84,10 @@ struct ServiceDayFigures
     int refusals = 0; // port closings asked for
     int hubDrops = 0;
     int logins = 0; // times the person was sent back to the login page
+    int transfers = 0;
+    int parked = 0;
+    int resumed = 0;
+    int paidAgain = 0; // checkouts paid again for what the other terminal added meanwhile
     int steps = 0;
     qint64 rssAtOrder50Kb = 0;
     qint64 rssEndKb = 0;
@@ -93,6 +102,8 @@ public:
     // Runs the day; false (with problem()) when the terminal was left in a state the person
     // could not get out of.
     bool run();
+    // The log-in on the keypad as a person does it: again after an error, until the home page.
+    bool logIn();
     QString problem() const { return m_problem; }
 
     const QMap<qint64, OrderLedger> &ledger() const { return m_ledger; }
@@ -112,6 +123,9 @@ public:
     static backoffice::Json toJson(const QList<OrderLedger> &ledgers);
     static QList<OrderLedger> fromJson(const backoffice::Json &json);
 
+    // The back-office's fault shares of a day (POST /__test/faults).
+    static backoffice::Json faultShares(quint32 seed);
+
     static qint64 residentKb(); // VmRSS of this process
     static qint64 peakResidentKb(); // VmHWM
 
@@ -127,7 +141,10 @@ private:
     bool serveCard();
     bool serveCounter();
     bool joinTables();
-    bool closeAndBill(qint64 orderId);
+    bool transferItem(qint64 orderId, qint64 number);
+    bool resumeParked();
+    bool closeAndBill(qint64 orderId, const Slot &slot);
+    bool reopen(const Slot &slot, qint64 orderId);
 
     // Screens.
     bool goHome();
@@ -138,6 +155,11 @@ private:
     bool sendRound(bool stay);
     bool leaveOrderPage();
     bool checkout(qint64 orderId);
+    bool checkoutReady() const;
+    bool checkoutBroken() const;
+    bool waitForCheckout();
+    bool pay(qint64 orderId, int payments);
+    bool bill();
     bool authoriseNote();
 
     // Waiting and faults.
@@ -165,6 +187,8 @@ private:
     QList<qint64> m_openTables; // table numbers this terminal left in service
     QList<qint64> m_openCards;
     std::optional<qint64> m_counterOrder; // the counter sale in progress
+    QList<qint64> m_parked; // counter sales this terminal set aside
+    bool m_checkoutAgain = false; // the checkout was left to be closed once more
     backoffice::Json m_seedState;
     ServiceDayFigures m_figures;
     QString m_step;

@@ -43,6 +43,7 @@ public:
     QCoro::Task<void> pickDestination();
 
     int itemCount() const { return int(m_rows.size()); }
+    const SentItem &item(int index) const { return m_items.at(index); }
     AppTextfieldAtom *quantityField(int index) const { return m_rows.at(index).field; }
     QWidget *plusButton(int index) const { return m_rows.at(index).plus; }
     QWidget *minusButton(int index) const { return m_rows.at(index).minus; }

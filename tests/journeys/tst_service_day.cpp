@@ -80,7 +80,8 @@ private slots:
             << u"billed but situacao 1"_s;
         QTest::newRow("a note twice")
             << QByteArray(R"([
-            {"id": 100, "terminal": "A", "state": "billed", "items": [], "payments": []}])")
+            {"id": 100, "terminal": "A", "state": "billed", "noteSeen": true, "items": [],
+             "payments": []}])")
             << QByteArray(R"({"orcamentos": [{"id": 100, "situacao": 2}], "notasFiscais": [
                 {"orcamentoId": 100, "situacao": 3}, {"orcamentoId": 100, "situacao": 3}]})")
             << u"2 notes (2 authorised), one expected"_s;

@@ -125,13 +125,15 @@ int main(int argc, char *argv[])
     const QCommandLineOption ledger(
         QStringLiteral("ledger"), QStringLiteral("FILE"), QStringLiteral("FILE"));
     const QCommandLineOption faults(QStringLiteral("faults"), QStringLiteral("faults on"));
+    const QCommandLineOption minutes(QStringLiteral("minutes"),
+        QStringLiteral("no new orders after M minutes"), QStringLiteral("M"), QStringLiteral("0"));
     const QCommandLineOption snapshot(
         QStringLiteral("snapshot"), QStringLiteral("FILE"), QStringLiteral("FILE"));
     const QCommandLineOption comparison(QStringLiteral("compare"), QStringLiteral("files"));
     const QCommandLineOption switching(
         QStringLiteral("switch-faults"), QStringLiteral("on|off"), QStringLiteral("on|off"));
-    parser.addOptions(
-        { backoffice, hub, orders, seed, name, ledger, faults, snapshot, comparison, switching });
+    parser.addOptions({ backoffice, hub, orders, seed, name, ledger, faults, minutes, snapshot,
+        comparison, switching });
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("BEFORE LEDGER..."));
     parser.process(app);
     const QString url = parser.value(backoffice);
@@ -165,7 +167,8 @@ int main(int argc, char *argv[])
             .backofficeUrl = url,
             .hubControlUrl = hubUrl,
             .faults = parser.isSet(faults),
-            .switchFaults = false });
+            .switchFaults = false,
+            .minutes = parser.value(minutes).toInt() });
     if (!terminal.waitForRoute(QStringLiteral("/login/"), 20000) || !day.logIn()) {
         std::fprintf(stderr, "vn-service-day: the log-in did not reach the home page\n");
         return 1;

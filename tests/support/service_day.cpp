@@ -97,6 +97,13 @@ FinishInvoiceContent *checkoutOnScreen(TerminalFixture &t)
     return t.isRunning() ? t.navigator().findChild<FinishInvoiceContent *>() : nullptr;
 }
 
+// The spinner is the top route: a question asked over it waits for the person, not the network.
+bool spinnerOnTop(TerminalFixture &t)
+{
+    return t.isRunning() && !t.navigator().stack().isEmpty()
+        && t.navigator().stack().last()->name() == QLatin1String(kSpinner);
+}
+
 // The content of the dialog on top, when it is a T.
 template<typename T> T *topContent(TerminalFixture &t)
 {
@@ -113,6 +120,26 @@ bool spinnerShown(TerminalFixture &t)
             return true;
     }
     return false;
+}
+
+// Fields of the back-office's records, read whatever their type (null included).
+qint64 num(const Json &record, const char *key)
+{
+    const auto it = record.find(key);
+    return it != record.end() && it->is_number() ? it->get<qint64>() : 0;
+}
+
+bool flag(const Json &record, const char *key)
+{
+    const auto it = record.find(key);
+    return it != record.end() && it->is_boolean() && it->get<bool>();
+}
+
+QString text(const Json &record, const char *key)
+{
+    const auto it = record.find(key);
+    return it != record.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                 : QString();
 }
 
 Decimal amountOf(const Json &value, int decimals)
@@ -359,7 +386,7 @@ bool ServiceDay::settle(int quietMs)
     while (total.elapsed() < m_options.timeoutMs * 2) {
         if (errorDialog(m_terminal.navigator())) {
             return true; // the caller answers it: it decides what to do next
-        } else if (spinnerShown(m_terminal)) {
+        } else if (spinnerOnTop(m_terminal)) {
             quiet.restart();
         } else if (quiet.elapsed() >= quietMs) {
             return true;
@@ -403,6 +430,9 @@ bool ServiceDay::logIn()
             return true;
         QPointer<LoginPage> page = qobject_cast<LoginPage *>(m_terminal.topWidget());
         if (!page) {
+            // A question left over the login page by what was under way: let it go.
+            if (qobject_cast<ConfirmationDialog *>(m_terminal.topWidget()))
+                m_terminal.press(Qt::Key_Escape);
             QTest::qWait(200);
             continue;
         }
@@ -410,7 +440,12 @@ bool ServiceDay::logIn()
             log(QStringLiteral("no company list on the login page: waiting"));
             continue;
         }
-        m_terminal.clickOn(page->identificationField());
+        // The page takes the focus into its field once it is the top route and shown.
+        if (!waitFor([&] { return page && page->identificationField()->hasFocus(); }, 3000) && page)
+            m_terminal.clickOn(page->identificationField());
+        QTest::qWait(100);
+        if (!page)
+            continue;
         for (int i = 0; i < 8; ++i)
             m_terminal.press(Qt::Key_Backspace);
         bool typed = true;
@@ -655,8 +690,16 @@ bool ServiceDay::sendRound(bool stay)
         QObject::disconnect(watch);
         if (!settled)
             return false;
-        const std::optional<qint64> id = orderOnScreen() ? orderOnScreen() : known;
+        std::optional<qint64> id = orderOnScreen() ? orderOnScreen() : known;
         const qsizetype accepted = before.size() - remaining;
+        if (!id && accepted > 0) {
+            // Part sent before a failure: the order's number shows once the dialog is answered.
+            answerError();
+            waitFor([&] { return orderOnScreen().has_value(); }, 3000);
+            id = orderOnScreen();
+            if (!id && slot.kind == 2)
+                id = syncWait(Memory1::read(Keys::currentFastCashId)).as<qint64>();
+        }
         trace(QStringLiteral("sent %1 of %2").arg(accepted).arg(before.size()));
         if (id) {
             OrderLedger &e = entry(*id, slot);
@@ -717,10 +760,29 @@ bool ServiceDay::authoriseNote()
 bool ServiceDay::checkoutReady() const
 {
     FinishInvoiceContent *c = checkoutOnScreen(m_terminal);
-    return c && c->isReady() && !spinnerShown(m_terminal);
+    // A reload that failed shows its error over what was loaded before.
+    return c && c->isReady() && c->errorText().isEmpty() && !spinnerShown(m_terminal);
 }
 
 // The checkout shows a load that failed: the order's ("errorText") or its payments' ("Erro").
+// The payments of the order as the checkout's paid list shows them once loaded: what the person
+// sees as paid (a payment taken whose list then failed to load shows up at the next load).
+void ServiceDay::notePaymentsShown(qint64 orderId)
+{
+    if (!checkoutReady())
+        return;
+    QList<std::pair<qint64, Decimal>> shown;
+    for (const OrcamentoPag &p : checkoutOnScreen(m_terminal)->paidSection()->source()->payments())
+        shown.append({ p.tituloId.value_or(0),
+            Decimal::parse(Decimal::fromDouble(p.valorPago.value_or(0)).toString(2))
+                .value_or(Decimal()) });
+    OrderLedger &e = m_ledger[orderId];
+    if (shown.size() > e.payments.size())
+        m_figures.payments += int(shown.size() - e.payments.size());
+    e.payments = shown;
+    e.paymentsShown = true;
+}
+
 bool ServiceDay::checkoutBroken() const
 {
     FinishInvoiceContent *c = checkoutOnScreen(m_terminal);
@@ -737,17 +799,25 @@ bool ServiceDay::checkoutBroken() const
 bool ServiceDay::waitForCheckout()
 {
     if (!waitFor([this] {
-            return checkoutReady() || checkoutBroken() || m_terminal.topRoute() == u"/login/";
+            return checkoutReady() || checkoutBroken() || m_terminal.topRoute() == u"/login/"
+                || !checkoutOnScreen(m_terminal);
         }))
         return fail(QStringLiteral("the checkout is not ready"));
     if (checkoutReady())
         return true;
-    if (m_terminal.topRoute() == u"/login/") {
+    if (m_terminal.topRoute() == u"/login/" || !checkoutOnScreen(m_terminal)) {
         log(QStringLiteral("sent to the login page from the checkout"));
         m_checkoutAgain = true;
         return false;
     }
-    log(QStringLiteral("the checkout did not load: leaving it to close again"));
+    return leaveCheckout(QStringLiteral("it did not load"));
+}
+
+// Escape out of a checkout that does not work, to close the order again: false, with
+// m_checkoutAgain set.
+bool ServiceDay::leaveCheckout(const QString &why)
+{
+    log(QStringLiteral("checkout left (%1): closing again").arg(why));
     m_checkoutAgain = true;
     m_terminal.press(Qt::Key_Escape);
     waitFor(
@@ -761,9 +831,9 @@ bool ServiceDay::waitForCheckout()
 // Payments over the title keys until nothing is left, the last of `payments` for what remains.
 bool ServiceDay::pay(qint64 orderId, int payments)
 {
-    OrderLedger &e = m_ledger[orderId];
     const Qt::Key titles[] = { Qt::Key_F2, Qt::Key_F3, Qt::Key_F4 };
     const qint64 titleIds[] = { 1, 2, 3 };
+    int misses = 0;
     for (int n = 0, attempt = 0; attempt < kAttempts * 3; ++attempt) {
         if (!waitForCheckout())
             return false;
@@ -782,9 +852,11 @@ bool ServiceDay::pay(qint64 orderId, int payments)
                         && checkoutFields().paymentValueField->hasFocus();
                 },
                 3000)) {
-            answerError();
+            if (!answerError() && ++misses >= 3)
+                return leaveCheckout(QStringLiteral("the title keys do nothing"));
             continue;
         }
+        misses = 0;
         Decimal value = remain;
         const bool last = n >= payments - 1 || remain < Decimal(2);
         if (!last) {
@@ -806,24 +878,25 @@ bool ServiceDay::pay(qint64 orderId, int payments)
             = waitFor([&] { return c && c->paidSection()->source()->rowCount() > rows; },
                 failed ? 500 : 5000);
         if (listed) {
-            e.payments.append({ titleIds[t], value });
-            ++m_figures.payments;
             ++n;
             touch(orderId, QStringLiteral("payment %1").arg(value.toString(2)));
         }
+        notePaymentsShown(orderId);
     }
     return true;
 }
 
 // F1 with nothing left to pay; true with the NFC-e dialog open or something left to pay.
-bool ServiceDay::bill()
+bool ServiceDay::bill(qint64 orderId)
 {
     // Nothing left: Enter bills.
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (!waitForCheckout())
             return false;
+        notePaymentsShown(orderId);
         if (checkoutOnScreen(m_terminal)->getRemainValue() > Decimal())
             return true;
+        m_billPressed = orderId;
         m_terminal.press(Qt::Key_F1);
         QTest::qWait(100);
         if (!settle(300))
@@ -864,8 +937,13 @@ bool ServiceDay::checkout(qint64 orderId)
     }
     // Payments until nothing is left, then F1 bills; what shows as left to pay then (the other
     // terminal's items arrived meanwhile) is paid as well.
+    std::optional<Decimal> left;
     for (int round = 0; round < 4 && !isNFCEDialogOpen; ++round) {
         if (round > 0) {
+            const Decimal now = checkoutOnScreen(m_terminal)->getRemainValue();
+            if (left == now)
+                return leaveCheckout(QStringLiteral("nothing was paid"));
+            left = now;
             ++m_figures.paidAgain;
             log(QStringLiteral("%1 left to pay at the billing of %2: paying again")
                     .arg(checkoutOnScreen(m_terminal)->getRemainValue().toString(2))
@@ -873,7 +951,7 @@ bool ServiceDay::checkout(qint64 orderId)
         }
         if (!pay(orderId, round == 0 ? 1 + pick(3) : 1))
             return false;
-        if (!bill())
+        if (!bill(orderId))
             return false;
     }
     if (!isNFCEDialogOpen)
@@ -884,6 +962,7 @@ bool ServiceDay::checkout(qint64 orderId)
     if (!authoriseNote())
         return false;
     ++m_figures.notesPrinted;
+    e.noteSeen = true;
     touch(orderId, QStringLiteral("note authorised"));
     return true;
 }
@@ -913,8 +992,17 @@ bool ServiceDay::closeAndBill(qint64 orderId, const Slot &slot)
         if (away && !reopen(slot, orderId)) {
             if (!m_problem.isEmpty())
                 return false;
-            log(QStringLiteral("order %1 is no longer on its place: billed elsewhere")
-                    .arg(orderId));
+            if (m_billPressed == orderId) {
+                // "Faturar" was pressed before the log-out: the order went with it, its note
+                // not seen.
+                log(QStringLiteral("order %1 billed before the log-out").arg(orderId));
+                m_ledger[orderId].state = OrderLedger::State::Billed;
+                ++m_figures.billed;
+                touch(orderId, QStringLiteral("billed (the log-out came before the note)"));
+            } else {
+                log(QStringLiteral("order %1 is no longer on its place: billed elsewhere")
+                        .arg(orderId));
+            }
             return true;
         }
         m_terminal.press(Qt::Key_F4);
@@ -924,7 +1012,7 @@ bool ServiceDay::closeAndBill(qint64 orderId, const Slot &slot)
                     || errorDialog(m_terminal.navigator());
             },
             5000);
-        if (topTitle().startsWith(u"Fechar "))
+        if (!checkoutOnScreen(m_terminal) && topTitle().startsWith(u"Fechar "))
             m_terminal.press(Qt::Key_Return);
         QTest::qWait(100);
         if (!settle(300))
@@ -1339,6 +1427,7 @@ bool ServiceDay::run()
             .arg(m_options.orders)
             .arg(m_options.faults ? QStringLiteral(", faults on") : QString()));
     bool ok = true;
+    int reported = 0;
     while (ok
         && (m_ordersOpened < m_options.orders || !m_openTables.isEmpty() || !m_openCards.isEmpty()
             || m_counterOrder)) {
@@ -1357,6 +1446,20 @@ bool ServiceDay::run()
             ok = joinTables();
         if (m_ordersOpened >= 50 && m_figures.rssAtOrder50Kb == 0)
             m_figures.rssAtOrder50Kb = residentKb();
+        if (m_ordersOpened >= reported + 25) {
+            reported = m_ordersOpened;
+            log(QStringLiteral("%1 orders opened, %2 items, %3 payments, %4 billed, RSS %5 kB")
+                    .arg(m_ordersOpened)
+                    .arg(m_figures.items)
+                    .arg(m_figures.payments)
+                    .arg(m_figures.billed)
+                    .arg(residentKb()));
+        }
+        if (m_options.minutes > 0 && m_ordersOpened < m_options.orders
+            && m_clock.elapsed() > qint64(m_options.minutes) * 60000) {
+            log(QStringLiteral("time is up after %1 orders: no new ones").arg(m_ordersOpened));
+            m_options.orders = m_ordersOpened;
+        }
         // Past the orders to open, what is left in service is closed: only bills from now on.
         if (m_figures.steps > m_options.orders * 12)
             ok = fail(QStringLiteral("the day does not end"));
@@ -1417,6 +1520,8 @@ QStringList ServiceDay::compare(
         }
         if (l.joinedInto)
             it->joinedInto = l.joinedInto;
+        it->paymentsShown = it->paymentsShown || l.paymentsShown;
+        it->noteSeen = it->noteSeen || l.noteSeen;
     }
     // What a join moved, whichever terminal had put it there, is on the destination's order.
     for (auto it = merged.begin(); it != merged.end(); ++it) {
@@ -1430,48 +1535,49 @@ QStringList ServiceDay::compare(
         if (target == it->id || !merged.contains(target))
             continue;
         merged[target].items += it->items;
-        merged[target].payments += it->payments;
+        // Payments read off the destination's checkout already hold those moved onto it.
+        if (!merged[target].paymentsShown)
+            merged[target].payments += it->payments;
         it->items.clear();
         it->payments.clear();
     }
     QMap<qint64, QList<std::pair<qint64, Decimal>>> items;
     for (const Json &item : after.value("itens", Json::array())) {
-        if (item.value("cancelado", false) == true)
+        if (flag(item, "cancelado"))
             continue;
-        items[item.value("orcamentoId", qint64(0))].append(
-            { item.value("produtoId", qint64(0)), amountOf(item["quantidade"], 3) });
+        items[num(item, "orcamentoId")].append(
+            { num(item, "produtoId"), amountOf(item["quantidade"], 3) });
     }
     QMap<qint64, QList<std::pair<qint64, Decimal>>> payments;
     for (const Json &p : after.value("pagamentos", Json::array()))
-        payments[p.value("orcamentoId", qint64(0))].append(
-            { p.value("tituloId", qint64(0)), amountOf(p["valorPago"], 2) });
+        payments[num(p, "orcamentoId")].append({ num(p, "tituloId"), amountOf(p["valorPago"], 2) });
     QMap<qint64, int> authorisedNotes;
     QMap<qint64, int> notes;
     for (const Json &n : after.value("notasFiscais", Json::array())) {
-        const qint64 order = n.value("orcamentoId", qint64(0));
+        const qint64 order = num(n, "orcamentoId");
         ++notes[order];
-        if (n.value("situacao", 0) == 3)
+        if (num(n, "situacao") == 3)
             ++authorisedNotes[order];
     }
     QMap<qint64, Json> seedOrders;
     for (const Json &o : before.value("orcamentos", Json::array()))
-        seedOrders.insert(o.value("id", qint64(0)), o);
+        seedOrders.insert(num(o, "id"), o);
 
     QStringList differences;
     QSet<qint64> seen;
     for (const Json &order : after.value("orcamentos", Json::array())) {
-        const qint64 id = order.value("id", qint64(0));
+        const qint64 id = num(order, "id");
         seen.insert(id);
-        const bool cancelled = order.value("cancelado", false) == true;
-        const int situacao = order.value("situacao", 0);
+        const bool cancelled = flag(order, "cancelado");
+        const int situacao = num(order, "situacao");
         if (seedOrders.contains(id)) {
             const Json &was = seedOrders[id];
-            if (was.value("situacao", 0) != situacao || was.value("cancelado", false) != cancelled
-                || was.value("situacaoBloqueio", 0) != order.value("situacaoBloqueio", 0))
+            if (num(was, "situacao") != situacao || flag(was, "cancelado") != cancelled
+                || num(was, "situacaoBloqueio") != num(order, "situacaoBloqueio"))
                 differences << QStringLiteral("order %1 (not touched during the day) changed: "
                                               "situacao %2 -> %3")
                                    .arg(id)
-                                   .arg(was.value("situacao", 0))
+                                   .arg(num(was, "situacao"))
                                    .arg(situacao);
             continue;
         }
@@ -1481,8 +1587,8 @@ QStringList ServiceDay::compare(
                 differences << QStringLiteral("order %1 (tipoPedido %2, number %3) was not opened "
                                               "by anyone: %4 items")
                                    .arg(id)
-                                   .arg(order.value("tipoPedido", 0))
-                                   .arg(QString::fromStdString(order.value("numeroMesa", "")))
+                                   .arg(num(order, "tipoPedido"))
+                                   .arg(text(order, "numeroMesa"))
                                    .arg(items.value(id).size());
             continue;
         }
@@ -1510,7 +1616,9 @@ QStringList ServiceDay::compare(
                         + QStringLiteral(": billed but situacao %1%2")
                               .arg(situacao)
                               .arg(cancelled ? QStringLiteral(", cancelled") : QString());
-            if (authorisedNotes.value(id) != 1 || notes.value(id) != 1)
+            // A note not seen (the log-out came first) may be missing, never doubled.
+            if (l.noteSeen ? (authorisedNotes.value(id) != 1 || notes.value(id) != 1)
+                           : notes.value(id) > 1)
                 differences << where
                         + QStringLiteral(": %1 notes (%2 authorised), one expected")
                               .arg(notes.value(id))
@@ -1556,7 +1664,8 @@ Json ServiceDay::toJson(const QList<OrderLedger> &ledgers)
             payments.push_back(Json::array({ title, value.toString(2).toStdString() }));
         list.push_back(Json { { "id", l.id }, { "kind", l.kind }, { "number", l.number },
             { "items", items }, { "payments", payments }, { "state", stateName(l.state) },
-            { "joinedInto", l.joinedInto }, { "terminal", l.terminal.toStdString() },
+            { "joinedInto", l.joinedInto }, { "paymentsShown", l.paymentsShown },
+            { "noteSeen", l.noteSeen }, { "terminal", l.terminal.toStdString() },
             { "lastStep", l.lastStep }, { "lastStepText", l.lastStepText.toStdString() } });
     }
     return list;
@@ -1581,6 +1690,8 @@ QList<OrderLedger> ServiceDay::fromJson(const Json &json)
             l.payments.append({ p[0].get<qint64>(), decimal(p[1]) });
         l.state = stateFromName(j.value("state", std::string("open")));
         l.joinedInto = j.value("joinedInto", qint64(0));
+        l.paymentsShown = j.value("paymentsShown", false);
+        l.noteSeen = j.value("noteSeen", false);
         l.terminal = QString::fromStdString(j.value("terminal", std::string()));
         l.lastStep = j.value("lastStep", 0);
         l.lastStepText = QString::fromStdString(j.value("lastStepText", std::string()));

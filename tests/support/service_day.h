@@ -49,6 +49,7 @@ struct ServiceDayOptions
     // (scripts/service-day) switches them once every terminal is logged in.
     bool switchFaults = true;
     int timeoutMs = 20000; // longest wait for one screen
+    int minutes = 0; // no new orders after that many minutes (0: none); those open are billed
 };
 
 // What the person did to one order, as the terminal showed it.
@@ -66,6 +67,8 @@ struct OrderLedger
     // Product and quantity accepted; an item moved away is a negative quantity.
     QList<std::pair<qint64, Decimal>> items;
     QList<std::pair<qint64, Decimal>> payments; // title, value
+    bool paymentsShown = false; // payments as the checkout listed them
+    bool noteSeen = false; // its NFC-e authorised on screen (billed orders)
     State state = State::Open;
     qint64 joinedInto = 0; // the order its items and payments moved to (State::Joined)
     QString terminal;
@@ -157,9 +160,11 @@ private:
     bool checkout(qint64 orderId);
     bool checkoutReady() const;
     bool checkoutBroken() const;
+    void notePaymentsShown(qint64 orderId);
     bool waitForCheckout();
+    bool leaveCheckout(const QString &why);
     bool pay(qint64 orderId, int payments);
-    bool bill();
+    bool bill(qint64 orderId);
     bool authoriseNote();
 
     // Waiting and faults.
@@ -189,6 +194,7 @@ private:
     std::optional<qint64> m_counterOrder; // the counter sale in progress
     QList<qint64> m_parked; // counter sales this terminal set aside
     bool m_checkoutAgain = false; // the checkout was left to be closed once more
+    qint64 m_billPressed = 0; // the order "Faturar" was last pressed for
     backoffice::Json m_seedState;
     ServiceDayFigures m_figures;
     QString m_step;

@@ -14,6 +14,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <cstdio>
+
 using namespace vn;
 using namespace Qt::StringLiterals;
 
@@ -155,8 +157,9 @@ private slots:
         const bool ran = day.run();
         const QStringList differences
             = day.compare(vn::test::ServiceDay::readState(m_terminal->baseUrl()));
+        // Past QtTest's cap on warnings too.
         for (const QString &d : differences)
-            qWarning().noquote() << "difference:" << d;
+            std::fprintf(stderr, "difference: %s\n", qPrintable(d));
         QVERIFY2(ran, qPrintable(day.problem() + u" (seed %1)"_s.arg(seed)));
         QVERIFY2(differences.isEmpty(), qPrintable(u"seed %1"_s.arg(seed)));
         QCOMPARE(printing->jobs.size(), day.figures().notesPrinted);

@@ -363,6 +363,7 @@ bool ServiceDay::answerError()
         return false;
     ++m_figures.errorsMet;
     const QString message = labelText(error, QStringLiteral("errorMessage"));
+    m_lastError = message;
     log(QStringLiteral("error dialog \"%1\" at %2").arg(message.left(80), m_step));
     // A retry where the dialog offers one, else the dialog is closed and the step done again.
     if (QWidget *retry = findByLabel(error, QStringLiteral("ENTER - REPETIR")))
@@ -701,23 +702,35 @@ bool ServiceDay::sendRound(bool stay)
                 id = syncWait(Memory1::read(Keys::currentFastCashId)).as<qint64>();
         }
         trace(QStringLiteral("sent %1 of %2").arg(accepted).arg(before.size()));
+        QList<std::pair<qint64, Decimal>> taken;
+        for (qsizetype i = 0; i < accepted; ++i)
+            taken.append(std::pair(before.at(i).product.id.value_or(0), before.at(i).quantity));
+        m_figures.items += int(accepted);
+        if (!id && accepted > 0) {
+            // The page does not show the order a partly failed send created: its items wait
+            // for the order's number to show.
+            log(QStringLiteral("%1 items taken by an order not shown yet").arg(accepted));
+            m_unplaced[slotKey(slot.kind, slot.number)] += taken;
+        }
         if (id) {
             OrderLedger &e = entry(*id, slot);
-            for (qsizetype i = 0; i < accepted; ++i)
-                e.items.append(
-                    std::pair(before.at(i).product.id.value_or(0), before.at(i).quantity));
-            m_figures.items += int(accepted);
+            e.items += taken;
+            e.items += m_unplaced.take(slotKey(slot.kind, slot.number));
             touch(*id, QStringLiteral("send %1 items").arg(accepted));
             if (slot.kind == 2)
                 m_counterOrder = id;
             else
                 m_openBySlot[slotKey(slot.kind, slot.number)] = *id;
-        } else if (accepted > 0) {
-            return fail(QStringLiteral("items were taken but no order shows"));
         }
+        m_lastError.clear();
         answerError();
         if (remaining == 0)
             return true;
+        if (m_lastError.contains(u"não aceita mais produtos")) {
+            // Closed or billed meanwhile (the other terminal): what is pending is given up.
+            log(QStringLiteral("the order takes no more items: %1 given up").arg(remaining));
+            return true;
+        }
         log(QStringLiteral("%1 of %2 items still pending, sending again")
                 .arg(remaining)
                 .arg(before.size()));
@@ -999,6 +1012,12 @@ bool ServiceDay::closeAndBill(qint64 orderId, const Slot &slot)
                 m_ledger[orderId].state = OrderLedger::State::Billed;
                 ++m_figures.billed;
                 touch(orderId, QStringLiteral("billed (the log-out came before the note)"));
+            } else if (slot.kind == 2) {
+                // A fresh counter sale after the log-in: this one waits in "Estacionado".
+                log(QStringLiteral("counter sale %1 left to resume").arg(orderId));
+                if (!m_parked.contains(orderId))
+                    m_parked << orderId;
+                m_closing << orderId;
             } else {
                 log(QStringLiteral("order %1 is no longer on its place: billed elsewhere")
                         .arg(orderId));
@@ -1055,8 +1074,11 @@ bool ServiceDay::serveTable()
     m_step = QStringLiteral("table %1").arg(number);
     if (!openSlot({ 5, number }))
         return false;
-    if (const std::optional<qint64> id = orderOnScreen())
+    if (const std::optional<qint64> id = orderOnScreen()) {
         m_openBySlot[slotKey(5, number)] = *id;
+        if (m_unplaced.contains(slotKey(5, number)))
+            entry(*id, { 5, number }).items += m_unplaced.take(slotKey(5, number));
+    }
     const std::optional<qint64> id = orderOnScreen();
     const bool draining = m_ordersOpened >= m_options.orders;
     if (id && revisit && (draining || chance(0.35))) {
@@ -1106,7 +1128,7 @@ bool ServiceDay::serveCard()
     const std::optional<qint64> id = orderOnScreen();
     if (!id)
         return fail(QStringLiteral("the card has no order"));
-    entry(*id, { 4, number });
+    entry(*id, { 4, number }).items += m_unplaced.take(slotKey(4, number));
     if (!m_openCards.contains(number))
         m_openCards << number;
     if (revisit && (m_ordersOpened >= m_options.orders || chance(0.35))) {
@@ -1134,6 +1156,15 @@ bool ServiceDay::serveCounter()
             return false;
         if (!m_counterOrder)
             return true; // not resumed: another step
+        if (m_closing.contains(*m_counterOrder)) {
+            // Closed before: it takes no items, only its payments.
+            const qint64 id = *m_counterOrder;
+            if (!closeAndBill(id, { 2, 0 }))
+                return false;
+            m_closing.removeAll(id);
+            m_counterOrder.reset();
+            return goHome();
+        }
     }
     if (!m_counterOrder)
         ++m_ordersOpened;
@@ -1583,7 +1614,10 @@ QStringList ServiceDay::compare(
         }
         auto it = merged.find(id);
         if (it == merged.end()) {
-            if (!cancelled)
+            // A card created ("Criar Comanda") whose page then failed to open stays empty.
+            const bool emptyCard = num(order, "tipoPedido") == 4 && items.value(id).isEmpty()
+                && payments.value(id).isEmpty() && situacao == 1;
+            if (!cancelled && !emptyCard)
                 differences << QStringLiteral("order %1 (tipoPedido %2, number %3) was not opened "
                                               "by anyone: %4 items")
                                    .arg(id)

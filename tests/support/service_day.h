@@ -193,11 +193,15 @@ private:
     QList<qint64> m_openCards;
     std::optional<qint64> m_counterOrder; // the counter sale in progress
     QList<qint64> m_parked; // counter sales this terminal set aside
+    QList<qint64> m_closing; // of those, the ones already closed
+    // "kind/number" -> items a send took for an order the page did not show
+    QMap<QString, QList<std::pair<qint64, Decimal>>> m_unplaced;
     bool m_checkoutAgain = false; // the checkout was left to be closed once more
     qint64 m_billPressed = 0; // the order "Faturar" was last pressed for
     backoffice::Json m_seedState;
     ServiceDayFigures m_figures;
     QString m_step;
+    QString m_lastError; // the message of the last error dialog answered
     QString m_problem;
     int m_ordersOpened = 0;
     QElapsedTimer m_clock;

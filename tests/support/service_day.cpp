@@ -492,6 +492,9 @@ bool ServiceDay::goHome()
         if (title.startsWith(u"Sair da") || title == u"Descartar itens"
             || title == u"Junção ativa") {
             m_terminal.press(Qt::Key_Return); // what was not sent is given up
+        } else if (auto *dialog = qobject_cast<ConfirmationDialog *>(m_terminal.topWidget()); dialog
+                   && i % 2 == 1 && dialog->closeButton() && dialog->closeButton()->isVisible()) {
+            m_terminal.clickOn(dialog->closeButton()); // one that Escape does not close
         } else {
             m_terminal.press(Qt::Key_Escape);
         }
@@ -999,7 +1002,7 @@ bool ServiceDay::reopen(const Slot &slot, qint64 orderId)
 
 bool ServiceDay::closeAndBill(qint64 orderId, const Slot &slot)
 {
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kAttempts * 2; ++attempt) {
         const bool away = m_terminal.topRoute() == u"/login/" || orderOnScreen() != orderId
             || (slot.kind != 2 && !qobject_cast<InvoicePage *>(m_terminal.topWidget()));
         if (away && !reopen(slot, orderId)) {
@@ -1263,6 +1266,11 @@ bool ServiceDay::joinTables()
         QTest::qWait(200);
         return goHome();
     }
+    QMap<qint64, qint64> shownOrders; // table number -> its order, as the tiles show them
+    for (const TableModel &t : page->grid()->slotList()) {
+        if (t.invoiceId())
+            shownOrders.insert(t.number, *t.invoiceId());
+    }
     m_terminal.press(Qt::Key_Return);
     QTest::qWait(100);
     settle(300);
@@ -1273,11 +1281,17 @@ bool ServiceDay::joinTables()
     if (!waitFor(
             [&] { return qobject_cast<InvoicePage *>(m_terminal.topWidget()) && orderOnScreen(); }))
         return fail(QStringLiteral("the destination's order page did not open"));
-    const qint64 target = m_openBySlot.value(slotKey(5, destination));
+    // The orders as the tiles showed them (the other terminal may have billed and opened a
+    // table again since this one last saw it).
+    const qint64 target = orderOnScreen().value_or(m_openBySlot.value(slotKey(5, destination)));
+    m_openBySlot[slotKey(5, destination)] = target;
+    entry(target, { 5, destination });
     for (qint64 n : std::as_const(joined)) {
-        const qint64 source = m_openBySlot.value(slotKey(5, n));
+        const qint64 source = shownOrders.value(n, m_openBySlot.value(slotKey(5, n)));
+        if (!source)
+            continue;
         // The comparison moves what is on the source (whoever added it) onto the destination.
-        OrderLedger &from = m_ledger[source];
+        OrderLedger &from = entry(source, { 5, n });
         from.state = OrderLedger::State::Joined;
         from.joinedInto = target;
         touch(source, QStringLiteral("joined onto table %1").arg(destination));
@@ -1415,7 +1429,6 @@ bool ServiceDay::resumeParked()
     m_terminal.type(QString::number(id));
     if (!waitFor([&] { return selection && selection->grid()->tileFor(id); }, 8000)) {
         log(QStringLiteral("counter sale %1 not listed: not resumed").arg(id));
-        m_terminal.press(Qt::Key_Escape);
         return goHome();
     }
     m_terminal.clickOn(selection->grid()->tileFor(id));

@@ -162,6 +162,9 @@ private slots:
             std::fprintf(stderr, "difference: %s\n", qPrintable(d));
         QVERIFY2(ran, qPrintable(day.problem() + u" (seed %1)"_s.arg(seed)));
         QVERIFY2(differences.isEmpty(), qPrintable(u"seed %1"_s.arg(seed)));
+        // Without faults every step gets through.
+        if (!faults)
+            QCOMPARE(day.figures().stepsGivenUp, 0);
         QCOMPARE(printing->jobs.size(), day.figures().notesPrinted);
         QVERIFY(day.figures().billed > 0);
         m_terminal->stop();

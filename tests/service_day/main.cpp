@@ -180,10 +180,10 @@ int main(int argc, char *argv[])
     const Json figures { { "orders", f.orders }, { "items", f.items }, { "payments", f.payments },
         { "billed", f.billed }, { "notesPrinted", f.notesPrinted }, { "errorsMet", f.errorsMet },
         { "refusals", f.refusals }, { "hubDrops", f.hubDrops }, { "logins", f.logins },
-        { "transfers", f.transfers }, { "parked", f.parked }, { "resumed", f.resumed },
-        { "paidAgain", f.paidAgain }, { "steps", f.steps }, { "rssAtOrder50Kb", f.rssAtOrder50Kb },
-        { "rssEndKb", f.rssEndKb }, { "peakRssKb", f.peakRssKb },
-        { "printed", qint64(printing->jobs.size()) } };
+        { "stepsGivenUp", f.stepsGivenUp }, { "transfers", f.transfers }, { "parked", f.parked },
+        { "resumed", f.resumed }, { "paidAgain", f.paidAgain }, { "steps", f.steps },
+        { "rssAtOrder50Kb", f.rssAtOrder50Kb }, { "rssEndKb", f.rssEndKb },
+        { "peakRssKb", f.peakRssKb }, { "printed", qint64(printing->jobs.size()) } };
     writeJson(parser.value(ledger),
         Json { { "seed", parser.value(seed).toStdString() }, { "ran", ran },
             { "problem", day.problem().toStdString() }, { "figures", figures },

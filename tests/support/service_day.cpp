@@ -1472,6 +1472,7 @@ bool ServiceDay::run()
             .arg(m_options.faults ? QStringLiteral(", faults on") : QString()));
     bool ok = true;
     int reported = 0;
+    int givenUp = 0; // steps given up in a row
     while (ok
         && (m_ordersOpened < m_options.orders || !m_openTables.isEmpty() || !m_openCards.isEmpty()
             || m_counterOrder)) {
@@ -1488,6 +1489,21 @@ bool ServiceDay::run()
             ok = (opening || m_counterOrder) ? serveCounter() : true;
         else
             ok = joinTables();
+        if (!ok && m_terminal.isRunning()) {
+            // A step that did not get through (the terminal kept failing it): the person leaves
+            // it for later, back on the home page, unless the terminal is stuck there too.
+            const QString problem = m_problem;
+            m_problem.clear();
+            if (++givenUp <= 20 && goHome()) {
+                ++m_figures.stepsGivenUp;
+                log(QStringLiteral("step given up: %1").arg(problem));
+                ok = true;
+            } else {
+                m_problem = problem + (m_problem.isEmpty() ? QString() : u"; then " + m_problem);
+            }
+        } else if (ok) {
+            givenUp = 0;
+        }
         if (m_ordersOpened >= 50 && m_figures.rssAtOrder50Kb == 0)
             m_figures.rssAtOrder50Kb = residentKb();
         if (m_ordersOpened >= reported + 25) {

@@ -87,6 +87,7 @@ struct ServiceDayFigures
     int refusals = 0; // port closings asked for
     int hubDrops = 0;
     int logins = 0; // times the person was sent back to the login page
+    int stepsGivenUp = 0; // steps the terminal kept failing, left for later
     int transfers = 0;
     int parked = 0;
     int resumed = 0;

@@ -156,6 +156,13 @@ AppTextfieldAtom::AppTextfieldAtom(Params params, QWidget *parent)
 AppTextfieldAtom::~AppTextfieldAtom()
 {
     qApp->removeEventFilter(this);
+    // The editor is destroyed after this object (with the base class) and may lose the focus then:
+    // by that time it reports nothing here.
+    if (QWidget *edit = editor()) {
+        EditorHooks &hooks = hooksOf(edit);
+        hooks.onTap = nullptr;
+        hooks.onFocus = nullptr;
+    }
 }
 
 void AppTextfieldAtom::buildEditor()

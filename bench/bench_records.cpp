@@ -201,7 +201,8 @@ constexpr int kManyKeys = 100'000;
 
 const QByteArray &manyKeysReply()
 {
-    static const QByteArray bytes = [] {
+    // The lambda returns a QByteArray, not a string builder over its own local.
+    static const QByteArray bytes = []() -> QByteArray {
         QByteArray text = "{\"data\":{";
         for (int i = 0; i < kManyKeys; ++i)
             text += (i ? ",\"chave" : "\"chave") + QByteArray::number(i)

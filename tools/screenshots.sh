@@ -37,6 +37,9 @@ chmod 700 "$home/run"
 export HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/data" \
   XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" VN_INSTANCE_KEY="vn-screenshots-$$"
 unset VN_ERROR_TRACKING_DSN
+# The demo back-office's service account, as scripts/run installs it: the login page's companies
+# and the cash-desk list are read with it.
+export VN_SUPERVISOR_USER=supervisor VN_SUPERVISOR_PASSWORD=1234
 
 # The real program: maximised (the whole 1600x900 screen; no window manager runs here) and titled.
 "$build/src/vatro-nesto" >"$work/terminal.log" 2>&1 &

@@ -1055,25 +1055,32 @@ bool ServiceDay::closeAndBill(qint64 orderId, const Slot &slot)
 
 // ---- the steps ----
 
+// A slot this terminal left in service (`revisit`), or a new one of `all`; none when every one is
+// taken. A new one counts as an order opened.
+std::optional<qint64> ServiceDay::chooseSlot(
+    const QList<qint64> &open, const QList<qint64> &all, bool &revisit)
+{
+    revisit = !open.isEmpty() && (m_ordersOpened >= m_options.orders || chance(0.6));
+    if (revisit)
+        return open.at(pick(int(open.size())));
+    QList<qint64> free;
+    for (qint64 n : all) {
+        if (!open.contains(n))
+            free << n;
+    }
+    if (free.isEmpty())
+        return std::nullopt;
+    ++m_ordersOpened;
+    return free.at(pick(int(free.size())));
+}
+
 bool ServiceDay::serveTable()
 {
-    // A table this terminal left in service, or a new one.
-    const bool revisit
-        = !m_openTables.isEmpty() && (m_ordersOpened >= m_options.orders || chance(0.6));
-    qint64 number = 0;
-    if (revisit) {
-        number = m_openTables.at(pick(int(m_openTables.size())));
-    } else {
-        QList<qint64> free;
-        for (qint64 n : std::as_const(m_options.tables)) {
-            if (!m_openTables.contains(n))
-                free << n;
-        }
-        if (free.isEmpty())
-            return true;
-        number = free.at(pick(int(free.size())));
-        ++m_ordersOpened;
-    }
+    bool revisit = false;
+    const std::optional<qint64> chosen = chooseSlot(m_openTables, m_options.tables, revisit);
+    if (!chosen)
+        return true;
+    const qint64 number = *chosen;
     m_step = QStringLiteral("table %1").arg(number);
     if (!openSlot({ 5, number }))
         return false;
@@ -1109,22 +1116,11 @@ bool ServiceDay::serveTable()
 
 bool ServiceDay::serveCard()
 {
-    const bool revisit
-        = !m_openCards.isEmpty() && (m_ordersOpened >= m_options.orders || chance(0.6));
-    qint64 number = 0;
-    if (revisit) {
-        number = m_openCards.at(pick(int(m_openCards.size())));
-    } else {
-        QList<qint64> free;
-        for (qint64 n : std::as_const(m_options.cards)) {
-            if (!m_openCards.contains(n))
-                free << n;
-        }
-        if (free.isEmpty())
-            return true;
-        number = free.at(pick(int(free.size())));
-        ++m_ordersOpened;
-    }
+    bool revisit = false;
+    const std::optional<qint64> chosen = chooseSlot(m_openCards, m_options.cards, revisit);
+    if (!chosen)
+        return true;
+    const qint64 number = *chosen;
     m_step = QStringLiteral("card %1").arg(number);
     if (!openSlot({ 4, number }))
         return false;

@@ -141,6 +141,8 @@ private:
     };
 
     // The steps.
+    std::optional<qint64> chooseSlot(
+        const QList<qint64> &open, const QList<qint64> &all, bool &revisit);
     bool serveTable();
     bool serveCard();
     bool serveCounter();

@@ -385,13 +385,12 @@ bool ServiceDay::settle(int quietMs)
     QElapsedTimer total;
     total.start();
     while (total.elapsed() < m_options.timeoutMs * 2) {
-        if (errorDialog(m_terminal.navigator())) {
-            return true; // the caller answers it: it decides what to do next
-        } else if (spinnerOnTop(m_terminal)) {
+        // An error dialog ends the wait: the caller answers it and decides what to do next.
+        const bool dialog = errorDialog(m_terminal.navigator()) != nullptr;
+        if (!dialog && spinnerOnTop(m_terminal))
             quiet.restart();
-        } else if (quiet.elapsed() >= quietMs) {
+        else if (dialog || quiet.elapsed() >= quietMs)
             return true;
-        }
         QTest::qWait(20);
     }
     return fail(QStringLiteral("the terminal stayed busy"));

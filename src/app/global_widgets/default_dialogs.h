@@ -38,6 +38,7 @@ public:
     ConfirmResult() = default;
     ConfirmResult(std::nullopt_t) { }
     template<typename U>
+    // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): only values a T is made from
     requires std::constructible_from<T, U &&> ConfirmResult(U &&value)
         : m_value(T(std::forward<U>(value)))
     { }

@@ -102,6 +102,13 @@ Reply Reply::holdConnection()
     return r;
 }
 
+Reply Reply::cutMidReply()
+{
+    Reply r;
+    r.cut = true;
+    return r;
+}
+
 Reply Reply::dropConnection()
 {
     Reply r;

@@ -53,6 +53,7 @@ struct Reply
     QByteArray body;
     bool closeConnection = false; // drop the connection without answering
     bool hold = false; // keep the connection and never answer
+    bool cut = false; // send the head of a 200 reply and the start of its body, then drop it
 
     // {"data": payload}
     static Reply data(const Json &payload);
@@ -65,6 +66,7 @@ struct Reply
     static Reply noContent();
     static Reply dropConnection();
     static Reply holdConnection();
+    static Reply cutMidReply();
 };
 
 // Checks a request body against its shape; the 400 reply to send when it does not fit.

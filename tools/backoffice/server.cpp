@@ -104,6 +104,11 @@ Override Override::hold(const QString &method, const QString &path, int times)
     return { method, path, times, Reply::holdConnection() };
 }
 
+Override Override::cut(const QString &method, const QString &path, int times)
+{
+    return { method, path, times, Reply::cutMidReply() };
+}
+
 Server::Server(Options options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_tokenLifetime(m_options.tokenLifetime)
 {
@@ -289,16 +294,16 @@ void Server::handle(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
     if (m_options.logRequests) {
         qDebug().noquote() << QStringLiteral("[backoffice]>> %1 %2 %3")
                                   .arg(request.method, request.path,
-                                      reply.closeConnection ? QStringLiteral("dropped")
-                                          : reply.hold      ? QStringLiteral("held")
-                                                            : QString::number(reply.status));
+                                      reply.closeConnection || reply.cut ? QStringLiteral("dropped")
+                                          : reply.hold                   ? QStringLiteral("held")
+                                                       : QString::number(reply.status));
     }
     int pause = isControl ? 0 : takeDelay(request);
     if (fault == Fault::Slow)
         pause = std::max(pause, m_faults.slowMilliseconds);
     if (reply.hold) {
         // No answer: the connection stays open until the client closes it.
-    } else if (fault == Fault::Cut) {
+    } else if (fault == Fault::Cut || reply.cut) {
         // The status line, the headers and the start of a body that never ends.
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
                       "Content-Length: 4096\r\n\r\n{\"data\": [{\"id\": ");
@@ -318,7 +323,8 @@ void Server::handle(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
         });
     }
     if (recordIndex >= 0 && recordIndex < m_requests.size()) {
-        m_requests[recordIndex].status = reply.closeConnection || reply.hold ? 0 : reply.status;
+        m_requests[recordIndex].status
+            = reply.closeConnection || reply.hold || reply.cut ? 0 : reply.status;
         emit requestHandled(m_requests.at(recordIndex));
     }
 }

@@ -55,6 +55,9 @@ struct Override
     static Override drop(const QString &method, const QString &path, int times = -1);
     // Takes the request and never answers it (until the client gives up).
     static Override hold(const QString &method, const QString &path, int times = -1);
+    // Answers as a reply cut in the middle does: a 200 head, the start of the body, the connection
+    // dropped. The request is not served.
+    static Override cut(const QString &method, const QString &path, int times = -1);
 };
 
 // A pause before the answer to one method and path is written, matched as an Override is. The

@@ -5,7 +5,8 @@
 //   DELETE /__test/requests    forget them
 //   POST   /__test/overrides   {"method"?, "path", "status"?, "body"? (JSON, or a text for a plain
 //                               reply), "times"?, "close"? (drop the connection), "hold"? (take
-//                               the request and never answer it)}
+//                               the request and never answer it), "cut"? (a 200 reply cut in
+//                               the middle)}
 //   DELETE /__test/overrides   forget them
 //   POST   /__test/delays      {"method"?, "path", "milliseconds", "times"?}: hold the answers back
 //   DELETE /__test/delays      forget them
@@ -120,7 +121,7 @@ Reply Server::control(const Request &r)
     }
     if (what == u"overrides" && r.method == u"POST") {
         static const Shape shape
-            = Shape::body("method:t* path:t! status:i* body:o* times:i* close:b* hold:b*");
+            = Shape::body("method:t* path:t! status:i* body:o* times:i* close:b* hold:b* cut:b*");
         if (auto bad = badBody(r, shape))
             return *bad;
         const QString method = textOf(r.json, "method");
@@ -130,6 +131,8 @@ Reply Server::control(const Request &r)
         const Json body = r.json.value("body", Json());
         if (boolOf(r.json, "hold"))
             override(Override::hold(method, path, times));
+        else if (boolOf(r.json, "cut"))
+            override(Override::cut(method, path, times));
         else if (boolOf(r.json, "close"))
             override(Override::drop(method, path, times));
         else if (body.is_string())

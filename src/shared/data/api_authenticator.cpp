@@ -15,6 +15,13 @@ vn::Json textOrNull(const std::optional<QString> &value)
     return value ? vn::Json(value->toStdString()) : vn::Json(nullptr);
 }
 
+// The token request failed without an answer about the login: no reply (a reply cut off included),
+// or a failure of the server itself.
+bool unanswered(const vn::HttpError &error)
+{
+    return !error.status() || *error.status() < 400 || *error.status() >= 500;
+}
+
 } // namespace
 
 APIAuthenticator::APIAuthenticator() : m_client(std::make_shared<vn::HttpClient>()) { }
@@ -53,6 +60,9 @@ QCoro::Task<std::optional<QString>> APIAuthenticator::getToken()
         co_return co_await tokenLookup();
     } catch (const SessionLostError &) {
         throw;
+    } catch (const vn::HttpError &) {
+        // The token server did not answer: the request fails as it would have without reply.
+        throw;
     } catch (...) {
         co_return std::nullopt;
     }
@@ -83,6 +93,7 @@ QCoro::Task<QString> APIAuthenticator::_generateNewToken()
     qDebug().noquote() << QStringLiteral("[APIauth] >> generating new Token");
     // Holds the cause while the client store is updated: no co_await inside a catch block.
     std::optional<QString> cause;
+    std::optional<vn::HttpError> unavailable;
     try {
         vn::Json body = vn::Json::object();
         body["usuario"] = textOrNull(m_usuario);
@@ -100,11 +111,19 @@ QCoro::Task<QString> APIAuthenticator::_generateNewToken()
         co_await ClientMemory::write(ClientKeys::token, token);
         qDebug().noquote() << QStringLiteral("[APIauth] >> new Token saved");
         co_return token;
+    } catch (const vn::HttpError &e) {
+        if (unanswered(e))
+            unavailable = e;
+        cause = e.text();
     } catch (const vn::Error &e) {
         cause = e.text();
     } catch (const std::exception &e) {
         cause = QString::fromUtf8(e.what());
     }
+    // Neither the session nor the login changes for a server that could not answer: the request
+    // that needed the token fails, and the next one asks again.
+    if (unavailable)
+        throw *unavailable;
     co_await ClientMemory::remove(ClientKeys::token);
     // The supervisor stands in only while no employee is logged in.
     if (AuthSession::isEmployeeSession()) {

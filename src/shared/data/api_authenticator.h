@@ -17,7 +17,10 @@ public:
 };
 
 // Supplies the bearer token: the stored one while it has not expired, otherwise a new one from the
-// server's authentication endpoint with the login kept in the client store.
+// server's authentication endpoint with the login kept in the client store. A token request that
+// got no answer (no reply, a reply cut off, a 5xx) fails with its HttpError, which getToken passes
+// on; a refused one (4xx, or a reply without the token) ends the employee's session, or before any
+// employee logged in puts the supervisor's login in the store.
 class APIAuthenticator
 {
 public:

@@ -9,7 +9,7 @@ namespace vn {
 class APIAuthenticator;
 
 // The configured client's interceptor: JSON content type and bearer token on every request; the
-// stored token is dropped whenever a request fails.
+// stored token is dropped when the server refuses it (401).
 class APIClientInterceptors : public vn::HttpInterceptor
 {
 public:

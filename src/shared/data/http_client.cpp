@@ -169,7 +169,11 @@ QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, std::opt
     }
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     std::optional<int> status;
-    if (statusAttr.isValid() && !*timedOut) // a reply cut off by the time-out counts as none
+    // A reply cut off, by the time-out or by the peer after its 2xx head, counts as none.
+    const bool cutOff = *timedOut
+        || (statusAttr.isValid() && statusAttr.toInt() / 100 == 2
+            && raw->error() != QNetworkReply::NoError);
+    if (statusAttr.isValid() && !cutOff)
         status = statusAttr.toInt();
     const bool success
         = status && *status >= 200 && *status <= 299 && raw->error() == QNetworkReply::NoError;

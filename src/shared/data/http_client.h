@@ -14,8 +14,9 @@
 
 namespace vn {
 
-// A failed request: a reply with a status outside 200..299, or no reply at all. Carries the reply's
-// status and decoded body, never the request's headers or body.
+// A failed request: a reply with a status outside 200..299, or no reply at all (a 2xx reply cut off
+// before its end included). Carries the reply's status and decoded body, never the request's
+// headers or body.
 class HttpError : public TechnicalError
 {
 public:

@@ -144,8 +144,8 @@ private slots:
                 QVERIFY(map.at("message").is_null());
                 QVERIFY(!debug.contains(u'{'));
             }
-            // A failed request through the configured client drops the stored token.
-            QVERIFY(!syncWait(ClientMemory::read(ClientKeys::token)));
+            // A failure of the server leaves the stored token for the next request.
+            QVERIFY(syncWait(ClientMemory::read(ClientKeys::token)));
         } else if (expected == u"NODATA") {
             QCOMPARE(map.at("status").get<int>(), 500);
             QVERIFY(QString::fromStdString(map.at("debugMessage").get<std::string>())
@@ -155,12 +155,24 @@ private slots:
         }
     }
 
+    // No reply: a server that cannot be reached, or a reply cut off after its 200 head.
+    void unreachableServer_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("closed port") << false;
+        QTest::newRow("reply cut") << true;
+    }
     void unreachableServer()
     {
+        QFETCH(bool, cut);
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        const QString url = QStringLiteral("http://127.0.0.1:%1/x").arg(probe.serverPort());
+        QString url = QStringLiteral("http://127.0.0.1:%1/x").arg(probe.serverPort());
         probe.close();
+        if (cut) {
+            url = QStringLiteral("/t/cortada");
+            server().override(backoffice::Override::cut(QStringLiteral("GET"), url));
+        }
         const vn::Json map = errorMapOf(EndPoint(url).get(kTypedGet));
         QCOMPARE(text(map),
             QStringLiteral("{\"message\":null,\"debugMessage\":\"") + url

@@ -200,6 +200,84 @@ private slots:
         QVERIFY(!server().requests().last().authorization().isEmpty());
     }
 
+    // A token request the server did not answer about the login fails the request that needed
+    // it: that request is not sent, the login stays, and the next request asks again.
+    void unansweredTokenRequestFailsTheRequest_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("500") << "500";
+        QTest::newRow("reply cut in the middle") << "cut";
+        QTest::newRow("connection dropped") << "drop";
+    }
+    void unansweredTokenRequestFailsTheRequest()
+    {
+        QFETCH(QString, answer);
+        const QString auth = QStringLiteral("/autenticar");
+        if (answer == u"500")
+            server().override(backoffice::Override::text(
+                QStringLiteral("POST"), auth, 500, QStringLiteral("Erro interno"), 1));
+        else if (answer == u"cut")
+            server().override(backoffice::Override::cut(QStringLiteral("POST"), auth, 1));
+        else // every time: the network layer sends a request again on a connection dropped
+            server().override(backoffice::Override::drop(QStringLiteral("POST"), auth));
+        store(ClientKeys::usuario, QStringLiteral("joao"));
+        store(ClientKeys::senha, QStringLiteral("1111"));
+        try {
+            syncWait(provider()->get(kGroups, QStringLiteral("data")));
+            QFAIL("no failure");
+        } catch (const vn::HttpError &e) {
+            QVERIFY2(e.url().endsWith(auth), qPrintable(e.url()));
+            QCOMPARE(e.status().has_value(), answer == u"500");
+        }
+        QVERIFY(!paths().contains(QStringLiteral("GET ") + kGroups));
+        QCOMPARE(stored(ClientKeys::usuario), QStringLiteral("joao"));
+        QCOMPARE(stored(ClientKeys::senha), QStringLiteral("1111"));
+
+        server().clearOverrides();
+        server().clearRequests();
+        syncWait(provider()->get(kGroups, QStringLiteral("data")));
+        QCOMPARE(paths(),
+            (QList<QString> {
+                QStringLiteral("POST /autenticar"), QStringLiteral("GET ") + kGroups }));
+        QCOMPARE(server().requests()[0].json().at("usuario"), "joao");
+    }
+
+    // Only the server's refusal (401) drops the stored token; any other failure keeps it for the
+    // next request.
+    void failedRequestKeepsTokenUnlessRefused_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("401") << "401" << false;
+        QTest::newRow("404") << "404" << true;
+        QTest::newRow("500") << "500" << true;
+        QTest::newRow("reply cut in the middle") << "cut" << true;
+        QTest::newRow("connection dropped") << "drop" << true;
+    }
+    void failedRequestKeepsTokenUnlessRefused()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, kept);
+        const QString token = m_fixture->backoffice().token(QStringLiteral("supervisor"));
+        store(ClientKeys::token, token);
+        const QString url = QStringLiteral("/t/falha");
+        if (answer == u"cut")
+            server().override(backoffice::Override::cut(QStringLiteral("GET"), url, 1));
+        else if (answer == u"drop")
+            server().override(backoffice::Override::drop(QStringLiteral("GET"), url));
+        else
+            server().override(backoffice::Override::error(
+                QStringLiteral("GET"), url, answer.toInt(), QStringLiteral("falhou"), 1));
+        QVERIFY(!failureOf(provider()->get(url, QStringLiteral("data"))).isEmpty());
+        QCOMPARE(stored(ClientKeys::token), kept ? std::optional<QString>(token) : std::nullopt);
+
+        server().clearOverrides();
+        server().clearRequests();
+        syncWait(provider()->get(kGroups, QStringLiteral("data")));
+        QCOMPARE(paths().first(),
+            kept ? QStringLiteral("GET ") + kGroups : QStringLiteral("POST /autenticar"));
+    }
+
     void tokenReplyWithoutAccessToken()
     {
         server().override(backoffice::Override::json(QStringLiteral("POST"),
@@ -310,7 +388,6 @@ private slots:
             QVERIFY(!e.text().contains(u"Bearer"));
         }
         QVERIFY(log.lines().join(u'|').contains(QStringLiteral("[AppClient]>> /t/post\n")));
-        QVERIFY(!stored(ClientKeys::token));
     }
 
     void closedPortGivesNoReply()
@@ -380,7 +457,7 @@ private slots:
         vn::test::HostilePeer peer;
         QString url;
         if (kind.startsWith(u"deep")) {
-            // Through the configured client: the refusal drops the stored token as any failure.
+            // Through the configured client: a reply refused here keeps the stored token.
             store(ClientKeys::token, m_fixture->backoffice().token(QStringLiteral("supervisor")));
             url = QStringLiteral("/t/deep");
             server().override(backoffice::Override::text(QStringLiteral("GET"), url,
@@ -398,7 +475,7 @@ private slots:
             qPrintable(failure));
         QVERIFY(!failure.contains(u"[[["));
         if (kind.startsWith(u"deep")) {
-            QVERIFY(!stored(ClientKeys::token));
+            QVERIFY(stored(ClientKeys::token));
         } else {
             QTRY_COMPARE(peer.hangUps(), 1);
             QVERIFY(peer.bodyBytesWritten() < HttpClient::kMaxReplyBytes + 8 * 1024 * 1024);

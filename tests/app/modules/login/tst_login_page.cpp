@@ -9,6 +9,7 @@
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/molecules/app_keyboard.h"
+#include "shared/data/auth_session.h"
 #include "shared/data/client_memory.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
@@ -298,28 +299,57 @@ private slots:
         QCOMPARE(t().navigator().stack().first()->name(), u"/initial/"_s);
     }
 
-    // With an employee logged in, a token that cannot be renewed fails the request and returns to
-    // the login page; the supervisor never stands in for the employee.
+    // With an employee logged in, a token the server refuses to renew fails the request and
+    // returns to the login page; the supervisor never stands in for the employee. A renewal the
+    // server could not answer (500, a reply cut off) only fails that request: the session stays
+    // and the next request renews the employee's token.
+    void lostSessionReturnsToLogin_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("refused") << "401" << true;
+        QTest::newRow("500") << "500" << false;
+        QTest::newRow("reply cut in the middle") << "cut" << false;
+    }
     void lostSessionReturnsToLogin()
     {
+        QFETCH(QString, answer);
+        QFETCH(bool, lost);
         startOnLogin();
         QVERIFY(t().loginWithKeypad(u"1111"_s));
-        server().override(backoffice::Override::error(u"POST"_s, u"/autenticar"_s, 401, u"não"_s));
+        const QString home = t().topRoute();
+        if (answer == u"cut")
+            server().override(backoffice::Override::cut(u"POST"_s, u"/autenticar"_s, 1));
+        else
+            server().override(backoffice::Override::error(
+                u"POST"_s, u"/autenticar"_s, answer.toInt(), u"não"_s, 1));
         syncWait(ClientMemory::remove(ClientKeys::token));
         server().clearRequests();
-        bool failed = false;
+        QString failure;
         try {
             syncWait(EndPoint(u"/sistema/empresa"_s).get());
         } catch (const vn::Error &e) {
-            failed = e.text().contains(u"Sessão encerrada"_s);
+            failure = e.text();
         }
-        QVERIFY(failed);
+        QVERIFY(!failure.isEmpty());
+        QCOMPARE(failure.contains(u"Sessão encerrada"_s), lost);
         QVERIFY(t().requestsTo(u"GET"_s, u"/sistema/empresa"_s).isEmpty());
         const auto auth = t().requestsTo(u"POST"_s, u"/autenticar"_s);
         QCOMPARE(auth.size(), 1);
         QCOMPARE(auth.first().json().at("usuario"), "joao");
-        QVERIFY(t().waitForRoute(u"/login/"_s));
-        QVERIFY(t().waitForText(u"Sessão encerrada"_s));
+        if (lost) {
+            QVERIFY(t().waitForRoute(u"/login/"_s));
+            QVERIFY(t().waitForText(u"Sessão encerrada"_s));
+            return;
+        }
+        QTest::qWait(50); // a lost session would be handled on the next turn of the event loop
+        QCOMPARE(t().topRoute(), home);
+        QVERIFY(AuthSession::isEmployeeSession());
+        server().clearRequests();
+        syncWait(EndPoint(u"/sistema/empresa"_s).get());
+        const auto renewed = t().requestsTo(u"POST"_s, u"/autenticar"_s);
+        QCOMPARE(renewed.size(), 1);
+        QCOMPARE(renewed.first().json().at("usuario"), "joao");
     }
 };
 

@@ -185,8 +185,19 @@ QCoro::Task<std::optional<Orcamento>> InvoiceController::send(
     TableModel table, std::shared_ptr<bool> productionConfirmed)
 {
     std::optional<Orcamento> order = table.invoice;
-    if (!order)
-        order = co_await InvoiceRepository::getInvoiceByTable(table, { .createOnNull = true });
+    std::exception_ptr failure;
+    if (!order) {
+        try {
+            order = co_await InvoiceRepository::getInvoiceByTable(table, { .createOnNull = true });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        // The order may have been created all the same (its reply lost on the way).
+        co_await showServerOrder(table);
+        std::rethrow_exception(failure);
+    }
 
     const QList<PendingItem> items = localProducts().productList;
     const int total = int(items.size());
@@ -199,7 +210,6 @@ QCoro::Task<std::optional<Orcamento>> InvoiceController::send(
         ++*sent;
     };
     TableModel withOrder = table.copyWith({ .invoice = order });
-    std::exception_ptr failure;
     try {
         // The order the items went to (created there when none was found before).
         order = co_await InvoiceRepository::addItemList(items, withOrder, accepted);
@@ -208,8 +218,10 @@ QCoro::Task<std::optional<Orcamento>> InvoiceController::send(
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure)
+    if (failure) {
+        co_await showServerOrder(withOrder);
         std::rethrow_exception(failure);
+    }
 
     if (order) {
         try {
@@ -222,6 +234,31 @@ QCoro::Task<std::optional<Orcamento>> InvoiceController::send(
         }
     }
     co_return order;
+}
+
+QCoro::Task<void> InvoiceController::showServerOrder(TableModel table)
+{
+    std::optional<Orcamento> order;
+    try {
+        order = co_await InvoiceRepository::getInvoiceByTable(table);
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("[_onConfirm]>> order of slot ")
+                + QString::number(table.number) + QStringLiteral(" not reloaded");
+        co_return;
+    }
+    const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+    const bool sameSlot = shown && shown->invoiceType == table.invoiceType
+        && (table.isCounterSale() || shown->number == table.number);
+    if (!order || !sameSlot)
+        co_return;
+    TableModel::Changes changes;
+    changes.invoice = order;
+    changes.status = invoiceStatus(order);
+    if (order->valorLiquido)
+        changes.total = Decimal::fromDouble(*order->valorLiquido);
+    generalInvoiceNotifier().updateTable(shown->copyWith(changes));
+    // The sent list fetches its items again, whether or not the order record changed.
+    invoiceProductNotifier().changeProductListTab(invoiceProductNotifier().pendingTab);
 }
 
 // ---- clearing and leaving ----

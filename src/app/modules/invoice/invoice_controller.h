@@ -55,6 +55,9 @@ public:
 private:
     static QCoro::Task<std::optional<Orcamento>> send(
         TableModel table, std::shared_ptr<bool> productionConfirmed);
+    // After a failed send: the slot's order as the server holds it (created by the send, with
+    // the items it accepted) on screen, when that slot is still the one shown.
+    static QCoro::Task<void> showServerOrder(TableModel table);
 
 public:
     // ---- products: adding and removal (invoice_controller_products.cpp) ----

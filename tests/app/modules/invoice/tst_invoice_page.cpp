@@ -232,6 +232,55 @@ private slots:
         QCOMPARE(itemsOnServer(1001), before + 4);
     }
 
+    // A send that failed after the server created the order (and took some items): the page
+    // shows that order and the items it holds, the others stay pending, and the retry sends
+    // only those to the same order.
+    void partlyFailedSendShowsTheOrder_data()
+    {
+        QTest::addColumn<int>("acceptedFirst");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("first item answered 500") << 0 << "500";
+        QTest::newRow("second item's reply cut") << 1 << "cut";
+    }
+    void partlyFailedSendShowsTheOrder()
+    {
+        QFETCH(int, acceptedFirst);
+        QFETCH(QString, fault);
+        QVERIFY(open(TableModel::free(4, kTableType)));
+        addPending(101, 6.5);
+        addPending(102, 4.0);
+        int posted = 0;
+        const auto hook = connect(&server(), &backoffice::Server::requestHandled, this,
+            [&](const backoffice::RecordedRequest &r) {
+                const bool created = r.method == u"POST" && r.path == u"/vendas/venda";
+                const bool item = r.method == u"POST" && r.path.endsWith(u"/item");
+                if (!(created && acceptedFirst == 0) && !(item && ++posted == acceptedFirst))
+                    return;
+                const QString items = u"/vendas/venda/%1/item"_qs.arg(*openOrderOfTable(4));
+                server().override(fault == u"cut"
+                        ? backoffice::Override::cut(u"POST"_qs, items, 1)
+                        : backoffice::Override::text(u"POST"_qs, items, 500, u"falhou"_qs, 1));
+            });
+        press(Qt::Key_F1);
+        QTRY_VERIFY(test::errorDialog(navigator()));
+        disconnect(hook);
+        const std::optional<qint64> order = openOrderOfTable(4);
+        QVERIFY(order);
+        QCOMPARE(itemsOnServer(*order), acceptedFirst);
+        QCOMPARE(generalInvoiceNotifier().table->invoiceId(), *order);
+        QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::busy);
+        QCOMPARE(pendingIds().size(), 2 - acceptedFirst);
+        QTRY_COMPARE(m_page->panel()->historyProducts()->tiles().size(), acceptedFirst);
+        press(Qt::Key_Escape);
+        QTRY_COMPARE(navigator().depth(), 2);
+
+        press(Qt::Key_F1);
+        QTRY_VERIFY(!m_page);
+        QCOMPARE(posts(u"/vendas/venda"_qs), 1);
+        QCOMPARE(posts(u"/vendas/venda/%1/item"_qs.arg(*order)), 3);
+        QCOMPARE(itemsOnServer(*order), 2);
+    }
+
     void productionNotConfirmed()
     {
         QVERIFY(open(TableModel::free(3, kTableType)));

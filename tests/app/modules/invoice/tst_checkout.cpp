@@ -328,6 +328,32 @@ private slots:
         QCOMPARE(content()->getRemainValue(), d("59.7"));
     }
 
+    // A reload that fails shows its error and is not ready: Enter neither pays nor bills. The
+    // next reload that works shows the order again.
+    void failedReloadIsNotReady()
+    {
+        FinishInvoiceContent *c
+            = open(slot(21, { .items = { { 10, 1 } }, .payments = { { 1, 10 } } }));
+        QVERIFY(c);
+        const qint64 id = *c->table().invoiceId();
+        server().override(backoffice::Override::text(
+            u"GET"_s, u"/vendas/venda"_s, 500, u"Erro interno do servidor"_s, 1));
+        paidNotifier().notify();
+        QTRY_VERIFY(!c->errorText().isEmpty());
+        QVERIFY(c->errorText().startsWith(u"Houve um erro \n"_s));
+        QVERIFY(!c->isReady());
+        QVERIFY(!c->loadedInvoice());
+        press(Qt::Key_Return);
+        QTest::qWait(100);
+        QCOMPARE(requestCount(u"POST"_s, u"/vendas/venda/%1/faturar"_s.arg(id)), 0);
+        QCOMPARE(requestCount(u"POST"_s, u"/vendas/venda/%1/pagamento"_s.arg(id)), 0);
+
+        paidNotifier().notify();
+        QVERIFY(settled());
+        QVERIFY(c->errorText().isEmpty());
+        QCOMPARE(c->loadedInvoice()->id, std::optional<qint64>(id));
+    }
+
     // Three titles chosen by their keys, two Enter payments and a split with change.
     void splitPaymentWithChange()
     {

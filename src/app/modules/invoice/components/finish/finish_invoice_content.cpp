@@ -243,6 +243,8 @@ QCoro::Task<void> FinishInvoiceContent::reload()
         co_return;
     self->m_reloading = false;
     if (!failure.isEmpty()) {
+        // What is on screen is the error, not an order: nothing may act on the one loaded before.
+        self->m_invoice.reset();
         self->m_error->setText(QStringLiteral("Houve um erro \n") + failure);
         self->m_stack->setCurrentWidget(self->m_error);
         co_return;

@@ -61,6 +61,7 @@ public:
     bool isClosedSlot() const;
     const std::optional<Orcamento> &loadedInvoice() const { return m_invoice; }
     // Whether the order and this order's payments have loaded (the Enter rule waits for both).
+    // Never while the last load of the order failed and its error is shown.
     bool isReady() const;
 
     // `getRemainValue`: the order's `valorLiquido` less the payments listed, at money decimals.

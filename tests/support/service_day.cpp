@@ -748,28 +748,37 @@ bool ServiceDay::leaveOrderPage()
     return goHome();
 }
 
-bool ServiceDay::authoriseNote()
+ServiceDay::NoteOutcome ServiceDay::authoriseNote()
 {
     if (!waitFor([] {
             return isNFCEDialogOpen
                 && qobject_cast<NFCEDialogContent *>(QApplication::focusWidget()) != nullptr;
-        }))
-        return fail(QStringLiteral("the NFC-e dialog did not open"));
+        })) {
+        fail(QStringLiteral("the NFC-e dialog did not open"));
+        return NoteOutcome::Failed;
+    }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         m_terminal.press(Qt::Key_F1);
         QTest::qWait(100);
         if (!settle(300))
-            return false;
-        if (!answerError() && waitFor([] { return !isNFCEDialogOpen; }, 5000))
-            return true;
+            return NoteOutcome::Failed;
+        const bool error = answerError();
+        if (!error && waitFor([] { return !isNFCEDialogOpen; }, 5000)) {
+            // Closed by the log-out of a session that could not be renewed, not by the note.
+            return m_terminal.topRoute() == u"/login/" ? NoteOutcome::Left
+                                                       : NoteOutcome::Authorised;
+        }
         waitFor([] {
             return !isNFCEDialogOpen
                 || qobject_cast<NFCEDialogContent *>(QApplication::focusWidget()) != nullptr;
         });
-        if (!isNFCEDialogOpen)
-            return true;
+        if (!isNFCEDialogOpen) {
+            log(QStringLiteral("the NFC-e dialog closed after an error: no note"));
+            return NoteOutcome::Left;
+        }
     }
-    return fail(QStringLiteral("the note could not be authorised"));
+    fail(QStringLiteral("the note could not be authorised"));
+    return NoteOutcome::Failed;
 }
 
 bool ServiceDay::checkoutReady() const
@@ -974,8 +983,13 @@ bool ServiceDay::checkout(qint64 orderId)
     e.state = OrderLedger::State::Billed;
     ++m_figures.billed;
     touch(orderId, QStringLiteral("billed"));
-    if (!authoriseNote())
+    const NoteOutcome note = authoriseNote();
+    if (note == NoteOutcome::Failed)
         return false;
+    if (note == NoteOutcome::Left) {
+        touch(orderId, QStringLiteral("NFC-e dialog left after an error"));
+        return true;
+    }
     ++m_figures.notesPrinted;
     e.noteSeen = true;
     touch(orderId, QStringLiteral("note authorised"));

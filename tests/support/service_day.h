@@ -168,7 +168,10 @@ private:
     bool leaveCheckout(const QString &why);
     bool pay(qint64 orderId, int payments);
     bool bill(qint64 orderId);
-    bool authoriseNote();
+    // How the NFC-e dialog ended: closed after an F1 that met no error (the note authorised and
+    // printed), closed after an error (a forced log-out took it: no note), or not at all.
+    enum class NoteOutcome { Authorised, Left, Failed };
+    NoteOutcome authoriseNote();
 
     // Waiting and faults.
     bool settle(int quietMs = 150);

@@ -282,6 +282,58 @@ private slots:
         QVERIFY(closeNfceDialog());
     }
 
+    // An authorisation that failed on the way (a 500, a reply cut off) leaves the dialog open on
+    // its error, required or not, however the error is answered: nothing is printed, and F1 again
+    // authorises, prints and closes it.
+    void failedAuthorisationKeepsTheDialog_data()
+    {
+        QTest::addColumn<bool>("required");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("optional, 500, Escape") << false << u"500"_s << u"escape"_s;
+        QTest::newRow("optional, cut, FECHAR") << false << u"cut"_s << u"FECHAR"_s;
+        QTest::newRow("required, 500, FECHAR") << true << u"500"_s << u"FECHAR"_s;
+    }
+    void failedAuthorisationKeepsTheDialog()
+    {
+        QFETCH(bool, required);
+        QFETCH(QString, fault);
+        QFETCH(QString, answer);
+        const Orcamento order = billedOrder(1);
+        vn::test::HttpClient http(m_fixture->backoffice().baseUrl());
+        http.setToken(m_fixture->backoffice().token());
+        QCOMPARE(http.post(u"/vendas/venda/%1/gerarNFe"_s.arg(*order.id),
+                         Json { { "orcamentoId", *order.id }, { "modelo", 2 },
+                             { "operacaoPresencial", true } })
+                     .status,
+            200);
+        const qint64 noteId = server().state().notasFiscais.back()["id"].get<qint64>();
+        const QString authorise = u"/fiscal/notafiscal/%1/autorizar"_s.arg(noteId);
+        server().override(fault == u"cut"
+                ? backoffice::Override::cut(u"POST"_s, authorise, 1)
+                : backoffice::Override::text(u"POST"_s, authorise, 500, u"falhou"_s, 1));
+        QVERIFY(open(order, { .requiresEmission = required }));
+        m_root->pressKey(Qt::Key_F1);
+        QTRY_VERIFY_WITH_TIMEOUT(vn::test::errorDialog(nav()), 10000);
+        QWidget *error = vn::test::errorDialog(nav());
+        if (answer == u"escape")
+            m_root->pressKey(Qt::Key_Escape);
+        else
+            m_root->clickOn(vn::test::findByLabel(error, u"FECHAR"_s));
+        QTRY_VERIFY(dialogTitled(u"Finalização orçamento"_s));
+        QTest::qWait(100);
+        QVERIFY(dialogTitled(u"Finalização orçamento"_s));
+        QVERIFY(isNFCEDialogOpen);
+        QCOMPARE(server().state().notasFiscais.back()["situacao"], Json(1));
+        QVERIFY(printing().jobs.isEmpty());
+
+        QTRY_VERIFY(QApplication::focusWidget() == content());
+        m_root->pressKey(Qt::Key_F1);
+        QTRY_VERIFY_WITH_TIMEOUT(!isNFCEDialogOpen, 10000);
+        QCOMPARE(server().state().notasFiscais.back()["situacao"], Json(3));
+        QCOMPARE(printing().jobs.size(), 1);
+    }
+
     // In contingency, with the information dialog on: "Documento NFCE" shows the status, and its
     // print generates the note's PDF and prints it.
     void contingencyWithTheInformationDialog()

@@ -25,13 +25,9 @@ QCoro::Task<void> APIClientInterceptors::onRequest(vn::HttpRequest &request)
     request.request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
 }
 
-QCoro::Task<void> APIClientInterceptors::onError(const vn::Error &error)
+QCoro::Task<void> APIClientInterceptors::onError(const vn::Error &)
 {
-    // Only the server's refusal of the token makes it worthless. A failure of the server or of the
-    // network (a 500, a reply cut off, no reply) says nothing about it: the next request keeps it.
-    const auto *httpError = dynamic_cast<const vn::HttpError *>(&error);
-    if (httpError && httpError->status() == 401)
-        co_await ClientMemory::remove(ClientKeys::token);
+    co_await ClientMemory::remove(ClientKeys::token);
 }
 
 } // namespace vn

@@ -9,14 +9,14 @@ namespace vn {
 class APIAuthenticator;
 
 // The configured client's interceptor: JSON content type and bearer token on every request; the
-// stored token is dropped when the server refuses it (401).
+// stored token is dropped whenever a request fails.
 class APIClientInterceptors : public vn::HttpInterceptor
 {
 public:
     explicit APIClientInterceptors(std::shared_ptr<APIAuthenticator> authenticator);
 
     QCoro::Task<void> onRequest(vn::HttpRequest &request) override;
-    QCoro::Task<void> onError(const vn::Error &error) override;
+    QCoro::Task<void> onError(const vn::Error &) override;
 
     const std::shared_ptr<APIAuthenticator> &authenticator() const { return m_authenticator; }
 

@@ -144,8 +144,8 @@ private slots:
                 QVERIFY(map.at("message").is_null());
                 QVERIFY(!debug.contains(u'{'));
             }
-            // A failure of the server leaves the stored token for the next request.
-            QVERIFY(syncWait(ClientMemory::read(ClientKeys::token)));
+            // A failed request through the configured client drops the stored token.
+            QVERIFY(!syncWait(ClientMemory::read(ClientKeys::token)));
         } else if (expected == u"NODATA") {
             QCOMPARE(map.at("status").get<int>(), 500);
             QVERIFY(QString::fromStdString(map.at("debugMessage").get<std::string>())

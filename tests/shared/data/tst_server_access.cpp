@@ -242,42 +242,6 @@ private slots:
         QCOMPARE(server().requests()[0].json().at("usuario"), "joao");
     }
 
-    // Only the server's refusal (401) drops the stored token; any other failure keeps it for the
-    // next request.
-    void failedRequestKeepsTokenUnlessRefused_data()
-    {
-        QTest::addColumn<QString>("answer");
-        QTest::addColumn<bool>("kept");
-        QTest::newRow("401") << "401" << false;
-        QTest::newRow("404") << "404" << true;
-        QTest::newRow("500") << "500" << true;
-        QTest::newRow("reply cut in the middle") << "cut" << true;
-        QTest::newRow("connection dropped") << "drop" << true;
-    }
-    void failedRequestKeepsTokenUnlessRefused()
-    {
-        QFETCH(QString, answer);
-        QFETCH(bool, kept);
-        const QString token = m_fixture->backoffice().token(QStringLiteral("supervisor"));
-        store(ClientKeys::token, token);
-        const QString url = QStringLiteral("/t/falha");
-        if (answer == u"cut")
-            server().override(backoffice::Override::cut(QStringLiteral("GET"), url, 1));
-        else if (answer == u"drop")
-            server().override(backoffice::Override::drop(QStringLiteral("GET"), url));
-        else
-            server().override(backoffice::Override::error(
-                QStringLiteral("GET"), url, answer.toInt(), QStringLiteral("falhou"), 1));
-        QVERIFY(!failureOf(provider()->get(url, QStringLiteral("data"))).isEmpty());
-        QCOMPARE(stored(ClientKeys::token), kept ? std::optional<QString>(token) : std::nullopt);
-
-        server().clearOverrides();
-        server().clearRequests();
-        syncWait(provider()->get(kGroups, QStringLiteral("data")));
-        QCOMPARE(paths().first(),
-            kept ? QStringLiteral("GET ") + kGroups : QStringLiteral("POST /autenticar"));
-    }
-
     void tokenReplyWithoutAccessToken()
     {
         server().override(backoffice::Override::json(QStringLiteral("POST"),
@@ -388,6 +352,7 @@ private slots:
             QVERIFY(!e.text().contains(u"Bearer"));
         }
         QVERIFY(log.lines().join(u'|').contains(QStringLiteral("[AppClient]>> /t/post\n")));
+        QVERIFY(!stored(ClientKeys::token));
     }
 
     void closedPortGivesNoReply()
@@ -457,7 +422,7 @@ private slots:
         vn::test::HostilePeer peer;
         QString url;
         if (kind.startsWith(u"deep")) {
-            // Through the configured client: a reply refused here keeps the stored token.
+            // Through the configured client: the refusal drops the stored token as any failure.
             store(ClientKeys::token, m_fixture->backoffice().token(QStringLiteral("supervisor")));
             url = QStringLiteral("/t/deep");
             server().override(backoffice::Override::text(QStringLiteral("GET"), url,
@@ -475,7 +440,7 @@ private slots:
             qPrintable(failure));
         QVERIFY(!failure.contains(u"[[["));
         if (kind.startsWith(u"deep")) {
-            QVERIFY(stored(ClientKeys::token));
+            QVERIFY(!stored(ClientKeys::token));
         } else {
             QTRY_COMPARE(peer.hangUps(), 1);
             QVERIFY(peer.bodyBytesWritten() < HttpClient::kMaxReplyBytes + 8 * 1024 * 1024);

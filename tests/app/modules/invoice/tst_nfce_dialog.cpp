@@ -315,11 +315,13 @@ private slots:
         QVERIFY(open(order, { .requiresEmission = required }));
         m_root->pressKey(Qt::Key_F1);
         QTRY_VERIFY_WITH_TIMEOUT(vn::test::errorDialog(nav()), 10000);
-        QWidget *error = vn::test::errorDialog(nav());
-        if (answer == u"escape")
+        if (answer == u"escape") {
             m_root->pressKey(Qt::Key_Escape);
-        else
-            m_root->clickOn(vn::test::findByLabel(error, u"FECHAR"_s));
+        } else {
+            QWidget *close = vn::test::findByLabel(vn::test::errorDialog(nav()), u"ESC - FECHAR"_s);
+            QVERIFY(close);
+            m_root->clickOn(close);
+        }
         QTRY_VERIFY(dialogTitled(u"Finalização orçamento"_s));
         QTest::qWait(100);
         QVERIFY(dialogTitled(u"Finalização orçamento"_s));

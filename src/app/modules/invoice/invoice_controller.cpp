@@ -209,10 +209,17 @@ QCoro::Task<std::optional<Orcamento>> InvoiceController::send(
             localProducts().removeProduct(0);
         ++*sent;
     };
+    // The item whose post got no reply stays pending (first in the list), marked so that the next
+    // send does not post it again when the server took it after all.
+    std::function<void(const PendingItem &, const QDateTime &)> unanswered
+        = [](const PendingItem &, const QDateTime &at) {
+              if (!localProducts().productList.isEmpty())
+                  localProducts().productList.first().postedWithoutReply = at;
+          };
     TableModel withOrder = table.copyWith({ .invoice = order });
     try {
         // The order the items went to (created there when none was found before).
-        order = co_await InvoiceRepository::addItemList(items, withOrder, accepted);
+        order = co_await InvoiceRepository::addItemList(items, withOrder, accepted, unanswered);
     } catch (const ErrorMapError &error) {
         failure = std::make_exception_ptr(postFailure(error, *sent, total));
     } catch (...) {

@@ -281,6 +281,42 @@ private slots:
         QCOMPARE(itemsOnServer(*order), 2);
     }
 
+    // A post the server took but whose reply never came (its connection dropped as the port
+    // closed for a moment): the item stays pending, and the next send finds it on the order
+    // instead of posting it a second time.
+    void itemTakenWithoutReplyIsNotPostedAgain()
+    {
+        QVERIFY(open(TableModel::free(3, kTableType)));
+        const int before = itemsOnServer(1001);
+        addPending(101, 6.5);
+        addPending(102, 4.0);
+        const QString items = u"/vendas/venda/1001/item"_qs;
+        server().delay({ .method = u"POST"_qs, .path = items, .milliseconds = 400, .times = 1 });
+        bool refused = false;
+        const auto hook = connect(&server(), &backoffice::Server::requestHandled, this,
+            [&](const backoffice::RecordedRequest &r) {
+                if (!refused && r.method == u"POST" && r.path == items) {
+                    refused = true;
+                    server().refuseFor(1000);
+                }
+            });
+        press(Qt::Key_F1);
+        QTRY_VERIFY_WITH_TIMEOUT(test::errorDialog(navigator()), 5000);
+        disconnect(hook);
+        QCOMPARE(itemsOnServer(1001), before + 1);
+        QCOMPARE(pendingIds(), (QList<qint64> { 101, 102 }));
+        QVERIFY(localProducts().productList.first().postedWithoutReply);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(server().isListening(), 5000);
+
+        press(Qt::Key_F1);
+        QTRY_VERIFY(!m_page);
+        QCOMPARE(itemsOnServer(1001), before + 2);
+        const auto posted = server().requestsTo(u"POST"_qs, items);
+        QCOMPARE(posted.size(), 2);
+        QCOMPARE(posted.last().json()["produtoId"], 102);
+    }
+
     void productionNotConfirmed()
     {
         QVERIFY(open(TableModel::free(3, kTableType)));

@@ -12,6 +12,7 @@
 #include "shared/money/decimal.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -33,6 +34,9 @@ struct PendingItem
     Produto product;
     std::optional<AdditionalQuantities> additionals {};
     std::optional<QString> observation {};
+    // When a send posted this item and got no reply at all: the server may have taken it. The
+    // next send looks for it on the order before posting it again.
+    std::optional<QDateTime> postedWithoutReply {};
 };
 
 // The address part of a customer typed on the order screen; a value left out keeps the order's.

@@ -3,6 +3,7 @@
 
 #include "app/core/storage/memory.h"
 #include "app/core/utils/end_point.h"
+#include "app/core/utils/error_map.h"
 #include "app/core/utils/query_value.h"
 #include "shared/json/json.h"
 
@@ -283,8 +284,41 @@ QCoro::Task<std::optional<Orcamento>> InvoiceRepository::createInvoice(TableMode
     co_return order;
 }
 
-QCoro::Task<Orcamento> InvoiceRepository::addItemList(
-    QList<PendingItem> items, TableModel table, std::function<void(const PendingItem &)> accepted)
+namespace {
+
+// The second an item was stamped with, whatever separator and fraction the server keeps.
+QString stampSecond(const QString &text)
+{
+    return QString(text).replace(u' ', u'T').left(19);
+}
+
+// The item of `onServer` that is the one posted at `postedAt` without a reply, and not claimed yet.
+qsizetype takenItemIndex(const QList<OrcamentoItem> &onServer, const QList<bool> &claimed,
+    const PendingItem &pending, const QDateTime &postedAt, std::optional<qint64> employee)
+{
+    const QString second = stampSecond(InvoiceRepository::timestampText(postedAt));
+    for (qsizetype i = 0; i < onServer.size(); ++i) {
+        const OrcamentoItem &item = onServer.at(i);
+        if (!claimed.at(i) && !item.cancelado.value_or(false)
+            && item.produtoId == pending.product.id && item.funcionarioId == employee
+            && stampSecond(item.data.value_or(QString())) == second
+            && Decimal::fromDouble(item.quantidade.value_or(0)) == pending.quantity)
+            return i;
+    }
+    return -1;
+}
+
+bool withoutReply(const ErrorMapError &failure)
+{
+    const auto it = failure.map().find("status");
+    return it == failure.map().end() || it->is_null();
+}
+
+} // namespace
+
+QCoro::Task<Orcamento> InvoiceRepository::addItemList(QList<PendingItem> items, TableModel table,
+    std::function<void(const PendingItem &)> accepted,
+    std::function<void(const PendingItem &, const QDateTime &)> unanswered)
 {
     std::optional<Orcamento> order = co_await getInvoiceByTable(table);
     if (!order)
@@ -295,11 +329,45 @@ QCoro::Task<Orcamento> InvoiceRepository::addItemList(
     const qint64 orderId = *order->id;
     const EndPoint endPoint(
         QStringLiteral("/vendas/venda/") + idText(orderId) + QStringLiteral("/item"));
+    // The order's items, read once when an item posted without reply is to be looked for.
+    std::optional<QList<OrcamentoItem>> onServer;
+    QList<bool> claimed;
     for (const PendingItem &pending : items) {
         const std::optional<qint64> employee = co_await integerKey(Keys::employeeId);
-        VRequestOptions<Json> options { .body
-            = pendingItemBody(pending, orderId, employee, QDateTime::currentDateTime()) };
-        co_await endPoint.post(options);
+        if (pending.postedWithoutReply) {
+            if (!onServer) {
+                onServer = co_await endPoint.get(kOrcamentoItem);
+                claimed = QList<bool>(onServer->size(), false);
+            }
+            const qsizetype taken = takenItemIndex(
+                *onServer, claimed, pending, *pending.postedWithoutReply, employee);
+            if (taken >= 0) {
+                qDebug().noquote() << QStringLiteral("[addItemList]>> item of product ")
+                        + idText(pending.product.id)
+                        + QStringLiteral(" was taken without reply: not posted again");
+                claimed[taken] = true;
+                if (accepted)
+                    accepted(pending);
+                continue;
+            }
+        }
+        const QDateTime at = QDateTime::currentDateTime();
+        VRequestOptions<Json> options { .body = pendingItemBody(pending, orderId, employee, at) };
+        std::exception_ptr failure;
+        bool unansweredPost = false;
+        try {
+            co_await endPoint.post(options);
+        } catch (const ErrorMapError &error) {
+            unansweredPost = withoutReply(error);
+            failure = std::current_exception();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            if (unansweredPost && unanswered)
+                unanswered(pending, at);
+            std::rethrow_exception(failure);
+        }
         if (accepted)
             accepted(pending);
     }

@@ -70,9 +70,12 @@ public:
     static QCoro::Task<std::optional<Movimento>> getUserMoviment();
     // Posts the items in order, one at a time, to the slot's order (found or created), and yields
     // that order. Each item is handed to `accepted` as soon as the server took it, so that after a
-    // failure the caller knows which ones are on the server.
+    // failure the caller knows which ones are on the server. A post that got no reply at all hands
+    // its item and the time it was sent to `unanswered` before the failure goes on; an item that
+    // carries such a time is posted again only when the order does not hold it already.
     static QCoro::Task<Orcamento> addItemList(QList<PendingItem> items, TableModel table,
-        std::function<void(const PendingItem &)> accepted = {});
+        std::function<void(const PendingItem &)> accepted = {},
+        std::function<void(const PendingItem &, const QDateTime &)> unanswered = {});
     // Asks the server to send the order's items to production.
     static QCoro::Task<void> confirmProduction(Orcamento order);
     // Reprints the given quantities of the sent items on the production printers.

@@ -9,6 +9,8 @@
 #include "app/global_widgets/confirmation_dialog.h"
 #include "app/global_widgets/snackbar_card.h"
 #include "app/modules/home/home_page.h"
+#include "app/modules/invoice/components/finish/finish_invoice_content.h"
+#include "app/modules/invoice/components/finish/paid_notifier.h"
 #include "app/modules/invoice/components/invoice_item_tile.h"
 #include "app/modules/invoice/components/local_product_item_tile.h"
 #include "app/modules/invoice/components/price_converter_dialog.h"
@@ -23,6 +25,7 @@
 #include "app_design_system/modules/global/molecules/app_text_switcher_atom.h"
 #include "backoffice/routes.h"
 #include "scalehub/scale_hub.h"
+#include "shared/data/auth_session.h"
 #include "support/sync_wait.h"
 #include "support/terminal_fixture.h"
 
@@ -261,6 +264,70 @@ private slots:
         QTRY_COMPARE(m_page->panel()->historyProducts()->tiles().size(), 3);
         QVERIFY(m_page->panel()->historyProducts()->isVisible());
         QVERIFY(m_page->panel()->localProducts()->tiles().isEmpty());
+    }
+
+    // A session lost (its token could not be renewed) replaces the order page by the login while
+    // its requests are still out: their late replies find the page gone, and the terminal goes on
+    // on the login page. `pending` is what is still out then.
+    void lostSessionWithRequestsInFlight_data()
+    {
+        QTest::addColumn<QString>("pending");
+        QTest::newRow("the page's order") << u"load"_s;
+        QTest::newRow("the sent items") << u"sentItems"_s;
+        QTest::newRow("a send") << u"send"_s;
+        QTest::newRow("the checkout's order and payments") << u"checkout"_s;
+    }
+    void lostSessionWithRequestsInFlight()
+    {
+        QFETCH(QString, pending);
+        // The manager may bill: the close opens the checkout.
+        QVERIFY(loggedIn(pending == u"checkout" ? kManager : kWaiter));
+        const int late = 600;
+        if (pending == u"load") {
+            server().delay(
+                { .method = u"GET"_s, .path = u"/vendas/venda"_s, .milliseconds = late });
+            QVERIFY(QTest::qWaitFor([this] { return tile(3) != nullptr; }));
+            m_terminal.clickOn(tile(3));
+            QVERIFY(QTest::qWaitFor(
+                [this] { return qobject_cast<InvoicePage *>(m_terminal.topWidget()) != nullptr; }));
+            m_page = qobject_cast<InvoicePage *>(m_terminal.topWidget());
+        } else {
+            QVERIFY(openTable(3));
+            const QString items = u"/vendas/venda/1001/item"_s;
+            if (pending == u"sentItems") {
+                server().delay({ .method = u"GET"_s, .path = items, .milliseconds = late });
+                invoiceProductNotifier().changeProductListTab(false);
+            } else if (pending == u"send") {
+                server().delay({ .method = u"POST"_s, .path = items, .milliseconds = late });
+                addByNumber(u"101"_s);
+                addByNumber(u"102"_s);
+                press(Qt::Key_F2);
+            } else {
+                press(Qt::Key_F4);
+                QVERIFY(QTest::qWaitFor([this] { return topTitle().startsWith(u"Fechar "); }));
+                press(Qt::Key_Return);
+                QVERIFY2(QTest::qWaitFor([this] {
+                    auto *c = navigator().findChild<FinishInvoiceContent *>();
+                    return c && c->isReady();
+                }),
+                    qPrintable(m_terminal.topRoute() + u' ' + topTitle()));
+                server().delay(
+                    { .method = u"GET"_s, .path = u"/vendas/venda"_s, .milliseconds = late });
+                server().delay({ .method = u"GET"_s,
+                    .path = u"/vendas/venda/1001/pagamento"_s,
+                    .milliseconds = late });
+                paidNotifier().notify();
+            }
+        }
+        QTest::qWait(100);
+        AuthSession::loseSession();
+        QVERIFY(m_terminal.waitForRoute(u"/login/"_s));
+        QTRY_VERIFY(!m_page);
+        QTest::qWait(late * 2); // every late reply arrives
+        QCOMPARE(m_terminal.topRoute(), u"/login/"_s);
+        QVERIFY(m_terminal.waitForText(u"Sessão encerrada"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_terminal.find(u"Sessão encerrada"_s), 10000);
+        QVERIFY(m_terminal.loginWithKeypad(kWaiter));
     }
 
     // F3 asks "Limpar Itens?"; Enter empties the pending list; nothing reaches the server.

@@ -58,6 +58,14 @@ void AsyncBuilderBase::show(QWidget *view)
     auto *effect = new QGraphicsOpacityEffect(view);
     effect->setOpacity(0);
     view->setGraphicsEffect(effect);
+    // Qt leaves the opaque children of a widget (a scroll area's contents, a table's viewport) out
+    // of the widget's repaint, as if they had not changed: under the fade each step changes them,
+    // so each step repaints them too.
+    connect(effect, &QGraphicsOpacityEffect::opacityChanged, view, [view] {
+        const QList<QWidget *> children = view->findChildren<QWidget *>();
+        for (QWidget *child : children)
+            child->update();
+    });
     auto *fade = new QPropertyAnimation(effect, "opacity", view);
     fade->setDuration(300);
     fade->setStartValue(0.0);

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPixmapCache>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -71,6 +72,24 @@ QByteArray png(const QColor &color)
     image.save(&buffer, "PNG");
     return bytes;
 }
+
+// Counts the paints it receives while the view it is in still fades in.
+class FadeProbe : public QWidget
+{
+public:
+    explicit FadeProbe(QWidget *view) : m_view(view) { }
+    int paintsWhileFading = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_view && m_view->graphicsEffect())
+            ++paintsWhileFading;
+    }
+
+private:
+    QPointer<QWidget> m_view;
+};
 
 } // namespace
 
@@ -228,6 +247,30 @@ private slots:
         QTRY_COMPARE(shownText(builder), u"2"_qs);
         QTest::qWait(250);
         QCOMPARE(shownText(builder), u"2"_qs);
+    }
+
+    // A scroll area's contents are opaque to Qt's repaint: they are drawn at the steps of the
+    // fade-in, not only once it is over.
+    void asyncBuilderFadesInScrolledContents()
+    {
+        auto *page = new QWidget;
+        QPointer<FadeProbe> probe;
+        AppAsyncBuilder<int>::Params params;
+        params.builder = [&probe](const int &) {
+            auto *scroll = new QScrollArea;
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            probe = new FadeProbe(scroll);
+            scroll->setWidget(probe);
+            return scroll;
+        };
+        auto *builder = new AppAsyncBuilder<int>(later(1), params, page);
+        builder->resize(400, 300);
+        m_root->navigator().openPage(page);
+        QTRY_VERIFY(probe);
+        QTRY_VERIFY(!builder->current()->graphicsEffect());
+        QVERIFY2(
+            probe->paintsWhileFading >= 3, qPrintable(QString::number(probe->paintsWhileFading)));
     }
 
     void errorButtonRoutesTheError()

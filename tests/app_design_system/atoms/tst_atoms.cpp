@@ -1,10 +1,12 @@
 #include "app_design_system/modules/global/atoms/app_dash_divider.h"
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
+#include "app_design_system/modules/global/atoms/app_image_render_atom.h"
 #include "app_design_system/modules/global/atoms/app_number_button_atom.h"
 #include "app_design_system/modules/global/atoms/app_rounded_container.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/tokens/app_fonts.h"
 #include "app_design_system/tokens/app_theme.h"
+#include "app_design_system/tokens/gen/assets.h"
 #include "support/widget_probe.h"
 
 #include <QFontInfo>
@@ -293,6 +295,28 @@ private slots:
                     bottom = qMax(bottom, y);
                 }
         QVERIFY2(bottom - top > 40, qPrintable(QString::number(bottom - top)));
+    }
+
+    // Decoded on a worker, the picture is drawn once its fit is ready and fitted again after a
+    // resize, exactly as the fit made on the spot.
+    void pictureDecodedInBackground()
+    {
+        const AssetGenImage &login = vn::Assets::images::login1;
+        AppImageRenderAtom atom(
+            { .image = login, .fit = BoxFit::Cover, .decodeInBackground = true });
+        auto drawn = [&atom] {
+            return vn::test::paint(&atom).convertToFormat(QImage::Format_RGB32);
+        };
+        auto fitted = [&login](QSize size) {
+            QImage expected(size, QImage::Format_ARGB32);
+            expected.fill(currentTheme().colors.pageBackground);
+            QPainter(&expected).drawImage(0, 0, login.fittedImage(size, BoxFit::Cover));
+            return expected.convertToFormat(QImage::Format_RGB32);
+        };
+        atom.resize(120, 90);
+        QTRY_COMPARE(drawn(), fitted(QSize(120, 90)));
+        atom.resize(60, 160);
+        QTRY_COMPARE(drawn(), fitted(QSize(60, 160)));
     }
 };
 

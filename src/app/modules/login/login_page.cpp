@@ -71,8 +71,9 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent), m_controller(new LoginC
     setWindowTitle(QStringLiteral("LoginPage"));
     markAsPage(this);
 
-    m_picture
-        = new AppImageRenderAtom({ .image = Assets::images::login1, .fit = BoxFit::Cover }, this);
+    m_picture = new AppImageRenderAtom(
+        { .image = Assets::images::login1, .fit = BoxFit::Cover, .decodeInBackground = true },
+        this);
     // Over the picture's corner; the picture itself lets clicks through.
     m_companies = new CompanySelect([] { return companiesAfterSessionEnd(); }, this);
 

@@ -82,11 +82,16 @@ QSize AssetGenImage::size() const
 
 QPixmap AssetGenImage::image(const QSize &box, vn::BoxFit fit, qreal devicePixelRatio) const
 {
+    return QPixmap::fromImage(fittedImage(box, fit, devicePixelRatio));
+}
+
+QImage AssetGenImage::fittedImage(const QSize &box, vn::BoxFit fit, qreal devicePixelRatio) const
+{
     const QSize pixels(
         qCeil(box.width() * devicePixelRatio), qCeil(box.height() * devicePixelRatio));
     if (pixels.isEmpty())
         return {};
-    QPixmap out(pixels);
+    QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
     out.setDevicePixelRatio(devicePixelRatio);
     out.fill(Qt::transparent);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QRectF>
 #include <QSizeF>
@@ -51,6 +52,9 @@ struct AssetGenImage
     // The picture fitted into a box of `box` logical pixels, transparent where it does not reach;
     // only the part shown is decoded, at the size it is drawn.
     QPixmap image(const QSize &box, vn::BoxFit fit = vn::BoxFit::ScaleDown,
+        qreal devicePixelRatio = 1.0) const;
+    // The same as an image: it may be made on any thread.
+    QImage fittedImage(const QSize &box, vn::BoxFit fit = vn::BoxFit::ScaleDown,
         qreal devicePixelRatio = 1.0) const;
 
     // Paints the picture fitted into `box`.

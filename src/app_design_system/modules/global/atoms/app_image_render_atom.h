@@ -10,6 +10,8 @@ namespace vn {
 
 // A raster asset fitted into the widget by `fit` (scaled down to fit and centred when absent),
 // decoded once for each size it is drawn at. Its size hint is the picture's own size.
+// A large picture may be decoded on a worker thread (`decodeInBackground`): the widget draws
+// nothing until its first fit is ready and, after a resize, the previous fit stretched.
 class AppImageRenderAtom : public QWidget
 {
     Q_OBJECT
@@ -18,6 +20,7 @@ public:
     {
         AssetGenImage image;
         std::optional<vn::BoxFit> fit {};
+        bool decodeInBackground = false;
     };
 
     explicit AppImageRenderAtom(Params params, QWidget *parent = nullptr);
@@ -26,14 +29,23 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    vn::BoxFit fit() const { return m_params.fit.value_or(vn::BoxFit::ScaleDown); }
+    // Starts the decode at the widget's size unless that fit is drawn or on its way.
+    void requestFit();
+    void takeFit(const QImage &fitted, QSize size, qreal ratio);
+
     Params m_params;
     mutable std::optional<QSize> m_ownSize;
     // The picture fitted at the size and pixel ratio it was last drawn at.
     QPixmap m_fitted;
     QSize m_fittedSize;
     qreal m_fittedRatio = 0;
+    // The fit being decoded in the background.
+    QSize m_pendingSize;
+    qreal m_pendingRatio = 0;
 };
 
 } // namespace vn

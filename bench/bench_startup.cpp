@@ -9,7 +9,9 @@
 // Target: start-up within 1.5x of the bare window.
 // And from launch to the login page drawn with its company list, against the demo back-office on
 // loopback, beside a bare maximised window that makes the same two requests (the service account's
-// token, the companies) and shows the companies' names. Target: within 1.5x of that floor.
+// token, the companies) and shows the companies' names. Target: within 1.5x of that floor. The
+// list is drawn in the first frame that paints its tiles: their 300 ms fade-in has begun there and
+// goes on after it (the bare window shows its names at once).
 
 #include "app/core/navigation/route.h"
 #include "app/core/startup/main_window.h"
@@ -240,7 +242,7 @@ int runBareRequestsChild(int argc, char **argv, std::function<void()> announce)
             QStringList shown;
             const QJsonArray items
                 = QJsonDocument::fromJson(list->readAll()).object().value(u"data").toArray();
-            for (const QJsonValue &item : items)
+            for (const auto &item : items)
                 shown << item.toObject().value(u"nomeFantasia").toString();
             filled = true;
             names->setText(shown.join(u'\n'));

@@ -307,10 +307,11 @@ private slots:
         auto drawn = [&atom] {
             return vn::test::paint(&atom).convertToFormat(QImage::Format_RGB32);
         };
-        auto fitted = [&login](QSize size) {
+        auto fitted = [](QSize size) {
             QImage expected(size, QImage::Format_ARGB32);
             expected.fill(currentTheme().colors.pageBackground);
-            QPainter(&expected).drawImage(0, 0, login.fittedImage(size, BoxFit::Cover));
+            QPainter(&expected).drawImage(
+                0, 0, vn::Assets::images::login1.fittedImage(size, BoxFit::Cover));
             return expected.convertToFormat(QImage::Format_RGB32);
         };
         atom.resize(120, 90);

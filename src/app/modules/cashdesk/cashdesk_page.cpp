@@ -148,7 +148,15 @@ CashDeskPage::CashDeskPage(QWidget *parent) : QWidget(parent)
     add->setOnTap([] {});
     auto *addLayout = new QVBoxLayout(add);
     addLayout->setContentsMargins(8, 8, 8, 8);
-    addLayout->addWidget(new SvgIconView(Assets::icons::add, 24, 24, add));
+    auto *plus = new SvgIconView(Assets::icons::add, 24, 24, add);
+    plus->setObjectName(QStringLiteral("addIcon"));
+    addLayout->addWidget(plus);
+    // In the theme's text colour, as the page's other texts.
+    auto tint = [plus] {
+        plus->setTint(currentTheme().colors.text);
+    };
+    tint();
+    connect(&CurrentTheme::instance(), &CurrentTheme::changed, plus, tint);
     row->addWidget(add);
     row->addStretch(1);
     column->addLayout(row);

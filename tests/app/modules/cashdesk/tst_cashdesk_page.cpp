@@ -1,8 +1,11 @@
 #include "app/core/navigation/navigator.h"
+#include "app/core/theme/theme_provider.h"
 #include "app/data/global_notifier.h"
 #include "app/modules/cashdesk/cashdesk_page.h"
 #include "app/modules/login/controller/login_controller.h"
 #include "app/modules/test/test_page.h"
+#include "app_design_system/modules/global/atoms/svg_icon_view.h"
+#include "app_design_system/tokens/app_palette.h"
 #include "support/server_access_fixture.h"
 #include "support/terminal_fixture.h"
 
@@ -90,6 +93,23 @@ private slots:
     {
         QFETCH(double, value);
         QTEST(CashDeskDataGridSource::plainNumber(value), "text");
+    }
+
+    // The plus icon is drawn in the theme's text colour, in either theme.
+    void addIconFollowsTheTheme()
+    {
+        QVERIFY(t().start(Installation::Configured));
+        QVERIFY(t().loginWithKeypad(u"1111"_s));
+        t().navigator().replaceAllNamed(u"/cashDesk/"_s);
+        auto *page = qobject_cast<CashDeskPage *>(t().topWidget());
+        QVERIFY(page);
+        auto *icon = page->findChild<SvgIconView *>(u"addIcon"_s);
+        QVERIFY(icon);
+        QCOMPARE(icon->tint(), lightColors.text);
+        applyThemeMode(ThemeMode::Dark);
+        QCOMPARE(icon->tint(), darkColors.text);
+        applyThemeMode(ThemeMode::Light);
+        QCOMPARE(icon->tint(), lightColors.text);
     }
 
     // The test page's button reads a sample company and writes it to the debug output only.

@@ -1,6 +1,5 @@
 #include "app/core/navigation/navigator.h"
 
-#include "app/core/navigation/key_dispatcher.h"
 #include "app/core/navigation/route_views.h"
 
 #include <QApplication>
@@ -65,13 +64,8 @@ Route *Navigator::openDialog(QWidget *panel, DialogOptions options)
         throw StateError(QStringLiteral("Diálogo sem painel: ") + options.name);
     Route *route = makeRoute(Route::Kind::Dialog, options.name);
     route->m_initialFocus = options.initialFocus;
-    DialogBarrier *view = DialogBarrier::keptFor(panel, this);
-    if (view) {
-        view->reopen(route, std::move(options));
-    } else {
-        view = new DialogBarrier(route, panel, std::move(options), this);
-        view->setGeometry(rect());
-    }
+    auto *view = new DialogBarrier(route, panel, std::move(options), this);
+    view->setGeometry(rect());
     route->m_widget = panel;
     route->m_view = view;
     add(route);
@@ -151,9 +145,7 @@ void Navigator::finish(Route *route, std::any result)
             emit observer->didRemove(route, top());
     }
     route->complete(std::move(result));
-    if (auto *kept = qobject_cast<DialogBarrier *>(route->m_view); kept && kept->keepsPanel())
-        KeyDispatcher::of(kept)->clear(); // the next dialog binds its own
-    else if (route->m_view)
+    if (route->m_view)
         route->m_view->deleteLater();
     route->deleteLater();
 }

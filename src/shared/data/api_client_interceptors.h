@@ -16,7 +16,7 @@ public:
     explicit APIClientInterceptors(std::shared_ptr<APIAuthenticator> authenticator);
 
     QCoro::Task<void> onRequest(vn::HttpRequest &request) override;
-    QCoro::Task<void> onError(const vn::Error &) override;
+    QCoro::Task<void> onError(const vn::Error &error) override;
 
     const std::shared_ptr<APIAuthenticator> &authenticator() const { return m_authenticator; }
 

@@ -450,6 +450,8 @@ private slots:
         QVERIFY(waitForTitle(u"Mesa Destino"_s));
         QVERIFY(clickTable(m_terminal.topWidget()->findChild<TablesPage *>(), 8));
         QVERIFY(waitForTitle(u"Selecionar itens para transferência"_s));
+        // The destination's dialog is gone before the transfer's own buttons are clicked.
+        QTRY_COMPARE(topContent<ItemTransferDialogContent>(), transfer);
         QVERIFY(transfer->destinationTile());
         m_terminal.clickOn(transfer->plusButton(0));
         QCOMPARE(transfer->quantityField(0)->text(), u"1"_s);

@@ -94,7 +94,14 @@ SlotsPage *slotsPageOnScreen(TerminalFixture &t)
 
 FinishInvoiceContent *checkoutOnScreen(TerminalFixture &t)
 {
-    return t.isRunning() ? t.navigator().findChild<FinishInvoiceContent *>() : nullptr;
+    if (!t.isRunning())
+        return nullptr;
+    // The navigator keeps the content, hidden, between checkouts: only a shown one is on screen.
+    for (FinishInvoiceContent *c : t.navigator().findChildren<FinishInvoiceContent *>()) {
+        if (c->isVisible())
+            return c;
+    }
+    return nullptr;
 }
 
 // The spinner is the top route: a question asked over it waits for the person, not the network.

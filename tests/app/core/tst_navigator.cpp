@@ -39,6 +39,22 @@ struct FieldPage
     }
 };
 
+// Counts the style changes a widget is told of (each move to another parent brings one).
+class StyleChanges : public QObject
+{
+public:
+    explicit StyleChanges(QWidget *watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange)
+            ++count;
+        return false;
+    }
+};
+
 QCoro::Task<int> doubledAnswer(vn::Navigator *navigator, QWidget *panel)
 {
     const std::optional<int> answer = co_await navigator->pushDialog<int>(panel);
@@ -232,6 +248,62 @@ private slots:
         ran.clear();
         m_root->pressKey(Qt::Key_F1);
         QCOMPARE(ran, QStringList { u"page"_qs });
+    }
+
+    void keptPanelOpensAgainInItsBarrier()
+    {
+        vn::Navigator &nav = m_root->navigator();
+        QPointer<QWidget> panel = makePanel(u"mantido"_qs);
+        QStringList ran;
+        vn::DialogOptions first;
+        first.keepPanel = true;
+        QPointer<vn::Route> firstRoute = nav.openDialog(panel, first);
+        firstRoute->keys()->bind(Qt::Key_F1, [&ran] { ran << u"first"_qs; });
+        QPointer<QWidget> barrier = panel->parentWidget();
+        nav.pop();
+        QTRY_VERIFY(firstRoute.isNull());
+        QVERIFY(panel && barrier);
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(vn::Route::of(panel), nullptr);
+
+        const StyleChanges styleChanges(panel);
+        vn::DialogOptions second;
+        second.keepPanel = true;
+        second.barrierDismissible = false;
+        second.fillWidth = true;
+        second.insets = [](const QSize &) {
+            return QMargins(100, 50, 100, 50);
+        };
+        vn::Route *secondRoute = nav.openDialog(panel, second);
+        QCOMPARE(panel->parentWidget(), barrier.data());
+        QCOMPARE(styleChanges.count, 0); // not moved: not polished again
+        QVERIFY(panel->isVisible());
+        QCOMPARE(vn::Route::of(panel), secondRoute);
+        QCOMPARE(secondRoute->view(), barrier.data());
+        QCOMPARE(panel->width(), nav.width() - 200); // this dialog's own options
+        secondRoute->keys()->bind(Qt::Key_F2, [&ran] { ran << u"second"_qs; });
+        m_root->pressKey(Qt::Key_F1); // the first dialog's keys went with it
+        m_root->pressKey(Qt::Key_F2);
+        QCOMPARE(ran, QStringList { u"second"_qs });
+        m_root->clickAt(QPoint(10, 10));
+        QCOMPARE(nav.top(), secondRoute);
+
+        // Moved to another navigator, the panel leaves its barrier, which goes.
+        vn::Navigator other;
+        other.resize(400, 300);
+        other.openPage(new QWidget);
+        nav.pop();
+        vn::DialogOptions elsewhere;
+        elsewhere.keepPanel = true;
+        other.openDialog(panel, elsewhere);
+        QCOMPARE(panel->parentWidget()->parentWidget(), &other);
+        QTRY_VERIFY(barrier.isNull());
+
+        // Deleted between its dialogs, the panel takes its barrier with it.
+        other.pop();
+        barrier = panel->parentWidget();
+        delete panel.data();
+        QTRY_VERIFY(barrier.isNull());
     }
 
     void focusStaysInTheTopRoute()

@@ -1,5 +1,6 @@
 #include "app/core/navigation/navigator.h"
 
+#include "app/core/navigation/key_dispatcher.h"
 #include "app/core/navigation/route_views.h"
 
 #include <QApplication>
@@ -64,8 +65,13 @@ Route *Navigator::openDialog(QWidget *panel, DialogOptions options)
         throw StateError(QStringLiteral("Diálogo sem painel: ") + options.name);
     Route *route = makeRoute(Route::Kind::Dialog, options.name);
     route->m_initialFocus = options.initialFocus;
-    auto *view = new DialogBarrier(route, panel, std::move(options), this);
-    view->setGeometry(rect());
+    DialogBarrier *view = DialogBarrier::keptFor(panel, this);
+    if (view) {
+        view->reopen(route, std::move(options));
+    } else {
+        view = new DialogBarrier(route, panel, std::move(options), this);
+        view->setGeometry(rect());
+    }
     route->m_widget = panel;
     route->m_view = view;
     add(route);
@@ -145,7 +151,9 @@ void Navigator::finish(Route *route, std::any result)
             emit observer->didRemove(route, top());
     }
     route->complete(std::move(result));
-    if (route->m_view)
+    if (auto *kept = qobject_cast<DialogBarrier *>(route->m_view); kept && kept->keepsPanel())
+        KeyDispatcher::of(kept)->clear(); // the next dialog binds its own
+    else if (route->m_view)
         route->m_view->deleteLater();
     route->deleteLater();
 }

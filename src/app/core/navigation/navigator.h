@@ -29,7 +29,8 @@ signals:
 
 // The window's stack of routes. Pages live in a page stack where only the top page shows; dialogs
 // are barriers over the whole navigator, each holding its panel. Only the top route gets the focus,
-// the keys and the clicks. Widgets handed to a route belong to it and are deleted with it.
+// the keys and the clicks. Widgets handed to a route belong to it and are deleted with it, but for
+// a panel the dialog keeps (DialogOptions::keepPanel).
 //
 //     auto answer = co_await navigator->pushDialog<bool>(panel, options);  // std::optional<bool>
 //     QPointer<Route> spinner = navigator->openDialog(spinnerPanel, options);

@@ -40,6 +40,11 @@ struct DialogOptions
     QPointer<QWidget> initialFocus;
     // Shown by the route observer and the log; optional.
     QString name;
+    // The panel outlives the dialog: once closed it stays, hidden, in its barrier, and the next
+    // dialog opened with it on the same navigator shows that barrier again. A panel that moves to
+    // another parent has the style applied again to every widget in it; one opened many times is
+    // better never moved. Whoever keeps it deletes it; its barrier goes with it.
+    bool keepPanel = false;
 };
 
 // One entry of a navigator's stack: a page or a dialog. The navigator owns it. Closing it emits

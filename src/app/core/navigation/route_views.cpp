@@ -48,11 +48,44 @@ PageView::PageView(Route *route, QWidget *page, QWidget *parent) : RouteView(rou
 }
 
 DialogBarrier::DialogBarrier(Route *route, QWidget *panel, DialogOptions options, QWidget *parent)
-    : RouteView(route, parent), m_panel(panel), m_options(std::move(options))
+    : RouteView(route, parent), m_panel(panel), m_panelObject(panel), m_options(std::move(options))
 {
     panel->setParent(this);
     panel->installEventFilter(this);
     panel->show();
+}
+
+DialogBarrier *DialogBarrier::keptFor(QWidget *panel, const QWidget *navigator)
+{
+    auto *barrier = qobject_cast<DialogBarrier *>(panel->parentWidget());
+    return barrier && barrier->parentWidget() == navigator && barrier->keepsPanel()
+            && barrier->isFree()
+        ? barrier
+        : nullptr;
+}
+
+void DialogBarrier::reopen(Route *route, DialogOptions options)
+{
+    setRoute(route);
+    m_options = std::move(options);
+    m_pressedOutside = false;
+    if (auto *parent = parentWidget())
+        setGeometry(parent->rect());
+    placePanel();
+}
+
+bool DialogBarrier::isFree() const
+{
+    return !route() || !route()->isActive();
+}
+
+void DialogBarrier::childEvent(QChildEvent *event)
+{
+    // A kept panel that leaves its barrier between dialogs (moved or deleted) leaves nothing to
+    // keep.
+    if (event->removed() && event->child() == m_panelObject && keepsPanel() && isFree())
+        deleteLater();
+    RouteView::childEvent(event);
 }
 
 QRect DialogBarrier::panelRect() const

@@ -17,6 +17,7 @@ public:
     Route *route() const { return m_route; }
 
 protected:
+    void setRoute(Route *route) { m_route = route; }
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -37,10 +38,17 @@ class DialogBarrier : public RouteView
     Q_OBJECT
 public:
     DialogBarrier(Route *route, QWidget *panel, DialogOptions options, QWidget *parent);
+    // The barrier that keeps panel between its dialogs, when it is free for another: panel was
+    // opened with keepPanel on navigator and that dialog has closed.
+    static DialogBarrier *keptFor(QWidget *panel, const QWidget *navigator);
+    // Holds its panel for another dialog.
+    void reopen(Route *route, DialogOptions options);
+    bool keepsPanel() const { return m_options.keepPanel; }
     void placePanel();
     QRect panelRect() const;
 
 protected:
+    void childEvent(QChildEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -50,7 +58,10 @@ protected:
 private:
     bool isOutsidePanel(const QPoint &pos) const;
 
+    bool isFree() const;
+
     QPointer<QWidget> m_panel;
+    const QObject *m_panelObject; // compared only: gone from m_panel once it is being deleted
     DialogOptions m_options;
     bool m_pressedOutside = false;
 };

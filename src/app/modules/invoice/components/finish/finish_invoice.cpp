@@ -148,7 +148,8 @@ QCoro::Task<void> onFinish(TableModel table)
     const QMetaObject::Connection onReady = QObject::connect(content, &FinishInvoiceContent::ready,
         content, [loaded, content] { *loaded = content->loadedInvoice(); });
 
-    // The content's own panel, the same for every checkout, in a dialog of the checkout's size.
+    // The content's own panel, the same for every checkout, in a dialog of the checkout's size. The
+    // navigator keeps it in its barrier between checkouts.
     DialogOptions options;
     options.barrierDismissible = true;
     const qreal widthRatio = table.status == TableStatus::closed ? 0.5 : 0.01;
@@ -159,6 +160,7 @@ QCoro::Task<void> onFinish(TableModel table)
     options.fillHeight = true;
     options.initialFocus = content;
     options.name = QStringLiteral("onFinish");
+    options.keepPanel = true;
     *route = kGlobalKeyNavigator()->openDialog(content->panel(), std::move(options));
     KeyDispatcher *keys = (*route)->keys();
     keys->bind(globalNotifier().getKeyboardKey(Keyboard::finishPayment), [close] { close(true); });

@@ -166,12 +166,6 @@ void FinishInvoiceContent::release()
     m_close = {};
     KeyDispatcher::of(this)->clear();
     checkoutFields().discountSelected = false;
-    // Parked under a widget that is never shown, not made a window of its own. Not hidden
-    // itself: it shows again with the next dialog that takes it.
-    static QPointer<QWidget> parking;
-    if (!parking)
-        parking = new QWidget;
-    panel()->setParent(parking);
 }
 
 QWidget *FinishInvoiceContent::panel()

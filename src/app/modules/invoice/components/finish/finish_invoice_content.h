@@ -30,8 +30,8 @@ class SaleTotalsSection;
 // The checkout dialog's content for one slot: the payment entry on the left (not for a closed
 // slot), the totals, discounts, customer and paid list on the right. Everything comes from the
 // server: the order is loaded again after each change (paidNotifier) and every section starts
-// afresh from it. One content, in its dialog panel, serves every checkout of the run (take()): it
-// is updated for each slot, not built again.
+// afresh from it. One content, in its dialog panel, serves every checkout of the window (take()):
+// it is updated for each slot, not built again.
 class FinishInvoiceContent : public QWidget
 {
     Q_OBJECT
@@ -40,7 +40,7 @@ public:
     using Close = std::function<void(std::optional<bool>)>;
 
     // The content for a checkout of `table`, started: the one kept from an earlier checkout when
-    // it is free, else a new one. Its panel leaves the dialog when that closes (release()).
+    // it is free, else a new one. The navigator keeps its panel when the dialog closes.
     static FinishInvoiceContent *take(TableModel table, Close close);
 
     explicit FinishInvoiceContent(QWidget *parent = nullptr);
@@ -48,12 +48,11 @@ public:
 
     // Starts the checkout of `table`: the order is loaded and the keys bound.
     void start(TableModel table, Close close);
-    // Ends this checkout: nothing runs any more until the next start(); the panel leaves its
-    // dialog for the next checkout.
+    // Ends this checkout: nothing runs any more until the next start().
     void release();
-    // The dialog panel around this content, made once: each checkout's dialog gets the same one,
-    // so that only the panel moves into a new dialog (a widget tree moved to another parent is
-    // polished again under the application's style sheet).
+    // The dialog panel around this content, made once: each checkout's dialog opens the same one,
+    // kept by the navigator in its barrier between checkouts (a widget tree moved to another
+    // parent is polished again under the application's style sheet).
     QWidget *panel();
     bool isActive() const { return m_active; }
 

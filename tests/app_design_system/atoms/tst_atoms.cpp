@@ -83,6 +83,47 @@ private slots:
         QVERIFY(!whole.front().endsWith(u"…"_s));
     }
 
+    // A text painted once and then changed paints as a text made with the change from the start.
+    void textPaintFollowsEachChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change : { "text", "style", "weight", "params", "box", "theme" })
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+
+    void textPaintFollowsEachChange()
+    {
+        QFETCH(QString, change);
+        const AppTextAtom::Params before { .text = u"Mesa 12 com a conta pedida"_s };
+        AppTextAtom changed(before);
+        changed.resize(120, 60);
+        changed.grab(); // lays the text out for that box
+        AppTextAtom::Params after = before;
+        QSize box(120, 60);
+        if (change == u"text") {
+            after.text = u"Comanda 7 livre"_s;
+            changed.setText(after.text);
+        } else if (change == u"style") {
+            after.style = AppTypography::textTheme.headlineLarge;
+            changed.setStyle(after.style);
+        } else if (change == u"weight") {
+            after.fontWeight = QFont::Bold;
+            changed.setFontWeight(after.fontWeight);
+        } else if (change == u"params") {
+            after.maxLines = 1;
+            changed.setParams(after);
+        } else if (change == u"box") {
+            box = QSize(300, 60);
+            changed.resize(box);
+        } else {
+            useTheme(appDarkTheme());
+        }
+        AppTextAtom fresh(after);
+        fresh.resize(box);
+        QCOMPARE(changed.visibleLines(box), fresh.visibleLines(box));
+        QCOMPARE(changed.grab().toImage(), fresh.grab().toImage());
+    }
+
     void buttonCaption_data()
     {
         QTest::addColumn<QString>("text");

@@ -53,7 +53,7 @@ void AppTextAtom::setText(const QString &text)
 
 void AppTextAtom::setColor(std::optional<QColor> color)
 {
-    m_params.color = std::move(color);
+    m_params.color = color;
     update();
 }
 
@@ -71,11 +71,20 @@ void AppTextAtom::setFontWeight(std::optional<QFont::Weight> weight)
 
 void AppTextAtom::changed()
 {
+    m_font.reset();
+    m_shaped = Shaped();
     updateGeometry();
     update();
 }
 
 QFont AppTextAtom::resolvedFont() const
+{
+    if (!m_font)
+        m_font = computedFont();
+    return *m_font;
+}
+
+QFont AppTextAtom::computedFont() const
 {
     const vn::TextStyle style = m_params.style.value_or(vn::currentTheme().textTheme.bodyMedium);
     QFont font = vn::appFont(style.family, m_params.fontSize.value_or(style.pixelSize),
@@ -154,14 +163,32 @@ QStringList AppTextAtom::wrappedLines(qreal width, int limit, bool *cut) const
 
 QStringList AppTextAtom::visibleLines(const QSizeF &size) const
 {
-    if (m_params.fit)
-        return naturalLines();
+    return shapedFor(size).lines;
+}
+
+const AppTextAtom::Shaped &AppTextAtom::shapedFor(const QSizeF &box) const
+{
+    if (m_shaped.box == box)
+        return m_shaped;
     const QFontMetricsF metrics(resolvedFont());
-    int limit = qMax(1, int((size.height() - metrics.height()) / metrics.lineSpacing()) + 1);
-    if (m_params.maxLines)
-        limit = qMin(limit, qMax(1, *m_params.maxLines));
-    bool cut = false;
-    return wrappedLines(size.width(), limit, &cut);
+    Shaped shaped;
+    shaped.box = box;
+    if (m_params.fit) {
+        shaped.lines = naturalLines();
+    } else {
+        int limit = qMax(1, int((box.height() - metrics.height()) / metrics.lineSpacing()) + 1);
+        if (m_params.maxLines)
+            limit = qMin(limit, qMax(1, *m_params.maxLines));
+        bool cut = false;
+        shaped.lines = wrappedLines(box.width(), limit, &cut);
+    }
+    shaped.advances.reserve(shaped.lines.size());
+    for (const QString &line : std::as_const(shaped.lines)) {
+        shaped.advances.append(metrics.horizontalAdvance(line));
+        shaped.blockWidth = qMax(shaped.blockWidth, shaped.advances.back());
+    }
+    m_shaped = std::move(shaped);
+    return m_shaped;
 }
 
 QSize AppTextAtom::sizeHint() const
@@ -215,13 +242,12 @@ void AppTextAtom::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(resolvedColor());
     const QRectF box = contentsRect();
-    const QStringList lines = visibleLines(box.size());
+    const Shaped &shaped = shapedFor(box.size());
+    const QStringList &lines = shaped.lines;
     if (lines.isEmpty())
         return;
 
-    qreal blockWidth = 0;
-    for (const QString &line : lines)
-        blockWidth = qMax(blockWidth, metrics.horizontalAdvance(line));
+    const qreal blockWidth = shaped.blockWidth;
     const qreal blockHeight = metrics.height() + (lines.size() - 1) * metrics.lineSpacing();
     const Qt::AlignmentFlag align = resolvedAlignment();
 
@@ -241,8 +267,9 @@ void AppTextAtom::paintEvent(QPaintEvent *)
     }
 
     qreal y = area.y() + (area.height() - blockHeight) / 2 + metrics.ascent();
-    for (const QString &line : lines) {
-        const qreal width = metrics.horizontalAdvance(line);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        const qreal width = shaped.advances[i];
         qreal x = area.x();
         if (align == Qt::AlignHCenter)
             x += (area.width() - width) / 2;

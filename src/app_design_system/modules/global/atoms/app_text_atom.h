@@ -70,11 +70,25 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The lines shown in a box and their advances, kept until the text, its font or the box
+    // changes: a paint does not lay out again what has not changed.
+    struct Shaped
+    {
+        QSizeF box { -1, -1 };
+        QStringList lines;
+        QList<qreal> advances;
+        qreal blockWidth = 0;
+    };
+
+    QFont computedFont() const;
+    const Shaped &shapedFor(const QSizeF &box) const;
     QStringList naturalLines() const;
     QStringList wrappedLines(qreal width, int limit, bool *cut) const;
     void changed();
 
     Params m_params;
+    mutable std::optional<QFont> m_font;
+    mutable Shaped m_shaped;
 };
 
 } // namespace vn

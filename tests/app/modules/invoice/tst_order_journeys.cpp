@@ -308,7 +308,7 @@ private slots:
                 press(Qt::Key_Return);
                 QVERIFY2(QTest::qWaitFor([this] {
                     auto *c = navigator().findChild<FinishInvoiceContent *>();
-                    return c && c->isReady();
+                    return c && c->isVisible() && c->isReady();
                 }),
                     qPrintable(m_terminal.topRoute() + u' ' + topTitle()));
                 server().delay(

@@ -105,12 +105,22 @@ class TestOrderToolsJourneys : public QObject
                 .clienteNome = clienteId == 11 ? u"JOSÉ RIBAMAR SILVA"_s : u"CONSUMIDOR FINAL"_s });
     }
 
+    // The checkout shown (the navigator keeps its panel, hidden, between openings).
+    FinishInvoiceContent *checkout()
+    {
+        for (auto *content : m_terminal.navigator().findChildren<FinishInvoiceContent *>()) {
+            if (content->isVisible())
+                return content;
+        }
+        return nullptr;
+    }
+
     // The checkout of the slot on screen, as the close of the table opens it, with its order read.
     bool openCheckout()
     {
         detach(onFinish(*generalInvoiceNotifier().table));
         return QTest::qWaitFor([this] {
-            auto *checkout = m_terminal.navigator().findChild<FinishInvoiceContent *>();
+            auto *checkout = this->checkout();
             return checkout && checkout->loadedInvoice().has_value();
         });
     }
@@ -159,7 +169,7 @@ private slots:
         m_terminal.press(Qt::Key_Return);
         QVERIFY(m_terminal.waitForRequest(u"POST"_s, u"/mobile/5/solicitarFechamento"_s));
         QVERIFY(QTest::qWaitFor([this] {
-            auto *checkout = m_terminal.navigator().findChild<FinishInvoiceContent *>();
+            auto *checkout = this->checkout();
             return checkout && checkout->loadedInvoice().has_value();
         }));
         m_terminal.press(Qt::Key_F2); // the first title, for what is left
@@ -168,7 +178,7 @@ private slots:
         QVERIFY(m_terminal.waitForRequest(u"POST"_s, u"/vendas/venda/%1/pagamento"_s.arg(id)));
         // The checkout reads the order again: nothing is left to pay.
         QVERIFY(QTest::qWaitFor([this] {
-            auto *checkout = m_terminal.navigator().findChild<FinishInvoiceContent *>();
+            auto *checkout = this->checkout();
             return checkout
                 && checkout->totalsSection()->value(SaleTotalsSection::Remain) == u"R$\u00A00,00"_s;
         }));

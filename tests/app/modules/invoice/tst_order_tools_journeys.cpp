@@ -465,6 +465,8 @@ private slots:
         QVERIFY(transfer->destinationTile());
         m_terminal.clickOn(transfer->plusButton(0));
         QCOMPARE(transfer->quantityField(0)->text(), u"1"_s);
+        // The first confirmation's message lies over the button until it goes.
+        QVERIFY(QTest::qWaitFor([this] { return !m_terminal.find(u"Escolha uma mesa"_s); }, 10000));
         QVERIFY(m_terminal.click(u"ENTER - Confirmar"_s));
         const QString path = u"/vendas/venda/1002/transferirItensMesa"_s;
         QVERIFY(m_terminal.waitForRequest(u"POST"_s, path));

@@ -168,11 +168,17 @@ QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, std::opt
         refusal = QStringLiteral("resposta maior que %1 MB").arg(limit / (1024 * 1024));
     }
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QByteArray bytes = *collected + (raw->isOpen() ? raw->readAll() : QByteArray());
     std::optional<int> status;
-    // A reply cut off, by the time-out or by the peer after its 2xx head, counts as none.
+    // A reply cut off, by the time-out or by the peer after its 2xx head, counts as none. The
+    // network layer may end a reply closed by its peer without an error, short of the length its
+    // head announced (an uncompressed body only: a compressed one arrives at another length).
+    const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
+    const bool shortBody = announced.isValid() && req.method != "HEAD"
+        && !raw->hasRawHeader("Content-Encoding") && bytes.size() < announced.toLongLong();
     const bool cutOff = *timedOut
         || (statusAttr.isValid() && statusAttr.toInt() / 100 == 2
-            && raw->error() != QNetworkReply::NoError);
+            && (raw->error() != QNetworkReply::NoError || shortBody));
     if (statusAttr.isValid() && !cutOff)
         status = statusAttr.toInt();
     const bool success
@@ -180,14 +186,18 @@ QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, std::opt
     Json decoded;
     if (!refusal && status) {
         try {
-            const QByteArray bytes = *collected + (raw->isOpen() ? raw->readAll() : QByteArray());
             // The body of a failed reply is always text: an empty one is "", not null.
             decoded = bytes.isEmpty() && !success ? Json("") : decodeBody(bytes);
         } catch (const JsonDepthError &e) {
             refusal = e.text();
         }
     }
-    const QString reason = *timedOut ? timeoutReason(timeout) : raw->errorString();
+    const QString reason = *timedOut ? timeoutReason(timeout)
+        : raw->error() == QNetworkReply::NoError && shortBody
+        ? QStringLiteral("reply cut off after %1 of %2 bytes")
+              .arg(bytes.size())
+              .arg(announced.toLongLong())
+        : raw->errorString();
     reply.reset();
 
     if (refusal) {

@@ -104,6 +104,27 @@ FinishInvoiceContent *checkoutOnScreen(TerminalFixture &t)
     return nullptr;
 }
 
+// Clicks a tile where it shows: the grid scrolls it into view, and the click goes to a part of it
+// that nothing lies over (the home page's buttons float over the grid's lower corner).
+void clickTile(TerminalFixture &t, SlotsGrid *grid, TableCardWidget *tile)
+{
+    grid->scrollArea()->ensureWidgetVisible(tile);
+    QTest::qWait(50);
+    QWidget *window = tile->window();
+    for (const int fy : { 2, 1, 3 }) {
+        for (const int fx : { 2, 1, 3 }) {
+            const QPoint at
+                = tile->mapTo(window, QPoint(tile->width() * fx / 4, tile->height() * fy / 4));
+            const QWidget *hit = window->childAt(at);
+            if (hit && (hit == tile || tile->isAncestorOf(hit))) {
+                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+                return;
+            }
+        }
+    }
+    t.clickOn(tile);
+}
+
 // The spinner is the top route: a question asked over it waits for the person, not the network.
 bool spinnerOnTop(TerminalFixture &t)
 {
@@ -1241,9 +1262,7 @@ bool ServiceDay::joinTables()
         TableCardWidget *tile = nullptr;
         if (!waitFor([&] { return (tile = page->grid()->tileFor(number)) != nullptr; }, 5000))
             return false;
-        page->grid()->scrollArea()->ensureWidgetVisible(tile);
-        QTest::qWait(50);
-        m_terminal.clickOn(tile);
+        clickTile(m_terminal, page->grid(), tile);
         QTest::qWait(100);
         return true;
     };
@@ -1361,9 +1380,7 @@ bool ServiceDay::transferItem(qint64 orderId, qint64 number)
             8000))
         return giveUp(QStringLiteral("no tables to pick"));
     TableCardWidget *tile = tables->grid()->tileFor(destination);
-    tables->grid()->scrollArea()->ensureWidgetVisible(tile);
-    QTest::qWait(50);
-    m_terminal.clickOn(tile);
+    clickTile(m_terminal, tables->grid(), tile);
     if (!waitFor(
             [&] {
                 return transfer && topContent<ItemTransferDialogContent>(m_terminal) == transfer

@@ -568,6 +568,8 @@ private slots:
         // The PIX title asks for the NFC-e.
         QTRY_VERIFY(
             log.lines().contains(u"[openNfceDialog]>> order %1, emission required"_s.arg(id)));
+        // The dialog opens after its reads: shown here, it closes with this test.
+        QTRY_COMPARE(topTitle(), u"Finalização orçamento"_s);
     }
 
     // A counter sale: F4 asks "Fechar Balcão?", the close confirms the order; after the billing

@@ -1,5 +1,7 @@
 #include "app/global_widgets/animation_controller.h"
 
+#include "shared/core/loop_waits.h"
+
 #include <QCoreApplication>
 #include <QPointF>
 #include <QPointer>
@@ -31,8 +33,7 @@ AnimationController::~AnimationController()
 void AnimationController::resumeWaiters()
 {
     for (std::coroutine_handle<> waiter : std::exchange(m_waiters, {}))
-        QMetaObject::invokeMethod(
-            qApp, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+        resumeLater(waiter);
 }
 
 bool AnimationController::RunEnd::await_ready() const noexcept

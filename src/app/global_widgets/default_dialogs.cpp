@@ -9,8 +9,8 @@
 #include "app/global_widgets/confirmation_dialog.h"
 #include "app/global_widgets/dialog_parts.h"
 #include "app_design_system/tokens/app_theme.h"
+#include "shared/core/loop_waits.h"
 
-#include <QCoro/QCoroTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -270,7 +270,7 @@ QCoro::Task<void> kShowOverlaySnackBar(QWidget *context, QString message, QColor
         [raw](const QRect &, const QRect &area) { return vn::overlayMessagePlacement(raw, area); },
         nullptr, context);
     QPointer<vn::FloatingLayer> guard(layer);
-    co_await QCoro::sleepFor(std::chrono::seconds(2));
+    co_await vn::sleepFor(std::chrono::seconds(2));
     if (guard && entry)
         guard->remove(entry);
 }

@@ -19,8 +19,8 @@
 #include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/detach.h"
+#include "shared/core/loop_waits.h"
 
-#include <QCoro/QCoroTimer>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QTimer>
@@ -86,7 +86,7 @@ QCoro::Task<void> generateAndShow(QString codigoRelatorio, std::optional<qint64>
         = vn::Json::array({ vn::Json { { "nome", "id" }, { "valor", id.toStdString() } } });
     const std::optional<QByteArray> pdf
         = co_await ReportRepository::generateReport(codigoRelatorio, std::move(parametros));
-    co_await QCoro::sleepFor(kBeforePdf);
+    co_await vn::sleepFor(kBeforePdf);
     co_await viewPdfDialog(
         pdf.value_or(QByteArray()), QStringLiteral("pedido_") + id, 2.0 / 3, 2.0 / 3);
 }

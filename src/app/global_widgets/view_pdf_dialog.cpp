@@ -17,8 +17,8 @@
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/detach.h"
+#include "shared/core/loop_waits.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -132,7 +132,7 @@ void previewDocument(const DialogDocument &document)
 
 QCoro::Task<void> printOnStart(std::shared_ptr<DialogDocument> document)
 {
-    co_await QCoro::sleepFor(kPrintOnStartDelay);
+    co_await vn::sleepFor(kPrintOnStartDelay);
     kDefaultSnackBar(SnackbarKind::Warning, QStringLiteral("Impressão enviada"), {}, 2);
     detach(printDocument(std::move(document)));
 }

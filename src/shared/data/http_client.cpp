@@ -1,9 +1,11 @@
 #include "shared/data/http_client.h"
 
 #include "shared/core/installation_settings.h"
+#include "shared/core/loop_waits.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -159,8 +161,14 @@ QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, std::opt
 
     const std::chrono::milliseconds timeout = InstallationSettings::current().requestTimeout;
     const std::shared_ptr<bool> timedOut = abortAfter(raw, timeout);
+    // An application that ends first cancels the request: its flow fails and ends.
+    const ParkedWork::Ticket ending = ParkedWork::park([reply = QPointer<QNetworkReply>(raw)] {
+        if (reply)
+            reply->abort();
+    });
 
     co_await raw;
+    ParkedWork::unpark(ending);
 
     const QString methodName = QString::fromLatin1(req.method);
     std::optional<QString> refusal;

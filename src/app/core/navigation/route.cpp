@@ -3,44 +3,9 @@
 #include "app/core/navigation/key_dispatcher.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/route_views.h"
-
-#include <QCoreApplication>
-
-#include <algorithm>
+#include "shared/core/loop_waits.h"
 
 namespace vn {
-
-namespace {
-
-// Waiters posted to the loop and not resumed yet. A loop that never turns again (the application
-// ends first) would leave their flows suspended for good, holding what they hold: the application
-// resumes them as it ends, while it is still whole, as one last turn of the loop would.
-std::vector<std::coroutine_handle<>> &resumeAtExit()
-{
-    static std::vector<std::coroutine_handle<>> pending;
-    static bool armed = false; // once for each application: it forgets its routines as it ends
-    if (!armed) {
-        armed = true;
-        qAddPostRoutine([] {
-            armed = false;
-            for (std::coroutine_handle<> waiter : std::exchange(pending, {}))
-                waiter.resume();
-        });
-    }
-    return pending;
-}
-
-void resumeLater(std::coroutine_handle<> waiter)
-{
-    std::vector<std::coroutine_handle<>> &pending = resumeAtExit();
-    const auto it = std::find(pending.begin(), pending.end(), waiter);
-    if (it == pending.end())
-        return; // resumed as the application ended
-    pending.erase(it);
-    waiter.resume();
-}
-
-} // namespace
 
 struct Route::Finished::State
 {
@@ -116,15 +81,8 @@ void Route::complete(std::any result)
     m_state->value = std::move(result);
     emit completed();
     // Waiters resume on the next turn of the loop, once the navigator has settled.
-    for (std::coroutine_handle<> waiter : std::exchange(m_state->waiters, {})) {
-        if (auto *app = QCoreApplication::instance()) {
-            resumeAtExit().push_back(waiter);
-            QMetaObject::invokeMethod(
-                app, [waiter] { resumeLater(waiter); }, Qt::QueuedConnection);
-        } else {
-            waiter.resume();
-        }
-    }
+    for (std::coroutine_handle<> waiter : std::exchange(m_state->waiters, {}))
+        resumeLater(waiter);
 }
 
 } // namespace vn

@@ -1,11 +1,11 @@
 #include "app/core/printing/qt_printing.h"
 
+#include "shared/core/loop_waits.h"
 #include "shared/core/vn_error.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QCoro/QCoroSignal>
-#include <QCoro/QCoroTimer>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPointer>
@@ -91,7 +91,7 @@ QCoro::Task<void> paintPdf(QPrinter &printer, QPdfDocument &document)
     for (int page = first; page <= last; ++page) {
         if (page > first) {
             printer.newPage();
-            co_await QCoro::sleepFor(0ms);
+            co_await vn::sleepFor(0ms);
         }
         const QImage image = renderPage(document, page);
         QSize size = image.size();

@@ -2,9 +2,9 @@
 
 #include "app/core/startup/app_widget.h"
 #include "app/core/startup/my_window_listener.h"
+#include "shared/core/loop_waits.h"
 
 #include <QCloseEvent>
-#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QScreen>
 
@@ -79,7 +79,7 @@ QCoro::Task<void> setUpWindow(QPointer<MainWindow> window)
         co_return;
     window->applyWindowOptions();
     window->show();
-    co_await QCoro::sleepFor(100ms);
+    co_await vn::sleepFor(100ms);
     if (!window)
         co_return;
     window->maximize();
@@ -109,7 +109,7 @@ QCoro::Task<int> keepMaximised(std::function<bool()> isMaximized, std::function<
 {
     int again = 0;
     for (int i = 0; i < attempts; ++i) {
-        co_await QCoro::sleepFor(interval);
+        co_await vn::sleepFor(interval);
         if (isMaximized())
             break;
         maximize();

@@ -25,9 +25,9 @@
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "shared/core/detach.h"
+#include "shared/core/loop_waits.h"
 
 #include <QApplication>
-#include <QCoro/QCoroTimer>
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -381,7 +381,7 @@ QCoro::Task<void> NFCEDialogContent::emergency(QPointer<NFCEDialogContent> self)
         QStringLiteral("Fechamento de Emergência"), std::move(options));
     if (!close.value_or(false) || !self)
         co_return;
-    co_await QCoro::sleepFor(kEmergencyCloseDelay);
+    co_await vn::sleepFor(kEmergencyCloseDelay);
     if (self)
         self->closeDialog();
 }

@@ -18,8 +18,8 @@
 #include "app_design_system/modules/global/molecules/tab_controller.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "shared/core/detach.h"
+#include "shared/core/loop_waits.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -329,7 +329,7 @@ QCoro::Task<void> TableInfosSection::toggleRegistredCustomer()
                 + QString::number(slot.invoiceId().value_or(0)) + QStringLiteral(" not changed");
         co_return;
     }
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await vn::sleepFor(std::chrono::milliseconds(0));
     Orcamento order = *slot.invoice;
     order.clienteSemCadastro = !order.clienteSemCadastro.value_or(false);
     state.updateTable(slot.copyWith({ .invoice = order }));

@@ -12,10 +12,9 @@
 #include "app_design_system/modules/global/atoms/text_editing.h"
 #include "shared/core/detach.h"
 #include "shared/core/installation_settings.h"
+#include "shared/core/loop_waits.h"
 #include "shared/data/auth_session.h"
 #include "shared/data/client_memory.h"
-
-#include <QCoro/QCoroTimer>
 
 namespace vn {
 
@@ -71,7 +70,7 @@ void onSessionLost()
 
 QCoro::Task<void> openHome(QPointer<LoginController> self)
 {
-    co_await QCoro::sleepFor(stepDelay());
+    co_await vn::sleepFor(stepDelay());
     if (!self || self->errorMessage())
         co_return;
     if (vn::Navigator *navigator = kGlobalKeyNavigator())
@@ -133,7 +132,7 @@ QCoro::Task<void> LoginController::doLogin(QString text)
 QCoro::Task<bool> LoginController::loginSteps(QString text)
 {
     QPointer<LoginController> self(this);
-    co_await QCoro::sleepFor(stepDelay());
+    co_await vn::sleepFor(stepDelay());
 
     std::optional<Pessoa> employee;
     bool notFound = false;

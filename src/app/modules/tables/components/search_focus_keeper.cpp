@@ -1,9 +1,9 @@
 #include "app/modules/tables/components/search_focus_keeper.h"
 
 #include "app/core/navigation/route.h"
+#include "shared/core/loop_waits.h"
 
 #include <QApplication>
-#include <QCoro/QCoroTimer>
 #include <QWidget>
 
 namespace vn {
@@ -67,15 +67,15 @@ void SearchFocusKeeper::runOnce()
 QCoro::Task<void> SearchFocusKeeper::refocus(QPointer<SearchFocusKeeper> self)
 {
     self->m_running = true;
-    co_await QCoro::sleepFor(self->m_firstWait);
+    co_await vn::sleepFor(self->m_firstWait);
     if (!self)
         co_return;
-    co_await QCoro::sleepFor(timings().step);
+    co_await vn::sleepFor(timings().step);
     if (!self)
         co_return;
     if (self->needsFocus())
         self->m_field->clearFocus();
-    co_await QCoro::sleepFor(timings().step);
+    co_await vn::sleepFor(timings().step);
     if (!self)
         co_return;
     self->m_running = false;

@@ -292,8 +292,10 @@ void SlotsGrid::layoutTiles()
     const int margin = TableCardWidget::shadowMargin();
     const qsizetype rows = (m_tiles.size() + g.columns - 1) / g.columns;
     for (qsizetype i = 0; i < m_tiles.size(); ++i) {
-        const qreal x = margin + qreal(i % g.columns) * (g.tileWidth + m_params.spacing);
-        const qreal y = margin + qreal(i / g.columns) * (g.tileHeight + m_params.spacing);
+        const qsizetype row = i / g.columns;
+        const qsizetype column = i % g.columns;
+        const qreal x = margin + qreal(column) * (g.tileWidth + m_params.spacing);
+        const qreal y = margin + qreal(row) * (g.tileHeight + m_params.spacing);
         const QRect cell = QRectF(x, y, g.tileWidth, g.tileHeight).toRect();
         m_tiles.at(i)->setGeometry(cell.adjusted(-margin, -margin, margin, margin));
     }

@@ -16,7 +16,7 @@ class QVariantAnimation;
 
 namespace vn {
 
-class ErrorDetails;
+struct ErrorDetails;
 
 // Columns and tile size of a grid whose tiles are at most `maxTileWidth` wide: as many columns as
 // fit with their spacing, the tiles sharing the width left, `ratio` times wider than high.

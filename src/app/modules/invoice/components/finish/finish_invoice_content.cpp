@@ -23,9 +23,9 @@
 #include "app_design_system/modules/global/atoms/theme_listener.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "shared/core/detach.h"
+#include "shared/core/loop_waits.h"
 
 #include <QApplication>
-#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QStackedLayout>
@@ -370,10 +370,10 @@ QCoro::Task<void> FinishInvoiceContent::checkFocus()
         m_refocusing = true;
         m_focusTimer.start();
         const int step = checkoutTimings().refocusStep;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(checkoutTimings().focusStart + step));
+        co_await vn::sleepFor(std::chrono::milliseconds(checkoutTimings().focusStart + step));
         if (self && self->m_active)
             self->clearFocus();
-        co_await QCoro::sleepFor(std::chrono::milliseconds(step));
+        co_await vn::sleepFor(std::chrono::milliseconds(step));
         if (!self || !self->m_active)
             co_return;
         self->m_refocusing = false;

@@ -15,8 +15,8 @@
 #include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/detach.h"
+#include "shared/core/loop_waits.h"
 
-#include <QCoro/QCoroTimer>
 #include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -212,7 +212,7 @@ QCoro::Task<void> PaidSection::onRemovePayment(int row)
         QStringLiteral("Remover Pagamento"), 2.0 / 3.0);
     if (*refusal && self)
         detach(kShowOverlaySnackBar(self, removeAll(**refusal, u"show-")));
-    co_await QCoro::sleepFor(std::chrono::milliseconds(checkoutTimings().removalReload));
+    co_await vn::sleepFor(std::chrono::milliseconds(checkoutTimings().removalReload));
     paidNotifier().notify();
 }
 

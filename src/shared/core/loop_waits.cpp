@@ -1,0 +1,107 @@
+#include "shared/core/loop_waits.h"
+
+#include <QCoreApplication>
+
+#include <map>
+
+namespace vn {
+
+namespace {
+
+// Enough for any flow that ends; a flow that would wait on for good (a loop with its widgets
+// still there) is left as it is rather than holding the application's end.
+constexpr int kLastTurns = 100;
+
+struct Parked
+{
+    std::map<ParkedWork::Ticket, std::function<void()>> work; // in the order parked
+    ParkedWork::Ticket last = 0;
+    bool armed = false; // the application's post routine is registered
+};
+
+Parked &parked()
+{
+    static Parked p;
+    return p;
+}
+
+// Wakes the parked work as the application ends, in turns as the loop would: what a turn's work
+// parks is woken in the next one.
+void wakeAll()
+{
+    Parked &p = parked();
+    for (int turn = 0; turn < kLastTurns && !p.work.empty(); ++turn) {
+        const ParkedWork::Ticket lastOfTurn = p.last;
+        while (!p.work.empty() && p.work.begin()->first <= lastOfTurn) {
+            const auto first = p.work.begin();
+            std::function<void()> wake = std::move(first->second);
+            p.work.erase(first);
+            wake();
+        }
+    }
+    // The next application (tests make several in one process) starts afresh.
+    p.work.clear();
+    p.armed = false;
+}
+
+} // namespace
+
+ParkedWork::Ticket ParkedWork::park(std::function<void()> wake)
+{
+    if (!QCoreApplication::instance())
+        return 0;
+    Parked &p = parked();
+    if (!p.armed) {
+        p.armed = true;
+        qAddPostRoutine(wakeAll);
+    }
+    const Ticket ticket = ++p.last;
+    p.work.emplace(ticket, std::move(wake));
+    return ticket;
+}
+
+bool ParkedWork::unpark(Ticket ticket)
+{
+    return parked().work.erase(ticket) > 0;
+}
+
+Sleep::~Sleep()
+{
+    ParkedWork::unpark(m_ticket);
+}
+
+bool Sleep::await_suspend(std::coroutine_handle<> waiter)
+{
+    m_timer = std::make_unique<QTimer>();
+    m_timer->setSingleShot(true);
+    m_ticket = ParkedWork::park([this, waiter] {
+        m_timer->stop();
+        waiter.resume(); // destroys this awaiter: nothing after it
+    });
+    if (!m_ticket)
+        return false; // no loop to wait on
+    QObject::connect(m_timer.get(), &QTimer::timeout, [this, waiter] {
+        if (ParkedWork::unpark(m_ticket))
+            waiter.resume();
+    });
+    m_timer->start(m_duration);
+    return true;
+}
+
+void resumeLater(std::coroutine_handle<> waiter)
+{
+    const ParkedWork::Ticket ticket = ParkedWork::park([waiter] { waiter.resume(); });
+    if (!ticket) {
+        waiter.resume();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [waiter, ticket] {
+            if (ParkedWork::unpark(ticket))
+                waiter.resume();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace vn

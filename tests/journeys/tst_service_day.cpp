@@ -73,6 +73,30 @@ private slots:
                 "pagamentos": [{"orcamentoId": 100, "tituloId": 2, "valorPago": 5}],
                 "notasFiscais": [{"orcamentoId": 100, "situacao": 3}]})")
             << u"payments [2×5,000] on the back-office, [1×10,000, 2×5,000] made"_s;
+        // A's checkout listed B's payment before A paid its own: each is there once.
+        const QByteArray listedByBoth = R"([
+            {"id": 100, "terminal": "A", "state": "billed", "paymentsShown": true, "items": [],
+             "payments": [[2, "5.00"], [1, "10.00"]]},
+            {"id": 100, "terminal": "B", "state": "open", "items": [],
+             "payments": [[2, "5.00"]]}])";
+        QTest::newRow("payments listed by both checkouts")
+            << listedByBoth << QByteArray(R"({"orcamentos": [{"id": 100, "situacao": 2}],
+                "pagamentos": [{"orcamentoId": 100, "tituloId": 2, "valorPago": 5},
+                    {"orcamentoId": 100, "tituloId": 1, "valorPago": 10}]})")
+            << QString();
+        QTest::newRow("a payment listed by both checkouts, lost")
+            << listedByBoth << QByteArray(R"({"orcamentos": [{"id": 100, "situacao": 2}],
+                "pagamentos": [{"orcamentoId": 100, "tituloId": 1, "valorPago": 10}]})")
+            << u"payments [1×10,000] on the back-office, [1×10,000, 2×5,000] made"_s;
+        const QByteArray cancelledEmpty = R"([
+            {"id": 100, "terminal": "A", "state": "cancelled", "items": [], "payments": []}])";
+        QTest::newRow("an empty order cancelled")
+            << cancelledEmpty
+            << QByteArray(R"({"orcamentos": [{"id": 100, "situacao": 1, "cancelado": true}]})")
+            << QString();
+        QTest::newRow("a cancelled order still in service")
+            << cancelledEmpty << QByteArray(R"({"orcamentos": [{"id": 100, "situacao": 1}]})")
+            << u"cancelled but situacao 1"_s;
         QTest::newRow("a billing undone by the other terminal")
             << QByteArray(R"([
             {"id": 100, "terminal": "A", "state": "billed", "items": [], "payments": []},

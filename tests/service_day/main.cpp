@@ -160,6 +160,7 @@ int main(int argc, char *argv[])
         test::storeScaleHub(quint16(QUrl(hubUrl).port()));
     test::RecordingPrintingScope printing; // over the one the start-up registers
     printing->installed = { QStringLiteral("Cozinha"), QStringLiteral("Impressora Caixa") };
+    printing->keepDocuments = false; // the day's memory is the terminal's, not the recorder's
     test::ServiceDay day(terminal,
         { .orders = parser.value(orders).toInt(),
             .seed = parser.value(seed).toUInt(),

@@ -9,7 +9,7 @@ QCoro::Task<void> RecordingPrinting::printPdf(QString printer, QByteArray pdf)
 {
     if (!installed.contains(printer) || refusing.contains(printer))
         throw Error(QStringLiteral("refused by ") + printer);
-    jobs.append({ printer, pdf });
+    jobs.append({ printer, keepDocuments ? pdf : QByteArray(), pdf.size() });
     co_return;
 }
 

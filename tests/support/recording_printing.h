@@ -16,11 +16,14 @@ public:
     {
         QString printer;
         QByteArray pdf;
+        qsizetype size = 0;
     };
 
     QStringList installed; // what printers() answers
     QStringList refusing; // printers whose jobs fail
     bool dialogPrints = true; // how the print dialog closes
+    // False: a job keeps its printer and size, not its document (a long day prints hundreds).
+    bool keepDocuments = true;
 
     QList<Job> jobs; // direct prints, in order
     QList<QByteArray> dialogs; // documents the print dialog was opened with

@@ -1,13 +1,16 @@
 #include "support/service_day.h"
 
 #include "app/core/hub/hub_connection.h"
+#include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/route.h"
+#include "app/core/navigation/snackbar_host.h"
 #include "app/core/startup/main_window.h"
 #include "app/core/startup/nfce_dialog_flag.h"
 #include "app/core/storage/memory.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/confirmation_dialog.h"
+#include "app/global_widgets/snackbar_card.h"
 #include "app/modules/home/home_page.h"
 #include "app/modules/invoice/components/addtionals_dialog_content.h"
 #include "app/modules/invoice/components/finish/checkout_timings.h"
@@ -20,6 +23,7 @@
 #include "app/modules/invoice/components/open_invoices_selection.h"
 #include "app/modules/invoice/components/price_converter_dialog.h"
 #include "app/modules/invoice/components/products_section.h"
+#include "app/modules/invoice/components/table_infos_section.h"
 #include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
@@ -209,6 +213,20 @@ QList<std::pair<qint64, Decimal>> sorted(QList<std::pair<qint64, Decimal>> list)
     return list;
 }
 
+QList<std::pair<qint64, Decimal>> unitedPayments(
+    const QList<std::pair<qint64, Decimal>> &a, const QList<std::pair<qint64, Decimal>> &b)
+{
+    QList<std::pair<qint64, Decimal>> out = a;
+    QList<std::pair<qint64, Decimal>> rest = a;
+    for (const auto &payment : b) {
+        if (const qsizetype i = rest.indexOf(payment); i >= 0)
+            rest.remove(i);
+        else
+            out.append(payment);
+    }
+    return out;
+}
+
 const char *stateName(OrderLedger::State s)
 {
     switch (s) {
@@ -220,6 +238,8 @@ const char *stateName(OrderLedger::State s)
         return "billed";
     case OrderLedger::State::Joined:
         return "joined";
+    case OrderLedger::State::Cancelled:
+        return "cancelled";
     }
     return "?";
 }
@@ -232,6 +252,8 @@ OrderLedger::State stateFromName(const std::string &name)
         return OrderLedger::State::Billed;
     if (name == "joined")
         return OrderLedger::State::Joined;
+    if (name == "cancelled")
+        return OrderLedger::State::Cancelled;
     return OrderLedger::State::Open;
 }
 
@@ -603,6 +625,9 @@ bool ServiceDay::openSlot(const Slot &slot)
 
 bool ServiceDay::addOneItem()
 {
+    // Keys typed while a spinner is up go to the spinner: the page's loads end first.
+    if (!settle())
+        return false;
     if (!waitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }, 3000))
         return false;
     const qsizetype before = localProducts().productList.size();
@@ -639,38 +664,41 @@ bool ServiceDay::addOneItem()
         m_terminal.press(Qt::Key_Return);
     }
     bool weighed = false;
-    const bool added = waitFor([&] {
-        if (localProducts().productList.size() > before)
-            return true;
-        QWidget *top = m_terminal.topWidget();
-        if (!top)
-            return false;
-        if (auto *converter = top->findChild<PriceConverterDialog *>()) {
-            if (!converter->amountField()->hasFocus())
+    const bool added = waitFor(
+        [&] {
+            if (localProducts().productList.size() > before)
+                return true;
+            QWidget *top = m_terminal.topWidget();
+            if (!top)
                 return false;
-            if (way == 4 && !weighed && converter->weighButton()) {
-                weighed = true;
-                const QString shown = InvoiceController::amountController().text();
-                m_terminal.press(Qt::Key_F1);
-                // The weight comes back from the hub; a dropped link leaves the typed amount.
-                (void)QTest::qWaitFor(
-                    [&] { return InvoiceController::amountController().text() != shown; }, 2000);
-                answerError();
+            if (auto *converter = top->findChild<PriceConverterDialog *>()) {
+                if (!converter->amountField()->hasFocus())
+                    return false;
+                if (way == 4 && !weighed && converter->weighButton()) {
+                    weighed = true;
+                    const QString shown = InvoiceController::amountController().text();
+                    m_terminal.press(Qt::Key_F1);
+                    // The weight comes back from the hub; a dropped link leaves the typed amount.
+                    (void)QTest::qWaitFor(
+                        [&] { return InvoiceController::amountController().text() != shown; },
+                        2000);
+                    answerError();
+                }
+                m_terminal.press(Qt::Key_Return);
+                QTest::qWait(100);
+            } else if (top->findChild<AddtionalsDialogContent *>()) {
+                m_terminal.press(Qt::Key_Return);
+                QTest::qWait(100);
+            } else if (errorDialog(m_terminal.navigator())) {
+                return true;
+            } else if (auto *dialog = qobject_cast<ConfirmationDialog *>(top)) {
+                // "Nenhuma balanca conectada" and the like.
+                Q_UNUSED(dialog);
+                m_terminal.press(Qt::Key_Escape);
             }
-            m_terminal.press(Qt::Key_Return);
-            QTest::qWait(100);
-        } else if (top->findChild<AddtionalsDialogContent *>()) {
-            m_terminal.press(Qt::Key_Return);
-            QTest::qWait(100);
-        } else if (errorDialog(m_terminal.navigator())) {
-            return true;
-        } else if (auto *dialog = qobject_cast<ConfirmationDialog *>(top)) {
-            // "Nenhuma balanca conectada" and the like.
-            Q_UNUSED(dialog);
-            m_terminal.press(Qt::Key_Escape);
-        }
-        return false;
-    });
+            return false;
+        },
+        10000);
     trace(QStringLiteral("add %1 by way %2: %3").arg(typed).arg(way).arg(added));
     settle();
     answerError();
@@ -1041,8 +1069,62 @@ bool ServiceDay::reopen(const Slot &slot, qint64 orderId)
     return orderOnScreen() == orderId;
 }
 
+// The back-office's open orders of a table or card: "id (value, items)" each.
+QString ServiceDay::openOrdersOf(const Slot &slot) const
+{
+    const Json state = readState(m_options.backofficeUrl);
+    QStringList found;
+    for (const Json &order : state.value("orcamentos", Json::array())) {
+        const qint64 number = text(order, "numeroMesa").isEmpty()
+            ? num(order, "numeroMesa")
+            : text(order, "numeroMesa").toLongLong();
+        if (num(order, "tipoPedido") != slot.kind || num(order, "situacao") != 1
+            || flag(order, "cancelado") || number != slot.number)
+            continue;
+        const qint64 id = num(order, "id");
+        int items = 0;
+        for (const Json &item : state.value("itens", Json::array())) {
+            if (num(item, "orcamentoId") == id && !flag(item, "cancelado"))
+                ++items;
+        }
+        found << QStringLiteral("%1 (%2, %3 items)")
+                     .arg(id)
+                     .arg(amountOf(order.value("valorLiquido", Json()), 2).toString(2))
+                     .arg(items);
+    }
+    return found.isEmpty() ? QStringLiteral("no open order") : found.join(u", ");
+}
+
+// F12 and "Cancelar orçamento" confirmed on the order page, retried through its errors.
+bool ServiceDay::cancelEmpty(qint64 orderId)
+{
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (orderOnScreen() != orderId || !qobject_cast<InvoicePage *>(m_terminal.topWidget()))
+            return fail(QStringLiteral("the empty order %1 is no longer on its page").arg(orderId));
+        m_terminal.press(Qt::Key_F12);
+        if (waitForTitle(QStringLiteral("Cancelar orçamento")))
+            m_terminal.press(Qt::Key_Return);
+        QTest::qWait(100);
+        if (!settle(300))
+            return false;
+        if (answerError())
+            continue;
+        // A table or card page leaves for the home page; a counter sale starts a fresh one.
+        if (waitFor(
+                [&] { return m_terminal.topRoute() == u"/home/" || orderOnScreen() != orderId; },
+                5000)) {
+            m_ledger[orderId].state = OrderLedger::State::Cancelled;
+            touch(orderId, QStringLiteral("cancelled (nothing on it)"));
+            log(QStringLiteral("empty order %1 cancelled").arg(orderId));
+            return true;
+        }
+    }
+    return fail(QStringLiteral("the empty order %1 could not be cancelled").arg(orderId));
+}
+
 bool ServiceDay::closeAndBill(qint64 orderId, const Slot &slot)
 {
+    int refused = 0;
     for (int attempt = 0; attempt < kAttempts * 2; ++attempt) {
         const bool away = m_terminal.topRoute() == u"/login/" || orderOnScreen() != orderId
             || (slot.kind != 2 && !qobject_cast<InvoicePage *>(m_terminal.topWidget()));
@@ -1068,13 +1150,47 @@ bool ServiceDay::closeAndBill(qint64 orderId, const Slot &slot)
             }
             return true;
         }
+        // A snackbar shown after F4 (and no question) is the terminal's refusal to close; those
+        // of earlier steps are tapped away first.
+        kSnackbarKey()->clear();
+        QString refusal;
+        const QMetaObject::Connection watch
+            = QObject::connect(kSnackbarKey(), &SnackbarHost::shown, [&refusal](QWidget *content) {
+                  if (auto *card = qobject_cast<SnackbarCard *>(content))
+                      refusal = card->title() + QStringLiteral(": ") + card->message();
+              });
         m_terminal.press(Qt::Key_F4);
         const bool asked = waitFor(
             [&] {
                 return topTitle().startsWith(u"Fechar ") || checkoutOnScreen(m_terminal)
-                    || errorDialog(m_terminal.navigator());
+                    || errorDialog(m_terminal.navigator()) || !refusal.isEmpty();
             },
             5000);
+        QObject::disconnect(watch);
+        if (!refusal.isEmpty() && !topTitle().startsWith(u"Fechar ")
+            && !checkoutOnScreen(m_terminal)) {
+            // An order nothing was put on (its sends failed and were given up; its sent list is
+            // empty) is worth 0: the person cancels it instead. F4 again gets the same answer.
+            const auto *sent = m_terminal.topWidget()
+                ? m_terminal.topWidget()->findChild<TableHistoryProducts *>()
+                : nullptr;
+            const bool nothingSent = sent && sent->state() == TableHistoryProducts::State::Empty;
+            if (refusal.contains(u"valor liquido")
+                && (nothingSent || totals(m_ledger.value(orderId).items).isEmpty()))
+                return cancelEmpty(orderId);
+            // Else the other terminal may have billed it meanwhile: the person looks at the slot
+            // again (on its page once more, the order is gone or back).
+            if (refused++ == 0 && refusal.contains(u"valor liquido")) {
+                log(QStringLiteral("close of %1 refused (%2): looking at its place again")
+                        .arg(orderId)
+                        .arg(refusal));
+                if (!leaveOrderPage())
+                    return false;
+                continue;
+            }
+            return fail(QStringLiteral("the close was refused (%1); the back-office has %2")
+                            .arg(refusal, openOrdersOf(slot)));
+        }
         if (!checkoutOnScreen(m_terminal) && topTitle().startsWith(u"Fechar "))
             m_terminal.press(Qt::Key_Return);
         QTest::qWait(100);
@@ -1605,7 +1721,12 @@ QStringList ServiceDay::compare(
             continue;
         }
         it->items += l.items;
-        it->payments += l.payments;
+        // A list read off a checkout holds the other terminal's payments too: each payment counts
+        // once, as often as the longer list has it.
+        if (it->paymentsShown || l.paymentsShown)
+            it->payments = unitedPayments(it->payments, l.payments);
+        else
+            it->payments += l.payments;
         it->state = std::max(it->state, l.state);
         if (l.lastStep >= it->lastStep) {
             it->lastStep = l.lastStep;
@@ -1723,6 +1844,13 @@ QStringList ServiceDay::compare(
         case OrderLedger::State::Joined:
             if (!cancelled)
                 differences << where + QStringLiteral(": joined away but still in service");
+            break;
+        case OrderLedger::State::Cancelled:
+            if (!cancelled || notes.value(id) != 0)
+                differences << where
+                        + QStringLiteral(": cancelled but situacao %1, %2 notes")
+                              .arg(situacao)
+                              .arg(notes.value(id));
             break;
         case OrderLedger::State::Open:
         case OrderLedger::State::Parked:

@@ -60,6 +60,7 @@ struct OrderLedger
         Parked, // a counter sale set aside
         Billed,
         Joined, // moved onto another table
+        Cancelled, // an empty order the person cancelled (F12)
     };
     qint64 id = 0;
     int kind = 5; // tipoPedido
@@ -151,6 +152,8 @@ private:
     bool resumeParked();
     bool closeAndBill(qint64 orderId, const Slot &slot);
     bool reopen(const Slot &slot, qint64 orderId);
+    QString openOrdersOf(const Slot &slot) const;
+    bool cancelEmpty(qint64 orderId);
 
     // Screens.
     bool goHome();

@@ -24,6 +24,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <set>
 
 using namespace vn;
 using backoffice::Json;
@@ -45,6 +46,46 @@ Json readJson(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return Json();
     return Json::parse(file.readAll().toStdString(), nullptr, false);
+}
+
+// What the day left on the back-office: its new orders by outcome, their items and payments,
+// the notes authorised (a payment or note counts once, whichever terminal made it).
+Json dayOnBackoffice(const Json &before, const Json &after)
+{
+    const auto num = [](const Json &r, const char *key) -> qint64 {
+        const auto it = r.find(key);
+        return it != r.end() && it->is_number_integer() ? it->get<qint64>() : 0;
+    };
+    const auto flag = [](const Json &r, const char *key) {
+        const auto it = r.find(key);
+        return it != r.end() && it->is_boolean() && it->get<bool>();
+    };
+    std::set<qint64> known;
+    for (const Json &o : before.value("orcamentos", Json::array()))
+        known.insert(num(o, "id"));
+    std::set<qint64> orders;
+    qint64 billed = 0;
+    qint64 cancelled = 0;
+    for (const Json &o : after.value("orcamentos", Json::array())) {
+        if (known.count(num(o, "id")))
+            continue;
+        orders.insert(num(o, "id"));
+        if (flag(o, "cancelado"))
+            ++cancelled;
+        else if (num(o, "situacao") == 2)
+            ++billed;
+    }
+    qint64 items = 0;
+    qint64 payments = 0;
+    qint64 notes = 0;
+    for (const Json &i : after.value("itens", Json::array()))
+        items += orders.count(num(i, "orcamentoId")) && !flag(i, "cancelado") ? 1 : 0;
+    for (const Json &p : after.value("pagamentos", Json::array()))
+        payments += orders.count(num(p, "orcamentoId")) ? 1 : 0;
+    for (const Json &n : after.value("notasFiscais", Json::array()))
+        notes += orders.count(num(n, "orcamentoId")) && num(n, "situacao") == 3 ? 1 : 0;
+    return Json { { "orders", qint64(orders.size()) }, { "items", items }, { "payments", payments },
+        { "billed", billed }, { "cancelledOrJoined", cancelled }, { "notesAuthorised", notes } };
 }
 
 int compare(const QString &backoffice, const QStringList &files)
@@ -88,7 +129,8 @@ int compare(const QString &backoffice, const QStringList &files)
     test::HttpClient control(backoffice);
     const Json faults = control.get(QStringLiteral("/__test/faults")).json().value("data", Json());
     totals["differences"] = qint64(differences.size());
-    std::printf("day: %s\nfaults injected by the back-office: %s\n", totals.dump().c_str(),
+    std::printf("day: %s\nthe day on the back-office: %s\nfaults injected by the back-office: %s\n",
+        totals.dump().c_str(), dayOnBackoffice(before, after).dump().c_str(),
         faults.dump().c_str());
     return differences.isEmpty() ? 0 : 1;
 }

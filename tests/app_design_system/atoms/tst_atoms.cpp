@@ -11,6 +11,7 @@
 
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -359,6 +360,27 @@ private slots:
         QTRY_COMPARE(drawn(), fitted(QSize(120, 90)));
         atom.resize(60, 160);
         QTRY_COMPARE(drawn(), fitted(QSize(60, 160)));
+    }
+
+    // The fit begun on a worker as the atom is laid out is the one drawn; one begun for an earlier
+    // size is never drawn at the new size.
+    void fitBegunAtTheLayout()
+    {
+        const AssetGenImage &logo = vn::Assets::icons::vatroLogo;
+        AppImageRenderAtom atom({ .image = logo, .fit = BoxFit::Contain });
+        atom.show();
+        auto drawnAt = [&atom](QSize size) {
+            QImage expected(size, QImage::Format_ARGB32);
+            expected.fill(currentTheme().colors.pageBackground);
+            QPainter(&expected).drawImage(0, 0, logo.fittedImage(size, BoxFit::Contain));
+            const QImage drawn = vn::test::paint(&atom).convertToFormat(QImage::Format_RGB32);
+            return drawn == expected.convertToFormat(QImage::Format_RGB32);
+        };
+        atom.resize(72, 72);
+        QVERIFY(drawnAt(QSize(72, 72)));
+        atom.resize(96, 96);
+        atom.resize(40, 30);
+        QVERIFY(drawnAt(QSize(40, 30)));
     }
 };
 

@@ -71,8 +71,8 @@ QPixmap AssetGenImage::image() const
 
 void AssetGenImage::warmUp() const
 {
-    // The decoder is a plug-in loaded at its first use: the thread's decode loads it.
-    QThreadPool::globalInstance()->start([file = resourcePath()] { QImageReader(file).read(); });
+    // The decoder is a plug-in loaded at its first use: reading the header loads it.
+    QThreadPool::globalInstance()->start([file = resourcePath()] { QImageReader(file).size(); });
 }
 
 QSize AssetGenImage::size() const

@@ -42,8 +42,8 @@ struct AssetGenImage
     // The whole picture at its own size (decoded once, pixmap cache); null when missing.
     QPixmap image() const;
 
-    // Decodes the picture once on a worker thread, so that its decoder is loaded before the
-    // picture is first drawn.
+    // Loads the picture's decoder on a worker thread (by reading its header), so that it is
+    // loaded before the picture is first drawn.
     void warmUp() const;
 
     // The picture's own size, read from the file's header; invalid when missing.

@@ -4,14 +4,18 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace vn {
 
 // A raster asset fitted into the widget by `fit` (scaled down to fit and centred when absent),
 // decoded once for each size it is drawn at. Its size hint is the picture's own size.
-// A large picture may be decoded on a worker thread (`decodeInBackground`): the widget draws
-// nothing until its first fit is ready and, after a resize, the previous fit stretched.
+// Each fit is decoded on a worker thread from the moment the widget is laid out at its size; the
+// paint takes it, waiting for it when it is being made and making it on the spot when its decode
+// has not begun. A large picture may be left to the worker wholly (`decodeInBackground`): the
+// widget draws nothing until its first fit is ready and, after a resize, the previous fit
+// stretched.
 class AppImageRenderAtom : public QWidget
 {
     Q_OBJECT
@@ -24,6 +28,7 @@ public:
     };
 
     explicit AppImageRenderAtom(Params params, QWidget *parent = nullptr);
+    ~AppImageRenderAtom() override;
 
     QSize sizeHint() const override;
 
@@ -35,7 +40,11 @@ private:
     vn::BoxFit fit() const { return m_params.fit.value_or(vn::BoxFit::ScaleDown); }
     // Starts the decode at the widget's size unless that fit is drawn or on its way.
     void requestFit();
-    void takeFit(const QImage &fitted, QSize size, qreal ratio);
+    void takeFit(QImage fitted, QSize size, qreal ratio);
+    // The fit being made for the paint of a widget laid out at its size.
+    struct Prefit;
+    void startPrefit();
+    QPixmap prefitted(QSize size, qreal ratio);
 
     Params m_params;
     mutable std::optional<QSize> m_ownSize;
@@ -46,6 +55,7 @@ private:
     // The fit being decoded in the background.
     QSize m_pendingSize;
     qreal m_pendingRatio = 0;
+    std::shared_ptr<Prefit> m_prefit;
 };
 
 } // namespace vn

@@ -184,6 +184,9 @@ private slots:
     // A valid box too large for the memory at hand: said so, not a crash.
     void tooLittleMemoryIsSaidSo()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer's shadow memory does not fit in a limited address space");
+#endif
         const QByteArray text(60 * 1024 * 1024, 'a');
         QByteArray keyAndValue = QByteArray::fromHex("010174"
                                                      "04");

@@ -26,7 +26,8 @@ Parked &parked()
 }
 
 // Wakes the parked work as the application ends, in turns as the loop would: what a turn's work
-// parks is woken in the next one.
+// parks is woken in the next one, and what it leaves to be deleted later (a finished reply, a
+// closed route) is deleted at the end of its turn.
 void wakeAll()
 {
     Parked &p = parked();
@@ -38,6 +39,7 @@ void wakeAll()
             p.work.erase(first);
             wake();
         }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // The next application (tests make several in one process) starts afresh.
     p.work.clear();

@@ -22,6 +22,8 @@ struct Trace
     bool sawOwnerGone = false; // its QPointer check found the owner destroyed
     bool failed = false; // its request failed
     bool frameDestroyed = false; // its locals were destroyed: the frame is freed
+    QObject *leftover = nullptr; // deleted later by the flow once it goes on, as a reply is
+    bool leftoverDeleted = false;
 };
 
 // A local of the flow: its destructor runs when the frame goes.
@@ -72,6 +74,7 @@ QCoro::Task<void> waitThenTouch(QString how, QPointer<QObject> owner, Trace *tra
         }
     }
     trace->resumed = true;
+    trace->leftover->deleteLater();
     if (!owner) {
         trace->sawOwnerGone = true;
         co_return;
@@ -105,6 +108,8 @@ private slots:
         const QString url = QStringLiteral("http://127.0.0.1:%1").arg(peer->serverPort());
 
         Trace trace;
+        trace.leftover = new QObject;
+        connect(trace.leftover, &QObject::destroyed, [&trace] { trace.leftoverDeleted = true; });
         auto *owner = new QObject;
         detach(waitThenTouch(how, owner, &trace, url));
         if (how == u"request")
@@ -118,6 +123,7 @@ private slots:
         QVERIFY(trace.sawOwnerGone);
         QCOMPARE(trace.failed, how == u"request");
         QVERIFY(trace.frameDestroyed);
+        QVERIFY(trace.leftoverDeleted); // as at the end of a turn of the loop
     }
 
     void sleepWaitsOnTheLoop()

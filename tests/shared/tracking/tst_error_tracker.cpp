@@ -309,6 +309,11 @@ private slots:
         env.insert(QStringLiteral("VN_TEST_CRASH"), how);
         env.insert(QStringLiteral("VN_TEST_DSN"), receiver.connectionString());
         env.insert(QStringLiteral("VN_TEST_CRASH_FOLDER"), folder.path());
+        // Under the address sanitizer the program's own handler takes the fault, as it does in
+        // the terminal.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+            asan + (asan.isEmpty() ? u""_s : u":"_s) + u"handle_segv=0"_s);
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForFinished(20000));
@@ -342,7 +347,7 @@ private slots:
         // Named at this start, this being the build that crashed: the frames of the program are
         // found again wherever it is loaded now.
         QStringList stack;
-        for (const QJsonValue &line : r.value(u"stack").toArray())
+        for (const auto &line : r.value(u"stack").toArray())
             stack << line.toString();
         QVERIFY(!stack.isEmpty());
         QVERIFY2(stack.first().startsWith(u"#0 "), qPrintable(stack.join(u'\n')));

@@ -6,6 +6,15 @@
 #include <QPushButton>
 #include <QtTest>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The leak suppression for the click row names this test's function: allocations need their
+// whole stack, through Qt's frames that keep no frame pointer.
+extern "C" const char *__asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+#endif
+
 namespace {
 
 const QEvent::Type kThrowEvent = QEvent::Type(QEvent::User + 1);

@@ -1,3 +1,4 @@
+#include "app/core/startup/service_registry.h"
 #include "shared/core/detach.h"
 #include "shared/core/loop_waits.h"
 #include "shared/data/http_client.h"
@@ -124,6 +125,36 @@ private slots:
         QCOMPARE(trace.failed, how == u"request");
         QVERIFY(trace.frameDestroyed);
         QVERIFY(trace.leftoverDeleted); // as at the end of a turn of the loop
+    }
+
+    // Services hold Qt objects (a network manager and its thread) that cannot be taken down
+    // once the application is gone.
+    void servicesGoAsTheApplicationEndsAfterTheWokenFlows()
+    {
+        struct Service
+        {
+            explicit Service(bool *flag) : wentWithTheApplication(flag) { }
+            bool *wentWithTheApplication;
+            ~Service() { *wentWithTheApplication = QCoreApplication::instance() != nullptr; }
+        };
+        int argc = 1;
+        char name[] = "tst_loop_waits";
+        char *argv[] = { name, nullptr };
+        auto app = std::make_unique<QApplication>(argc, argv);
+        bool wentWithTheApplication = false;
+        auto service = std::make_shared<Service>(&wentWithTheApplication);
+        std::weak_ptr<Service> watch = service;
+        ServiceRegistry::instance().registerInstance<Service>(std::move(service));
+        bool foundByTheWokenFlow = false;
+        detach([](bool *found) -> QCoro::Task<void> {
+            co_await sleepFor(std::chrono::seconds(60));
+            *found = ServiceRegistry::instance().isRegistered<Service>();
+        }(&foundByTheWokenFlow));
+
+        app.reset();
+        QVERIFY(watch.expired());
+        QVERIFY(wentWithTheApplication);
+        QVERIFY(foundByTheWokenFlow);
     }
 
     void sleepWaitsOnTheLoop()

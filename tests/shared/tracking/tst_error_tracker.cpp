@@ -32,6 +32,13 @@ vn::TrackingOptions optionsFor(const QString &connectionString, bool personal = 
     return o;
 }
 
+// A real fault: the undefined-behaviour sanitizer would stop the store before it faults.
+__attribute__((no_sanitize("undefined"))) void writeToNowhere()
+{
+    volatile int *nowhere = nullptr;
+    *nowhere = 1;
+}
+
 // Child process: installs the tracker's crash handler, then dies as asked.
 int runCrashRole()
 {
@@ -46,8 +53,7 @@ int runCrashRole()
     vn::ErrorTracker::start(options);
     if (qEnvironmentVariable("VN_TEST_CRASH") == u"uncaught")
         throw vn::Error(QStringLiteral("estado inválido em http://srv/x?senha=1"));
-    volatile int *nowhere = nullptr;
-    *nowhere = 1;
+    writeToNowhere();
     return 0;
 }
 

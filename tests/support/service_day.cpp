@@ -411,6 +411,13 @@ bool ServiceDay::answerError()
     QWidget *error = errorDialog(m_terminal.navigator());
     if (!error)
         return false;
+    // Errors one after another (the port closed a few seconds): the person reads before retrying.
+    if (m_lastAnswer.isValid() && m_lastAnswer.elapsed() < 500) {
+        const QPointer<QWidget> shown = error;
+        QTest::qWait(400);
+        if (!shown || !m_terminal.isRunning() || errorDialog(m_terminal.navigator()) != shown)
+            return true;
+    }
     ++m_figures.errorsMet;
     const QString message = labelText(error, QStringLiteral("errorMessage"));
     m_lastError = message;
@@ -423,6 +430,7 @@ bool ServiceDay::answerError()
     else
         m_terminal.press(Qt::Key_Escape);
     waitFor([&] { return errorDialog(m_terminal.navigator()) != error; }, 3000);
+    m_lastAnswer.start();
     return true;
 }
 

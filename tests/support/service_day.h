@@ -214,6 +214,7 @@ private:
     QString m_problem;
     int m_ordersOpened = 0;
     QElapsedTimer m_clock;
+    QElapsedTimer m_lastAnswer; // since the last error dialog was answered
 };
 
 } // namespace vn::test

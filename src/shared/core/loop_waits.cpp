@@ -17,6 +17,7 @@ struct Parked
     std::map<ParkedWork::Ticket, std::function<void()>> work; // in the order parked
     ParkedWork::Ticket last = 0;
     bool armed = false; // the application's post routine is registered
+    bool ending = false; // the post routine is waking the parked work
 };
 
 Parked &parked()
@@ -31,6 +32,7 @@ Parked &parked()
 void wakeAll()
 {
     Parked &p = parked();
+    p.ending = true;
     for (int turn = 0; turn < kLastTurns && !p.work.empty(); ++turn) {
         const ParkedWork::Ticket lastOfTurn = p.last;
         while (!p.work.empty() && p.work.begin()->first <= lastOfTurn) {
@@ -44,6 +46,10 @@ void wakeAll()
     // The next application (tests make several in one process) starts afresh.
     p.work.clear();
     p.armed = false;
+    // What the application's other post routines wake (the services' replies aborted as they go)
+    // must not start new work either: ending lasts until the application object is gone.
+    QObject::connect(
+        QCoreApplication::instance(), &QObject::destroyed, [] { parked().ending = false; });
 }
 
 } // namespace
@@ -60,6 +66,11 @@ ParkedWork::Ticket ParkedWork::park(std::function<void()> wake)
     const Ticket ticket = ++p.last;
     p.work.emplace(ticket, std::move(wake));
     return ticket;
+}
+
+bool ParkedWork::ending()
+{
+    return parked().ending;
 }
 
 bool ParkedWork::unpark(Ticket ticket)

@@ -28,6 +28,9 @@ public:
     // Takes the work back, before it goes on from the loop. False when the application has woken
     // it already (or the ticket is 0): the caller must not go on a second time.
     static bool unpark(Ticket ticket);
+    // True from the moment the ending application wakes the parked work until it is gone: no new
+    // work (a request) starts then.
+    static bool ending();
 };
 
 // Awaitable: the flow sleeps for `duration` on the event loop (0: until the next turn of the

@@ -108,6 +108,11 @@ QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, std::opt
     HttpRequest req;
     req.method = std::move(method);
     req.url = m_baseUrl.isEmpty() ? url : m_baseUrl + url;
+    // A flow woken as the application ends fails at once: no request starts on a network layer
+    // that is being taken down.
+    if (ParkedWork::ending())
+        throw HttpError(QString::fromLatin1(req.method), req.url, std::nullopt, std::nullopt,
+            QStringLiteral("the application is ending"));
     req.request = QNetworkRequest(QUrl(req.url));
     req.request.setTransferTimeout(0);
     req.body = std::move(body);

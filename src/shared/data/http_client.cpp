@@ -167,10 +167,13 @@ QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, std::opt
     const std::chrono::milliseconds timeout = InstallationSettings::current().requestTimeout;
     const std::shared_ptr<bool> timedOut = abortAfter(raw, timeout);
     // An application that ends first cancels the request: its flow fails and ends.
-    const ParkedWork::Ticket ending = ParkedWork::park([reply = QPointer<QNetworkReply>(raw)] {
-        if (reply)
-            reply->abort();
-    });
+    // The abort resumes this flow at once, which may end it and free the last owner of this
+    // client: the wake holds the client (and so the reply's manager) until the abort returns.
+    const ParkedWork::Ticket ending
+        = ParkedWork::park([reply = QPointer<QNetworkReply>(raw), keepAlive] {
+              if (reply)
+                  reply->abort();
+          });
 
     co_await raw;
     ParkedWork::unpark(ending);

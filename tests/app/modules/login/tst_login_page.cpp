@@ -211,17 +211,37 @@ private slots:
             QCOMPARE(server().requestsTo(u"POST"_s, kIdentify).size(), 1);
     }
 
-    // A login that fails at the configuration leaves the previous employee's state as it was.
+    // A login that fails half way (the configuration, or the permissions the server could not
+    // give) leaves the previous employee's state as it was; asked again once the server answers,
+    // it completes with the new employee's own permissions.
+    void halfWayFailureKeepsPreviousLogin_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("configuration 500") << kConfiguration << false << u"{message: falhou"_s;
+        QTest::newRow("permissions 500")
+            << u"/sistema/grupousuario/3/permissoes"_s << false << u"{message: falhou"_s;
+        QTest::newRow("permissions cut")
+            << u"/sistema/grupousuario/3/permissoes"_s << true << QString();
+    }
     void halfWayFailureKeepsPreviousLogin()
     {
+        QFETCH(QString, path);
+        QFETCH(bool, cut);
+        QFETCH(QString, shown);
         startOnLogin();
         QVERIFY(t().loginWithKeypad(u"1111"_s));
         const QList<GrupoUsuarioPermissao> joaoRows = *globalNotifier().userPermissions;
         const QList<Modules> joaoModules = globalNotifier().modules;
         auto *controller = new LoginController(t().window());
-        server().override(backoffice::Override::error(u"GET"_s, kConfiguration, 500, u"falhou"_s));
+        server().override(cut ? backoffice::Override::cut(u"GET"_s, path)
+                              : backoffice::Override::error(u"GET"_s, path, 500, u"falhou"_s));
+        server().clearRequests();
         syncWait(controller->doLogin(u"2222"_s));
-        QVERIFY(controller->errorMessage().value_or(QString()).startsWith(u"{message: falhou"_s));
+        QVERIFY(!t().requestsTo(u"GET"_s, path).isEmpty());
+        const QString failure = controller->errorMessage().value_or(QString());
+        QVERIFY2(!failure.isEmpty() && failure.startsWith(shown), qPrintable(failure));
         QCOMPARE(t().read(Keys::employeeId).as<qint64>(), std::optional<qint64>(3));
         QCOMPARE(
             t().read(Keys::employeeName).as<QString>(), std::optional<QString>(u"JOÃO PEREIRA"_s));
@@ -231,6 +251,20 @@ private slots:
         QCOMPARE(globalNotifier().userPermissions->size(), joaoRows.size());
         QCOMPARE(globalNotifier().userAccounts->size(), 1);
         QCOMPARE(globalNotifier().modules, joaoModules);
+
+        server().clearOverrides();
+        syncWait(controller->doLogin(u"2222"_s));
+        QVERIFY(!controller->errorMessage());
+        QCOMPARE(t().read(Keys::employeeId).as<qint64>(), std::optional<qint64>(4));
+        // Ana's group releases what João's does not.
+        QVERIFY(globalNotifier().userPermissions);
+        QStringList released;
+        for (const GrupoUsuarioPermissao &row : *globalNotifier().userPermissions)
+            if (row.liberar.value_or(false))
+                released.append(row.objeto.value_or(QString()));
+        QCOMPARE(released,
+            QStringList(
+                { u"FATVENDA"_s, u"ESTVENDA"_s, u"CANCITEMVENDA"_s, u"LIBEXCORCAMENTO"_s }));
     }
 
     // Back on the login page the employee's token and login are gone (in the box files as well),

@@ -91,10 +91,14 @@ private slots:
         QVERIFY(syncWait(LoginRepository::getEmployeePermissions(Pessoa { .grupoUsuarioId = 2 }))
                     .isEmpty());
         QCOMPARE(log.count(QStringLiteral("[]>> cant get permissions ")), 1);
+        // The login's own read lets the failure through.
+        QVERIFY_THROWS_EXCEPTION(vn::Error,
+            syncWait(LoginRepository::readEmployeePermissions(Pessoa { .grupoUsuarioId = 2 })));
 
         // An employee without a group has no rows, and nothing is asked.
         server().clearRequests();
         QVERIFY(syncWait(LoginRepository::getEmployeePermissions(Pessoa {})).isEmpty());
+        QVERIFY(syncWait(LoginRepository::readEmployeePermissions(Pessoa {})).isEmpty());
         QVERIFY(server().requests().isEmpty());
     }
 };

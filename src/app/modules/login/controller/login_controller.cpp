@@ -149,8 +149,10 @@ QCoro::Task<bool> LoginController::loginSteps(QString text)
     if (!employee)
         throw vn::Error(QStringLiteral("show-Não foi possível encontrar o usuário"));
 
+    // A failed read fails the login: an employee logged in without rows would meet the
+    // supervisor fallback at every guarded action until the next login.
     const QList<GrupoUsuarioPermissao> permissions
-        = co_await LoginRepository::getEmployeePermissions(*employee);
+        = co_await LoginRepository::readEmployeePermissions(*employee);
     const QList<AccountPair> accounts
         = co_await LoginRepository::getUserAccount(employee->id.value_or(0));
     std::optional<AccountPair> defaultAccount;

@@ -27,7 +27,7 @@ QCoro::Task<std::optional<Pessoa>> LoginRepository::getEmployeeByPassword(QStrin
     co_return people.first();
 }
 
-QCoro::Task<QList<GrupoUsuarioPermissao>> LoginRepository::getEmployeePermissions(Pessoa employee)
+QCoro::Task<QList<GrupoUsuarioPermissao>> LoginRepository::readEmployeePermissions(Pessoa employee)
 {
     if (!employee.grupoUsuarioId)
         co_return QList<GrupoUsuarioPermissao>();
@@ -35,8 +35,13 @@ QCoro::Task<QList<GrupoUsuarioPermissao>> LoginRepository::getEmployeePermission
         + QString::number(*employee.grupoUsuarioId) + QStringLiteral("/permissoes");
     static const VRequestOptions<GrupoUsuarioPermissao> options { .fromJson
         = &GrupoUsuarioPermissao::fromJson };
+    co_return co_await EndPoint(path).get<GrupoUsuarioPermissao>(options);
+}
+
+QCoro::Task<QList<GrupoUsuarioPermissao>> LoginRepository::getEmployeePermissions(Pessoa employee)
+{
     try {
-        co_return co_await EndPoint(path).get<GrupoUsuarioPermissao>(options);
+        co_return co_await readEmployeePermissions(std::move(employee));
     } catch (...) { }
     qDebug().noquote() << QStringLiteral("[]>> cant get permissions ");
     co_return QList<GrupoUsuarioPermissao>();

@@ -45,9 +45,13 @@ public:
     static QCoro::Task<std::optional<Pessoa>> getEmployeeByPassword(QString password);
 
     // The permission rows of the employee's user group, in reply order:
-    // GET "/sistema/grupousuario/<grupoUsuarioId>/permissoes". Never fails: a failure logs
-    // "[]>> cant get permissions " and gives an empty list; an employee without a group gives an
-    // empty list without a request.
+    // GET "/sistema/grupousuario/<grupoUsuarioId>/permissoes". A failed request propagates; an
+    // employee without a group gives an empty list without a request. The login reads them so:
+    // an employee whose rows could not be read is not logged in with none.
+    static QCoro::Task<QList<GrupoUsuarioPermissao>> readEmployeePermissions(Pessoa employee);
+
+    // The same for the access checks' lookups. Never fails: a failure logs
+    // "[]>> cant get permissions " and gives an empty list.
     static QCoro::Task<QList<GrupoUsuarioPermissao>> getEmployeePermissions(Pessoa employee);
 
     // The employee's account links, each with its account (the item's "contaCorrente"):

@@ -45,9 +45,9 @@ private slots:
 
         const QByteArray twoOnOne = R"([
             {"id": 100, "kind": 5, "number": 21, "terminal": "A", "state": "open",
-             "items": [[101, "1.000"]], "payments": []},
+             "items": [[101, "1.000", "A", 3, "sent"]], "payments": []},
             {"id": 100, "kind": 5, "number": 21, "terminal": "B", "state": "open",
-             "items": [[102, "2.000"]], "payments": []}])";
+             "items": [[102, "2.000", "B", 5, "sent"]], "payments": []}])";
         const QByteArray open100 = R"("orcamentos": [{"id": 100, "situacao": 1}])";
         QTest::newRow("both terminals' items")
             << twoOnOne << QByteArray("{" + open100 + R"(, "itens": [
@@ -57,7 +57,8 @@ private slots:
         QTest::newRow("one terminal's item overwritten")
             << twoOnOne << QByteArray("{" + open100 + R"(, "itens": [
                 {"orcamentoId": 100, "produtoId": 102, "quantidade": 2}]})")
-            << u"items [102×2,000] on the back-office, [101×1,000, 102×2,000] accepted"_s;
+            << u"items [102×2,000] on the back-office, [101×1,000, 102×2,000] accepted "
+               "(101×1,000 A step 3: sent)"_s;
         QTest::newRow("an item twice") << twoOnOne << QByteArray("{" + open100 + R"(, "itens": [
                 {"orcamentoId": 100, "produtoId": 102, "quantidade": 2},
                 {"orcamentoId": 100, "produtoId": 101, "quantidade": 1},

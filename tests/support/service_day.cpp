@@ -47,6 +47,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSet>
+#include <QTime>
 #include <QtTest>
 
 #include <algorithm>
@@ -191,6 +192,14 @@ Totals totals(const QList<std::pair<qint64, Decimal>> &list)
     return out;
 }
 
+Totals totals(const QList<LedgerItem> &list)
+{
+    QList<std::pair<qint64, Decimal>> pairs;
+    for (const LedgerItem &i : list)
+        pairs.append({ i.product, i.quantity });
+    return totals(pairs);
+}
+
 QString describe(const Totals &list)
 {
     QStringList parts;
@@ -318,8 +327,11 @@ qint64 ServiceDay::peakResidentKb()
 
 void ServiceDay::log(const QString &line) const
 {
-    std::fprintf(stderr, "[service-day %s %6.1f s] %s\n", qPrintable(m_options.name),
-        double(m_clock.isValid() ? m_clock.elapsed() : 0) / 1000.0, qPrintable(line));
+    // The time of day too, to set beside the back-office's log.
+    std::fprintf(stderr, "[service-day %s %6.1f s %s] %s\n", qPrintable(m_options.name),
+        double(m_clock.isValid() ? m_clock.elapsed() : 0) / 1000.0,
+        qPrintable(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"))),
+        qPrintable(line));
 }
 
 void ServiceDay::trace(const QString &line) const
@@ -369,6 +381,11 @@ OrderLedger &ServiceDay::entry(qint64 id, const Slot &slot)
         e.terminal = m_options.name;
     }
     return e;
+}
+
+LedgerItem ServiceDay::item(qint64 product, const Decimal &quantity, const QString &how) const
+{
+    return { product, quantity, m_options.name, m_figures.steps, how };
 }
 
 void ServiceDay::touch(qint64 id, const QString &what)
@@ -738,8 +755,11 @@ bool ServiceDay::sendRound(bool stay)
         const QList<PendingItem> before = localProducts().productList;
         if (before.isEmpty())
             return true;
-        std::optional<qint64> known = orderOnScreen();
-        QPointer<QWidget> page = m_terminal.topWidget();
+        const std::optional<qint64> known = orderOnScreen();
+        // The order the page shows as the send goes on: the one the items went to once done (the
+        // slot's open order, a new one when the other terminal billed the one shown), also when
+        // F1 then closes the page.
+        std::optional<qint64> shownLast = known;
         // Items leave the pending list one by one as the server takes them; a list emptied when
         // the page goes (after a log-out) is not a send.
         qsizetype remaining = before.size();
@@ -748,16 +768,22 @@ bool ServiceDay::sendRound(bool stay)
                   if (m_terminal.topRoute() == u"/login/")
                       return;
                   remaining = localProducts().productList.size();
-                  if (!known)
-                      known = orderOnScreen();
+                  if (orderOnScreen())
+                      shownLast = orderOnScreen();
+              });
+        const QMetaObject::Connection follow
+            = QObject::connect(&generalInvoiceNotifier(), &GeneralInvoiceNotifier::changed, [&] {
+                  if (m_terminal.topRoute() != u"/login/" && orderOnScreen())
+                      shownLast = orderOnScreen();
               });
         m_terminal.press(stay || !known ? Qt::Key_F2 : Qt::Key_F1);
         QTest::qWait(100);
         const bool settled = settle(300);
         QObject::disconnect(watch);
+        QObject::disconnect(follow);
         if (!settled)
             return false;
-        std::optional<qint64> id = orderOnScreen() ? orderOnScreen() : known;
+        std::optional<qint64> id = orderOnScreen() ? orderOnScreen() : shownLast;
         const qsizetype accepted = before.size() - remaining;
         if (!id && accepted > 0) {
             // Part sent before a failure: the order's number shows once the dialog is answered.
@@ -767,10 +793,22 @@ bool ServiceDay::sendRound(bool stay)
             if (!id && slot.kind == 2)
                 id = syncWait(Memory1::read(Keys::currentFastCashId)).as<qint64>();
         }
-        trace(QStringLiteral("sent %1 of %2").arg(accepted).arg(before.size()));
-        QList<std::pair<qint64, Decimal>> taken;
-        for (qsizetype i = 0; i < accepted; ++i)
-            taken.append(std::pair(before.at(i).product.id.value_or(0), before.at(i).quantity));
+        const QString how = QStringLiteral("left the pending list on a send to order %1 (%2 of %3"
+                                           ", the page showed %4 before)")
+                                .arg(id ? QString::number(*id) : QStringLiteral("none"))
+                                .arg(accepted)
+                                .arg(before.size())
+                                .arg(known ? QString::number(*known) : QStringLiteral("none"));
+        QList<LedgerItem> taken;
+        QStringList names;
+        for (qsizetype i = 0; i < accepted; ++i) {
+            taken.append(item(before.at(i).product.id.value_or(0), before.at(i).quantity, how));
+            names << QStringLiteral("%1×%2")
+                         .arg(taken.last().product)
+                         .arg(taken.last().quantity.toString(3));
+        }
+        if (accepted > 0)
+            log(QStringLiteral("%1 [%2]").arg(how, names.join(u", ")));
         m_figures.items += int(accepted);
         if (!id && accepted > 0) {
             // The page does not show the order a partly failed send created: its items wait
@@ -1432,17 +1470,47 @@ bool ServiceDay::joinTables()
     }
     m_terminal.press(Qt::Key_Return);
     QTest::qWait(100);
-    settle(300);
-    if (answerError()) {
+    // The join under its spinner, its errors answered (a retry sends it again). The destination's
+    // order page opens once the join is done, and only then: that page tells the person the
+    // tables were joined, whatever its own loads meet afterwards.
+    const auto orderPageOpen = [this] {
+        if (!m_terminal.isRunning())
+            return false;
+        for (const Route *route : m_terminal.navigator().stack()) {
+            if (qobject_cast<InvoicePage *>(route->widget()))
+                return true;
+        }
+        return false;
+    };
+    for (int attempt = 0; attempt < kAttempts * 2 && !orderPageOpen(); ++attempt) {
+        if (!settle(300))
+            return false;
+        if (orderPageOpen() || !answerError())
+            break;
+    }
+    if (!orderPageOpen()) {
         // Not joined: the tables stay as they were (checked at the end all the same).
+        log(QStringLiteral("join onto table %1 not done").arg(destination));
         return goHome();
     }
-    if (!waitFor(
-            [&] { return qobject_cast<InvoicePage *>(m_terminal.topWidget()) && orderOnScreen(); }))
-        return fail(QStringLiteral("the destination's order page did not open"));
-    // The orders as the tiles showed them (the other terminal may have billed and opened a
+    // The destination's order as its page loads it (through the errors of its loads).
+    for (int attempt = 0; attempt < kAttempts && !orderOnScreen(); ++attempt) {
+        waitFor([&] { return orderOnScreen() || errorDialog(m_terminal.navigator()); }, 5000);
+        if (!settle())
+            return false;
+        answerError();
+    }
+    // Else the orders as the tiles showed them (the other terminal may have billed and opened a
     // table again since this one last saw it).
-    const qint64 target = orderOnScreen().value_or(m_openBySlot.value(slotKey(5, destination)));
+    const qint64 target = orderOnScreen().value_or(
+        shownOrders.value(destination, m_openBySlot.value(slotKey(5, destination))));
+    QStringList joinedNumbers;
+    for (const qint64 n : std::as_const(joined))
+        joinedNumbers << QString::number(n);
+    log(QStringLiteral("tables %1 joined onto table %2, order %3")
+            .arg(joinedNumbers.join(u','))
+            .arg(destination)
+            .arg(target));
     m_openBySlot[slotKey(5, destination)] = target;
     entry(target, { 5, destination });
     for (qint64 n : std::as_const(joined)) {
@@ -1544,7 +1612,8 @@ bool ServiceDay::transferItem(qint64 orderId, qint64 number)
         return giveUp(QStringLiteral("refused"));
     ++m_figures.transfers;
     OrderLedger &from = m_ledger[orderId];
-    from.items.append({ product, Decimal(-1) });
+    from.items.append(
+        item(product, Decimal(-1), QStringLiteral("moved to table %1").arg(destination)));
     touch(orderId, QStringLiteral("1 of %1 moved to table %2").arg(product).arg(destination));
     log(QStringLiteral("moved 1 of %1 from table %2 to %3")
             .arg(product)
@@ -1557,7 +1626,8 @@ bool ServiceDay::transferItem(qint64 orderId, qint64 number)
     if (!to)
         return fail(QStringLiteral("table %1 shows no order after the transfer").arg(destination));
     OrderLedger &e = entry(*to, { 5, destination });
-    e.items.append({ product, Decimal(1) });
+    e.items.append(item(product, Decimal(1),
+        QStringLiteral("moved here from table %1, its page shows order %2").arg(number).arg(*to)));
     touch(*to, QStringLiteral("1 of %1 moved here from table %2").arg(product).arg(number));
     m_openBySlot[slotKey(5, destination)] = *to;
     if (!m_openTables.contains(destination))
@@ -1826,10 +1896,23 @@ QStringList ServiceDay::compare(
                                   .arg(l.number)
                                   .arg(l.lastStep)
                                   .arg(l.lastStepText);
-        if (totals(items.value(id)) != totals(l.items))
+        if (const Totals held = totals(items.value(id)), accepted = totals(l.items);
+            held != accepted) {
+            // Each item of a product that differs, with the step and terminal that accepted it.
+            QStringList why;
+            for (const LedgerItem &i : l.items) {
+                if (held.value(i.product) != accepted.value(i.product))
+                    why << QStringLiteral("%1×%2 %3 step %4: %5")
+                               .arg(i.product)
+                               .arg(i.quantity.toString(3), i.terminal)
+                               .arg(i.step)
+                               .arg(i.how);
+            }
             differences << where
-                    + QStringLiteral(": items %1 on the back-office, %2 accepted")
-                          .arg(describe(totals(items.value(id))), describe(totals(l.items)));
+                    + QStringLiteral(": items %1 on the back-office, %2 accepted%3")
+                          .arg(describe(held), describe(accepted),
+                              why.isEmpty() ? QString() : u" (" + why.join(u"; ") + u')');
+        }
         if (sorted(payments.value(id)) != sorted(l.payments))
             differences << where
                     + QStringLiteral(": payments %1 on the back-office, %2 made")
@@ -1889,8 +1972,9 @@ Json ServiceDay::toJson(const QList<OrderLedger> &ledgers)
     Json list = Json::array();
     for (const OrderLedger &l : ledgers) {
         Json items = Json::array();
-        for (const auto &[product, quantity] : l.items)
-            items.push_back(Json::array({ product, quantity.toString(3).toStdString() }));
+        for (const LedgerItem &i : l.items)
+            items.push_back(Json::array({ i.product, i.quantity.toString(3).toStdString(),
+                i.terminal.toStdString(), i.step, i.how.toStdString() }));
         Json payments = Json::array();
         for (const auto &[title, value] : l.payments)
             payments.push_back(Json::array({ title, value.toString(2).toStdString() }));
@@ -1916,8 +2000,17 @@ QList<OrderLedger> ServiceDay::fromJson(const Json &json)
         l.id = j.value("id", qint64(0));
         l.kind = j.value("kind", 5);
         l.number = j.value("number", qint64(0));
-        for (const Json &i : j.value("items", Json::array()))
-            l.items.append({ i[0].get<qint64>(), decimal(i[1]) });
+        for (const Json &i : j.value("items", Json::array())) {
+            const auto string = [&i](std::size_t at) {
+                return i.size() > at && i[at].is_string()
+                    ? QString::fromStdString(i[at].get<std::string>())
+                    : QString();
+            };
+            l.items.append({ i[0].get<qint64>(), decimal(i[1]),
+                i.size() > 2 ? string(2)
+                             : QString::fromStdString(j.value("terminal", std::string())),
+                i.size() > 3 && i[3].is_number() ? i[3].get<int>() : 0, string(4) });
+        }
         for (const Json &p : j.value("payments", Json::array()))
             l.payments.append({ p[0].get<qint64>(), decimal(p[1]) });
         l.state = stateFromName(j.value("state", std::string("open")));

@@ -52,6 +52,17 @@ struct ServiceDayOptions
     int minutes = 0; // no new orders after that many minutes (0: none); those open are billed
 };
 
+// One item of an order as the window told the person it was accepted: by which terminal, at
+// which step and how (it left the pending list as the back-office took it, a transfer moved it).
+struct LedgerItem
+{
+    qint64 product = 0;
+    Decimal quantity; // negative for a unit moved away
+    QString terminal;
+    int step = 0;
+    QString how;
+};
+
 // What the person did to one order, as the terminal showed it.
 struct OrderLedger
 {
@@ -65,8 +76,7 @@ struct OrderLedger
     qint64 id = 0;
     int kind = 5; // tipoPedido
     qint64 number = 0; // table or card number, 0 for a counter sale
-    // Product and quantity accepted; an item moved away is a negative quantity.
-    QList<std::pair<qint64, Decimal>> items;
+    QList<LedgerItem> items;
     QList<std::pair<qint64, Decimal>> payments; // title, value
     bool paymentsShown = false; // payments as the checkout listed them
     bool noteSeen = false; // its NFC-e authorised on screen (billed orders)
@@ -185,6 +195,7 @@ private:
     void maybeInjectOutage();
 
     OrderLedger &entry(qint64 id, const Slot &slot);
+    LedgerItem item(qint64 product, const Decimal &quantity, const QString &how) const;
     void touch(qint64 id, const QString &what);
     void log(const QString &line) const;
     void trace(const QString &line) const; // with VN_SERVICE_DAY_TRACE set
@@ -204,7 +215,7 @@ private:
     QList<qint64> m_parked; // counter sales this terminal set aside
     QList<qint64> m_closing; // of those, the ones already closed
     // "kind/number" -> items a send took for an order the page did not show
-    QMap<QString, QList<std::pair<qint64, Decimal>>> m_unplaced;
+    QMap<QString, QList<LedgerItem>> m_unplaced;
     bool m_checkoutAgain = false; // the checkout was left to be closed once more
     qint64 m_billPressed = 0; // the order "Faturar" was last pressed for
     backoffice::Json m_seedState;

@@ -9,6 +9,7 @@
 #include <QMetaEnum>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTime>
 #include <QTimer>
 
 namespace backoffice {
@@ -292,11 +293,21 @@ void Server::handle(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
         reply = respond(request);
 
     if (m_options.logRequests) {
-        qDebug().noquote() << QStringLiteral("[backoffice]>> %1 %2 %3")
-                                  .arg(request.method, request.path,
+        // The time of day (to set beside the terminals' logs) and, for an item, what it holds.
+        QString what;
+        if (request.method == u"POST" && request.path.endsWith(u"/item") && request.json.is_object()
+            && request.json.contains("produtoId"))
+            what = QStringLiteral(" produto %1 quantidade %2")
+                       .arg(QString::fromStdString(request.json["produtoId"].dump()),
+                           QString::fromStdString(request.json.value("quantidade", Json()).dump()));
+        qDebug().noquote() << QStringLiteral("[backoffice %1]>> %2 %3 %4%5")
+                                  .arg(
+                                      QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")),
+                                      request.method, request.path,
                                       reply.closeConnection || reply.cut ? QStringLiteral("dropped")
                                           : reply.hold                   ? QStringLiteral("held")
-                                                       : QString::number(reply.status));
+                                                       : QString::number(reply.status),
+                                      what);
     }
     int pause = isControl ? 0 : takeDelay(request);
     if (fault == Fault::Slow)

@@ -648,6 +648,38 @@ private slots:
         QTRY_VERIFY(!finishInvoiceNotifier().currentTitle);
     }
 
+    // A checkout opened over one still open (F4 pressed again while the first was on its way) has
+    // a content of its own that goes with its dialog: however often it happens, one content
+    // stays, and the next checkout reuses it.
+    void checkoutOverAnOpenOneLeavesNothingBehind()
+    {
+        const TableModel first = slot(41, { .items = { { 10, 1 } } });
+        const TableModel second = slot(42, { .items = { { 20, 1 } } });
+        const auto contents = [this] {
+            return m_root->navigator().findChildren<FinishInvoiceContent *>().size();
+        };
+        QPointer<FinishInvoiceContent> kept = open(first);
+        QVERIFY(kept);
+        for (int round = 0; round < 3; ++round) {
+            if (round > 0)
+                QCOMPARE(open(first), kept.data());
+            detach(onFinish(second));
+            QTRY_VERIFY(content() && content() != kept && content()->isReady());
+            QVERIFY(!content()->isKept());
+            QCOMPARE(content()->loadedInvoice()->id, second.invoiceId());
+            QCOMPARE(contents(), 2);
+            press(Qt::Key_Escape);
+            QTRY_COMPARE(content(), kept.data());
+            press(Qt::Key_Escape);
+            QTRY_COMPARE(m_root->navigator().depth(), 1);
+            QTRY_COMPARE(contents(), 1);
+        }
+        QVERIFY(kept && kept->isKept());
+        QCOMPARE(open(second), kept.data());
+        QCOMPARE(kept->loadedInvoice()->id, second.invoiceId());
+        press(Qt::Key_Escape);
+    }
+
     // A closed slot: half the width, no payment entry, no discounts, no "Faturar".
     void closedSlotShowsOnlyTheHistory()
     {

@@ -149,7 +149,8 @@ QCoro::Task<void> onFinish(TableModel table)
         content, [loaded, content] { *loaded = content->loadedInvoice(); });
 
     // The content's own panel, the same for every checkout, in a dialog of the checkout's size. The
-    // navigator keeps it in its barrier between checkouts.
+    // navigator keeps it in its barrier between checkouts; a content taken for this checkout only
+    // is deleted with its dialog.
     DialogOptions options;
     options.barrierDismissible = true;
     const qreal widthRatio = table.status == TableStatus::closed ? 0.5 : 0.01;
@@ -160,7 +161,7 @@ QCoro::Task<void> onFinish(TableModel table)
     options.fillHeight = true;
     options.initialFocus = content;
     options.name = QStringLiteral("onFinish");
-    options.keepPanel = true;
+    options.keepPanel = content->isKept();
     *route = kGlobalKeyNavigator()->openDialog(content->panel(), std::move(options));
     KeyDispatcher *keys = (*route)->keys();
     keys->bind(globalNotifier().getKeyboardKey(Keyboard::finishPayment), [close] { close(true); });

@@ -36,10 +36,17 @@ namespace vn {
 FinishInvoiceContent *FinishInvoiceContent::take(TableModel table, Close close)
 {
     static QPointer<FinishInvoiceContent> kept;
-    if (!kept || kept->isActive())
+    if (!kept)
         kept = new FinishInvoiceContent;
-    kept->start(std::move(table), std::move(close));
-    return kept;
+    // A checkout opened over one still open (F4 pressed again on a slow reply) gets a content of
+    // its own, for that checkout only: the kept one stays the one every later checkout reuses.
+    FinishInvoiceContent *content = kept;
+    if (content->isActive()) {
+        content = new FinishInvoiceContent;
+        content->m_kept = false;
+    }
+    content->start(std::move(table), std::move(close));
+    return content;
 }
 
 FinishInvoiceContent::FinishInvoiceContent(QWidget *parent)

@@ -40,7 +40,9 @@ public:
     using Close = std::function<void(std::optional<bool>)>;
 
     // The content for a checkout of `table`, started: the one kept from an earlier checkout when
-    // it is free, else a new one. The navigator keeps its panel when the dialog closes.
+    // it is free; else (a checkout already open) a new one for this checkout only, which goes
+    // with its dialog (isKept() false). The navigator keeps the kept one's panel when the dialog
+    // closes.
     static FinishInvoiceContent *take(TableModel table, Close close);
 
     explicit FinishInvoiceContent(QWidget *parent = nullptr);
@@ -55,6 +57,9 @@ public:
     // parent is polished again under the application's style sheet).
     QWidget *panel();
     bool isActive() const { return m_active; }
+    // Whether this content serves every checkout of the window (its panel stays in its barrier
+    // between them), or only the one it was taken for.
+    bool isKept() const { return m_kept; }
 
     const TableModel &table() const { return m_table; }
     bool isClosedSlot() const;
@@ -98,6 +103,7 @@ private:
     TableModel m_table;
     Close m_close;
     bool m_active = false;
+    bool m_kept = true;
     int m_session = 0; // one for each start()
     std::optional<Orcamento> m_invoice;
     QList<Titulo> m_boundTitles;

@@ -25,4 +25,10 @@ const QHash<QString, vn::PageBuilder> &routes()
     return table;
 }
 
+void prefetchRoute(const QString &route)
+{
+    if (route == Router::route(Vpages::login))
+        LoginPage::prefetch();
+}
+
 } // namespace vn

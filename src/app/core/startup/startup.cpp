@@ -9,19 +9,27 @@
 #include "app/core/storage/memory.h"
 #include "app/core/theme/theme_provider.h"
 #include "app/global_widgets/dialog_presenters.h"
+#include "app/routes/routes.h"
+#include "app/routes/vpages.h"
 #include "app_design_system/tokens/app_fonts.h"
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/app_identity.h"
 #include "shared/core/detach.h"
+#include "shared/core/loop_waits.h"
 #include "shared/models/produto_grupo.h"
 #include "shared/store/box_store.h"
 #include "shared/tracking/error_tracker.h"
 
 #include <QApplication>
+#include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QPointer>
+#include <QPromise>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 namespace vn {
 
@@ -41,9 +49,34 @@ void registerAdapters()
         localStore().registerAdapter(std::make_shared<ProdutoGrupoAdapter>());
 }
 
+// Resumes the flow behind the events posted so far.
+struct NextTurn
+{
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) const { resumeLater(waiter); }
+    void await_resume() const noexcept { }
+};
+
+// The fonts load on a thread of their own (the font database locks itself) while the event
+// loop goes on: the first page's requests go out and their answers come in meanwhile.
+QCoro::Task<void> loadFontsAside()
+{
+    QPromise<void> promise;
+    const QFuture<void> loaded = promise.future();
+    const std::unique_ptr<QThread> thread(QThread::create([p = std::move(promise)]() mutable {
+        p.start();
+        loadFonts();
+        p.finish();
+    }));
+    thread->start();
+    co_await loaded;
+    thread->wait();
+}
+
 QCoro::Task<void> runDefaultApplication()
 {
     StartupOptions options;
+    options.beforeWidgets = loadFontsAside;
     co_await runApplication(std::move(options));
 }
 
@@ -63,6 +96,7 @@ QCoro::Task<void> startUp(QPointer<SingleInstanceGuard> guard)
 {
     if (!co_await claimSingleInstance(*guard)) {
         // The message page in the light theme; the first instance's root applies its own.
+        loadFonts();
         applyThemeMode(ThemeMode::Light);
         pressOkWhenTesting();
         co_return;
@@ -95,6 +129,10 @@ QCoro::Task<MainWindow *> runApplication(StartupOptions options)
     initLocalStore(options.storeFolder.isEmpty() ? defaultStoreFolder() : options.storeFolder);
     registerAdapters();
     const bool configured = co_await AppBinds::initialize();
+    // The first page's requests go out now: their answers come in while the rest is set up.
+    prefetchRoute(Router::route(configured ? Vpages::login : Vpages::initial));
+    if (options.beforeWidgets)
+        co_await options.beforeWidgets();
     const BoxValue dark = co_await Memory1::read(Keys::isDarkThemeMode);
     ThemeProvider::themeMode().setValue(
         dark.as<bool>().value_or(false) ? ThemeMode::Dark : ThemeMode::Light);
@@ -102,6 +140,11 @@ QCoro::Task<MainWindow *> runApplication(StartupOptions options)
     auto *window = new MainWindow;
     window->setRoot(new AppWidget(configured, window));
     currentWindow() = window;
+    // Two turns of the loop before the window shows, behind what the page has posted: a fade begun
+    // by a list built from answers already in starts its clock in the second, so its first step
+    // comes right after the first frame instead of a step later.
+    co_await NextTurn {};
+    co_await NextTurn {};
     detach(setUpWindow(window));
     co_return window;
 }
@@ -123,7 +166,6 @@ int runTerminal(QApplication &app)
     // The login page's picture: its decoder loads while the fonts do.
     Assets::images::login1.warmUp();
     installPortugueseLocale(app);
-    loadFonts();
     auto *guard = new SingleInstanceGuard(instanceKey(), {}, &app);
     detach(startUp(guard));
     const int code = app.exec();

@@ -3,6 +3,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
+
 class QApplication;
 
 namespace vn {
@@ -12,12 +14,16 @@ class MainWindow;
 struct StartupOptions
 {
     // Folder of the local store's box files; empty: the application-support folder.
-    QString storeFolder;
+    QString storeFolder {};
+    // Awaited once the first page's requests are under way and before any widget is built (the
+    // program loads its fonts there); none when the caller has done it already.
+    std::function<QCoro::Task<void>()> beforeWidgets {};
 };
 
 // The application runner: opens the local store, registers the product-group record adapter,
-// runs AppBinds::initialize, restores the theme from Keys.isDarkThemeMode (absent: light), builds
-// the main window around AppWidget (which opens "/login/" when the terminal is configured, else
+// runs AppBinds::initialize, starts the first page's requests (prefetchRoute), awaits
+// `beforeWidgets`, restores the theme from Keys.isDarkThemeMode (absent: light), builds the main
+// window around AppWidget (which opens "/login/" when the terminal is configured, else
 // "/initial/") and starts the window set-up without waiting for it. Yields the window, which is
 // also mainWindow() from then on. A failure (the store cannot be opened, a theme value that is not
 // a boolean) reaches the caller before any window exists.
@@ -30,12 +36,12 @@ MainWindow *mainWindow();
 // and tools that run a terminal beside another one of the same user).
 QString instanceKey();
 
-// Everything main does once the application object exists, in this order: identity, pt_BR locale
-// and fonts (before any widget), the single-instance guard; a second instance asks the first to
-// come to the front and shows only SecondInstanceMessageApp; the first starts the error tracking
-// with its connection string from the installation settings and runs the application runner in
-// it. Runs the event loop and returns the exit code: 0 when the window was closed (or "OK" pressed
-// on a second instance), 1 when start-up failed.
+// Everything main does once the application object exists, in this order: identity, pt_BR
+// locale, the single-instance guard; a second instance asks the first to come to the front and
+// shows only SecondInstanceMessageApp; the first starts the error tracking with its connection
+// string from the installation settings and runs the application runner in it, which loads the
+// fonts once the first requests are under way. Runs the event loop and returns the exit code: 0
+// when the window was closed (or "OK" pressed on a second instance), 1 when start-up failed.
 int runTerminal(QApplication &app);
 
 } // namespace vn

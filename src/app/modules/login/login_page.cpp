@@ -17,6 +17,7 @@
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/detach.h"
 #include "shared/core/installation_settings.h"
+#include "shared/core/shared_task.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -63,7 +64,28 @@ QCoro::Task<QList<Empresa>> companiesAfterSessionEnd()
     co_return co_await LoginRepository::getCompanies();
 }
 
+std::optional<SharedTask<QList<Empresa>>> &prefetchedCompanies()
+{
+    static std::optional<SharedTask<QList<Empresa>>> companies;
+    return companies;
+}
+
+// The companies asked for by prefetch(), taken by the one page built next; otherwise asked now.
+QCoro::Task<QList<Empresa>> firstCompanies(std::optional<SharedTask<QList<Empresa>>> prefetched)
+{
+    if (prefetched) {
+        QCoro::Task<QList<Empresa>> answer = prefetched->result();
+        co_return co_await std::move(answer);
+    }
+    co_return co_await companiesAfterSessionEnd();
+}
+
 } // namespace
+
+void LoginPage::prefetch()
+{
+    prefetchedCompanies().emplace(companiesAfterSessionEnd());
+}
 
 LoginPage::LoginPage(QWidget *parent) : QWidget(parent), m_controller(new LoginController(this))
 {
@@ -75,7 +97,9 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent), m_controller(new LoginC
         { .image = Assets::images::login1, .fit = BoxFit::Cover, .decodeInBackground = true },
         this);
     // Over the picture's corner; the picture itself lets clicks through.
-    m_companies = new CompanySelect([] { return companiesAfterSessionEnd(); }, this);
+    m_companies = new CompanySelect([prefetched = std::exchange(prefetchedCompanies(),
+                                         std::nullopt)] { return firstCompanies(prefetched); },
+        this);
 
     m_form = new QWidget(this);
     auto *column = new QVBoxLayout(m_form);

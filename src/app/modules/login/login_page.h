@@ -27,6 +27,10 @@ public:
     explicit LoginPage(QWidget *parent = nullptr);
     ~LoginPage() override;
 
+    // Starts what the page asks for as it opens (the previous session's end, then the companies)
+    // before the page exists: the next page built takes the answer, or waits for it.
+    static void prefetch();
+
     LoginController *loginController() const { return m_controller; }
     AppTextfieldAtom *identificationField() const { return m_field; }
     AppKeyboard *keypad() const { return m_keypad; }

@@ -84,9 +84,11 @@ private slots:
         QVERIFY(panel->tiles().at(0)->isChosen());
         QVERIFY(t().find(u"VATRO NESTO ORLA"_s));
         QVERIFY(t().find(u"V. " VN_VERSION ""_s));
+        // Asked for once, as the terminal starts, and taken by the page.
         const auto auth = t().requestsTo(u"POST"_s, u"/autenticar"_s);
-        QVERIFY(!auth.isEmpty());
+        QCOMPARE(auth.size(), 1);
         QCOMPARE(auth.first().json().at("usuario"), "SUPERVISOR");
+        QCOMPARE(t().requestsTo(u"GET"_s, u"/sistema/empresa"_s).size(), 1);
         // The identification echoes as a password field and is focused.
         auto *editor = qobject_cast<QLineEdit *>(page()->identificationField()->editor());
         QVERIFY(editor);

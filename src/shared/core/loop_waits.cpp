@@ -17,7 +17,7 @@ struct Parked
     std::map<ParkedWork::Ticket, std::function<void()>> work; // in the order parked
     ParkedWork::Ticket last = 0;
     bool armed = false; // the application's post routine is registered
-    bool ending = false; // the post routine is waking the parked work
+    bool ending = false; // from the wake of the parked work until the application is gone
 };
 
 Parked &parked()

@@ -9,8 +9,6 @@
 #include "app/modules/invoice/components/finish/paid_notifier.h"
 #include "app/modules/invoice/repository/invoice_repository.h"
 
-#include <QCoro/QCoroTimer>
-
 namespace vn {
 
 namespace {

@@ -661,8 +661,16 @@ private slots:
         QPointer<FinishInvoiceContent> kept = open(first);
         QVERIFY(kept);
         for (int round = 0; round < 3; ++round) {
-            if (round > 0)
+            if (round > 0) {
                 QCOMPARE(open(first), kept.data());
+                // Its entry fields are the ones the checkout's keys and focus go to.
+                QCOMPARE(checkoutFields().paymentValueField.data(),
+                    kept->paymentSection()->valueField());
+                QCOMPARE(checkoutFields().discountFields[0].data(),
+                    kept->discountSection()->field(DiscountSection::DiscountPercent));
+                press(Qt::Key_F3);
+                QTRY_VERIFY(kept->paymentSection()->valueField()->hasFocus());
+            }
             detach(onFinish(second));
             QTRY_VERIFY(content() && content() != kept && content()->isReady());
             QVERIFY(!content()->isKept());

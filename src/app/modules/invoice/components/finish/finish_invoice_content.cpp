@@ -20,6 +20,7 @@
 #include "app_design_system/modules/global/atoms/app_dash_divider.h"
 #include "app_design_system/modules/global/atoms/app_rounded_container.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
+#include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/atoms/theme_listener.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "shared/core/detach.h"
@@ -151,6 +152,11 @@ void FinishInvoiceContent::start(TableModel table, Close close)
     m_close = std::move(close);
     m_active = true;
     ++m_session;
+    // The checkout's entry fields are this content's, whichever content was made last.
+    CheckoutFields &fields = checkoutFields();
+    fields.paymentValueField = m_payment->valueField();
+    for (std::size_t i = 0; i < fields.discountFields.size(); ++i)
+        fields.discountFields[i] = m_discount->field(DiscountSection::Field(i));
     m_invoice.reset();
     m_refocusing = false;
     const bool closed = isClosedSlot();

@@ -678,6 +678,9 @@ private slots:
             QCOMPARE(contents(), 2);
             press(Qt::Key_Escape);
             QTRY_COMPARE(content(), kept.data());
+            // The checkout beneath gets its fields back.
+            QCOMPARE(
+                checkoutFields().paymentValueField.data(), kept->paymentSection()->valueField());
             press(Qt::Key_Escape);
             QTRY_COMPARE(m_root->navigator().depth(), 1);
             QTRY_COMPARE(contents(), 1);

@@ -34,9 +34,19 @@
 
 namespace vn {
 
-FinishInvoiceContent *FinishInvoiceContent::take(TableModel table, Close close)
+namespace {
+
+QPointer<FinishInvoiceContent> &keptContent()
 {
     static QPointer<FinishInvoiceContent> kept;
+    return kept;
+}
+
+} // namespace
+
+FinishInvoiceContent *FinishInvoiceContent::take(TableModel table, Close close)
+{
+    QPointer<FinishInvoiceContent> &kept = keptContent();
     if (!kept)
         kept = new FinishInvoiceContent;
     // A checkout opened over one still open (F4 pressed again on a slow reply) gets a content of
@@ -152,11 +162,7 @@ void FinishInvoiceContent::start(TableModel table, Close close)
     m_close = std::move(close);
     m_active = true;
     ++m_session;
-    // The checkout's entry fields are this content's, whichever content was made last.
-    CheckoutFields &fields = checkoutFields();
-    fields.paymentValueField = m_payment->valueField();
-    for (std::size_t i = 0; i < fields.discountFields.size(); ++i)
-        fields.discountFields[i] = m_discount->field(DiscountSection::Field(i));
+    bindEntryFields();
     m_invoice.reset();
     m_refocusing = false;
     const bool closed = isClosedSlot();
@@ -171,6 +177,15 @@ void FinishInvoiceContent::start(TableModel table, Close close)
     startFocusKeeper();
 }
 
+// The checkout's entry fields are this content's, whichever content was made last.
+void FinishInvoiceContent::bindEntryFields()
+{
+    CheckoutFields &fields = checkoutFields();
+    fields.paymentValueField = m_payment->valueField();
+    for (std::size_t i = 0; i < fields.discountFields.size(); ++i)
+        fields.discountFields[i] = m_discount->field(DiscountSection::Field(i));
+}
+
 void FinishInvoiceContent::release()
 {
     m_active = false;
@@ -179,6 +194,9 @@ void FinishInvoiceContent::release()
     m_close = {};
     KeyDispatcher::of(this)->clear();
     checkoutFields().discountSelected = false;
+    // A checkout that was opened over the kept one hands the fields back to it.
+    if (!m_kept && keptContent() && keptContent()->isActive())
+        keptContent()->bindEntryFields();
 }
 
 QWidget *FinishInvoiceContent::panel()

@@ -94,6 +94,7 @@ signals:
     void ready();
 
 private:
+    void bindEntryFields();
     QCoro::Task<void> reload();
     void setupBindings(const QList<Titulo> &titles);
     void chooseTitle(int index, bool modified);

@@ -234,21 +234,26 @@ private slots:
 
     // A send that failed after the server created the order (and took some items): the page
     // shows that order and the items it holds, the others stay pending, and the retry sends
-    // only those to the same order.
+    // only those to the same order. Two alike items posted in the same second: the one answered
+    // is not taken for the one whose reply was cut.
     void partlyFailedSendShowsTheOrder_data()
     {
         QTest::addColumn<int>("acceptedFirst");
         QTest::addColumn<QString>("fault");
-        QTest::newRow("first item answered 500") << 0 << "500";
-        QTest::newRow("second item's reply cut") << 1 << "cut";
+        QTest::addColumn<qint64>("second");
+        QTest::newRow("first item answered 500") << 0 << "500" << qint64(102);
+        QTest::newRow("second item's reply cut") << 1 << "cut" << qint64(102);
+        QTest::newRow("the reply of the second of two alike items cut")
+            << 1 << "cut" << qint64(101);
     }
     void partlyFailedSendShowsTheOrder()
     {
         QFETCH(int, acceptedFirst);
         QFETCH(QString, fault);
+        QFETCH(qint64, second);
         QVERIFY(open(TableModel::free(4, kTableType)));
         addPending(101, 6.5);
-        addPending(102, 4.0);
+        addPending(second, 4.0);
         int posted = 0;
         const auto hook = connect(&server(), &backoffice::Server::requestHandled, this,
             [&](const backoffice::RecordedRequest &r) {

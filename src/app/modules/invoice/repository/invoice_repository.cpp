@@ -292,20 +292,60 @@ QString stampSecond(const QString &text)
     return QString(text).replace(u' ', u'T').left(19);
 }
 
-// The item of `onServer` that is the one posted at `postedAt` without a reply, and not claimed yet.
+// An item post the server answered. The server keeps an item's time to the second only, so an
+// item posted without a reply is told apart from alike ones answered in the same second by count.
+struct AnsweredPost
+{
+    qint64 orderId = 0;
+    std::optional<qint64> product;
+    Decimal quantity;
+    std::optional<qint64> employee;
+    QString second;
+};
+
+// The latest answered posts (far more than a send holds).
+QList<AnsweredPost> &answeredPosts()
+{
+    static QList<AnsweredPost> posts;
+    return posts;
+}
+
+void noteAnswered(AnsweredPost post)
+{
+    constexpr qsizetype kKept = 256;
+    QList<AnsweredPost> &posts = answeredPosts();
+    if (posts.size() >= kKept)
+        posts.remove(0, posts.size() - kKept + 1);
+    posts.append(std::move(post));
+}
+
+// The item of `onServer` that is the one posted at `postedAt` without a reply, and not claimed yet:
+// one alike item (product, quantity, employee, second) more than the posts answered alike.
 qsizetype takenItemIndex(const QList<OrcamentoItem> &onServer, const QList<bool> &claimed,
-    const PendingItem &pending, const QDateTime &postedAt, std::optional<qint64> employee)
+    qint64 orderId, const PendingItem &pending, const QDateTime &postedAt,
+    std::optional<qint64> employee)
 {
     const QString second = stampSecond(InvoiceRepository::timestampText(postedAt));
+    qsizetype answered = 0;
+    for (const AnsweredPost &post : std::as_const(answeredPosts())) {
+        if (post.orderId == orderId && post.product == pending.product.id
+            && post.quantity == pending.quantity && post.employee == employee
+            && post.second == second)
+            ++answered;
+    }
+    qsizetype last = -1;
+    qsizetype alike = 0;
     for (qsizetype i = 0; i < onServer.size(); ++i) {
         const OrcamentoItem &item = onServer.at(i);
         if (!claimed.at(i) && !item.cancelado.value_or(false)
             && item.produtoId == pending.product.id && item.funcionarioId == employee
             && stampSecond(item.data.value_or(QString())) == second
-            && Decimal::fromDouble(item.quantidade.value_or(0)) == pending.quantity)
-            return i;
+            && Decimal::fromDouble(item.quantidade.value_or(0)) == pending.quantity) {
+            ++alike;
+            last = i;
+        }
     }
-    return -1;
+    return alike > answered ? last : -1;
 }
 
 bool withoutReply(const ErrorMapError &failure)
@@ -340,7 +380,7 @@ QCoro::Task<Orcamento> InvoiceRepository::addItemList(QList<PendingItem> items, 
                 claimed = QList<bool>(onServer->size(), false);
             }
             const qsizetype taken = takenItemIndex(
-                *onServer, claimed, pending, *pending.postedWithoutReply, employee);
+                *onServer, claimed, orderId, pending, *pending.postedWithoutReply, employee);
             if (taken >= 0) {
                 qDebug().noquote() << QStringLiteral("[addItemList]>> item of product ")
                         + idText(pending.product.id)
@@ -368,6 +408,8 @@ QCoro::Task<Orcamento> InvoiceRepository::addItemList(QList<PendingItem> items, 
                 unanswered(pending, at);
             std::rethrow_exception(failure);
         }
+        noteAnswered({ orderId, pending.product.id, pending.quantity, employee,
+            stampSecond(InvoiceRepository::timestampText(at)) });
         if (accepted)
             accepted(pending);
     }

@@ -648,11 +648,22 @@ bool ServiceDay::openSlot(const Slot &slot)
     return fail(QStringLiteral("the order page of %1 did not open").arg(slot.number));
 }
 
+// The product grid keeps the focus it took (until Escape) and takes every key: the person
+// presses Escape to get back to the search field and the page's keys.
+void ServiceDay::leaveGrid()
+{
+    if (InvoiceController::productsFocusNode().hasFocus()) {
+        m_terminal.press(Qt::Key_Escape);
+        waitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }, 2000);
+    }
+}
+
 bool ServiceDay::addOneItem()
 {
     // Keys typed while a spinner is up go to the spinner: the page's loads end first.
     if (!settle())
         return false;
+    leaveGrid();
     if (!waitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }, 3000))
         return false;
     const qsizetype before = localProducts().productList.size();
@@ -776,6 +787,7 @@ bool ServiceDay::sendRound(bool stay)
                   if (m_terminal.topRoute() != u"/login/" && orderOnScreen())
                       shownLast = orderOnScreen();
               });
+        leaveGrid();
         m_terminal.press(stay || !known ? Qt::Key_F2 : Qt::Key_F1);
         QTest::qWait(100);
         const bool settled = settle(300);
@@ -1147,6 +1159,7 @@ bool ServiceDay::cancelEmpty(qint64 orderId)
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (orderOnScreen() != orderId || !qobject_cast<InvoicePage *>(m_terminal.topWidget()))
             return fail(QStringLiteral("the empty order %1 is no longer on its page").arg(orderId));
+        leaveGrid();
         m_terminal.press(Qt::Key_F12);
         if (waitForTitle(QStringLiteral("Cancelar orçamento")))
             m_terminal.press(Qt::Key_Return);
@@ -1205,6 +1218,7 @@ bool ServiceDay::closeAndBill(qint64 orderId, const Slot &slot)
                   if (auto *card = qobject_cast<SnackbarCard *>(content))
                       refusal = card->title() + QStringLiteral(": ") + card->message();
               });
+        leaveGrid();
         m_terminal.press(Qt::Key_F4);
         const bool asked = waitFor(
             [&] {
@@ -1378,6 +1392,7 @@ bool ServiceDay::serveCounter()
         return true;
     const qint64 id = *m_counterOrder;
     if (chance(0.3)) {
+        leaveGrid();
         m_terminal.press(Qt::Key_F8);
         if (!waitForTitle(QStringLiteral("Estacionar balcão?")))
             return fail(QStringLiteral("no parking question"));

@@ -171,6 +171,7 @@ private:
     bool openSlot(const Slot &slot);
     bool addItems(int count);
     bool addOneItem();
+    void leaveGrid();
     bool sendRound(bool stay);
     bool leaveOrderPage();
     bool checkout(qint64 orderId);

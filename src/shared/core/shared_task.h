@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/core/detach.h"
+
 #include <QCoro/QCoroTask>
 
 #include <coroutine>
@@ -19,7 +21,7 @@ template<typename T> class SharedTask
 public:
     explicit SharedTask(QCoro::Task<T> task) : m_state(std::make_shared<State>())
     {
-        run(m_state, std::move(task));
+        detach(run(m_state, std::move(task)));
     }
 
     bool isDone() const { return m_state->done; }

@@ -136,6 +136,29 @@ private slots:
                 {"orcamentoId": 100, "produtoId": 101, "quantidade": 1},
                 {"orcamentoId": 200, "produtoId": 101, "quantidade": 1}]})")
                                             << QString();
+        // An item given up after its post got no reply: there once or not at all.
+        const QByteArray givenUp = R"([
+            {"id": 100, "terminal": "A", "state": "open", "items": [[101, "1.000", "A", 3, "sent"],
+             [102, "1.000", "A", 4, "given up", true]], "payments": []}])";
+        QTest::newRow("an item given up after a lost reply, there")
+            << givenUp << QByteArray("{" + open100 + R"(, "itens": [
+                {"orcamentoId": 100, "produtoId": 101, "quantidade": 1},
+                {"orcamentoId": 100, "produtoId": 102, "quantidade": 1}]})")
+            << QString();
+        QTest::newRow("an item given up after a lost reply, not there")
+            << givenUp << QByteArray("{" + open100 + R"(, "itens": [
+                {"orcamentoId": 100, "produtoId": 101, "quantidade": 1}]})")
+            << QString();
+        QTest::newRow("an item given up after a lost reply, twice")
+            << givenUp << QByteArray("{" + open100 + R"(, "itens": [
+                {"orcamentoId": 100, "produtoId": 101, "quantidade": 1},
+                {"orcamentoId": 100, "produtoId": 102, "quantidade": 1},
+                {"orcamentoId": 100, "produtoId": 102, "quantidade": 1}]})")
+            << u"items [101×1,000, 102×2,000] on the back-office"_s;
+        QTest::newRow("an empty counter sale nobody opened")
+            << QByteArray("[]")
+            << QByteArray(R"({"orcamentos": [{"id": 300, "situacao": 1, "tipoPedido": 2}]})")
+            << QString();
         QTest::newRow("an order nobody opened")
             << QByteArray("[]")
             << QByteArray(R"({"orcamentos": [{"id": 300, "situacao": 1, "tipoPedido": 5,

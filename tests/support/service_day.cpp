@@ -102,7 +102,17 @@ FinishInvoiceContent *checkoutOnScreen(TerminalFixture &t)
     if (!t.isRunning())
         return nullptr;
     // The navigator keeps the content, hidden, between checkouts: only a shown one is on screen.
-    for (FinishInvoiceContent *c : t.navigator().findChildren<FinishInvoiceContent *>()) {
+    // A checkout opened over another is the one the keys reach: the highest route's.
+    const QList<FinishInvoiceContent *> contents
+        = t.navigator().findChildren<FinishInvoiceContent *>();
+    const QList<Route *> &stack = t.navigator().stack();
+    for (auto route = stack.rbegin(); route != stack.rend(); ++route) {
+        for (FinishInvoiceContent *c : contents) {
+            if (c->isVisible() && (*route)->widget() && (*route)->widget()->isAncestorOf(c))
+                return c;
+        }
+    }
+    for (FinishInvoiceContent *c : contents) {
         if (c->isVisible())
             return c;
     }
@@ -198,6 +208,43 @@ Totals totals(const QList<LedgerItem> &list)
     for (const LedgerItem &i : list)
         pairs.append({ i.product, i.quantity });
     return totals(pairs);
+}
+
+// Whether `held` is what was accepted for sure plus some of the items whose post got no reply
+// before they were given up (each held once or not at all).
+bool heldAsAccepted(const Totals &held, const QList<LedgerItem> &accepted)
+{
+    QList<LedgerItem> sure;
+    QMap<qint64, QList<Decimal>> maybe;
+    for (const LedgerItem &i : accepted) {
+        if (i.uncertain)
+            maybe[i.product].append(i.quantity);
+        else
+            sure.append(i);
+    }
+    const Totals base = totals(sure);
+    QSet<qint64> products;
+    for (const Totals *t : { &held, &base })
+        for (auto it = t->cbegin(); it != t->cend(); ++it)
+            products.insert(it.key());
+    for (auto it = maybe.cbegin(); it != maybe.cend(); ++it)
+        products.insert(it.key());
+    for (const qint64 product : std::as_const(products)) {
+        const Decimal rest = held.value(product) - base.value(product);
+        const QList<Decimal> options = maybe.value(product).mid(0, 12);
+        bool found = rest.isZero();
+        for (int mask = 1; !found && mask < (1 << options.size()); ++mask) {
+            Decimal sum;
+            for (int bit = 0; bit < options.size(); ++bit) {
+                if (mask & (1 << bit))
+                    sum = sum + options.at(bit);
+            }
+            found = sum == rest;
+        }
+        if (!found)
+            return false;
+    }
+    return true;
 }
 
 QString describe(const Totals &list)
@@ -565,6 +612,8 @@ bool ServiceDay::goHome()
         const QString title = topTitle();
         if (title.startsWith(u"Sair da") || title == u"Descartar itens"
             || title == u"Junção ativa") {
+            if (title != u"Junção ativa")
+                noteGivenUpItems();
             m_terminal.press(Qt::Key_Return); // what was not sent is given up
         } else if (auto *dialog = qobject_cast<ConfirmationDialog *>(m_terminal.topWidget()); dialog
                    && i % 2 == 1 && dialog->closeButton() && dialog->closeButton()->isVisible()) {
@@ -576,6 +625,26 @@ bool ServiceDay::goHome()
     }
     return fail(
         QStringLiteral("the home page could not be reached (top: %1)").arg(m_terminal.topRoute()));
+}
+
+void ServiceDay::noteGivenUpItems()
+{
+    const QList<PendingItem> &pending = localProducts().productList;
+    const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+    if (pending.isEmpty() || !pending.first().postedWithoutReply || !shown)
+        return;
+    const Slot slot { int(shown->invoiceType.value_or(5)), shown->number };
+    LedgerItem maybe = item(pending.first().product.id.value_or(0), pending.first().quantity,
+        QStringLiteral("posted without a reply, then given up"));
+    maybe.uncertain = true;
+    log(QStringLiteral(
+        "%1×%2 given up after its post got no reply: on its order once or not at all")
+            .arg(maybe.product)
+            .arg(maybe.quantity.toString(3)));
+    if (const std::optional<qint64> id = orderOnScreen())
+        entry(*id, slot).items.append(maybe);
+    else
+        m_unplaced[slotKey(slot.kind, slot.number)].append(maybe);
 }
 
 bool ServiceDay::openTab(int body)
@@ -593,8 +662,11 @@ bool ServiceDay::openTab(int body)
         if (waitFor([&] { return home->currentBody() == body && home->currentPage(); }, 3000))
             return true;
         // Pending items, or a join left half done: the person lets them go.
-        if (topTitle() == u"Descartar itens" || topTitle() == u"Junção ativa")
+        if (topTitle() == u"Descartar itens" || topTitle() == u"Junção ativa") {
+            if (topTitle() == u"Descartar itens")
+                noteGivenUpItems();
             m_terminal.press(Qt::Key_Return);
+        }
         answerError();
     }
     return fail(QStringLiteral("the tab %1 did not open").arg(label));
@@ -909,8 +981,21 @@ void ServiceDay::notePaymentsShown(qint64 orderId)
 {
     if (!checkoutReady())
         return;
+    FinishInvoiceContent *c = checkoutOnScreen(m_terminal);
+    // The list is the order's the checkout loaded (it may be another than the one closed: the
+    // slot's next order once the other terminal billed that one).
+    if (c->loadedInvoice() && c->loadedInvoice()->id && *c->loadedInvoice()->id != orderId) {
+        log(QStringLiteral("the checkout of %1 shows order %2: its payments booked there")
+                .arg(orderId)
+                .arg(*c->loadedInvoice()->id));
+        const Orcamento &loaded = *c->loadedInvoice();
+        orderId = *loaded.id;
+        entry(orderId,
+            { int(loaded.tipoPedido.value_or(5)),
+                loaded.numeroMesa.value_or(QString()).toLongLong() });
+    }
     QList<std::pair<qint64, Decimal>> shown;
-    for (const OrcamentoPag &p : checkoutOnScreen(m_terminal)->paidSection()->source()->payments())
+    for (const OrcamentoPag &p : c->paidSection()->source()->payments())
         shown.append({ p.tituloId.value_or(0),
             Decimal::parse(Decimal::fromDouble(p.valorPago.value_or(0)).toString(2))
                 .value_or(Decimal()) });
@@ -1890,10 +1975,12 @@ QStringList ServiceDay::compare(
         }
         auto it = merged.find(id);
         if (it == merged.end()) {
-            // A card created ("Criar Comanda") whose page then failed to open stays empty.
-            const bool emptyCard = num(order, "tipoPedido") == 4 && items.value(id).isEmpty()
+            // A card created ("Criar Comanda") whose page then failed to open stays empty; so does
+            // a counter sale whose creation's reply was lost (the send made the next one).
+            const qint64 kind = num(order, "tipoPedido");
+            const bool leftEmpty = (kind == 4 || kind == 2) && items.value(id).isEmpty()
                 && payments.value(id).isEmpty() && situacao == 1;
-            if (!cancelled && !emptyCard)
+            if (!cancelled && !leftEmpty)
                 differences << QStringLiteral("order %1 (tipoPedido %2, number %3) was not opened "
                                               "by anyone: %4 items")
                                    .arg(id)
@@ -1912,7 +1999,7 @@ QStringList ServiceDay::compare(
                                   .arg(l.lastStep)
                                   .arg(l.lastStepText);
         if (const Totals held = totals(items.value(id)), accepted = totals(l.items);
-            held != accepted) {
+            !heldAsAccepted(held, l.items)) {
             // Each item of a product that differs, with the step and terminal that accepted it.
             QStringList why;
             for (const LedgerItem &i : l.items) {
@@ -1989,7 +2076,7 @@ Json ServiceDay::toJson(const QList<OrderLedger> &ledgers)
         Json items = Json::array();
         for (const LedgerItem &i : l.items)
             items.push_back(Json::array({ i.product, i.quantity.toString(3).toStdString(),
-                i.terminal.toStdString(), i.step, i.how.toStdString() }));
+                i.terminal.toStdString(), i.step, i.how.toStdString(), i.uncertain }));
         Json payments = Json::array();
         for (const auto &[title, value] : l.payments)
             payments.push_back(Json::array({ title, value.toString(2).toStdString() }));
@@ -2024,7 +2111,8 @@ QList<OrderLedger> ServiceDay::fromJson(const Json &json)
             l.items.append({ i[0].get<qint64>(), decimal(i[1]),
                 i.size() > 2 ? string(2)
                              : QString::fromStdString(j.value("terminal", std::string())),
-                i.size() > 3 && i[3].is_number() ? i[3].get<int>() : 0, string(4) });
+                i.size() > 3 && i[3].is_number() ? i[3].get<int>() : 0, string(4),
+                i.size() > 5 && i[5].is_boolean() && i[5].get<bool>() });
         }
         for (const Json &p : j.value("payments", Json::array()))
             l.payments.append({ p[0].get<qint64>(), decimal(p[1]) });

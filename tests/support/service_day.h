@@ -61,6 +61,9 @@ struct LedgerItem
     QString terminal;
     int step = 0;
     QString how;
+    // Posted without a reply, then given up with the pending list: the back-office holds it once
+    // or not at all.
+    bool uncertain = false;
 };
 
 // What the person did to one order, as the terminal showed it.
@@ -167,6 +170,8 @@ private:
 
     // Screens.
     bool goHome();
+    // The pending items are given up: the first, when its post got no reply, may be on the order.
+    void noteGivenUpItems();
     bool openTab(int body);
     bool openSlot(const Slot &slot);
     bool addItems(int count);

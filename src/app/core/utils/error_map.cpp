@@ -20,6 +20,14 @@ ErrorMapError::ErrorMapError(nlohmann::ordered_json map)
     : TechnicalError(textForm(map)), m_map(std::move(map))
 { }
 
+std::optional<int> ErrorMapError::status() const
+{
+    const auto it = m_map.find("status");
+    if (it == m_map.end() || !it->is_number_integer())
+        return std::nullopt;
+    return it->get<int>();
+}
+
 QString ErrorMapError::textForm(const nlohmann::ordered_json &map)
 {
     QString out = QStringLiteral("{");

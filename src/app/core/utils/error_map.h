@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 namespace vn {
 
 // A failed server request as the request layer reports it: an ordered map of "message",
@@ -15,6 +17,8 @@ public:
     explicit ErrorMapError(nlohmann::ordered_json map);
 
     const nlohmann::ordered_json &map() const { return m_map; }
+    // The status the server answered with; none when no reply came (refused, cut, timed out).
+    std::optional<int> status() const;
     static QString textForm(const nlohmann::ordered_json &map);
 
 private:

@@ -45,9 +45,7 @@ std::optional<QString> textMember(const nlohmann::ordered_json &map, const char 
 Error postFailure(const ErrorMapError &failure, int sent, int total)
 {
     const auto &map = failure.map();
-    const int status = map.contains("status") && map["status"].is_number_integer()
-        ? map["status"].get<int>()
-        : 0;
+    const int status = failure.status().value_or(0);
     QString text;
     if (status == 401) {
         text = QStringLiteral("snack-")

@@ -25,6 +25,7 @@
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/molecules/app_checkbox_button.h"
 #include "shared/core/detach.h"
+#include "shared/core/installation_settings.h"
 #include "support/dialog_driver.h"
 #include "support/order_seed.h"
 #include "support/root_window.h"
@@ -417,6 +418,53 @@ private slots:
         press(Qt::Key_Return);
         QTRY_VERIFY(!m_page);
         QCOMPARE(requests(u"DELETE"_s, u"/v2/vendas/venda/%1"_s.arg(id)), 1);
+    }
+
+    // The removal's reply lost after the back-office removed the order: F12 again meets 404 and
+    // the order counts as removed. A 404 with no earlier removal still shows as an error.
+    void cancelAfterLostReply_data()
+    {
+        QTest::addColumn<bool>("replyLost");
+        QTest::newRow("reply lost, removed again") << true;
+        QTest::newRow("not found at once") << false;
+    }
+    void cancelAfterLostReply()
+    {
+        QFETCH(bool, replyLost);
+        const InstallationSettings before = InstallationSettings::current();
+        InstallationSettings shortened = before;
+        shortened.requestTimeout = std::chrono::milliseconds(300);
+        InstallationSettings::setCurrent(shortened);
+        const auto restore = qScopeGuard([&before] { InstallationSettings::setCurrent(before); });
+        const qint64 id = openTable(29, { .items = { { 10, 1 } } });
+        QVERIFY(id);
+        const QString removal = u"/v2/vendas/venda/%1"_s.arg(id);
+        if (replyLost) {
+            server().delay({ u"DELETE"_s, removal, 1500, 1 });
+            press(Qt::Key_F12);
+            QTRY_COMPARE(topTitle(), u"Cancelar orçamento"_s);
+            press(Qt::Key_Return);
+            QTRY_VERIFY(test::errorDialog(navigator()));
+            QVERIFY(!test::storedOrder(state(), id));
+            press(Qt::Key_Escape);
+            QTRY_VERIFY(!test::errorDialog(navigator()));
+            QVERIFY(m_page);
+        } else {
+            server().override(backoffice::Override::error(
+                u"DELETE"_s, removal, 404, u"Orçamento não encontrado"_s, 1));
+        }
+        press(Qt::Key_F12);
+        QTRY_COMPARE(topTitle(), u"Cancelar orçamento"_s);
+        press(Qt::Key_Return);
+        if (replyLost) {
+            QTRY_VERIFY(!m_page);
+            QCOMPARE(requests(u"DELETE"_s, removal), 2);
+        } else {
+            QTRY_VERIFY(test::errorDialog(navigator()));
+            QVERIFY(m_page);
+            press(Qt::Key_Escape);
+            QTRY_VERIFY(!test::errorDialog(navigator()));
+        }
     }
 
     // A closing table cancelled by a password is reopened first.

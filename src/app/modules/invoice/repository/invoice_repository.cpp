@@ -348,12 +348,6 @@ qsizetype takenItemIndex(const QList<OrcamentoItem> &onServer, const QList<bool>
     return alike > answered ? last : -1;
 }
 
-bool withoutReply(const ErrorMapError &failure)
-{
-    const auto it = failure.map().find("status");
-    return it == failure.map().end() || it->is_null();
-}
-
 } // namespace
 
 QCoro::Task<Orcamento> InvoiceRepository::addItemList(QList<PendingItem> items, TableModel table,
@@ -398,7 +392,7 @@ QCoro::Task<Orcamento> InvoiceRepository::addItemList(QList<PendingItem> items, 
         try {
             co_await endPoint.post(options);
         } catch (const ErrorMapError &error) {
-            unansweredPost = withoutReply(error);
+            unansweredPost = !error.status();
             failure = std::current_exception();
         } catch (...) {
             failure = std::current_exception();

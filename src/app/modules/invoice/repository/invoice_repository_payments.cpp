@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDebug>
+#include <QSet>
 
 namespace vn {
 
@@ -208,7 +209,20 @@ QCoro::Task<void> InvoiceRepository::cancelInvoice(qint64 orderId)
 
 QCoro::Task<void> InvoiceRepository::deleteInvoice(qint64 orderId)
 {
-    co_await EndPoint(QStringLiteral("/v2/vendas/venda/") + QString::number(orderId)).delete_();
+    // Orders whose removal got no reply: the server may have removed them all the same, and then
+    // answers the removal done again 404.
+    static QSet<qint64> unanswered;
+    try {
+        co_await EndPoint(QStringLiteral("/v2/vendas/venda/") + QString::number(orderId)).delete_();
+    } catch (const ErrorMapError &error) {
+        if (!error.status())
+            unanswered.insert(orderId);
+        if (error.status() != 404 || !unanswered.contains(orderId))
+            throw;
+        qDebug().noquote() << QStringLiteral("[deleteInvoice]>> order ") + QString::number(orderId)
+                + QStringLiteral(" was removed before its reply was lost");
+    }
+    unanswered.remove(orderId);
 }
 
 QCoro::Task<std::optional<NotaFiscal>> InvoiceRepository::getNoteByInvoice(qint64 orderId)

@@ -57,11 +57,7 @@ std::optional<QString> refusalOf(std::exception_ptr failure)
     try {
         std::rethrow_exception(failure);
     } catch (const ErrorMapError &e) {
-        const auto status = e.map().find("status");
-        if (status == e.map().end() || !status->is_number_integer())
-            return std::nullopt;
-        const qint64 code = status->get<qint64>();
-        if (code != 401 && code != 403)
+        if (e.status() != 401 && e.status() != 403)
             return std::nullopt;
         const QString message = serverMessage(e);
         return QStringLiteral("show-")

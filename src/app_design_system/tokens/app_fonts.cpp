@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QDirIterator>
+#include <QFile>
 #include <QFontDatabase>
 
 namespace vn {
@@ -38,7 +39,11 @@ QList<FontFace> loadFonts()
         { QStringLiteral("*.ttf"), QStringLiteral("*.otf") }, QDir::Files);
     while (files.hasNext()) {
         const QString path = files.next();
-        if (QFontDatabase::addApplicationFont(path) < 0)
+        // Added from memory: each font engine made later shares these bytes, where a font added by
+        // its resource path has its file read (and inflated) again for every face made from it.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)
+            || QFontDatabase::addApplicationFontFromData(file.readAll()) < 0)
             qDebug().noquote() << "[fonts]>> could not load" << path;
     }
     QList<FontFace> missing;

@@ -40,6 +40,11 @@ template<typename T> QCoro::Task<T> later(T value)
     co_return value;
 }
 
+template<typename T> QCoro::Task<T> now(T value)
+{
+    co_return value;
+}
+
 QCoro::Task<QStringList> failing(QString text)
 {
     co_await QCoro::sleepFor(10ms);
@@ -247,6 +252,32 @@ private slots:
         QTRY_COMPARE(shownText(builder), u"2"_qs);
         QTest::qWait(250);
         QCOMPARE(shownText(builder), u"2"_qs);
+    }
+
+    // A frame drawn before the fade's first step (the loop has not turned since the data came
+    // in) shows the view as far as the fade has come, not the view left out.
+    void asyncBuilderFrameBeforeTheFirstStepShowsTheFade()
+    {
+        AppAsyncBuilder<int>::Params params;
+        params.builder = [](const int &) {
+            auto *view = new QWidget;
+            view->setAutoFillBackground(true);
+            QPalette black = view->palette();
+            black.setColor(QPalette::Window, Qt::black);
+            view->setPalette(black);
+            return view;
+        };
+        QWidget page;
+        QPalette white = page.palette();
+        white.setColor(QPalette::Window, Qt::white);
+        page.setPalette(white);
+        auto *builder = new AppAsyncBuilder<int>(now(1), params, &page);
+        builder->resize(200, 200);
+        QThread::msleep(150); // half the fade, the event loop idle
+        const QColor corner = page.grab(builder->geometry()).toImage().pixelColor(10, 10);
+        QVERIFY2(corner.lightness() > 20 && corner.lightness() < 235, qPrintable(corner.name()));
+        QTRY_VERIFY(!builder->current()->graphicsEffect());
+        QCOMPARE(page.grab(builder->geometry()).toImage().pixelColor(10, 10), QColor(Qt::black));
     }
 
     // A scroll area's contents are opaque to Qt's repaint: they are drawn at the steps of the

@@ -57,26 +57,45 @@ struct NextTurn
     void await_resume() const noexcept { }
 };
 
-// The fonts load on a thread of their own (the font database locks itself) while the event
-// loop goes on: the first page's requests go out and their answers come in meanwhile.
-QCoro::Task<void> loadFontsAside()
+// The fonts load on a thread of their own (the font database locks itself) from the program's
+// start: the single-instance check, the store and the first page's requests go on meanwhile, and
+// their answers come in while the fonts load. Waits for the thread when it goes.
+class FontLoad
 {
-    QPromise<void> promise;
-    const QFuture<void> loaded = promise.future();
-    const std::unique_ptr<QThread> thread(QThread::create([p = std::move(promise)]() mutable {
-        p.start();
-        loadFonts();
-        p.finish();
-    }));
-    thread->start();
-    co_await loaded;
-    thread->wait();
+public:
+    FontLoad()
+    {
+        QPromise<void> promise;
+        m_loaded = promise.future();
+        m_thread.reset(QThread::create([p = std::move(promise)]() mutable {
+            p.start();
+            loadFonts();
+            p.finish();
+        }));
+        m_thread->start();
+    }
+    ~FontLoad() { m_thread->wait(); }
+    FontLoad(const FontLoad &) = delete;
+    FontLoad &operator=(const FontLoad &) = delete;
+
+    QFuture<void> loaded() const { return m_loaded; }
+
+private:
+    QFuture<void> m_loaded;
+    std::unique_ptr<QThread> m_thread;
+};
+
+QCoro::Task<void> untilLoaded(QFuture<void> fonts)
+{
+    co_await fonts;
 }
 
-QCoro::Task<void> runDefaultApplication()
+QCoro::Task<void> runDefaultApplication(QFuture<void> fonts)
 {
     StartupOptions options;
-    options.beforeWidgets = loadFontsAside;
+    options.beforeWidgets = [fonts] {
+        return untilLoaded(fonts);
+    };
     co_await runApplication(std::move(options));
 }
 
@@ -92,11 +111,11 @@ void pressOkWhenTesting()
     }
 }
 
-QCoro::Task<void> startUp(QPointer<SingleInstanceGuard> guard)
+QCoro::Task<void> startUp(QPointer<SingleInstanceGuard> guard, QFuture<void> fonts)
 {
     if (!co_await claimSingleInstance(*guard)) {
         // The message page in the light theme; the first instance's root applies its own.
-        loadFonts();
+        co_await fonts;
         applyThemeMode(ThemeMode::Light);
         pressOkWhenTesting();
         co_return;
@@ -109,7 +128,9 @@ QCoro::Task<void> startUp(QPointer<SingleInstanceGuard> guard)
     });
     try {
         TrackingOptions tracking = TrackingOptions::fromInstallation();
-        std::function<QCoro::Task<void>()> runner = runDefaultApplication;
+        std::function<QCoro::Task<void>()> runner = [fonts] {
+            return runDefaultApplication(fonts);
+        };
         co_await runWithErrorTracking(std::move(tracking), std::move(runner));
     } catch (...) {
         const ExceptionDescription d = describeException(std::current_exception());
@@ -162,12 +183,13 @@ QString instanceKey()
 
 int runTerminal(QApplication &app)
 {
+    const FontLoad fonts;
     setApplicationIdentity();
     // The login page's picture: its decoder loads while the fonts do.
     Assets::images::login1.warmUp();
     installPortugueseLocale(app);
     auto *guard = new SingleInstanceGuard(instanceKey(), {}, &app);
-    detach(startUp(guard));
+    detach(startUp(guard, fonts.loaded()));
     const int code = app.exec();
     delete mainWindow();
     return code;

@@ -16,7 +16,7 @@ struct StartupOptions
     // Folder of the local store's box files; empty: the application-support folder.
     QString storeFolder {};
     // Awaited once the first page's requests are under way and before any widget is built (the
-    // program loads its fonts there); none when the caller has done it already.
+    // program waits there for its fonts); none when the caller has loaded them already.
     std::function<QCoro::Task<void>()> beforeWidgets {};
 };
 
@@ -36,12 +36,13 @@ MainWindow *mainWindow();
 // and tools that run a terminal beside another one of the same user).
 QString instanceKey();
 
-// Everything main does once the application object exists, in this order: identity, pt_BR
-// locale, the single-instance guard; a second instance asks the first to come to the front and
-// shows only SecondInstanceMessageApp; the first starts the error tracking with its connection
-// string from the installation settings and runs the application runner in it, which loads the
-// fonts once the first requests are under way. Runs the event loop and returns the exit code: 0
-// when the window was closed (or "OK" pressed on a second instance), 1 when start-up failed.
+// Everything main does once the application object exists, in this order: the fonts start
+// loading on a thread of their own, then identity, pt_BR locale, the single-instance guard; a
+// second instance asks the first to come to the front and shows only SecondInstanceMessageApp once
+// the fonts are in; the first starts the error tracking with its connection string from the
+// installation settings and runs the application runner in it, which waits for the fonts before
+// its first widget. Runs the event loop and returns the exit code: 0 when the window was closed
+// (or "OK" pressed on a second instance), 1 when start-up failed.
 int runTerminal(QApplication &app);
 
 } // namespace vn

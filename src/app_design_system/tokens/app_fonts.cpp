@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFontDatabase>
 
+#include <dlfcn.h>
+
+#include <future>
+
 namespace vn {
 
 QList<FontFace> requiredFontFaces()
@@ -22,6 +26,29 @@ QList<FontFace> requiredFontFaces()
     };
 }
 
+namespace {
+
+std::shared_future<void> &fontConfiguration()
+{
+    static std::shared_future<void> read;
+    return read;
+}
+
+} // namespace
+
+void readFontConfigurationAside()
+{
+    std::shared_future<void> &read = fontConfiguration();
+    if (read.valid())
+        return;
+    // Looked up in the process, not linked: the library comes with the platform plug-in's font
+    // database where it reads one. Reading it twice at once is safe, only slower.
+    using Init = int (*)();
+    const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"));
+    if (init)
+        read = std::async(std::launch::async, [init] { init(); }).share();
+}
+
 static bool hasFace(const FontFace &face)
 {
     const QStringList styles = QFontDatabase::styles(face.family);
@@ -35,10 +62,14 @@ static bool hasFace(const FontFace &face)
 
 QList<FontFace> loadFonts()
 {
-    QDirIterator files(QStringLiteral(":/assets/fonts"),
-        { QStringLiteral("*.ttf"), QStringLiteral("*.otf") }, QDir::Files);
+    if (const std::shared_future<void> &read = fontConfiguration(); read.valid())
+        read.wait();
+    // Suffixes compared here: name filters would compile a pattern first.
+    QDirIterator files(QStringLiteral(":/assets/fonts"), QDir::Files);
     while (files.hasNext()) {
         const QString path = files.next();
+        if (!path.endsWith(u".ttf") && !path.endsWith(u".otf"))
+            continue;
         // Added from memory: each font engine made later shares these bytes, where a font added by
         // its resource path has its file read (and inflated) again for every face made from it.
         QFile file(path);

@@ -1,12 +1,26 @@
 #include "app/core/startup/tracked_application.h"
 
+#include "app_design_system/tokens/app_fonts.h"
 #include "shared/tracking/error_tracker.h"
 
 #include <QDebug>
 
 namespace vn {
 
-TrackedApplication::TrackedApplication(int &argc, char **argv) : QApplication(argc, argv) { }
+namespace {
+
+// Runs before the application object is made: the font configuration is read beside its making.
+int &withFontConfigurationAside(int &argc)
+{
+    readFontConfigurationAside();
+    return argc;
+}
+
+} // namespace
+
+TrackedApplication::TrackedApplication(int &argc, char **argv)
+    : QApplication(withFontConfigurationAside(argc), argv)
+{ }
 
 bool TrackedApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -6,7 +6,8 @@ namespace vn {
 
 // The application object of the terminal: an exception that escapes an event handler is logged,
 // reported through the process-wide error tracker (when one runs) and stops there; the event
-// loop goes on.
+// loop goes on. Its making starts reading the system's font configuration beside it
+// (readFontConfigurationAside).
 class TrackedApplication : public QApplication
 {
     Q_OBJECT

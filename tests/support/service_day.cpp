@@ -430,6 +430,14 @@ OrderLedger &ServiceDay::entry(qint64 id, const Slot &slot)
     return e;
 }
 
+OrderLedger &ServiceDay::ledgerOf(qint64 id)
+{
+    const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+    return entry(id,
+        shown ? Slot { shown->invoiceType.value_or(5), shown->isCounterSale() ? 0 : shown->number }
+              : Slot {});
+}
+
 LedgerItem ServiceDay::item(qint64 product, const Decimal &quantity, const QString &how) const
 {
     return { product, quantity, m_options.name, m_figures.steps, how };
@@ -999,7 +1007,7 @@ void ServiceDay::notePaymentsShown(qint64 orderId)
         shown.append({ p.tituloId.value_or(0),
             Decimal::parse(Decimal::fromDouble(p.valorPago.value_or(0)).toString(2))
                 .value_or(Decimal()) });
-    OrderLedger &e = m_ledger[orderId];
+    OrderLedger &e = ledgerOf(orderId);
     if (shown.size() > e.payments.size())
         m_figures.payments += int(shown.size() - e.payments.size());
     e.payments = shown;
@@ -1137,7 +1145,7 @@ bool ServiceDay::checkout(qint64 orderId)
 {
     if (!waitForCheckout())
         return false;
-    OrderLedger &e = m_ledger[orderId];
+    OrderLedger &e = ledgerOf(orderId);
     if (chance(0.4) && checkoutOnScreen(m_terminal)->paidSection()->source()->rowCount() == 0) {
         FinishInvoiceContent *c = checkoutOnScreen(m_terminal);
         m_terminal.press(Qt::Key_F9);
@@ -1257,7 +1265,7 @@ bool ServiceDay::cancelEmpty(qint64 orderId)
         if (waitFor(
                 [&] { return m_terminal.topRoute() == u"/home/" || orderOnScreen() != orderId; },
                 5000)) {
-            m_ledger[orderId].state = OrderLedger::State::Cancelled;
+            ledgerOf(orderId).state = OrderLedger::State::Cancelled;
             touch(orderId, QStringLiteral("cancelled (nothing on it)"));
             log(QStringLiteral("empty order %1 cancelled").arg(orderId));
             return true;
@@ -1279,7 +1287,7 @@ bool ServiceDay::closeAndBill(qint64 orderId, const Slot &slot)
                 // "Faturar" was pressed before the log-out: the order went with it, its note
                 // not seen.
                 log(QStringLiteral("order %1 billed before the log-out").arg(orderId));
-                m_ledger[orderId].state = OrderLedger::State::Billed;
+                ledgerOf(orderId).state = OrderLedger::State::Billed;
                 ++m_figures.billed;
                 touch(orderId, QStringLiteral("billed (the log-out came before the note)"));
             } else if (slot.kind == 2) {
@@ -1487,7 +1495,7 @@ bool ServiceDay::serveCounter()
                     || !generalInvoiceNotifier().table->invoiceId();
             }))
             return fail(QStringLiteral("the counter sale was not set aside"));
-        m_ledger[id].state = OrderLedger::State::Parked;
+        ledgerOf(id).state = OrderLedger::State::Parked;
         touch(id, QStringLiteral("parked"));
         m_parked << id;
         ++m_figures.parked;
@@ -1600,19 +1608,28 @@ bool ServiceDay::joinTables()
             return false;
         answerError();
     }
-    // Else the orders as the tiles showed them (the other terminal may have billed and opened a
-    // table again since this one last saw it).
-    const qint64 target = orderOnScreen().value_or(
-        shownOrders.value(destination, m_openBySlot.value(slotKey(5, destination))));
+    // Else the order as the destination's tile showed it (the other terminal may have billed and
+    // opened the table again since this one last saw it). A destination shown free got its order
+    // from the join: the person opens the table again to see it.
+    std::optional<qint64> target = orderOnScreen();
+    if (!target && shownOrders.contains(destination))
+        target = shownOrders.value(destination);
+    if (!target) {
+        if (!leaveOrderPage() || !openSlot({ 5, destination }))
+            return false;
+        target = orderOnScreen();
+        if (!target)
+            return fail(QStringLiteral("the joined table %1 shows no order").arg(destination));
+    }
     QStringList joinedNumbers;
     for (const qint64 n : std::as_const(joined))
         joinedNumbers << QString::number(n);
     log(QStringLiteral("tables %1 joined onto table %2, order %3")
             .arg(joinedNumbers.join(u','))
             .arg(destination)
-            .arg(target));
-    m_openBySlot[slotKey(5, destination)] = target;
-    entry(target, { 5, destination });
+            .arg(*target));
+    m_openBySlot[slotKey(5, destination)] = *target;
+    entry(*target, { 5, destination });
     for (qint64 n : std::as_const(joined)) {
         const qint64 source = shownOrders.value(n, m_openBySlot.value(slotKey(5, n)));
         if (!source)
@@ -1620,12 +1637,12 @@ bool ServiceDay::joinTables()
         // The comparison moves what is on the source (whoever added it) onto the destination.
         OrderLedger &from = entry(source, { 5, n });
         from.state = OrderLedger::State::Joined;
-        from.joinedInto = target;
+        from.joinedInto = *target;
         touch(source, QStringLiteral("joined onto table %1").arg(destination));
         m_openTables.removeAll(n);
         m_openBySlot.remove(slotKey(5, n));
     }
-    touch(target, QStringLiteral("join destination"));
+    touch(*target, QStringLiteral("join destination"));
     return leaveOrderPage();
 }
 
@@ -1711,7 +1728,7 @@ bool ServiceDay::transferItem(qint64 orderId, qint64 number)
     if (!moved)
         return giveUp(QStringLiteral("refused"));
     ++m_figures.transfers;
-    OrderLedger &from = m_ledger[orderId];
+    OrderLedger &from = entry(orderId, { 5, number });
     from.items.append(
         item(product, Decimal(-1), QStringLiteral("moved to table %1").arg(destination)));
     touch(orderId, QStringLiteral("1 of %1 moved to table %2").arg(product).arg(destination));
@@ -1773,7 +1790,7 @@ bool ServiceDay::resumeParked()
     answerError();
     m_parked.removeAll(id);
     m_counterOrder = id;
-    m_ledger[id].state = OrderLedger::State::Open;
+    ledgerOf(id).state = OrderLedger::State::Open;
     touch(id, QStringLiteral("resumed"));
     ++m_figures.resumed;
     return true;

@@ -201,6 +201,9 @@ private:
     void maybeInjectOutage();
 
     OrderLedger &entry(qint64 id, const Slot &slot);
+    // The ledger of an order this terminal may not have touched yet (the other one opened it),
+    // made with the slot on screen.
+    OrderLedger &ledgerOf(qint64 id);
     LedgerItem item(qint64 product, const Decimal &quantity, const QString &how) const;
     void touch(qint64 id, const QString &what);
     void log(const QString &line) const;

@@ -443,7 +443,9 @@ private slots:
             QVERIFY(!stored(ClientKeys::token));
         } else {
             QTRY_COMPARE(peer.hangUps(), 1);
-            QVERIFY(peer.bodyBytesWritten() < HttpClient::kMaxReplyBytes + 8 * 1024 * 1024);
+            // What the peer wrote past the limit sits in the loopback's socket buffers (grown by
+            // the kernel's tuning under load to some MB each way), never read by the client.
+            QVERIFY(peer.bodyBytesWritten() < HttpClient::kMaxReplyBytes + 32 * 1024 * 1024);
         }
     }
 

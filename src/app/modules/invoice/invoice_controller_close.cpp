@@ -18,6 +18,8 @@
 #include "shared/core/detach.h"
 
 #include <QDebug>
+#include <QPointer>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -212,6 +214,20 @@ QCoro::Task<void> InvoiceController::onCancelInvoice(TableModel table)
 
 QCoro::Task<void> InvoiceController::finishConfirmation(TableModel table, bool ignoreConfirmation)
 {
+    // One close of a page at a time: the key pressed again while the close request or its checkout
+    // is under way (a slow reply) would open a second checkout of the order over the first, whose
+    // paid list then goes stale. A page left meanwhile frees it.
+    static QPointer<QWidget> closing;
+    QWidget *page = invoiceContext();
+    if (page && closing == page) {
+        qDebug().noquote() << QStringLiteral("[finishConfirmation]>> a close is under way");
+        co_return;
+    }
+    closing = page;
+    const auto done = qScopeGuard([page] {
+        if (closing == page)
+            closing = nullptr;
+    });
     const QString kind = table.typeLabel();
     if (table.status == TableStatus::open) {
         kDefaultSnackBar(SnackbarKind::Warning, QStringLiteral("Mesa Aberta"),

@@ -236,6 +236,35 @@ private slots:
         QCOMPARE((*test::storedOrder(state(), id))["situacao"].get<int>(), 2);
     }
 
+    // The close keys pressed again while the close is under way (the payment titles slow to come,
+    // no spinner over the page) open no second checkout of the order over the first.
+    void closeKeyAgainWhileClosing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("F5") << int(Qt::Key_F5);
+        QTest::newRow("F4, then F5") << int(Qt::Key_F4);
+    }
+    void closeKeyAgainWhileClosing()
+    {
+        QFETCH(int, key);
+        syncWait(Memory1::write(Keys::confirmCloseInvoice, false));
+        const qint64 id = openTable(22, { .items = { { 10, 1 } } });
+        QVERIFY(id);
+        const QString close = u"/mobile/22/solicitarFechamento"_s;
+        server().delay({ u"GET"_s, u"/financeiro/titulo"_s, 800, 1 });
+        press(Qt::Key(key));
+        QTRY_COMPARE(requests(u"POST"_s, close), 1);
+        QTest::qWait(150); // the close done, its checkout waiting for the titles
+        press(Qt::Key_F5);
+        QTRY_VERIFY(checkout());
+        QTest::qWait(900);
+        QCOMPARE(requests(u"POST"_s, close), 1);
+        int shown = 0;
+        for (const FinishInvoiceContent *c : navigator().findChildren<FinishInvoiceContent *>())
+            shown += c->isVisible() ? 1 : 0;
+        QCOMPARE(shown, 1);
+    }
+
     // F5 closes without asking and opens the checkout; only a missing closing report is taken
     // for a close; any other failure is shown and the checkout does not open.
     void directFinish_data()

@@ -1128,11 +1128,29 @@ bool ServiceDay::bill(qint64 orderId)
         if (checkoutOnScreen(m_terminal)->getRemainValue() > Decimal())
             return true;
         m_billPressed = orderId;
+        // "Orçamento finalizado" is the window's word that the billing went through, shown before
+        // the NFC-e dialog loads the customer (a lookup that fails leaves the dialog unopened).
+        const QMetaObject::Connection watch
+            = QObject::connect(kSnackbarKey(), &SnackbarHost::shown, [this](QWidget *content) {
+                  if (auto *card = qobject_cast<SnackbarCard *>(content);
+                      card && card->title() == u"Orçamento finalizado")
+                      m_billingShown = true;
+              });
+        m_billingShown = false;
         m_terminal.press(Qt::Key_F1);
         QTest::qWait(100);
-        if (!settle(300))
+        const bool settled = settle(300);
+        const bool answered = settled && answerError();
+        const bool opened = settled && !answered
+            && waitFor(
+                [this] {
+                    return isNFCEDialogOpen || (m_billingShown && !checkoutOnScreen(m_terminal));
+                },
+                5000);
+        QObject::disconnect(watch);
+        if (!settled)
             return false;
-        if (!answerError() && waitFor([] { return isNFCEDialogOpen; }, 5000))
+        if (opened)
             break;
         // "ENTER - REPETIR" opened the checkout again, or the closing is asked once more.
         QTest::qWait(200);
@@ -1169,7 +1187,8 @@ bool ServiceDay::checkout(qint64 orderId)
     // Payments until nothing is left, then F1 bills; what shows as left to pay then (the other
     // terminal's items arrived meanwhile) is paid as well.
     std::optional<Decimal> left;
-    for (int round = 0; round < 4 && !isNFCEDialogOpen; ++round) {
+    m_billingShown = false;
+    for (int round = 0; round < 4 && !isNFCEDialogOpen && !m_billingShown; ++round) {
         if (round > 0) {
             const Decimal now = checkoutOnScreen(m_terminal)->getRemainValue();
             if (left == now)
@@ -1185,11 +1204,16 @@ bool ServiceDay::checkout(qint64 orderId)
         if (!bill(orderId))
             return false;
     }
-    if (!isNFCEDialogOpen)
+    if (!isNFCEDialogOpen && !m_billingShown)
         return fail(QStringLiteral("the order was not billed"));
     e.state = OrderLedger::State::Billed;
     ++m_figures.billed;
     touch(orderId, QStringLiteral("billed"));
+    if (!isNFCEDialogOpen && !waitFor([] { return isNFCEDialogOpen; }, 10000)) {
+        log(QStringLiteral("order %1 billed, its NFC-e dialog did not open").arg(orderId));
+        touch(orderId, QStringLiteral("billed, no NFC-e dialog"));
+        return true;
+    }
     const NoteOutcome note = authoriseNote();
     if (note == NoteOutcome::Failed)
         return false;

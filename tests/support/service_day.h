@@ -227,6 +227,7 @@ private:
     QMap<QString, QList<LedgerItem>> m_unplaced;
     bool m_checkoutAgain = false; // the checkout was left to be closed once more
     qint64 m_billPressed = 0; // the order "Faturar" was last pressed for
+    bool m_billingShown = false; // the window said the order was billed since F1
     backoffice::Json m_seedState;
     ServiceDayFigures m_figures;
     QString m_step;

@@ -74,7 +74,8 @@ QCoro::Task<void> addToPending(QPointer<QWidget> context, std::optional<Produto>
         }
     }
 
-    // A weighted barcode carries its quantity and price: no conversion, no multiplier.
+    // A weighted barcode carries its quantity and price: no conversion, and the multiplier goes
+    // unused, though spent as by every add without the converter.
     const bool referenced = hasReferenceValues(lookup);
     const bool weighed = isWeighed(*product);
     bool converted = false;
@@ -94,8 +95,9 @@ QCoro::Task<void> addToPending(QPointer<QWidget> context, std::optional<Produto>
         quantity = Decimal::fromDouble(*lookup->quantidadeReferencia);
     } else if (!converted) {
         quantity = quantity.multiply(InvoiceController::quantityMultiplier());
-        InvoiceController::quantityMultiplier() = Decimal(1);
     }
+    if (!converted)
+        InvoiceController::quantityMultiplier() = Decimal(1);
 
     if (quantity <= Decimal()) {
         InvoiceController::amountController().setText(QStringLiteral("1"));

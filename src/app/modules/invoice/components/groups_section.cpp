@@ -331,6 +331,7 @@ GroupsSection::GroupsSection(
     header->addWidget(m_observation, 1);
     m_reopen = new AppTextButtonIconAtom(
         { .label = QStringLiteral("Reabrir"), .sublabel = key(Keyboard::reOpenInvoice) }, this);
+    m_reopen->setOnTap([this] { detach(InvoiceController::onReopen(m_table)); });
     m_reopen->setFocusPolicy(Qt::NoFocus);
     header->addWidget(m_reopen);
     auto *dot = new StatusDot(this);
@@ -430,6 +431,11 @@ QString GroupsSection::titleText() const
 QString GroupsSection::observation() const
 {
     return m_observation->text();
+}
+
+QWidget *GroupsSection::observationArea() const
+{
+    return m_observation;
 }
 
 QString GroupsSection::statusText() const

@@ -64,6 +64,8 @@ public:
 
     QString titleText() const;
     QString observation() const;
+    // The observation box: a tap edits it.
+    QWidget *observationArea() const;
     AppTextButtonIconAtom *reopenButton() const { return m_reopen; }
     QString statusText() const;
     QList<GroupTile *> tiles() const { return m_tiles; }

@@ -390,11 +390,17 @@ private slots:
         globalNotifier().userPermissions->append(permission("FATVENDA", true));
         show(busyTable(7, 1002));
         QVERIFY(sentListSettled());
+        const auto reads = [this] {
+            return server().requestsTo(u"GET"_qs, u"/vendas/venda/1002/item"_qs).size();
+        };
+        const auto before = reads();
         tap(m_panel->historyProducts()->tiles().first()->removeButton());
         QTRY_VERIFY(test::errorDialog(navigator()));
         QCOMPARE(test::labelText(test::errorDialog(navigator()), u"errorMessage"_qs).toLower(),
             u"permissão inexistente"_qs);
         QVERIFY(server().requestsTo(u"DELETE"_qs, u"/vendas/venda/1002/item/5002"_qs).isEmpty());
+        // The list is read once more all the same.
+        QTRY_VERIFY(reads() > before);
     }
 
     void itemDetails()

@@ -409,11 +409,10 @@ QCoro::Task<void> InvoiceItemTile::onRemoveItem(OrcamentoItem item)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        co_await routeFailure(failure, {});
-        co_return;
-    }
+    // Once more whatever came of it: the list shows what the server holds.
     reloadPanel();
+    if (failure)
+        co_await routeFailure(failure, {});
 }
 
 } // namespace vn

@@ -32,7 +32,6 @@ constexpr int kBottomMargin = 10;
 
 const QColor kRed(0xE5, 0x39, 0x35);
 const QColor kBlue(0x23, 0x73, 0xC5);
-const QColor kDarkBlue(0x0D, 0x2C, 0x54);
 
 QFont textFont(int size, QFont::Weight weight)
 {

@@ -89,12 +89,12 @@ private:
         Engine() : QPaintEngine(AllFeatures) { }
         bool begin(QPaintDevice *) override { return true; }
         bool end() override { return true; }
-        void updateState(const QPaintEngineState &state) override
+        void updateState(const QPaintEngineState &changes) override
         {
-            if (state.state() & DirtyPen)
-                m_pen = state.pen();
-            if (state.state() & DirtyTransform)
-                m_transform = state.transform();
+            if (changes.state() & DirtyPen)
+                m_pen = changes.pen();
+            if (changes.state() & DirtyTransform)
+                m_transform = changes.transform();
         }
         void drawTextItem(const QPointF &p, const QTextItem &item) override
         {

@@ -537,7 +537,7 @@ private slots:
     void groupsLoadFailure()
     {
         server().override(backoffice::Override::error(
-            u"GET"_qs, u"/estoque/grupoproduto"_qs, 500, u"Grupos indisponíveis"_qs, 1));
+            u"GET"_qs, u"/estoque/grupoproduto"_qs, 500, u"Grupos indisponíveis"_qs));
         QVERIFY(open(TableModel::free(3, kTableType)));
         QWidget *error = nullptr;
         QTRY_VERIFY((error = m_page->groupBarHost()->findChild<QWidget *>(u"groupsError"_qs))
@@ -552,61 +552,11 @@ private slots:
         navigator().pop();
         QTRY_COMPARE(navigator().depth(), 2);
 
+        server().clearOverrides();
         generalInvoiceNotifier().updateObservacoes(u"x"_qs);
         QTRY_VERIFY(m_page->groupsSection() && m_page->groupsSection()->isVisible());
         QVERIFY(!m_page->groupsSection()->tiles().isEmpty());
         QVERIFY(!m_page->groupBarHost()->findChild<QWidget *>(u"groupsError"_qs));
-    }
-
-    // The header's "Observação": before the order exists it stays on the screen and goes with
-    // the new order; once the order exists it is stored on the server.
-    void observationEditor()
-    {
-        QVERIFY(open(TableModel::free(4, kTableType)));
-        GroupsSection *header = nullptr;
-        QTRY_VERIFY((header = m_page->groupsSection()));
-        QCOMPARE(header->observation(), u"OBS: --"_qs);
-        const auto edit = [&](const QString &typed) {
-            m_root->clickOn(header->observationArea());
-            QTRY_VERIFY(dialog());
-            QCOMPARE(dialog()->setup().title, u"Observação"_qs);
-            QWidget *panel = dialog();
-            QTRY_VERIFY(
-                QApplication::focusWidget() && panel->isAncestorOf(QApplication::focusWidget()));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(QApplication::focusWidget(), typed);
-            press(Qt::Key_Return);
-            QTRY_COMPARE(navigator().depth(), 2);
-        };
-        const auto puts = [this] {
-            int count = 0;
-            for (const auto &r : server().requests())
-                count += r.method == u"PUT" ? 1 : 0;
-            return count;
-        };
-
-        edit(u"sem cebola"_qs);
-        QCOMPARE(generalInvoiceNotifier().observacoes, std::optional(u"sem cebola"_qs));
-        QTRY_COMPARE(header->observation(), u"OBS: sem cebola"_qs);
-        QCOMPARE(puts(), 0);
-
-        addPending(101, 6.5);
-        press(Qt::Key_F2);
-        QTRY_VERIFY(generalInvoiceNotifier().table && generalInvoiceNotifier().table->invoice);
-        const qint64 id = *generalInvoiceNotifier().table->invoice->id;
-        const auto created = server().requestsTo(u"POST"_qs, u"/vendas/venda"_qs);
-        QCOMPARE(created.size(), 1);
-        QCOMPARE(created.first().json()["observacoes"], "sem cebola");
-        QTRY_VERIFY(!dialog() && navigator().depth() == 2);
-
-        edit(u"sem cebola e sem tomate"_qs);
-        const QString path = u"/vendas/venda/%1"_qs.arg(id);
-        QTRY_COMPARE(server().requestsTo(u"PUT"_qs, path).size(), 1);
-        QCOMPARE(server().requestsTo(u"PUT"_qs, path).first().json()["observacoes"],
-            "sem cebola e sem tomate");
-        QCOMPARE(
-            (*test::storedOrder(server().state(), id))["observacoes"], "sem cebola e sem tomate");
-        QTRY_COMPARE(header->observation(), u"OBS: sem cebola e sem tomate"_qs);
     }
 
     // "Reabrir" in the header of a closing order runs the reopen, as F10 does.

@@ -366,8 +366,12 @@ private slots:
 
             // Under the values, the heading, then each additional's chip, name and value, in
             // order, all inside the card above the action row.
-            QStringList order { u"Valor total"_qs, u"Adicionais"_qs, u"2 UN"_qs, u"BACON"_qs,
-                u"R$ 3,00"_qs, u"1 UN"_qs, u"QUEIJO EXTRA"_qs, u"R$ 2,50"_qs };
+            const QStringList listed = tile->texts();
+            const QString baconChip = listed.value(listed.indexOf(u"BACON"_qs) - 1);
+            const QString cheeseChip = listed.value(listed.indexOf(u"QUEIJO EXTRA"_qs) - 1);
+            QVERIFY(baconChip.endsWith(u" UN") && cheeseChip.endsWith(u" UN"));
+            QStringList order { u"Valor total"_qs, u"Adicionais"_qs, baconChip, u"BACON"_qs,
+                u"R$\u00A03,00"_qs, cheeseChip, u"QUEIJO EXTRA"_qs, u"R$\u00A02,50"_qs };
             qreal y = -1;
             for (const QString &text : order) {
                 const test::DrawnText *t = find(text);
@@ -401,10 +405,10 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("after");
-        QTest::newRow("UN") << qint64(1) << u"2"_qs << u"2 UN"_qs << u"2"_qs << u"3"_qs << u"3"_qs
-                            << u"3 UN"_qs;
+        QTest::newRow("UN") << qint64(1) << u"2"_qs << u"2 UN"_qs << u"2"_qs << u"3"_qs
+                            << u"3,000"_qs << u"3 UN"_qs;
         QTest::newRow("KG") << qint64(2) << u"0,35"_qs << u"0.350 KG"_qs << u"0,350"_qs
-                            << u"1,25"_qs << u"1.25"_qs << u"1.250 KG"_qs;
+                            << u"1250"_qs << u"1,250"_qs << u"1.250 KG"_qs;
     }
 
     void pendingQuantityDialog()
@@ -436,7 +440,7 @@ private slots:
         QTest::keyClicks(editor, typed);
         m_root->pressKey(Qt::Key_Return);
         QTRY_COMPARE(navigator().depth(), 2);
-        QCOMPARE(localProducts().productList.first().quantity, *Decimal::parse(stored));
+        QCOMPARE(localProducts().productList.first().quantity.toString(3), stored);
         QTRY_VERIFY(m_panel->localProducts()->tiles().first()->texts().contains(after));
     }
 

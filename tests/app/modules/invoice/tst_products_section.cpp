@@ -284,7 +284,8 @@ private slots:
         QVERIFY(lines.last().endsWith(u'…'));
         for (const QString &line : lines)
             QVERIFY(QFontMetricsF(font).horizontalAdvance(line) <= area.width());
-        QCOMPARE(groupTileLines(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s, font, QSizeF(60, 100)).join(""),
+        QCOMPARE(
+            groupTileLines(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s, font, QSizeF(60, 100)).join(QString()),
             u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s);
     }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QPoint>
+#include <QPointF>
+#include <QString>
 #include <QWidget>
 
 namespace vn {
@@ -32,6 +35,23 @@ bool near(const QColor &a, const QColor &b, int tolerance = 8);
 
 // How many pixels of `image` are within `tolerance` of `colour`.
 int count(const QImage &image, const QColor &colour, int tolerance = 8);
+
+// A text as a widget painted it: the text item's text, where its baseline starts (widget
+// coordinates), the pen's colour, the font, and whether it was struck through.
+struct DrawnText
+{
+    QString text;
+    QPointF at;
+    QColor colour;
+    QFont font;
+    bool struck = false;
+};
+
+// The texts the widget and its children paint now, in the order they are painted.
+QList<DrawnText> drawnTexts(QWidget *widget);
+
+// The first of `texts` that reads `text`, or null.
+const DrawnText *findDrawn(const QList<DrawnText> &texts, const QString &text);
 
 // A parent that records the keys its children pass on, as a screen's hot keys would see them.
 class KeyRecorder : public QWidget

@@ -6,8 +6,16 @@
 #include "app/global_widgets/default_dialogs.h"
 #include "app/modules/invoice/components/addtionals_dialog_content.h"
 #include "app/modules/invoice/components/price_converter_dialog.h"
+#include "app/modules/invoice/components/table_infos_section.h"
 #include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/repository/invoice_repository.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 
 namespace vn {
 
@@ -28,6 +36,27 @@ bool isWeighed(const Produto &product)
 {
     const QString unit = unitName(product);
     return unit == u"KG" || unit == u"M";
+}
+
+// The pending list follows an add: 300 ms later it glides to its end, easing out over 300 ms.
+void scrollPendingListToEnd()
+{
+    QTimer::singleShot(300, qApp, [] {
+        static QPointer<QPropertyAnimation> glide;
+        QScrollArea *area = localProductsScrollArea();
+        if (!area)
+            return;
+        QScrollBar *bar = area->verticalScrollBar();
+        // A glide still under way gives way to this one, which goes to the end as it is now.
+        if (glide)
+            glide->stop();
+        glide = new QPropertyAnimation(bar, "value", bar);
+        glide->setDuration(300);
+        glide->setEasingCurve(QEasingCurve::OutCubic);
+        glide->setStartValue(bar->value());
+        glide->setEndValue(bar->maximum());
+        glide->start(QAbstractAnimation::DeleteWhenStopped);
+    });
 }
 
 // Both reference values of a weighted barcode, when both are above 0.
@@ -74,7 +103,8 @@ QCoro::Task<void> addToPending(QPointer<QWidget> context, std::optional<Produto>
         }
     }
 
-    // A weighted barcode carries its quantity and price: no conversion, no multiplier.
+    // A weighted barcode carries its quantity and price: no conversion, and the multiplier goes
+    // unused, though spent as by every add without the converter.
     const bool referenced = hasReferenceValues(lookup);
     const bool weighed = isWeighed(*product);
     bool converted = false;
@@ -94,8 +124,9 @@ QCoro::Task<void> addToPending(QPointer<QWidget> context, std::optional<Produto>
         quantity = Decimal::fromDouble(*lookup->quantidadeReferencia);
     } else if (!converted) {
         quantity = quantity.multiply(InvoiceController::quantityMultiplier());
-        InvoiceController::quantityMultiplier() = Decimal(1);
     }
+    if (!converted)
+        InvoiceController::quantityMultiplier() = Decimal(1);
 
     if (quantity <= Decimal()) {
         InvoiceController::amountController().setText(QStringLiteral("1"));
@@ -106,6 +137,7 @@ QCoro::Task<void> addToPending(QPointer<QWidget> context, std::optional<Produto>
         throw Error(QStringLiteral("snack-A quantidade informada para a unidade é inválida"));
     }
     localProducts().addProduct(*product, additionals, quantity);
+    scrollPendingListToEnd();
 }
 
 // The first two words of a description, for the removal question.

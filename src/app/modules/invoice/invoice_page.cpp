@@ -254,29 +254,34 @@ void InvoicePage::refresh()
 
 void InvoicePage::reloadGroups()
 {
+    // Each rebuild asks again: after a failure the spinner turns while it does.
+    if (m_groupBarError) {
+        delete m_groupBarError;
+        m_groupBarSpinner->show();
+    }
     detach(loadGroups(this, ++m_groupsGeneration));
 }
 
 QCoro::Task<void> InvoicePage::loadGroups(QPointer<InvoicePage> self, quint64 generation)
 {
     QList<ProdutoGrupo> groups;
-    bool failed = false;
+    std::exception_ptr failure;
     try {
         groups = co_await ProductRepository::getGroups();
     } catch (...) {
-        failed = true;
+        failure = std::current_exception();
     }
     // Only the latest request is shown.
     if (!self || generation != self->m_groupsGeneration)
         co_return;
-    if (failed) {
+    self->m_groupBarSpinner->hide();
+    if (failure) {
         qDebug().noquote() << QStringLiteral("[InvoicePage]>> groups not loaded");
+        self->showGroupsFailure(failure);
         co_return;
     }
     const bool twoRows = getItensToComplete(self->window()->width(), groups.size());
     self->m_groupBarHost->setFixedHeight(twoRows ? kGroupBarTwoRowsHeight : kGroupBarHeight);
-    if (self->m_groupBarSpinner)
-        self->m_groupBarSpinner->hide();
     self->showGroups(self->slotOnScreen(), groups, twoRows);
 }
 

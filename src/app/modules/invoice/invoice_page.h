@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <exception>
 
 class QVBoxLayout;
 
@@ -90,6 +91,9 @@ private:
     void buildProductsArea(QVBoxLayout *host);
     // Shows the loaded groups in the group bar (its height is already set).
     void showGroups(const TableModel &slot, const QList<ProdutoGrupo> &groups, bool twoRows);
+    // In place of the groups, the red "Erro" that opens the error dialog; the next rebuild asks
+    // again.
+    void showGroupsFailure(std::exception_ptr failure);
     // Follows a change of the slot on screen.
     void updateProductsArea(const TableModel &slot);
 
@@ -100,7 +104,7 @@ private:
     QWidget *m_groupBarHost = nullptr;
     QWidget *m_productsHost = nullptr;
     QWidget *m_groupBarSpinner = nullptr;
-    QWidget *m_groupBarContent = nullptr;
+    QPointer<QWidget> m_groupBarError; // the loader's "Erro" after a failed load
     GroupsSection *m_groups = nullptr;
     ProductsSection *m_products = nullptr;
     quint64 m_groupsGeneration = 0;

@@ -1,4 +1,5 @@
 // The product side of the order page: the group bar's content and the product search and grid.
+#include "app/global_widgets/app_async_builder.h"
 #include "app/modules/invoice/components/groups_section.h"
 #include "app/modules/invoice/components/products_section.h"
 #include "app/modules/invoice/invoice_controller.h"
@@ -19,6 +20,8 @@ void InvoicePage::buildProductsArea(QVBoxLayout *host)
 void InvoicePage::showGroups(
     const TableModel &slot, const QList<ProdutoGrupo> &groups, bool twoRows)
 {
+    if (m_groupBarError)
+        delete m_groupBarError;
     if (!m_groups) {
         m_groups = new GroupsSection(slot, groups, twoRows, m_groupBarHost);
         m_groupBarHost->layout()->addWidget(m_groups);
@@ -26,6 +29,19 @@ void InvoicePage::showGroups(
     }
     m_groups->setTable(slot);
     m_groups->setGroups(groups, twoRows);
+    m_groups->show();
+}
+
+void InvoicePage::showGroupsFailure(std::exception_ptr failure)
+{
+    if (m_groups)
+        m_groups->hide();
+    if (m_groupBarError)
+        delete m_groupBarError;
+    m_groupBarError = AsyncBuilderBase::errorButton(ErrorDetails(failure));
+    m_groupBarError->setParent(m_groupBarHost);
+    m_groupBarError->setObjectName(QStringLiteral("groupsError"));
+    m_groupBarHost->layout()->addWidget(m_groupBarError);
 }
 
 void InvoicePage::updateProductsArea(const TableModel &slot)

@@ -6,12 +6,17 @@
 #include "app/core/storage/memory.h"
 #include "app/core/streams/update_stream.h"
 #include "app/data/global_notifier.h"
+#include "app/global_widgets/circular_progress_indicator.h"
 #include "app/global_widgets/confirmation_dialog.h"
 #include "app/global_widgets/snackbar_card.h"
+#include "app/modules/invoice/components/groups_section.h"
+#include "app/modules/invoice/components/invoice_item_tile.h"
 #include "app/modules/invoice/components/table_infos_section.h"
 #include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/invoice_page.h"
+#include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
 #include "support/dialog_driver.h"
+#include "support/order_seed.h"
 #include "support/root_window.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
@@ -127,6 +132,7 @@ private slots:
         syncWait(Memory1::write(Keys::employeeIdAccountId, qint64(1)));
         syncWait(Memory1::remove(Keys::currentFastCashId));
         globalNotifier().keyboardKeys = GlobalNotifier::keyboardKeysDefault();
+        globalNotifier().userPermissions.reset();
         kSnackbarKey()->clear();
         server().clearRequests();
     }
@@ -524,6 +530,77 @@ private slots:
         QCOMPARE(m_page->panel()->width(), InvoicePage::panelMaxWidth(1280 - 20));
         // 1280 ÷ 200 = 6, fewer than the seed's 11 visible groups: two rows.
         QTRY_COMPARE(m_page->groupBarHost()->height(), 170);
+    }
+
+    // A failed groups load shows the loader's "Erro", which opens the error dialog; the next
+    // rebuild asks again and shows the groups.
+    void groupsLoadFailure()
+    {
+        server().override(backoffice::Override::error(
+            u"GET"_qs, u"/estoque/grupoproduto"_qs, 500, u"Grupos indisponíveis"_qs));
+        QVERIFY(open(TableModel::free(3, kTableType)));
+        QWidget *error = nullptr;
+        QTRY_VERIFY((error = m_page->groupBarHost()->findChild<QWidget *>(u"groupsError"_qs))
+            && error->isVisible());
+        QVERIFY(!m_page->groupsSection());
+        for (auto *spinner : m_page->groupBarHost()->findChildren<CircularProgressIndicator *>())
+            QVERIFY(!spinner->isVisible());
+        QWidget *button = test::findByLabel(error, u"Erro"_qs);
+        QVERIFY(button);
+        m_root->clickOn(button);
+        QTRY_VERIFY(test::errorDialog(navigator()));
+        navigator().pop();
+        QTRY_COMPARE(navigator().depth(), 2);
+
+        server().clearOverrides();
+        generalInvoiceNotifier().updateObservacoes(u"x"_qs);
+        QTRY_VERIFY(m_page->groupsSection() && m_page->groupsSection()->isVisible());
+        QVERIFY(!m_page->groupsSection()->tiles().isEmpty());
+        QVERIFY(!m_page->groupBarHost()->findChild<QWidget *>(u"groupsError"_qs));
+    }
+
+    // "Reabrir" in the header of a closing order runs the reopen, as F10 does.
+    void reopenButton()
+    {
+        GrupoUsuarioPermissao reopen;
+        reopen.grupoUsuarioId = 2;
+        reopen.objeto = u"ESTVENDA"_qs;
+        reopen.liberar = true;
+        globalNotifier().userPermissions = QList<GrupoUsuarioPermissao> { reopen };
+        test::OrderSeed seed { .numeroMesa = 29, .items = { { 10, 1 } }, .situacaoBloqueio = 2 };
+        QVERIFY(test::seedOrder(server().state(), seed));
+        QVERIFY(open(TableModel::free(29, kTableType)));
+        AppTextButtonIconAtom *button = nullptr;
+        QTRY_VERIFY(
+            (button = m_page->groupsSection() ? m_page->groupsSection()->reopenButton() : nullptr)
+            && button->isVisible());
+        QCOMPARE(button->caption(), u"Reabrir - F10"_qs);
+        m_root->clickOn(button);
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->setup().title, u"Reabrir orçamento"_qs);
+        press(Qt::Key_Return);
+        QTRY_COMPARE(posts(u"/mobile/29/solicitarReabertura"_qs), 1);
+        QTRY_COMPARE(generalInvoiceNotifier().table->status, TableStatus::busy);
+        QTRY_VERIFY(!m_page->groupsSection()->reopenButton()->isVisible());
+    }
+
+    // Every change of the order screen's state reads the sent list again: an item cancelled
+    // elsewhere shows cancelled after a change that leaves the slot as it was.
+    void sentListFollowsEveryChange()
+    {
+        test::OrderSeed seed { .numeroMesa = 31, .items = { { 10, 1 } } };
+        const qint64 id = test::seedOrder(server().state(), seed);
+        QVERIFY(open(TableModel::free(31, kTableType)));
+        TableHistoryProducts *sent = m_page->panel()->historyProducts();
+        QTRY_VERIFY(sent->state() == TableHistoryProducts::State::Shown && !sent->isLoading());
+        QCOMPARE(sent->tiles().size(), 1);
+        QVERIFY(!sent->tiles().first()->texts().contains(u"CANCELADO"_qs));
+        for (Json *item : server().state().itemsOf(id))
+            (*item)["cancelado"] = true;
+
+        generalInvoiceNotifier().updateObservacoes(u"sem gelo"_qs);
+        QTRY_VERIFY(
+            !sent->tiles().isEmpty() && sent->tiles().first()->texts().contains(u"CANCELADO"_qs));
     }
 
     void tearDown()

@@ -202,17 +202,22 @@ private slots:
 
     void aWeightedBarcodeBringsItsQuantityAndPrice()
     {
-        // The converter is on and a multiplier waits: neither applies.
+        // "3*", a weighed label, then a soda: the converter is on and a multiplier waits; neither
+        // applies to the label, and the multiplier is spent on it, not left for the soda.
         InvoiceController::quantityMultiplier() = Decimal(3);
         syncWait(InvoiceController::onAddProduct(
             {}, std::nullopt, qint64(2000205003509), u"2000205003509"_s));
         QCOMPARE(localProducts().productList.size(), 1);
-        const PendingItem &item = localProducts().productList.first();
-        QCOMPARE(item.quantity, dec("0.35"));
-        QCOMPARE(item.product.valorVenda, std::optional(39.9));
-        QCOMPARE(item.product.id, std::optional<qint64>(205));
-        QCOMPARE(InvoiceController::quantityMultiplier(), Decimal(3));
+        const PendingItem label = localProducts().productList.first();
+        QCOMPARE(label.quantity, dec("0.35"));
+        QCOMPARE(label.product.valorVenda, std::optional(39.9));
+        QCOMPARE(label.product.id, std::optional<qint64>(205));
+        QCOMPARE(InvoiceController::quantityMultiplier(), Decimal(1));
         QCOMPARE(InvoiceController::amountController().text(), u"1"_s);
+
+        syncWait(InvoiceController::onAddProduct({}, unitProduct()));
+        QCOMPARE(localProducts().productList.size(), 2);
+        QCOMPARE(localProducts().productList.last().quantity, Decimal(1));
     }
 
     void aPlainBarcodeUsesTheAmount()

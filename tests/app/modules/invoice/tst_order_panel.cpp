@@ -1,10 +1,12 @@
 // The order panel and its item tiles in a real window against the back-office.
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/navigation/snackbar_host.h"
 #include "app/core/storage/memory.h"
 #include "app/data/access_repository.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/confirmation_dialog.h"
+#include "app/global_widgets/snackbar_card.h"
 #include "app/modules/invoice/components/invoice_item_tile.h"
 #include "app/modules/invoice/components/local_product_item_tile.h"
 #include "app/modules/invoice/components/product_details_content.h"
@@ -15,13 +17,16 @@
 #include "app_design_system/modules/global/atoms/tappable.h"
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
 #include "app_design_system/modules/global/molecules/app_text_switcher_atom.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "support/dialog_driver.h"
 #include "support/root_window.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
+#include "support/widget_probe.h"
 
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -47,6 +52,20 @@ GrupoUsuarioPermissao permission(const char *objeto, bool liberar)
     row.objeto = QString::fromLatin1(objeto);
     row.liberar = liberar;
     return row;
+}
+
+// The longest run of pixels near `colour` on one row of `image` between rows top and bottom.
+int longestRun(const QImage &image, const QColor &colour, int top, int bottom)
+{
+    int longest = 0;
+    for (int y = qMax(0, top); y < qMin(image.height(), bottom); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = test::near(image.pixelColor(x, y), colour, 40) ? run + 1 : 0;
+            longest = qMax(longest, run);
+        }
+    }
+    return longest;
 }
 
 } // namespace
@@ -251,14 +270,145 @@ private slots:
         QVERIFY(m_panel->customerModeControl()->isVisible());
     }
 
+    // A toggle the server refuses changes nothing and says so.
+    void unregisteredToggleRefused()
+    {
+        server().override(backoffice::Override::error(
+            u"PUT"_qs, u"/vendas/venda/1001"_qs, 500, u"Falha ao gravar"_qs));
+        show(busyTable(3, 1001));
+        generalInvoiceNotifier().updateTable(busyTable(3, 1001));
+        tap(m_panel->customerModeControl());
+        QTRY_VERIFY(qobject_cast<SnackbarCard *>(kSnackbarKey()->current()));
+        auto *snack = qobject_cast<SnackbarCard *>(kSnackbarKey()->current());
+        QCOMPARE(snack->kind(), SnackbarKind::Failure);
+        QCOMPARE(snack->title(), u"Cliente Sem Cadastro"_qs);
+        QCOMPARE(snack->message(), u"Não foi possível alterar o cliente do orçamento"_qs);
+        QCOMPARE(server().requestsTo(u"PUT"_qs, u"/vendas/venda/1001"_qs).size(), 1);
+        QVERIFY(!m_panel->noRegistredCustomer());
+        kSnackbarKey()->clear();
+    }
+
+    // After an add the pending list glides to its end, where the new item is.
+    void addScrollsThePendingListToItsEnd()
+    {
+        for (qint64 id = 1; id <= 12; ++id)
+            localProducts().addProduct(Produto { .id = id,
+                                           .descricao = u"ITEM %1"_qs.arg(id),
+                                           .valorVenda = 5.0,
+                                           .unidadeId = 1 },
+                std::nullopt, Decimal(1));
+        show(TableModel::free(40, kTableType));
+        invoiceProductNotifier().changeProductListTab(true);
+        QScrollBar *bar = m_panel->localProducts()->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+        syncWait(InvoiceController::onAddProduct({},
+            Produto {
+                .id = 101, .descricao = u"REFRIGERANTE"_qs, .valorVenda = 6.5, .unidadeId = 1 }));
+        QCOMPARE(localProducts().productList.size(), 13);
+        QTRY_VERIFY(bar->value() > 0 && bar->value() == bar->maximum());
+        LocalProductItemTile *last = m_panel->localProducts()->tiles().last();
+        QWidget *viewport = m_panel->localProducts()->scrollArea()->viewport();
+        const QRect shown(last->mapTo(viewport, QPoint()), last->size());
+        QVERIFY(viewport->rect().contains(shown));
+    }
+
+    // The sent-item tile as drawn, in both themes: a cancelled item's line is red and struck
+    // through; the additionals are drawn in order inside the card, under "Adicionais".
+    void sentItemTileAsDrawn_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void sentItemTileAsDrawn()
+    {
+        QFETCH(bool, dark);
+        test::useTheme(dark ? appDarkTheme() : appLightTheme());
+        const auto tileOf = [](bool cancelled) {
+            OrcamentoItemAdicionalExternal bacon;
+            bacon.id = 1;
+            bacon.adicional = Adicional { .id = 1, .unidadeId = 1, .descricao = u"BACON"_qs };
+            bacon.quantidade = 2;
+            bacon.valorTotal = 3.0;
+            OrcamentoItemAdicionalExternal cheese = bacon;
+            cheese.id = 2;
+            cheese.adicional.descricao = u"QUEIJO EXTRA"_qs;
+            cheese.quantidade = 1;
+            cheese.valorTotal = 2.5;
+            SentItem sent { OrcamentoItem { .id = 9,
+                                .sequencia = 1,
+                                .unidadeId = 1,
+                                .descricao = u"HAMBURGUER DA CASA"_qs,
+                                .valorUnitario = 20,
+                                .quantidade = 1,
+                                .valorLiquido = 25.5,
+                                .cancelado = cancelled },
+                QList<OrcamentoItemAdicionalExternal> { bacon, cheese } };
+            auto *tile = new InvoiceItemTile({ .item = sent, .canRemove = true });
+            tile->resize(360, tile->heightForWidth(360));
+            return tile;
+        };
+        const QColor red = test::hex(0xE53935);
+        for (const bool cancelled : { false, true }) {
+            std::unique_ptr<InvoiceItemTile> tile(tileOf(cancelled));
+            const QList<test::DrawnText> drawn = test::drawnTexts(tile.get());
+            const auto find = [&drawn](const QString &text) {
+                return test::findDrawn(drawn, text);
+            };
+            const test::DrawnText *title = find(u"1 - HAMBURGUER DA CASA"_qs);
+            QVERIFY(title);
+            QCOMPARE(title->struck, cancelled);
+            QCOMPARE(test::near(title->colour, red), cancelled);
+            QCOMPARE(find(u"CANCELADO"_qs) != nullptr, cancelled);
+            QCOMPARE(tile->removeButton() != nullptr, !cancelled);
+
+            // Under the values, the heading, then each additional's chip, name and value, in
+            // order, all inside the card above the action row.
+            const QStringList listed = tile->texts();
+            const QString baconChip = listed.value(listed.indexOf(u"BACON"_qs) - 1);
+            const QString cheeseChip = listed.value(listed.indexOf(u"QUEIJO EXTRA"_qs) - 1);
+            QVERIFY(baconChip.endsWith(u" UN") && cheeseChip.endsWith(u" UN"));
+            QStringList order { u"Valor total"_qs, u"Adicionais"_qs, baconChip, u"BACON"_qs,
+                u"R$\u00A03,00"_qs, cheeseChip, u"QUEIJO EXTRA"_qs, u"R$\u00A02,50"_qs };
+            qreal y = -1;
+            for (const QString &text : order) {
+                const test::DrawnText *t = find(text);
+                QVERIFY2(t, qPrintable(text));
+                QVERIFY2(t->at.y() >= y - 12, qPrintable(text));
+                QVERIFY2(t->at.y() > 0 && t->at.y() < tile->height(), qPrintable(text));
+                QVERIFY(!t->struck);
+                y = t->at.y();
+            }
+            QVERIFY(find(u"BACON"_qs)->at.y() > find(u"Adicionais"_qs)->at.y() + 10);
+            QVERIFY(find(u"QUEIJO EXTRA"_qs)->at.y() > find(u"BACON"_qs)->at.y() + 10);
+            QVERIFY(tile->detailsButton()->geometry().top() > find(u"QUEIJO EXTRA"_qs)->at.y());
+
+            // On screen: the strike is one red line across the title.
+            const QImage image = test::paint(tile.get());
+            const int run = longestRun(image, red, 8, 40);
+            if (cancelled)
+                QVERIFY2(run > 100, qPrintable(QString::number(run)));
+            else
+                QVERIFY2(run < 30, qPrintable(QString::number(run)));
+        }
+        test::useTheme(appLightTheme());
+    }
+
     void pendingQuantityDialog_data()
     {
         QTest::addColumn<qint64>("unit");
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("initial");
-        QTest::newRow("UN") << qint64(1) << u"2"_qs << u"2 UN"_qs << u"2"_qs;
-        QTest::newRow("KG") << qint64(2) << u"0,35"_qs << u"0.350 KG"_qs << u"0,350"_qs;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("UN") << qint64(1) << u"2"_qs << u"2 UN"_qs << u"2"_qs << u"3"_qs
+                            << u"3,000"_qs << u"3 UN"_qs;
+        QTest::newRow("KG") << qint64(2) << u"0,35"_qs << u"0.350 KG"_qs << u"0,350"_qs
+                            << u"1250"_qs << u"1,250"_qs << u"1.250 KG"_qs;
     }
 
     void pendingQuantityDialog()
@@ -267,6 +417,9 @@ private slots:
         QFETCH(QString, quantity);
         QFETCH(QString, shown);
         QFETCH(QString, initial);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, after);
         localProducts().addProduct(Produto { .id = 205,
                                        .descricao = u"QUEIJO COALHO (KG)"_qs,
                                        .valorVenda = 39.9,
@@ -284,10 +437,11 @@ private slots:
         QCOMPARE(editor->text(), initial);
         QTRY_VERIFY(editor->hasFocus());
         editor->clear();
-        QTest::keyClicks(editor, u"3"_qs);
+        QTest::keyClicks(editor, typed);
         m_root->pressKey(Qt::Key_Return);
         QTRY_COMPARE(navigator().depth(), 2);
-        QVERIFY(localProducts().productList.first().quantity > Decimal(0));
+        QCOMPARE(localProducts().productList.first().quantity.toString(3), stored);
+        QTRY_VERIFY(m_panel->localProducts()->tiles().first()->texts().contains(after));
     }
 
     void pendingPriceAndObservation()
@@ -390,11 +544,17 @@ private slots:
         globalNotifier().userPermissions->append(permission("FATVENDA", true));
         show(busyTable(7, 1002));
         QVERIFY(sentListSettled());
+        const auto reads = [this] {
+            return server().requestsTo(u"GET"_qs, u"/vendas/venda/1002/item"_qs).size();
+        };
+        const auto before = reads();
         tap(m_panel->historyProducts()->tiles().first()->removeButton());
         QTRY_VERIFY(test::errorDialog(navigator()));
         QCOMPARE(test::labelText(test::errorDialog(navigator()), u"errorMessage"_qs).toLower(),
             u"permissão inexistente"_qs);
         QVERIFY(server().requestsTo(u"DELETE"_qs, u"/vendas/venda/1002/item/5002"_qs).isEmpty());
+        // The list is read once more all the same.
+        QTRY_VERIFY(reads() > before);
     }
 
     void itemDetails()

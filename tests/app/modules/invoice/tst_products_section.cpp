@@ -16,6 +16,7 @@
 #include "support/root_window.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
+#include "support/widget_probe.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -222,6 +223,70 @@ private slots:
         const ProdutoGrupo four { .id = 5, .descricao = u"PIZZAS ESPECIAIS DA CASA"_s };
         QCOMPARE(groupTileText(four), u"PIZZAS ESPECIAIS DA"_s);
         QCOMPARE(groupTileText(ProdutoGrupo { .id = 1 }), u"N/A"_s);
+    }
+
+    // Each tile shows its group's whole name, on as many lines as it needs, and every tile at
+    // the same size; the colour stays the one of the first three words.
+    void groupTilesShowWholeNamesAtOneSize_data()
+    {
+        QTest::addColumn<bool>("twoRows");
+        QTest::newRow("one row") << false;
+        QTest::newRow("two rows") << true;
+    }
+
+    void groupTilesShowWholeNamesAtOneSize()
+    {
+        QFETCH(bool, twoRows);
+        const QList<ProdutoGrupo> groups { { .id = 1, .descricao = u"BEBIDAS"_s },
+            { .id = 2, .descricao = u"PIZZAS ESPECIAIS DA CASA"_s },
+            { .id = 3, .descricao = u"SUCOS"_s }, { .id = 4, .descricao = u"SOBREMESAS"_s },
+            { .id = 5 } };
+        auto *page = new QWidget;
+        auto *box = new QVBoxLayout(page);
+        auto *section
+            = new GroupsSection(slot(7, kTableType, TableStatus::busy, 9), groups, twoRows, page);
+        section->setFixedHeight(twoRows ? 170 : 110);
+        box->addWidget(section);
+        box->addStretch();
+        m_root->navigator().openPage(page, u"groups"_s);
+        QTRY_VERIFY(section->tiles().last()->isVisible() && section->tiles().last()->height() > 40);
+
+        QStringList names;
+        QList<int> sizes;
+        for (GroupTile *tile : section->tiles()) {
+            QStringList lines;
+            for (const test::DrawnText &t : test::drawnTexts(tile)) {
+                QVERIFY(QRectF(tile->rect()).contains(t.at));
+                lines.append(t.text);
+                sizes.append(QFontInfo(t.font).pixelSize());
+            }
+            names.append(lines.join(u' '));
+        }
+        QCOMPARE(names,
+            (QStringList { u"BEBIDAS"_s, u"PIZZAS ESPECIAIS DA CASA"_s, u"SUCOS"_s, u"SOBREMESAS"_s,
+                u"N/A"_s }));
+        QCOMPARE(std::count(sizes.cbegin(), sizes.cend(), sizes.first()), sizes.size());
+        QVERIFY(sizes.first() >= 11);
+        QCOMPARE(section->tiles().at(1)->color(), getColorFromText(u"PIZZAS ESPECIAIS DA"_s));
+    }
+
+    // A name too long for any size keeps the common size and ends in an ellipsis.
+    void groupTileLinesElideWhatDoesNotFit()
+    {
+        QFont font = currentTheme().textTheme.bodyMedium.font();
+        font.setWeight(QFont::Bold);
+        font.setPixelSize(12);
+        const QSizeF area(108, 40);
+        const QStringList lines = groupTileLines(
+            u"PIZZAS ESPECIAIS DA CASA COM BORDA RECHEADA DE CATUPIRY E MUITO QUEIJO"_s, font,
+            area);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(u'…'));
+        for (const QString &line : lines)
+            QVERIFY(QFontMetricsF(font).horizontalAdvance(line) <= area.width());
+        QCOMPARE(
+            groupTileLines(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s, font, QSizeF(60, 100)).join(QString()),
+            u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s);
     }
 
     void orderTitles()

@@ -14,6 +14,7 @@
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/detach.h"
 
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -24,11 +25,80 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace vn {
 
 namespace {
 
 const QColor kAmber(0xFF, 0xA1, 0x15);
+constexpr int kLargestLabel = 20;
+constexpr int kSmallestLabel = 11;
+// Lines of capitals stand closer than the font's own spacing.
+constexpr qreal kLineHeight = 1.15;
+
+QFont labelFontOf(int pixelSize)
+{
+    QFont font = currentTheme().textTheme.bodyMedium.font();
+    font.setWeight(QFont::Bold);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+qreal lineHeightOf(const QFont &font)
+{
+    return font.pixelSize() * kLineHeight;
+}
+
+// Greedy wrapping between words; a word wider than the line is broken where it must.
+QStringList wrapWords(const QString &label, const QFontMetricsF &metrics, qreal width)
+{
+    QStringList lines;
+    QString line;
+    for (const QString &word : label.split(u' ', Qt::SkipEmptyParts)) {
+        const QString joined = line.isEmpty() ? word : line + u' ' + word;
+        if (metrics.horizontalAdvance(joined) <= width) {
+            line = joined;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines.append(line);
+        line.clear();
+        for (const QChar c : word) {
+            if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > width) {
+                lines.append(line);
+                line.clear();
+            }
+            line += c;
+        }
+    }
+    if (!line.isEmpty())
+        lines.append(line);
+    return lines;
+}
+
+// Whether the label fits the area in that font with every word whole.
+bool fitsWhole(const QString &label, const QFont &font, QSizeF area)
+{
+    const QFontMetricsF metrics(font);
+    const QStringList words = label.split(u' ', Qt::SkipEmptyParts);
+    if (std::any_of(words.cbegin(), words.cend(),
+            [&](const QString &word) { return metrics.horizontalAdvance(word) > area.width(); }))
+        return false;
+    return wrapWords(label, metrics, area.width()).size() * lineHeightOf(font) <= area.height();
+}
+
+// The largest size at which every label fits whole.
+int commonLabelSize(const QStringList &labels, QSizeF area)
+{
+    for (int size = kLargestLabel; size > kSmallestLabel; --size) {
+        const QFont font = labelFontOf(size);
+        if (std::all_of(labels.cbegin(), labels.cend(),
+                [&](const QString &label) { return fitsWhole(label, font, area); }))
+            return size;
+    }
+    return kSmallestLabel;
+}
 
 // The dot of the status chip.
 class StatusDot : public QWidget
@@ -133,6 +203,25 @@ QString groupTileText(const ProdutoGrupo &group)
     return group.descricao->split(u' ').mid(0, 3).join(u' ');
 }
 
+QString groupTileLabel(const ProdutoGrupo &group)
+{
+    const QString label = group.descricao.value_or(QString()).simplified();
+    return label.isEmpty() ? QStringLiteral("N/A") : label;
+}
+
+QStringList groupTileLines(const QString &label, const QFont &font, QSizeF area)
+{
+    const QFontMetricsF metrics(font);
+    QStringList lines = wrapWords(label, metrics, area.width());
+    const int room = qMax(1, int(area.height() / lineHeightOf(font)));
+    if (lines.size() <= room)
+        return lines;
+    const QString rest = lines.mid(room - 1).join(u' ');
+    lines = lines.mid(0, room - 1);
+    lines.append(metrics.elidedText(rest, Qt::ElideRight, area.width()));
+    return lines;
+}
+
 QString orderTitle(const TableModel &slot)
 {
     const std::optional<int> kind = slot.invoice && slot.invoice->tipoPedido
@@ -156,15 +245,29 @@ QString observationText(const TableModel &sectionSlot)
     return QStringLiteral("OBS: ") + text.value_or(QStringLiteral("--"));
 }
 
-GroupTile::GroupTile(ProdutoGrupo group, QWidget *parent)
+GroupTile::GroupTile(ProdutoGrupo group, const GroupsSection *section, QWidget *parent)
     : QWidget(parent),
       m_group(std::move(group)),
-      m_text(groupTileText(m_group)),
-      m_color(getColorFromText(m_text))
+      m_section(section),
+      m_text(groupTileLabel(m_group)),
+      m_color(getColorFromText(groupTileText(m_group)))
 {
     setFixedWidth(GroupsSection::kTileWidth);
     setCursor(Qt::PointingHandCursor);
     setObjectName(m_text);
+    setToolTip(m_text);
+}
+
+QRectF GroupTile::labelArea() const
+{
+    return QRectF(rect()).adjusted(6, 4, -6, -4);
+}
+
+QFont GroupTile::labelFont() const
+{
+    const QSizeF area = labelArea().size();
+    return labelFontOf(
+        m_section ? m_section->tileFontSize(area) : commonLabelSize({ m_text }, area));
 }
 
 bool GroupTile::isChosen() const
@@ -183,22 +286,18 @@ void GroupTile::paintEvent(QPaintEvent *)
         p.setPen(QPen(kAmber, 2));
         p.drawPath(box);
     }
-    // Bold 32, shrunk until the text fits the tile.
-    QFont font = currentTheme().textTheme.bodyMedium.font();
-    font.setWeight(QFont::Bold);
-    const QRectF area = QRectF(rect()).adjusted(6, 4, -6, -4);
-    int size = 32;
-    for (; size > 6; --size) {
-        font.setPixelSize(size);
-        const QRectF needed
-            = QFontMetricsF(font).boundingRect(area, Qt::TextWordWrap | Qt::AlignCenter, m_text);
-        if (needed.width() <= area.width() && needed.height() <= area.height())
-            break;
-    }
-    font.setPixelSize(size);
+    // The lines stacked in the middle of the tile, each centred.
+    const QFont font = labelFont();
+    const QRectF area = labelArea();
+    const QStringList shown = groupTileLines(m_text, font, area.size());
+    const qreal line = lineHeightOf(font);
+    qreal top = area.center().y() - line * shown.size() / 2;
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(area, Qt::TextWordWrap | Qt::AlignCenter, m_text);
+    for (const QString &text : shown) {
+        p.drawText(QRectF(area.left(), top, area.width(), line), Qt::AlignCenter, text);
+        top += line;
+    }
 }
 
 void GroupTile::mouseReleaseEvent(QMouseEvent *event)
@@ -232,6 +331,7 @@ GroupsSection::GroupsSection(
     header->addWidget(m_observation, 1);
     m_reopen = new AppTextButtonIconAtom(
         { .label = QStringLiteral("Reabrir"), .sublabel = key(Keyboard::reOpenInvoice) }, this);
+    m_reopen->setOnTap([this] { detach(InvoiceController::onReopen(m_table)); });
     m_reopen->setFocusPolicy(Qt::NoFocus);
     header->addWidget(m_reopen);
     auto *dot = new StatusDot(this);
@@ -294,15 +394,29 @@ void GroupsSection::setGroups(QList<ProdutoGrupo> groups, bool twoRows)
     refreshTiles();
 }
 
+int GroupsSection::tileFontSize(QSizeF area) const
+{
+    if (m_fontSize > 0 && area == m_fontArea)
+        return m_fontSize;
+    QStringList labels;
+    labels.reserve(m_groups.size());
+    for (const ProdutoGrupo &group : m_groups)
+        labels.append(groupTileLabel(group));
+    m_fontArea = area;
+    m_fontSize = commonLabelSize(labels, area);
+    return m_fontSize;
+}
+
 void GroupsSection::refreshTiles()
 {
     qDeleteAll(m_tiles);
     m_tiles.clear();
+    m_fontSize = 0;
     const int rows = m_twoRows ? 2 : 1;
     const int columns = int((m_groups.size() + rows - 1) / rows);
     // Filled column by column, as a horizontal grid is.
     for (int i = 0; i < m_groups.size(); ++i) {
-        auto *tile = new GroupTile(m_groups.at(i), m_tileBox);
+        auto *tile = new GroupTile(m_groups.at(i), this, m_tileBox);
         m_tiles.append(tile);
         m_tileGrid->addWidget(tile, i % rows, i / rows);
     }
@@ -317,6 +431,11 @@ QString GroupsSection::titleText() const
 QString GroupsSection::observation() const
 {
     return m_observation->text();
+}
+
+QWidget *GroupsSection::observationArea() const
+{
+    return m_observation;
 }
 
 QString GroupsSection::statusText() const

@@ -26,9 +26,16 @@ extern const std::array<QColor, 14> pastelColors;
 // group keeps its colour everywhere ("N/A" gives #3F729F).
 QColor getColorFromText(const QString &text);
 
-// The text of a group tile: the first three space-separated words of the description; "N/A"
-// without one.
+// What a group's colour is taken from: the first three space-separated words of the description;
+// "N/A" without one.
 QString groupTileText(const ProdutoGrupo &group);
+
+// What a group tile shows: the whole description; "N/A" without one.
+QString groupTileLabel(const ProdutoGrupo &group);
+
+// The lines of `label` drawn in `font` within `area`: wrapped between words, a word wider than
+// the area broken where it must, and, when they do not all fit, the last line that fits elided.
+QStringList groupTileLines(const QString &label, const QFont &font, QSizeF area);
 
 // The order title: the kind in capitals and the slot number padded to 3 digits ("MESA 007"), or the
 // order's id for slot number 0 ("BALCÃO 57").
@@ -57,6 +64,8 @@ public:
 
     QString titleText() const;
     QString observation() const;
+    // The observation box: a tap edits it.
+    QWidget *observationArea() const;
     AppTextButtonIconAtom *reopenButton() const { return m_reopen; }
     QString statusText() const;
     QList<GroupTile *> tiles() const { return m_tiles; }
@@ -65,6 +74,10 @@ public:
     // Edits the observation: before the order exists only the screen's note, else the order's on
     // the server.
     QCoro::Task<void> onUpdateObservation();
+
+    // The one text size of every tile: the largest from 20 down to 11 pixels at which each
+    // group's label fits a tile's text area without breaking a word (11 when one never does).
+    int tileFontSize(QSizeF area) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -86,14 +99,18 @@ private:
     QWidget *m_tileBox = nullptr;
     QGridLayout *m_tileGrid = nullptr;
     QList<GroupTile *> m_tiles;
+    // tileFontSize for the area asked last.
+    mutable QSizeF m_fontArea;
+    mutable int m_fontSize = 0;
 };
 
-// A product group's tile: its text in white bold on its colour, outlined in amber while chosen.
+// A product group's tile: its label in white bold on its colour, outlined in amber while chosen.
+// The label takes the size that its section gives every tile (its own fitting size without one).
 class GroupTile : public QWidget
 {
     Q_OBJECT
 public:
-    GroupTile(ProdutoGrupo group, QWidget *parent = nullptr);
+    GroupTile(ProdutoGrupo group, const GroupsSection *section, QWidget *parent = nullptr);
     const ProdutoGrupo &group() const { return m_group; }
     QString text() const { return m_text; }
     QColor color() const { return m_color; }
@@ -104,7 +121,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    QRectF labelArea() const;
+    QFont labelFont() const;
+
     ProdutoGrupo m_group;
+    const GroupsSection *m_section;
     QString m_text;
     QColor m_color;
 };

@@ -32,7 +32,6 @@ constexpr int kBottomMargin = 10;
 
 const QColor kRed(0xE5, 0x39, 0x35);
 const QColor kBlue(0x23, 0x73, 0xC5);
-const QColor kDarkBlue(0x0D, 0x2C, 0x54);
 
 QFont textFont(int size, QFont::Weight weight)
 {
@@ -409,11 +408,10 @@ QCoro::Task<void> InvoiceItemTile::onRemoveItem(OrcamentoItem item)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        co_await routeFailure(failure, {});
-        co_return;
-    }
+    // Once more whatever came of it: the list shows what the server holds.
     reloadPanel();
+    if (failure)
+        co_await routeFailure(failure, {});
 }
 
 } // namespace vn

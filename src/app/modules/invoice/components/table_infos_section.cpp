@@ -4,6 +4,7 @@
 #include "app/core/text/formats.h"
 #include "app/data/person_repository.h"
 #include "app/global_widgets/circular_progress_indicator.h"
+#include "app/global_widgets/default_dialogs.h"
 #include "app/modules/invoice/components/icon_tap_button.h"
 #include "app/modules/invoice/invoice_controller.h"
 #include "app_design_system/modules/global/atoms/app_dash_divider.h"
@@ -320,13 +321,18 @@ QCoro::Task<void> TableInfosSection::toggleRegistredCustomer()
         state.updateCachedNoRegistredCustomer(!state.clienteSemCadastro.value_or(false));
         co_return;
     }
-    QPointer<TableInfosSection> self(this);
+    bool failed = false;
     try {
         co_await InvoiceRepository::toggleCustomerMode(slot.invoice);
-    } catch (const std::exception &error) {
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) {
         // Nothing changes here; the switch shows what the server kept.
         qDebug().noquote() << QStringLiteral("[toggleRegistredCustomer]>> order ")
                 + QString::number(slot.invoiceId().value_or(0)) + QStringLiteral(" not changed");
+        kDefaultSnackBar(SnackbarKind::Failure, QStringLiteral("Cliente Sem Cadastro"),
+            QStringLiteral("Não foi possível alterar o cliente do orçamento"));
         co_return;
     }
     co_await vn::sleepFor(std::chrono::milliseconds(0));

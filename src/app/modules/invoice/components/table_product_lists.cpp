@@ -197,16 +197,12 @@ TableHistoryProducts::TableHistoryProducts(TableModel table, bool historyOnly, Q
 
 void TableHistoryProducts::setTable(TableModel table)
 {
-    // A change elsewhere in the order screen's state leaves this list as it is: it reloads when
-    // its slot changes and whenever the panel's notifier asks.
-    const bool same = table.number == m_table.number && table.status == m_table.status
-        && table.invoiceType == m_table.invoiceType
-        && (table.invoice ? json::dump(table.invoice->toJson()) : QByteArray())
-            == (m_table.invoice ? json::dump(m_table.invoice->toJson()) : QByteArray());
+    // Every change of the order screen's state reads the items and the total again: the server's
+    // order may have moved on even when the slot on screen looks the same. An unchanged answer
+    // leaves the tiles as they are.
     m_table = std::move(table);
     updateButtons();
-    if (!same)
-        reload();
+    reload();
 }
 
 void TableHistoryProducts::reload()

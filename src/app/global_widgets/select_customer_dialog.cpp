@@ -20,10 +20,13 @@
 #include "shared/core/detach.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vn {
 
@@ -32,8 +35,10 @@ namespace {
 constexpr int kGap = 20;
 constexpr int kModeGap = 10;
 constexpr auto kFocusDelay = std::chrono::milliseconds(300);
+// The keyboard's choice, outlined as the other lists of the terminal outline theirs.
+const QColor kHighlight(0xFF, 0x98, 0x00);
 
-// One person of the list: the name, 20 above and below.
+// One person of the list: the name, 20 above and below; outlined while highlighted.
 class CustomerRow : public vn::Tappable
 {
 public:
@@ -44,18 +49,36 @@ public:
         setAccessibleName(text);
         setOnTap(std::move(onTap));
         setInkColor(vn::currentTheme().colors.text);
+        setInkRadius(8);
         auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, kGap, 0, kGap);
+        layout->setContentsMargins(kModeGap, kGap, kModeGap, kGap);
         layout->addWidget(
             new AppTextAtom({ .text = text, .textAlign = Qt::AlignLeft, .maxLines = 2 }, this));
+    }
+
+    void setHighlighted(bool highlighted)
+    {
+        if (highlighted == m_highlighted)
+            return;
+        m_highlighted = highlighted;
+        setProperty("highlighted", highlighted);
+        update();
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
         paintInk(painter);
+        if (m_highlighted) {
+            painter.setPen(QPen(kHighlight, 2));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+        }
     }
+
+private:
+    bool m_highlighted = false;
 };
 
 QColor listBackground()
@@ -179,6 +202,59 @@ QWidget *CustomerSelectDialogContent::resultView() const
     return m_results->current();
 }
 
+std::optional<Pessoa> CustomerSelectDialogContent::highlightedPerson() const
+{
+    if (m_highlighted < 0 || m_highlighted >= m_shown.size())
+        return std::nullopt;
+    return m_shown.at(m_highlighted);
+}
+
+bool CustomerSelectDialogContent::isUpToDate() const
+{
+    return !m_searching && !m_debouncer.isPending();
+}
+
+void CustomerSelectDialogContent::moveHighlight(int step)
+{
+    if (m_shown.isEmpty())
+        return;
+    setHighlighted(std::clamp(m_highlighted + step, 0, int(m_shown.size()) - 1));
+}
+
+void CustomerSelectDialogContent::setHighlighted(int index)
+{
+    m_highlighted = index;
+    const QList<QWidget *> all = rows();
+    for (qsizetype i = 0; i < all.size(); ++i)
+        static_cast<CustomerRow *>(all.at(i))->setHighlighted(i == index);
+    if (index >= 0 && index < all.size() && m_scroll)
+        m_scroll->ensureWidgetVisible(all.at(index), 0, kGap);
+}
+
+ConfirmResult<Pessoa> CustomerSelectDialogContent::onEnter()
+{
+    // The list does not answer the text yet: search it now and let the person see the matches.
+    if (!isUpToDate()) {
+        if (m_debouncer.isPending())
+            search();
+        return ConfirmResult<Pessoa>::keepOpen();
+    }
+    if (const std::optional<Pessoa> person = highlightedPerson())
+        return *person;
+    return std::nullopt;
+}
+
+void CustomerSelectDialogContent::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
+        moveHighlight(event->key() == Qt::Key_Down ? 1 : -1);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 QList<QWidget *> CustomerSelectDialogContent::rows() const
 {
     return m_list ? m_list->findChildren<QWidget *>(QStringLiteral("customerRow"))
@@ -207,15 +283,23 @@ void CustomerSelectDialogContent::onSearchChanged()
 
 void CustomerSelectDialogContent::search()
 {
+    // The search of a mode change, or of an Enter, replaces the one still waiting.
+    m_debouncer.cancel();
     m_shown.clear();
+    m_highlighted = -1;
     m_list = nullptr;
+    m_scroll = nullptr;
+    m_searching = true;
     m_results->setFuture(m_search(m_searchController->text(), m_searchType));
 }
 
 QWidget *CustomerSelectDialogContent::emptyText()
 {
+    m_searching = false;
     m_shown.clear();
+    m_highlighted = -1;
     m_list = nullptr;
+    m_scroll = nullptr;
     auto *text = new AppTextAtom(
         { .text = QStringLiteral("Nenhum cliente encontrado"), .textAlign = Qt::AlignHCenter });
     text->setObjectName(QStringLiteral("noCustomerText"));
@@ -227,6 +311,7 @@ QWidget *CustomerSelectDialogContent::emptyText()
 
 QWidget *CustomerSelectDialogContent::buildList(const QList<Pessoa> &people)
 {
+    m_searching = false;
     m_shown = people;
     auto *rows = new QWidget;
     rows->setObjectName(QStringLiteral("customerList"));
@@ -258,6 +343,8 @@ QWidget *CustomerSelectDialogContent::buildList(const QList<Pessoa> &people)
         scroll, { .color = listBackground(), .padding = QMargins(10, 0, 10, 0), .radius = 8 });
     vn::onThemeChange(box, [box] { box->setColor(listBackground()); });
     m_list = rows;
+    m_scroll = scroll;
+    setHighlighted(0);
     return box;
 }
 
@@ -290,6 +377,11 @@ QCoro::Task<std::optional<Pessoa>> customerSelectionDialog(
     options.expandContentWidget = true;
     options.contentWidget = content;
     options.backgroundColor = vn::customerDialogBackground();
+    // Enter and "ENTER - Confirmar" choose the highlighted person; with nobody listed they close
+    // with none.
+    options.onConfirm = [guard = QPointer<CustomerSelectDialogContent>(content)] {
+        return guard ? guard->onEnter() : vn::ConfirmResult<Pessoa>();
+    };
     vn::ConfirmationSetup setup
         = vn::confirmationSetup(QStringLiteral("Selecionar Cliente"), std::move(options));
     setup.initialFocus = content->searchField();

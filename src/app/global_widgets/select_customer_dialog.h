@@ -2,6 +2,7 @@
 
 #include "app/core/enums.h"
 #include "app/core/streams/debouncer.h"
+#include "app/global_widgets/default_dialogs.h"
 #include "shared/models/pessoa.h"
 
 #include <QCoro/QCoroTask>
@@ -12,6 +13,9 @@
 
 #include <functional>
 #include <optional>
+
+class QKeyEvent;
+class QScrollArea;
 
 namespace vn {
 
@@ -26,7 +30,10 @@ class TextEditingController;
 // the search field, the button "Cadastrar novo cliente" and the keypad; on the right the people
 // found. Every change of the text waits for the product-search delay before it searches; a change
 // of mode searches at once. Only the answer to the latest search is shown. A tapped person, or a
-// customer just registered, closes the dialog with that person.
+// customer just registered, closes the dialog with that person. The first person found is
+// highlighted and the arrow keys move the highlight; Enter chooses the highlighted person, closes
+// with none when nobody was found, and while the list does not answer the text yet only searches
+// it at once.
 class CustomerSelectDialogContent : public QWidget
 {
     Q_OBJECT
@@ -51,11 +58,24 @@ public:
     // The people listed now, in answer order, and the row of each.
     const QList<Pessoa> &shownPeople() const { return m_shown; }
     QList<QWidget *> rows() const;
+    // The index of the highlighted person in shownPeople(), -1 when nobody is listed.
+    int highlightedIndex() const { return m_highlighted; }
+    std::optional<Pessoa> highlightedPerson() const;
+    // The list shows the answer to the text as it stands: no search waits or is under way.
+    bool isUpToDate() const;
+    // Enter and "ENTER - Confirmar": the highlighted person, none when nobody is listed, or the
+    // dialog kept open while the list is not up to date.
+    ConfirmResult<Pessoa> onEnter();
 
     // The text of a person's row.
     static QString rowText(const Pessoa &person);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    void moveHighlight(int step);
+    void setHighlighted(int index);
     void onSearchChanged();
     void search();
     QWidget *buildList(const QList<Pessoa> &people);
@@ -73,7 +93,10 @@ private:
     QList<AppCheckboxButton *> m_modes;
     AppAsyncBuilder<QList<Pessoa>> *m_results = nullptr;
     QList<Pessoa> m_shown;
+    int m_highlighted = -1;
+    bool m_searching = true; // the first search starts with the content
     QPointer<QWidget> m_list;
+    QPointer<QScrollArea> m_scroll;
 };
 
 // The customer search dialog "Selecionar Cliente", `widthRatio` of the window's width left free

@@ -41,6 +41,7 @@ const QString kRegister = u"/pessoas/pessoa"_s;
 
 Q_DECLARE_METATYPE(Close)
 Q_DECLARE_METATYPE(SearchType)
+Q_DECLARE_METATYPE(QList<int>)
 
 class TestCustomerDialogs : public QObject
 {
@@ -319,9 +320,7 @@ private slots:
     void closingGivesNoPerson_data()
     {
         QTest::addColumn<Close>("how");
-        QTest::newRow("Enter") << Close::EnterKey;
         QTest::newRow("Escape") << Close::EscapeKey;
-        QTest::newRow("ENTER - Confirmar") << Close::ConfirmButton;
         QTest::newRow("ESC - Cancelar") << Close::CancelButton;
         QTest::newRow("close icon") << Close::CloseIcon;
         QTest::newRow("tap outside") << Close::ClickOutside;
@@ -336,14 +335,8 @@ private slots:
         type(u"mari"_s);
         auto *dialog = qobject_cast<vn::ConfirmationDialog *>(vn::test::topPanel(nav()));
         switch (how) {
-        case Close::EnterKey:
-            m_root->pressKey(Qt::Key_Return);
-            break;
         case Close::EscapeKey:
             m_root->pressKey(Qt::Key_Escape);
-            break;
-        case Close::ConfirmButton:
-            m_root->clickOn(dialog->confirmButton());
             break;
         case Close::CancelButton:
             m_root->clickOn(dialog->cancelButton());
@@ -354,11 +347,97 @@ private slots:
         case Close::ClickOutside:
             m_root->clickAt(QPoint(20, 400));
             break;
+        default:
+            QFAIL("Enter chooses: see enterChoosesTheHighlightedPerson");
         }
         QVERIFY(!syncWait(std::move(answer)));
         QCOMPARE(nav().depth(), 1);
         QTest::qWait(700); // the search that was waiting is dropped with the dialog
         QVERIFY(queries(kPeople).isEmpty());
+    }
+
+    void enterChoosesTheHighlightedPerson_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("arrows"); // 1 down, -1 up
+        QTest::addColumn<Close>("how");
+        QTest::addColumn<QString>("chosen"); // empty: none
+        QTest::newRow("the first one listed")
+            << QString() << QList<int>() << Close::EnterKey << u"CONSUMIDOR FINAL"_s;
+        QTest::newRow("down, down, up")
+            << QString() << QList<int> { 1, 1, -1 } << Close::EnterKey << u"SUPERVISOR"_s;
+        QTest::newRow("up on the first stays")
+            << QString() << QList<int> { -1 } << Close::EnterKey << u"CONSUMIDOR FINAL"_s;
+        QTest::newRow("down past the last stays")
+            << QString() << QList<int>(12, 1) << Close::EnterKey << u"PADARIA PÃO DOURADO LTDA"_s;
+        QTest::newRow("the match of a name")
+            << u"costa"_s << QList<int>() << Close::EnterKey << u"MARIANA COSTA"_s;
+        QTest::newRow("ENTER - Confirmar")
+            << QString() << QList<int> { 1, 1 } << Close::ConfirmButton << u"JOÃO PEREIRA"_s;
+        QTest::newRow("Enter, nobody found")
+            << u"zzz"_s << QList<int> { 1 } << Close::EnterKey << QString();
+        QTest::newRow("ENTER - Confirmar, nobody found")
+            << u"zzz"_s << QList<int>() << Close::ConfirmButton << QString();
+    }
+
+    // The first person found is highlighted, the arrows move the highlight (the list scrolls to
+    // it) and Enter chooses it; with nobody found Enter closes with none.
+    void enterChoosesTheHighlightedPerson()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, arrows);
+        QFETCH(Close, how);
+        QFETCH(QString, chosen);
+        QCoro::Task<std::optional<Pessoa>> answer;
+        auto *content = openSearch(&answer);
+        QVERIFY(content);
+        if (!text.isEmpty()) {
+            type(text);
+            QTRY_VERIFY(!queries(kPeople).isEmpty() && content->isUpToDate());
+        }
+        QCOMPARE(content->highlightedIndex(), content->shownPeople().isEmpty() ? -1 : 0);
+        for (const int arrow : arrows)
+            m_root->pressKey(arrow > 0 ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(focusedName(), u"searchField"_s);
+        const QList<QWidget *> rows = content->rows();
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            QCOMPARE(
+                rows.at(i)->property("highlighted").toBool(), i == content->highlightedIndex());
+        if (!rows.isEmpty()) {
+            QWidget *row = rows.at(content->highlightedIndex());
+            QVERIFY(!row->visibleRegion().isEmpty()); // scrolled into view
+        }
+        auto *dialog = qobject_cast<vn::ConfirmationDialog *>(vn::test::topPanel(nav()));
+        if (how == Close::EnterKey)
+            m_root->pressKey(Qt::Key_Return);
+        else
+            m_root->clickOn(dialog->confirmButton());
+        const std::optional<Pessoa> person = syncWait(std::move(answer));
+        QCOMPARE(person ? person->razaoSocial.value_or(QString()) : QString(), chosen);
+        QCOMPARE(nav().depth(), 1);
+    }
+
+    // Enter before the list answers the text searches at once and keeps the dialog open, so that
+    // the person sees what the next Enter chooses; the search that was waiting is not made again.
+    void enterBeforeTheListAnswersSearchesFirst()
+    {
+        globalNotifier().tempoEsperaPesquisaProduto = 1000;
+        QCoro::Task<std::optional<Pessoa>> answer;
+        auto *content = openSearch(&answer);
+        QVERIFY(content);
+        type(u"costa"_s);
+        QVERIFY(!content->isUpToDate());
+        m_root->pressKey(Qt::Key_Return);
+        QVERIFY(!answer.isReady());
+        QTRY_COMPARE(queries(kPeople), QStringList({ u"inativo=false&top=100&Filtro=costa"_s }));
+        QTRY_COMPARE(names(content), QStringList({ u"MARIANA COSTA"_s }));
+        QTest::qWait(1100);
+        QCOMPARE(queries(kPeople).size(), 1);
+        QVERIFY(!answer.isReady());
+        m_root->pressKey(Qt::Key_Return);
+        const std::optional<Pessoa> person = syncWait(std::move(answer));
+        QVERIFY(person);
+        QCOMPARE(person->id, std::optional<qint64>(10));
     }
 
     void tappedPersonIsTheResult()

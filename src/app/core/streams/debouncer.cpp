@@ -23,4 +23,10 @@ void VDebouncer::run(std::function<void()> action)
     m_timer.start(m_milliseconds);
 }
 
+void VDebouncer::cancel()
+{
+    m_timer.stop();
+    m_action = nullptr;
+}
+
 } // namespace vn

@@ -17,6 +17,8 @@ public:
 
     // Cancels the pending action, if any, and arms the delay for this one.
     void run(std::function<void()> action);
+    // Drops the pending action, if any.
+    void cancel();
 
     int milliseconds() const { return m_milliseconds; }
     bool isPending() const { return m_timer.isActive(); }

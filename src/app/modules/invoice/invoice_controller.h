@@ -99,16 +99,25 @@ public:
     // + "/balancaHub" when there is none or the address changed, starts it without waiting and
     // registers the weight handler once per connection.
     static QCoro::Task<void> setupConnection();
+    // Sets the connection up as setupConnection() does, then waits until its connection attempt
+    // has ended (a link that is reconnecting is started afresh); true when it is connected.
+    static QCoro::Task<bool> connectScale();
     // Starts the connection when there is one; a failure is only logged.
     static QCoro::Task<void> startHubConnection();
     // Stops the connection when there is one, without waiting.
     static void stopHubConnection();
     // Asks the scale for a weight: false (after "Nenhuma balanca conectada") without a connected
-    // hub, true once the request is sent. The weight arrives through handleReceivedMessage.
-    static bool onGetWeight(QPointer<QWidget> context);
-    // The "CapturaPeso" call of the scale service: the weight of the first element's "peso" (0
-    // when it has none) into the amount text, then an event on scaleStream(). A weight that is
-    // not a finite number of at least 0, or arguments that are no list, change nothing (logged).
+    // hub, true once the request is sent. The weights that follow go to `sale` (the price
+    // converter that asked) until it ends its weighing or is gone; with none the request only
+    // checks the link and its weight is dropped. The weight arrives through
+    // handleReceivedMessage.
+    static bool onGetWeight(QPointer<QWidget> context, QPointer<QObject> sale);
+    // The sale takes no more weights (its converter closed).
+    static void endWeighing(const QObject *sale);
+    // The "CapturaPeso" call of the scale service: for the sale that asked for a weight, the
+    // weight of the first element's "peso" (0 when it has none) into the amount text, then an
+    // event on scaleStream(). A weight nobody asked for, a weight that is not a finite number of
+    // at least 0, or arguments that are no list, change nothing (logged).
     static void handleReceivedMessage(const Json &arguments);
     // The options of connections built from now on (shorter waits in tests).
     static void setScaleHubOptions(HubOptions options);

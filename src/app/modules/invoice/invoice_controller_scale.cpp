@@ -7,6 +7,7 @@
 #include "shared/core/detach.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroSignal>
 #include <QDebug>
 
 #include <cmath>
@@ -20,6 +21,8 @@ const QString kWeightTarget = QStringLiteral("CapturaPeso");
 
 QPointer<HubConnection> g_connection;
 HubOptions g_options;
+// The sale that asked for the weights the scale sends now: the price converter that is weighing.
+QPointer<QObject> g_weighingSale;
 
 void logWeight(const QString &text)
 {
@@ -64,6 +67,26 @@ QCoro::Task<void> requestWeight(QPointer<HubConnection> hub)
     }
 }
 
+// The connection for the stored address, built anew when the address changed, with the weight
+// handler registered once. (A plain pointer: g++ 12 may destroy the discarded result of an awaited
+// call twice.)
+QCoro::Task<HubConnection *> preparedConnection()
+{
+    const BoxValue stored = co_await Memory1::read(Keys::balanceConnectionUrl);
+    const QString address = stored.as<QString>().value_or(InvoiceController::defaultScaleAddress());
+    const QUrl url(address + kHubPath);
+    if (!g_connection || g_connection->url() != url) {
+        if (g_connection) {
+            g_connection->stop();
+            g_connection->deleteLater();
+        }
+        g_connection = new HubConnection(url, g_options, QCoreApplication::instance());
+    }
+    if (!g_connection->hasHandlers(kWeightTarget))
+        g_connection->on(kWeightTarget, &InvoiceController::handleReceivedMessage);
+    co_return g_connection.data();
+}
+
 } // namespace
 
 QString InvoiceController::defaultScaleAddress()
@@ -83,19 +106,27 @@ void InvoiceController::setScaleHubOptions(HubOptions options)
 
 QCoro::Task<void> InvoiceController::setupConnection()
 {
-    const BoxValue stored = co_await Memory1::read(Keys::balanceConnectionUrl);
-    const QString address = stored.as<QString>().value_or(defaultScaleAddress());
-    const QUrl url(address + kHubPath);
-    if (!g_connection || g_connection->url() != url) {
-        if (g_connection) {
-            g_connection->stop();
-            g_connection->deleteLater();
-        }
-        g_connection = new HubConnection(url, g_options, QCoreApplication::instance());
-    }
+    co_await preparedConnection();
     detach(startHubConnection());
-    if (!g_connection->hasHandlers(kWeightTarget))
-        g_connection->on(kWeightTarget, &InvoiceController::handleReceivedMessage);
+}
+
+QCoro::Task<bool> InvoiceController::connectScale()
+{
+    HubConnection *const prepared = co_await preparedConnection();
+    const QPointer<HubConnection> hub(prepared);
+    // A link between reconnection tries is tried now rather than at its next try.
+    if (hub && hub->state() == HubConnectionState::Reconnecting)
+        hub->stop();
+    if (hub && hub->state() == HubConnectionState::Disconnected)
+        co_await startHubConnection();
+    // Another start is under way (the order page's): its end is the answer.
+    while (hub && hub->state() == HubConnectionState::Connecting) {
+        const auto changed = co_await qCoro(hub.data(), &HubConnection::stateChanged,
+            hub->options().startTimeout + std::chrono::seconds(1));
+        if (!changed)
+            break;
+    }
+    co_return hub && hub->isConnected();
 }
 
 QCoro::Task<void> InvoiceController::startHubConnection()
@@ -118,14 +149,21 @@ void InvoiceController::stopHubConnection()
         g_connection->stop();
 }
 
-bool InvoiceController::onGetWeight(QPointer<QWidget> context)
+bool InvoiceController::onGetWeight(QPointer<QWidget> context, QPointer<QObject> sale)
 {
     if (!g_connection || !g_connection->isConnected()) {
         detach(kShowOverlaySnackBar(context, QStringLiteral("Nenhuma balanca conectada")));
         return false;
     }
+    g_weighingSale = sale;
     detach(requestWeight(g_connection));
     return true;
+}
+
+void InvoiceController::endWeighing(const QObject *sale)
+{
+    if (g_weighingSale == sale)
+        g_weighingSale = nullptr;
 }
 
 void InvoiceController::handleReceivedMessage(const Json &arguments)
@@ -133,6 +171,10 @@ void InvoiceController::handleReceivedMessage(const Json &arguments)
     const std::optional<double> weight = weightOf(arguments);
     if (!weight)
         return;
+    if (!g_weighingSale) {
+        logWeight(QStringLiteral("no sale asked for this weight: dropped"));
+        return;
+    }
     // The weight as the scale gave it, to the quantity decimals: 0.735 reads 0,73 with two.
     amountController().setText(
         QString::number(*weight, 'f', globalNotifier().casasDecimaisQuantidade)

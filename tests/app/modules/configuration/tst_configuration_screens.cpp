@@ -3,6 +3,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/snackbar_host.h"
 #include "app/core/storage/memory.h"
+#include "app/core/streams/scale_stream.h"
 #include "app/core/theme/theme_provider.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/confirmation_dialog.h"
@@ -16,6 +17,7 @@
 #include "app/modules/configuration/configuration_page.h"
 #include "app/modules/configuration/configurations_drawer.h"
 #include "app/modules/configuration/controller/configuration_controller.h"
+#include "app/modules/invoice/components/price_converter_dialog.h"
 #include "app/modules/invoice/invoice_controller.h"
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
@@ -30,6 +32,7 @@
 #include "shared/models/produto_grupo.h"
 #include "shared/store/box_store.h"
 #include "support/dialog_driver.h"
+#include "support/hub_round_trip.h"
 #include "support/recording_printing.h"
 #include "support/root_window.h"
 #include "support/server_access_fixture.h"
@@ -38,6 +41,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace vn;
@@ -126,6 +131,19 @@ class TestConfigurationScreens : public QObject
     {
         const auto *line = top() ? top()->findChild<AppTextAtom *>(u"newKeyLine"_s) : nullptr;
         return line ? line->text() : QString();
+    }
+
+    // Presses "Testar Conexão" for the address and waits for its answer, the spinner gone.
+    void testScale(
+        ConfigurationBalanceSection *section, const QString &address, const QString &expected)
+    {
+        section->addressField()->controller()->setText(address);
+        globalNotifier().setHasChangesOnConfig(false);
+        clearOverlays();
+        clickOn(section->testButton());
+        QTRY_VERIFY(overlayMessages().contains(expected));
+        QCOMPARE(syncWait(Memory1::read(Keys::balanceConnectionUrl)), BoxValue(address));
+        QVERIFY(!globalNotifier().hasChangesOnConfig);
     }
 
 private slots:
@@ -405,55 +423,106 @@ private slots:
         QVERIFY(syncWait(Memory1::read(Keys::totalTables)).isNull()); // the edit went unsaved
     }
 
-    // "Testar Conexão" stores the address at once (no unsaved change) and asks the scale: with
-    // no hub running it is refused; once the hub runs, the test that starts the connection is
-    // still refused and the next one succeeds, its weight request reaching the hub.
-    void scaleTestFailsUntilTheHubRuns()
+    void scaleTestAnswersOnceTheAttemptEnded_data()
     {
-        HubOptions quick;
-        quick.reconnectDelays = {};
-        quick.startTimeout = 2s;
-        InvoiceController::setScaleHubOptions(quick);
+        QTest::addColumn<QString>("peer"); // what listens at the address
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("no hub runs") << u"nothing"_s << false;
+        QTest::newRow("the hub runs") << u"hub"_s << true;
+        QTest::newRow("the order page's start under way") << u"silent"_s << false;
+        QTest::newRow("between reconnection tries") << u"dropped hub"_s << true;
+    }
+
+    // "Testar Conexão" stores the address at once (no unsaved change), waits until the attempt to
+    // connect has ended and then asks the scale: the first press against a running hub succeeds,
+    // a link between reconnection tries is tried at once, and a start already under way is waited
+    // for.
+    void scaleTestAnswersOnceTheAttemptEnded()
+    {
+        QFETCH(QString, peer);
+        QFETCH(bool, connected);
+        HubOptions options;
+        options.reconnectDelays = { 30s };
+        options.startTimeout = 3s;
+        InvoiceController::setScaleHubOptions(options);
         scalehub::ScaleHub hub;
-        const quint16 port = hub.listen();
-        QVERIFY(port != 0);
-        hub.close();
+        QTcpServer silent; // takes the connection and never answers the negotiation
+        quint16 port = 0;
+        if (peer == u"silent") {
+            QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+            port = silent.serverPort();
+        } else {
+            port = hub.listen();
+            QVERIFY(port != 0);
+            if (peer == u"nothing")
+                hub.close();
+        }
         const QString address = u"http://127.0.0.1:%1"_s.arg(port);
+        if (peer == u"silent" || peer == u"dropped hub") {
+            // The order page set the link up before the settings were opened.
+            syncWait(Memory1::write(Keys::balanceConnectionUrl, address));
+            syncWait(InvoiceController::setupConnection());
+            if (peer == u"dropped hub") {
+                QTRY_VERIFY(InvoiceController::scaleConnection()->isConnected());
+                hub.dropConnections();
+                QTRY_COMPARE(InvoiceController::scaleConnection()->state(),
+                    HubConnectionState::Reconnecting);
+            }
+            QVERIFY(!InvoiceController::scaleConnection()->isConnected());
+        }
 
         ConfigurationsDrawer *opened = openDrawer();
         auto *section = qobject_cast<ConfigurationBalanceSection *>(opened->balanceSection());
         QVERIFY(section);
-        section->addressField()->controller()->setText(address);
-        globalNotifier().setHasChangesOnConfig(false);
-        auto test = [&](const QString &expected) {
-            clearOverlays();
-            clickOn(section->testButton());
-            QTRY_VERIFY(overlayMessages().contains(expected));
-        };
-        test(u"A conexão foi rescusada"_s);
-        QVERIFY(overlayMessages().contains(u"Nenhuma balanca conectada"_s));
-        QCOMPARE(syncWait(Memory1::read(Keys::balanceConnectionUrl)), BoxValue(address));
-        QVERIFY(!globalNotifier().hasChangesOnConfig);
-        QTRY_VERIFY(InvoiceController::scaleConnection()
-            && !InvoiceController::scaleConnection()->isConnected());
+        testScale(section, address,
+            connected ? u"Conexão feita com sucesso"_s : u"A conexão foi rescusada"_s);
+        HubConnection *link = InvoiceController::scaleConnection();
+        QCOMPARE(link->url(), QUrl(address + u"/balancaHub"_s));
+        QCOMPARE(link->state(),
+            connected ? HubConnectionState::Connected : HubConnectionState::Disconnected);
+        QCOMPARE(overlayMessages().contains(u"Nenhuma balanca conectada"_s), !connected);
+        if (connected) {
+            QVERIFY(!overlayMessages().contains(u"A conexão foi rescusada"_s));
+            QTRY_COMPARE(hub.count(u"invocation"_s), 1);
+        }
 
-        QCOMPARE(hub.listen(port), port);
-        test(u"A conexão foi rescusada"_s); // its connection is still starting
-        // With the hub up, pressing again succeeds once a connection to it is made (a person
-        // presses until it does).
-        const bool answered = QTest::qWaitFor(
-            [&] {
-                clearOverlays();
-                clickOn(section->testButton());
-                return QTest::qWaitFor(
-                    [&] { return overlayMessages().contains(u"Conexão feita com sucesso"_s); },
-                    2000);
-            },
-            30000);
-        QVERIFY(answered);
-        QVERIFY(InvoiceController::scaleConnection()->isConnected());
-        QVERIFY(!overlayMessages().contains(u"Nenhuma balanca conectada"_s));
-        QTRY_VERIFY(hub.count(u"invocation"_s) >= 1);
+        InvoiceController::stopHubConnection();
+        clearOverlays();
+        globalNotifier().setHasChangesOnConfig(false);
+        nav().replaceAllNamed(u"/login/"_s);
+    }
+
+    // The weight the test asks for only checks the link: the next weighed item's converter opens
+    // with its own quantity, not with that weight.
+    void scaleTestWeightReachesNoSale()
+    {
+        InvoiceController::setScaleHubOptions({});
+        scalehub::ScaleHub hub;
+        QVERIFY(hub.listen() != 0);
+        hub.setWeight(0.735);
+        InvoiceController::amountController().setText(u"1"_s);
+        globalNotifier().keyboardKeys = GlobalNotifier::keyboardKeysDefault(); // the converter's
+        QSignalSpy weights(&scaleStream(), &ScaleStream::stream);
+
+        ConfigurationsDrawer *opened = openDrawer();
+        auto *section = qobject_cast<ConfigurationBalanceSection *>(opened->balanceSection());
+        QVERIFY(section);
+        testScale(
+            section, u"http://127.0.0.1:%1"_s.arg(hub.port()), u"Conexão feita com sucesso"_s);
+        QTRY_COMPARE(hub.count(u"invocation"_s), 1);
+        QVERIFY(vn::test::hubRoundTrip(*InvoiceController::scaleConnection()));
+        QCOMPARE(weights.size(), 0);
+        QCOMPARE(InvoiceController::amountController().text(), u"1"_s);
+
+        auto converting = InvoiceController::onPriceConversion(section,
+            Produto { .id = 205, .valorVenda = 39.9, .tipoMercadoria = 1, .unidadeId = 2 });
+        PriceConverterDialog *converter = nullptr;
+        QTRY_VERIFY(top() && (converter = top()->findChild<PriceConverterDialog *>()));
+        QCOMPARE(converter->amountField()->text(), u"1,00"_s); // quantities with 2 decimals
+        QCOMPARE(converter->totalController()->text(), u"39,90"_s);
+        QTRY_VERIFY(converter->amountField()->hasFocus());
+        m_root->pressKey(Qt::Key_Escape);
+        QVERIFY_THROWS_EXCEPTION(Error, syncWait(std::move(converting)));
 
         InvoiceController::stopHubConnection();
         clearOverlays();

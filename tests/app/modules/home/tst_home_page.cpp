@@ -267,7 +267,7 @@ private slots:
 
     // The settings from the home page's "Configurações", as a person goes through them: the number
     // of tables saved (the grid follows), duplicate hot keys refused, a default printer chosen
-    // (stored at once), the scale tested against a running hub (the second test succeeds), and
+    // (stored at once), the scale tested against a running hub (the first test succeeds), and
     // "Desconectar" back to the login page, unsaved edits dropped.
     void settingsJourney()
     {
@@ -315,14 +315,11 @@ private slots:
 
         typeInDrawer(u"IP balança"_s, u"http://127.0.0.1:%1"_s.arg(hub.port()));
         QVERIFY(clickInDrawer(u"Testar Conexão"_s));
-        QVERIFY(t().waitForText(u"A conexão foi rescusada"_s));
-        QTRY_VERIFY(InvoiceController::scaleConnection()
-            && InvoiceController::scaleConnection()->isConnected());
-        // The message lies over the footer until it goes, two seconds after it came.
-        QTRY_VERIFY_WITH_TIMEOUT(!t().find(u"A conexão foi rescusada"_s), 3000);
-        QVERIFY(clickInDrawer(u"Testar Conexão"_s));
         QVERIFY(t().waitForText(u"Conexão feita com sucesso"_s));
+        QVERIFY(InvoiceController::scaleConnection()
+            && InvoiceController::scaleConnection()->isConnected());
         QTRY_COMPARE(hub.count(u"invocation"_s), 1);
+        // The message lies over the footer until it goes, two seconds after it came.
         QTRY_VERIFY_WITH_TIMEOUT(!t().find(u"Conexão feita com sucesso"_s), 3000);
 
         QVERIFY(clickInDrawer(u"Desconectar"_s));

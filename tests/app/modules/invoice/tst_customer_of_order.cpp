@@ -23,6 +23,7 @@
 #include "support/sync_wait.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <QtTest>
 
 using namespace vn;
@@ -192,7 +193,8 @@ private slots:
     }
 
     // Enter walks Nome → Telefone → Logradouro → Número → Bairro → the form; the Enter that leaves
-    // "Bairro" confirms nothing, the next one confirms with what was typed.
+    // "Bairro" moves the focus to the form with its press and confirms with its release, with
+    // what was typed.
     void enterWalksTheFieldsThenConfirms()
     {
         QCoro::Task<std::optional<CustomerForm>> answer;
@@ -208,10 +210,13 @@ private slots:
         QCOMPARE(focusedName(), u"numero"_s);
         m_root->pressKey(Qt::Key_Return);
         QCOMPARE(focusedName(), u"bairro"_s);
-        m_root->pressKey(Qt::Key_Return);
+        QWindow *window = m_root->app().windowHandle();
+        QTest::keyPress(window, Qt::Key_Return);
         QCOMPARE(focusedName(), u"customerSelectDialog"_s);
+        QTest::qWait(20);
         QVERIFY(form());
-        m_root->pressKey(Qt::Key_Return);
+        QVERIFY(!answer.isReady());
+        QTest::keyRelease(window, Qt::Key_Return);
         const std::optional<CustomerForm> result = vn::test::syncWait(std::move(answer));
         QVERIFY(result);
         QCOMPARE(result->name, std::optional<QString>(u"joana lima"_s));
@@ -219,6 +224,26 @@ private slots:
         QCOMPARE(result->logradouro, std::optional<QString>(u"Rua Um"_s));
         QCOMPARE(result->numero, std::optional<QString>(QString()));
         QVERIFY(!result->uf && !result->cidade && !result->cidadeId);
+    }
+
+    // On the form itself a press of Enter confirms; the release of an Enter whose press the form
+    // did not see (the key that opened it) does not.
+    void enterOnTheFormConfirmsOnlyWhatItSaw()
+    {
+        QCoro::Task<std::optional<CustomerForm>> answer;
+        CustomerSelectDialog *shown = open(Orcamento {}, &answer);
+        QVERIFY(shown);
+        type(u"rui"_s);
+        shown->setFocus(Qt::MouseFocusReason); // a tap beside the fields
+        QCOMPARE(focusedName(), u"customerSelectDialog"_s);
+        QTest::keyRelease(m_root->app().windowHandle(), Qt::Key_Return);
+        QTest::qWait(20);
+        QVERIFY(!answer.isReady());
+        QCOMPARE(form(), shown);
+        m_root->pressKey(Qt::Key_Return);
+        const std::optional<CustomerForm> result = vn::test::syncWait(std::move(answer));
+        QVERIFY(result);
+        QCOMPARE(result->name, std::optional<QString>(u"rui"_s));
     }
 
     // Another state clears the chosen city; the form's city id stays and is returned.

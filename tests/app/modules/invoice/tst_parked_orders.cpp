@@ -203,6 +203,55 @@ private slots:
             u"TipoPedido=2&id=1020"_s);
     }
 
+    void enterOnATypedNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("listedFirst"); // Enter once the list answers the number
+        QTest::addColumn<qint64>("resumed"); // 0: the dialog stays
+        QTest::newRow("at once") << u"1020"_s << false << qint64(1020);
+        QTest::newRow("once listed") << u"1021"_s << true << qint64(1021);
+        QTest::newRow("part of a number") << u"102"_s << true << qint64(0);
+        QTest::newRow("part of a number, at once") << u"102"_s << false << qint64(0);
+        QTest::newRow("billed, Faturados off") << u"1022"_s << false << qint64(0);
+        QTest::newRow("nothing typed") << QString() << false << qint64(0);
+    }
+
+    // Enter on the number of a counter order typed in full resumes that order, from the list when
+    // it already shows it, else asked for at once; any other number leaves the dialog as it is.
+    void enterOnATypedNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, listedFirst);
+        QFETCH(qint64, resumed);
+        QVERIFY(openCounterSale());
+        OpenInvoicesSelection *dialog = openSelection();
+        QVERIFY(dialog);
+        QCOMPARE(listed(dialog).size(), 2);
+        server().clearRequests();
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        const QString lookup = u"/v2/vendas/venda/"_s + typed;
+        if (listedFirst) {
+            QTRY_COMPARE(dialog->numberFilter(), std::optional(typed));
+            QVERIFY(!listed(dialog).contains(-1));
+        }
+        m_root->pressKey(Qt::Key_Return);
+        if (resumed) {
+            QTRY_VERIFY(!selection());
+            QTRY_COMPARE(storedCounterSale(), std::optional<qint64>(resumed));
+            QTRY_COMPARE(generalInvoiceNotifier().table->number, resumed);
+            QVERIFY(generalInvoiceNotifier().table->hasInvoice());
+        } else {
+            if (!typed.isEmpty())
+                QTRY_VERIFY(!server().requestsTo(u"GET"_s, lookup).isEmpty());
+            QTest::qWait(100);
+            QCOMPARE(selection(), dialog);
+            QVERIFY(!storedCounterSale());
+        }
+        // Once listed, Enter asks for nothing more.
+        if (listedFirst)
+            QCOMPARE(server().requestsTo(u"GET"_s, lookup).size(), 1);
+    }
+
     // With items pending, a tap asks "Descartar itens": no keeps the dialog and the items; yes
     // drops them and resumes. Closing the dialog without a choice changes nothing.
     void pendingItemsAreDiscardedOnlyWhenConfirmed()

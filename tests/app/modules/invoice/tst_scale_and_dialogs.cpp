@@ -12,6 +12,7 @@
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
 #include "scalehub/scale_hub.h"
 #include "support/dialog_driver.h"
+#include "support/hub_round_trip.h"
 #include "support/root_window.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
@@ -89,6 +90,7 @@ private slots:
         globalNotifier().casasDecimaisValor = 2;
         InvoiceController::amountController().setText(u"1"_s);
         m_hub->setWeight(0.735);
+        m_hub->setAnswering(true);
         m_hub->clearEvents();
     }
 
@@ -102,7 +104,7 @@ private slots:
     void aWeighWithoutAScaleSaysSo()
     {
         QVERIFY(!InvoiceController::scaleConnection());
-        QVERIFY(!InvoiceController::onGetWeight(&m_root->app()));
+        QVERIFY(!InvoiceController::onGetWeight(&m_root->app(), nullptr));
         const QList<QLabel *> shown = m_root->app().floatingLayer()->findChildren<QLabel *>();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first()->text(), u"Nenhuma balanca conectada"_s);
@@ -127,11 +129,18 @@ private slots:
         QTest::newRow("beyond a double") << QByteArray(R"([{"peso":1e999}])") << 2 << QString();
     }
 
+    // A sale that asked for a weight (the scale keeps its answer back here) and the calls that
+    // may follow.
     void weightsFromTheScale()
     {
         QFETCH(QByteArray, arguments);
         QFETCH(int, decimals);
         QFETCH(QString, written);
+        connectScale();
+        QObject sale;
+        m_hub->setAnswering(false);
+        QVERIFY(InvoiceController::onGetWeight(&m_root->app(), &sale));
+        QTRY_COMPARE(m_hub->count(u"invocation"_s), 1);
         globalNotifier().casasDecimaisQuantidade = decimals;
         InvoiceController::amountController().setText(u"7"_s);
         QSignalSpy events(&scaleStream(), &ScaleStream::stream);
@@ -142,16 +151,58 @@ private slots:
         QCOMPARE(events.size(), written.isEmpty() ? 0 : 1);
     }
 
-    void theScaleAnswersThroughTheHub()
+    // Pushed with nobody weighing, the answer to a mere check of the link, a late answer to a
+    // converter already closed: none reaches the amount text, so the next weighed item's
+    // converter opens with its own quantity. A converter that asked takes the weights that follow
+    // while it is open.
+    void aWeightReachesOnlyTheSaleThatAskedForIt()
     {
         connectScale();
         QSignalSpy events(&scaleStream(), &ScaleStream::stream);
-        QVERIFY(InvoiceController::onGetWeight(&m_root->app()));
+        m_hub->pushWeight(0.4);
+        QVERIFY(InvoiceController::onGetWeight(&m_root->app(), nullptr));
+        QTRY_COMPARE(m_hub->count(u"invocation"_s), 1);
+        QVERIFY(test::hubRoundTrip(*InvoiceController::scaleConnection()));
+        QCOMPARE(amount(), u"1"_s);
+        QCOMPARE(events.size(), 0);
+
+        auto converting = InvoiceController::onPriceConversion(&m_root->app(), kilo());
+        QTRY_VERIFY(dialogContent<PriceConverterDialog>());
+        auto *converter = dialogContent<PriceConverterDialog>();
+        QCOMPARE(amount(), u"1,000"_s);
+        QCOMPARE(converter->totalController()->text(), u"39,90"_s);
+        QTRY_VERIFY(converter->amountField()->hasFocus());
+        m_root->pressKey(Qt::Key_F1);
+        QTRY_COMPARE(amount(), u"0,735"_s);
+        QCOMPARE(converter->totalController()->text(), u"29,33"_s);
+        m_hub->pushWeight(0.8);
+        QTRY_COMPARE(amount(), u"0,800"_s);
+        QCOMPARE(converter->totalController()->text(), u"31,92"_s);
+
+        m_hub->setAnswering(false);
+        m_root->pressKey(Qt::Key_F1);
+        QTRY_COMPARE(m_hub->count(u"invocation"_s), 4); // with the round trip's
+        m_root->pressKey(Qt::Key_Escape);
+        QVERIFY_THROWS_EXCEPTION(Error, syncWait(std::move(converting)));
+        const qsizetype weighed = events.size();
+        m_hub->pushWeight(0.6);
+        QVERIFY(test::hubRoundTrip(*InvoiceController::scaleConnection()));
+        QCOMPARE(amount(), u"1"_s);
+        QCOMPARE(events.size(), weighed);
+    }
+
+    void theScaleAnswersThroughTheHub()
+    {
+        connectScale();
+        QObject sale;
+        QSignalSpy events(&scaleStream(), &ScaleStream::stream);
+        QVERIFY(InvoiceController::onGetWeight(&m_root->app(), &sale));
         QVERIFY(events.wait(2000));
         QCOMPARE(amount(), u"0,735"_s);
         QCOMPARE(m_hub->count(u"invocation"_s), 1);
 
-        // Unsolicited weights, once each however often the page set the connection up.
+        // Unsolicited weights while the sale weighs, once each however often the page set the
+        // connection up.
         syncWait(InvoiceController::setupConnection());
         HubConnection *hub = InvoiceController::scaleConnection();
         QTRY_VERIFY(hub->isConnected());

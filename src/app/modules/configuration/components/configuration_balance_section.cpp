@@ -55,11 +55,10 @@ QCoro::Task<bool> ConfigurationBalanceSection::testConnection(
     // Named: g++ 12 destroys a temporary built inside an awaited call's arguments twice.
     const BoxValue address = typed.isEmpty() ? defaultBalanceConnectionUrl() : typed;
     co_await Memory1::write(Keys::balanceConnectionUrl, address);
-    // Neither is awaited: a connection that is still starting answers "no scale" now, and a
-    // later test reports on it.
-    detach(InvoiceController::setupConnection());
-    detach(InvoiceController::startHubConnection());
-    co_return InvoiceController::onGetWeight(context);
+    // The answer waits for the connection attempt to end; the weight asked for only checks the
+    // link and reaches no sale.
+    co_await InvoiceController::connectScale();
+    co_return InvoiceController::onGetWeight(context, nullptr);
 }
 
 QCoro::Task<void> ConfigurationBalanceSection::_onTestConnection()

@@ -12,7 +12,8 @@ class AppTextfieldAtom;
 class ConfigurationController;
 
 // The settings card "Balança": the address of the scale service and "Testar Conexão", which
-// stores the address at once, (re)builds the scale connection and asks it for a weight.
+// stores the address at once, (re)builds the scale connection, waits for its connection attempt
+// to end and asks it for a weight, which reaches no sale.
 class ConfigurationBalanceSection : public QWidget
 {
     Q_OBJECT

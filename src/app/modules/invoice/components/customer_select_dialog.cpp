@@ -211,31 +211,58 @@ void CustomerSelectDialog::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Return && !event->isAutoRepeat()) {
-        QWidget *focused = QApplication::focusWidget();
-        bool inField = false;
-        for (AppTextfieldAtom *field : std::as_const(m_fields))
-            inField = inField || (focused && (focused == field || field->isAncestorOf(focused)));
-        // The Enter that left "Bairro" for the form is the one that moved the focus, not a
-        // confirmation.
-        inField = inField || std::exchange(m_enterFromField, false);
-        qDebug().noquote() << QStringLiteral("[]>> ")
-                + (inField ? QStringLiteral("true") : QStringLiteral("false"));
-        if (!inField)
-            confirm();
-        event->accept();
+    if (event->key() != Qt::Key_Return) {
+        QWidget::keyPressEvent(event);
         return;
     }
-    QWidget::keyPressEvent(event);
+    event->accept();
+    if (m_bairroEnter == BairroEnter::Leaving && !event->isAutoRepeat())
+        return; // the press that left "Bairro", passed on by the field
+    if (m_bairroEnter != BairroEnter::None) {
+        confirm(); // that Enter held down, or the next one
+        return;
+    }
+    if (event->isAutoRepeat())
+        return;
+    QWidget *focused = QApplication::focusWidget();
+    bool inField = false;
+    for (AppTextfieldAtom *field : std::as_const(m_fields))
+        inField = inField || (focused && (focused == field || field->isAncestorOf(focused)));
+    qDebug().noquote() << QStringLiteral("[]>> ")
+            + (inField ? QStringLiteral("true") : QStringLiteral("false"));
+    if (!inField)
+        confirm();
+}
+
+void CustomerSelectDialog::keyReleaseEvent(QKeyEvent *event)
+{
+    // The release of the Enter that left "Bairro" confirms; a release whose press this form did
+    // not see (the key that opened it) does not.
+    if (event->key() == Qt::Key_Return && m_bairroEnter != BairroEnter::None) {
+        event->accept();
+        confirm();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void CustomerSelectDialog::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        m_bairroEnter = BairroEnter::None;
 }
 
 void CustomerSelectDialog::focusAfter(Field which)
 {
     if (which == Neighbourhood) {
-        m_enterFromField = true;
+        m_bairroEnter = BairroEnter::Leaving;
         setFocus(Qt::OtherFocusReason);
-        // A field that is not the last keeps Enter to itself: only this one can leak it.
-        QTimer::singleShot(0, this, [this] { m_enterFromField = false; });
+        // Once the press has gone its way, the next Enter event here confirms.
+        QTimer::singleShot(0, this, [this] {
+            if (m_bairroEnter == BairroEnter::Leaving)
+                m_bairroEnter = BairroEnter::Down;
+        });
     } else {
         m_fields.at(which + 1)->setFocus(Qt::OtherFocusReason);
     }

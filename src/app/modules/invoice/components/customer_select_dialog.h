@@ -21,7 +21,8 @@ class UfCityPicker;
 // "Infos Cliente": the name, phone and delivery address of a customer without registration. Each
 // field opens with the order's value, else the cached customer's (an order named "CONSUMIDOR
 // FINAL" opens with an empty name). Enter in a field moves to the next one, from "Bairro" to the
-// form itself; Enter there confirms, Escape anywhere closes without a result. The form validates
+// form itself, and the next Enter event there confirms: the release of that same Enter, so one
+// Enter in "Bairro" ends the form. Escape anywhere closes without a result. The form validates
 // nothing: it closes with what was typed and chosen.
 class CustomerSelectDialog : public QWidget
 {
@@ -45,6 +46,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void focusAfter(Field which);
@@ -57,7 +60,10 @@ private:
     std::optional<qint64> m_cityId;
     AppTextButtonIconAtom *m_cancel = nullptr;
     AppElevatedButtonAtom *m_confirm = nullptr;
-    bool m_enterFromField = false;
+    // The Enter that moved the focus from "Bairro" to the form: its press still being passed on
+    // (Leaving), then done with (Down) until the next Enter event confirms.
+    enum class BairroEnter { None, Leaving, Down };
+    BairroEnter m_bairroEnter = BairroEnter::None;
 };
 
 // Opens "Infos Cliente" for the order (none: an empty order), half the window wide. Yields the

@@ -14,6 +14,7 @@
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
 #include "shared/core/detach.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -90,6 +91,10 @@ OpenInvoicesSelection::OpenInvoicesSelection(Params params, QWidget *parent)
                                                m_numberFilter = m_numberText->text();
                                                reload();
                                            });
+                                       },
+                                   .onFieldSubmitted =
+                                       [this](const QString &) {
+                                           detach(resumeTyped());
                                        } },
             this);
     m_numberField->setObjectName(QStringLiteral("counterNumberField"));
@@ -200,6 +205,41 @@ void OpenInvoicesSelection::toggleBilled()
 void OpenInvoicesSelection::focusNumber()
 {
     m_numberField->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<void> OpenInvoicesSelection::resumeTyped()
+{
+    bool isNumber = false;
+    const qint64 number = m_numberText->text().toLongLong(&isNumber);
+    if (!isNumber || m_lookingUp || m_selecting)
+        co_return;
+    const auto typed = [number](const TableModel &slot) {
+        return slot.invoice && slot.invoice->id == number;
+    };
+    // The list already answers the number typed: its order. Otherwise the order is asked for now.
+    if (m_numberFilter == m_numberText->text() && !m_debouncer->isPending()
+        && !m_grid->isLoading()) {
+        const QList<TableModel> &listed = m_grid->slotList();
+        const auto found = std::find_if(listed.cbegin(), listed.cend(), typed);
+        if (found != listed.cend())
+            co_await select(*found->invoice);
+        co_return;
+    }
+    QPointer<OpenInvoicesSelection> self(this);
+    m_lookingUp = true;
+    QList<TableModel> found;
+    try {
+        found = co_await counterOrders(
+            m_showBilled, dayText(m_end), dayText(m_start), QString::number(number));
+    } catch (const Error &e) {
+        qDebug().noquote() << QStringLiteral("[OpenInvoicesSelection]>> ") + e.text();
+    }
+    if (!self)
+        co_return;
+    self->m_lookingUp = false;
+    const auto order = std::find_if(found.cbegin(), found.cend(), typed);
+    if (order != found.cend())
+        co_await self->select(*order->invoice);
 }
 
 QCoro::Task<void> OpenInvoicesSelection::select(Orcamento order)

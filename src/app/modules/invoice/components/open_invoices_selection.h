@@ -22,8 +22,9 @@ class TextEditingController;
 class VDebouncer;
 
 // "Selecionar orçamento": the counter orders of a period, or the one whose number is typed, as
-// tiles; billed ones only with "Faturados" on. A tap on a tile closes the dialog with its order,
-// after asking to discard the pending items when there are any.
+// tiles; billed ones only with "Faturados" on. A tap on a tile, or Enter on the number of an order
+// typed in full, closes the dialog with that order, after asking to discard the pending items
+// when there are any.
 class OpenInvoicesSelection : public QWidget
 {
     Q_OBJECT
@@ -43,6 +44,9 @@ public:
     // `_onSelect`: asks "Descartar itens" when items are pending (declined: the dialog stays),
     // then closes the dialog with the order.
     QCoro::Task<void> select(Orcamento order);
+    // Enter in the number field: selects the order whose number is the one typed, from the list
+    // when it already answers that number, else asked for at once; nothing when there is none.
+    QCoro::Task<void> resumeTyped();
 
     bool showBilled() const { return m_showBilled; }
     std::optional<QString> numberFilter() const { return m_numberFilter; }
@@ -78,6 +82,7 @@ private:
     AppTextButtonIconAtom *m_billed;
     SlotsGrid *m_grid;
     bool m_selecting = false;
+    bool m_lookingUp = false;
 };
 
 } // namespace vn

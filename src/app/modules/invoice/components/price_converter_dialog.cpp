@@ -18,6 +18,7 @@
 #include "shared/core/detach.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -227,8 +228,16 @@ void PriceConverterDialog::cancel()
 void PriceConverterDialog::weigh()
 {
     detach(kShowOverlaySnackBar(this, QStringLiteral("Obtendo peso...")));
-    InvoiceController::onGetWeight(this);
+    InvoiceController::onGetWeight(this, this);
     updateByAmount();
+}
+
+void PriceConverterDialog::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Closed: a weight still on its way belongs to no sale.
+    if (!event->spontaneous())
+        InvoiceController::endWeighing(this);
 }
 
 void PriceConverterDialog::showEvent(QShowEvent *event)
@@ -259,7 +268,7 @@ void PriceConverterDialog::setupBindings()
         if (!self)
             return;
         detach(kShowOverlaySnackBar(self.data(), QStringLiteral("Obtendo peso...")));
-        InvoiceController::onGetWeight(self.data());
+        InvoiceController::onGetWeight(self.data(), self.data());
     };
     handlers[Keyboard::enter] = [self] {
         if (self)

@@ -28,7 +28,8 @@ struct PriceConversion
 // writes) and the total price, each kept in step with the other through the product's unit price;
 // the weigh button while the scale hub is connected; a keypad for the total. The hot keys are
 // bound to their actions here, and every other action to nothing: balanceWeigth asks the scale,
-// enter confirms, exit cancels. A product without a unit price cannot be converted from a total:
+// enter confirms, exit cancels. The weights the scale sends reach the converter once it asked for
+// one, and none after it closed. A product without a unit price cannot be converted from a total:
 // its total field and keypad are disabled.
 class PriceConverterDialog : public QWidget
 {
@@ -57,6 +58,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void setupBindings();

@@ -46,12 +46,14 @@ ConfirmationDialog::ConfirmationDialog(ConfirmationSetup setup, QWidget *parent)
         row->setContentsMargins(0, 0, 0, 0);
         TextStyle style = currentTheme().textTheme.titleMedium;
         style.weight = QFont::DemiBold;
-        row->addWidget(dialogText(m_setup.title, style, {}, Qt::AlignLeft, m_titleRow), 1);
+        // The title and its close icon share one line: both centred on it.
+        row->addWidget(
+            dialogText(m_setup.title, style, {}, Qt::AlignLeft, m_titleRow), 1, Qt::AlignVCenter);
         if (m_setup.hasCloseOnTitle) {
             m_close = new CloseIconButton(m_titleRow);
             m_close->setColor(m_setup.titleCloseColor);
             m_close->setOnTap([this] { cancel(); });
-            row->addWidget(m_close, 0, Qt::AlignTop);
+            row->addWidget(m_close, 0, Qt::AlignVCenter);
         }
         column->addWidget(m_titleRow);
         column->addSpacing(kTitleGap);
@@ -102,18 +104,20 @@ void ConfirmationDialog::bindKeys(Route *route)
     KeyDispatcher *keys = route ? route->keys() : nullptr;
     if (!keys)
         return;
+    QPointer<ConfirmationDialog> self(this);
     if (m_setup.bindings) {
         for (const auto &[key, handler] : *m_setup.bindings)
             keys->bind(key, handler);
-        return;
-    }
-    QPointer<ConfirmationDialog> self(this);
-    if (m_setup.hasConfirmAction && m_setup.enableDefultConfirmBind)
+    } else if (m_setup.hasConfirmAction && m_setup.enableDefultConfirmBind) {
         keys->bind(Qt::Key_Return, [self] {
             if (self)
                 self->confirm();
         });
-    if (m_setup.hasCancelAction)
+    }
+    // Escape leaves the dialog as its cancel action or its close icon does, unless the dialog's
+    // own bindings give the key another meaning.
+    const bool cancels = m_close || (!m_setup.bindings && m_setup.hasCancelAction);
+    if (cancels && !keys->isBound(Qt::Key_Escape))
         keys->bind(Qt::Key_Escape, [self] {
             if (self)
                 self->cancel();

@@ -20,7 +20,8 @@ public:
     explicit ConfirmationDialog(ConfirmationSetup setup, QWidget *parent = nullptr);
 
     // Binds the keys of the setup on the route's dispatcher: `bindings` when given, otherwise Enter
-    // (confirm) and Escape (cancel) as the actions allow.
+    // (confirm) as the actions allow. Escape cancels whenever the dialog shows a cancel action or
+    // a close icon, unless `bindings` bind Escape themselves.
     void bindKeys(Route *route);
 
     // Runs the confirm handler: closes the dialog with its result, unless it said "cancel".

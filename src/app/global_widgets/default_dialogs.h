@@ -79,8 +79,9 @@ struct ConfirmationLook
 {
     std::optional<QColor> backgroundColor {}; // #1A1A1A dark, #F2F2F2 light
     bool barrierDismissible = true;
-    // Replaces the Enter and Escape bindings entirely. Handlers close the dialog themselves
-    // (kGlobalKeyNavigator()->pop(value)).
+    // Replaces the Enter and Escape bindings. Handlers close the dialog themselves
+    // (kGlobalKeyNavigator()->pop(value)). Escape, when they leave it free, still closes a dialog
+    // that shows its close icon, as the icon does.
     std::optional<KeyHandlers> bindings {};
     QString cancelText = QStringLiteral("ESC - Cancelar");
     QString confirmText = QStringLiteral("ENTER - Confirmar ");
@@ -159,7 +160,8 @@ std::chrono::milliseconds snackbarDuration(double seconds);
 void showPlainSnackBar(const QString &text, std::chrono::milliseconds duration);
 
 // The generic confirmation dialog. Yields the confirm result, or nothing for cancel, Escape, the
-// close icon or a click outside; nothing at once when there is no root navigator.
+// close icon or a click outside; nothing at once when there is no root navigator. Escape closes
+// every dialog that shows a cancel action or a close icon.
 template<typename T = bool>
 QCoro::Task<std::optional<T>> kShowConfirmationDialogWithReturn(
     QString title, vn::ConfirmationDialogOptions<T> options = {})

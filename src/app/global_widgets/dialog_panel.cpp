@@ -35,6 +35,9 @@ QColor plainDialogGround()
 CloseIconButton::CloseIconButton(QWidget *parent) : Tappable(parent)
 {
     setInkEnabled(false);
+    // Escape closes the dialog instead: a focus stop that shows nothing would hide where the
+    // keyboard is.
+    setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Fechar"));
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);

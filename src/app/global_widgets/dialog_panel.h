@@ -41,7 +41,7 @@ private:
 QColor plainDialogGround();
 
 // A round icon button without hover, focus or press colours: an outlined circle with a cross. It
-// runs its action on a tap.
+// runs its action on a tap and takes no keyboard focus (Escape closes its dialog).
 class CloseIconButton : public Tappable
 {
     Q_OBJECT

@@ -6,6 +6,8 @@
 #include "app_design_system/tokens/app_palette.h"
 #include "app_design_system/tokens/app_theme.h"
 
+#include <QScrollArea>
+
 namespace vn {
 
 QWidget *dialogText(const QString &text, const TextStyle &style, std::optional<QColor> color,
@@ -50,6 +52,20 @@ QWidget *dialogActionButton(
     auto *button = new AppTextButtonIconAtom(std::move(params), parent);
     button->setAccessibleName(label);
     return button;
+}
+
+QScrollArea *dialogScrollArea(QWidget *content, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    // setWidget() makes the content fill its ground: clear that after it.
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return scroll;
 }
 
 } // namespace vn

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
+
 namespace vn {
 
 // Small pieces the dialogs are built from.
@@ -27,5 +29,9 @@ void onThemeChange(QObject *context, std::function<void()> recompute);
 // transparent border. Its caption shrinks to fit the width it gets.
 QWidget *dialogActionButton(
     const QString &label, bool filled, std::function<void()> action, QWidget *parent);
+
+// A vertical scroll area for a dialog's list: no frame, no horizontal scrolling, no focus of its
+// own, and neither it nor `content` paints a ground, so the list shows on the dialog's colour.
+QScrollArea *dialogScrollArea(QWidget *content, QWidget *parent = nullptr);
 
 } // namespace vn

@@ -154,12 +154,14 @@ private slots:
         vn::ConfirmationDialogOptions<int> options;
         options.hasCancelAction = false;
         options.hasConfirmAction = false;
+        options.hasCloseOnTitle = false;
         options.onConfirm = [&calls] {
             return ++calls;
         };
         auto answer = kShowConfirmationDialogWithReturn<int>(u"Aviso"_qs, options);
         vn::ConfirmationDialog *dialog = confirmation(nav());
         QVERIFY(!dialog->actionRow());
+        QVERIFY(!dialog->closeButton());
         QVERIFY(!nav().top()->keys()->isBound(Qt::Key_Return));
         QVERIFY(!nav().top()->keys()->isBound(Qt::Key_Escape));
         m_root->pressKey(Qt::Key_Return);
@@ -169,14 +171,83 @@ private slots:
         // No 20-pixel gap either: the content ends the panel's padding away from its bottom.
         const QRect content = dialog->content()->geometry();
         QCOMPARE(dialog->height() - content.bottom() - 1, 24);
-        m_root->clickOn(dialog->closeButton());
+        m_root->clickAt(QPoint(5, 5));
         QVERIFY(!syncWait(std::move(answer)).has_value());
+    }
+
+    // Escape leaves every dialog that shows a way out, as that way does: the cancel action or
+    // the close icon; the dialog's own bindings keep the key when they bind it. The close icon
+    // takes no keyboard focus.
+    void escapeLeavesLikeTheCloseIcon_data()
+    {
+        QTest::addColumn<bool>("cancelAction");
+        QTest::addColumn<bool>("closeIcon");
+        QTest::addColumn<bool>("title");
+        QTest::addColumn<QString>("bindings"); // "", "F5" or "Escape"
+        QTest::addColumn<std::optional<int>>("escape"); // the result Escape gives; -1: stays
+        const auto stays = std::optional<int>(-1);
+        const auto nothing = std::optional<int>();
+        QTest::newRow("close icon only") << false << true << true << QString() << nothing;
+        QTest::newRow("cancel action only") << true << false << true << QString() << nothing;
+        QTest::newRow("neither") << false << false << true << QString() << stays;
+        QTest::newRow("no title row") << false << true << false << QString() << stays;
+        QTest::newRow("bindings, close icon") << false << true << true << u"F5"_qs << nothing;
+        QTest::newRow("bindings, no close icon") << true << false << true << u"F5"_qs << stays;
+        QTest::newRow("bindings take Escape")
+            << false << true << true << u"Escape"_qs << std::optional<int>(88);
+    }
+
+    void escapeLeavesLikeTheCloseIcon()
+    {
+        QFETCH(bool, cancelAction);
+        QFETCH(bool, closeIcon);
+        QFETCH(bool, title);
+        QFETCH(QString, bindings);
+        QFETCH(std::optional<int>, escape);
+        vn::ConfirmationDialogOptions<int> options;
+        options.hasCancelAction = cancelAction;
+        options.hasConfirmAction = false;
+        options.hasCloseOnTitle = closeIcon;
+        options.hasTitle = title;
+        options.contentWidget = new QLineEdit;
+        if (bindings == u"F5")
+            options.bindings = vn::KeyHandlers { { Qt::Key_F5, [] {
+                                                      kGlobalKeyNavigator()->pop(55);
+                                                  } } };
+        else if (bindings == u"Escape")
+            options.bindings = vn::KeyHandlers { { Qt::Key_Escape, [] {
+                                                      kGlobalKeyNavigator()->pop(88);
+                                                  } } };
+        vn::ConfirmationSetup setup = vn::confirmationSetup(u"Saída"_qs, std::move(options));
+        setup.initialFocus = setup.contentWidget;
+        vn::Route *route = vn::openConfirmationDialog(std::move(setup), "test");
+        auto answer = vn::Navigator::resultOf<int>(route);
+        vn::ConfirmationDialog *dialog = confirmation(nav());
+        QCOMPARE(dialog->closeButton() != nullptr, closeIcon && title);
+        // The keyboard goes round the field and the actions, never to the icon.
+        QCOMPARE(QApplication::focusWidget(), dialog->content());
+        for (int i = 0; i < 3; ++i) {
+            m_root->pressKey(Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != dialog->closeButton());
+        }
+        dialog->content()->setFocus();
+        m_root->pressKey(Qt::Key_Escape); // from inside the content, as a person has it
+        if (escape == std::optional<int>(-1)) {
+            QVERIFY(confirmation(nav()));
+            QVERIFY(!answer.isReady());
+            nav().pop();
+            syncWait(std::move(answer));
+            return;
+        }
+        QCOMPARE(syncWait(std::move(answer)), escape);
+        QCOMPARE(nav().depth(), 1);
     }
 
     void givenBindingsReplaceEnterAndEscape()
     {
         int confirms = 0;
         vn::ConfirmationDialogOptions<int> options;
+        options.hasCloseOnTitle = false; // with the icon, Escape would leave as the icon does
         options.onConfirm = [&confirms] {
             return ++confirms;
         };

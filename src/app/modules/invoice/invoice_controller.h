@@ -55,8 +55,9 @@ public:
 private:
     static QCoro::Task<std::optional<Orcamento>> send(
         TableModel table, std::shared_ptr<bool> productionConfirmed);
-    // After a failed send: the slot's order as the server holds it (created by the send, with
-    // the items it accepted) on screen, when that slot is still the one shown.
+    // The slot's order as the server holds it now on screen (after a failed send: created by the
+    // send, with the items it accepted; after a transfer: what is left), when that slot is still
+    // the one shown.
     static QCoro::Task<void> showServerOrder(TableModel table);
 
 public:
@@ -159,7 +160,8 @@ public:
     // ---- item transfer (invoice_controller_transfer.cpp) ----
 
     // Moves sent items, whole or in part, from the table's order to a table picked on the tables
-    // page. A failure listing the items reaches the caller; one of the transfer is shown.
+    // page, then shows the origin's order as the server left it and "Itens transferidos". The
+    // items are listed under the spinner; a failure there, or of the transfer, is shown.
     static QCoro::Task<void> onItemTransfer(TableModel origin);
 
     // ---- printing: onReport, onDefaultReport (invoice_controller_report.cpp) ----

@@ -2,6 +2,7 @@
 // print.
 #include "app/modules/invoice/invoice_controller.h"
 
+#include "app/core/navigation/navigator.h"
 #include "app/core/navigation/route.h"
 #include "app/core/printing/printer_choice.h"
 #include "app/core/storage/memory.h"
@@ -189,9 +190,15 @@ QCoro::Task<void> InvoiceController::onReport(
     options.heightRatio = 0.2;
     options.hasCancelAction = false;
     options.hasConfirmAction = false;
+    ConfirmationSetup setup
+        = confirmationSetup(QStringLiteral("Opções de Impressão"), std::move(options));
+    // The keyboard starts on the first entry.
+    setup.initialFocus = menu->buttons().value(0);
+    Route *route = openConfirmationDialog(std::move(setup), "kShowConfirmationDialogWithReturn");
+    if (!route)
+        co_return;
     const std::optional<ConfiguracaoRelatorioItem> chosen
-        = co_await kShowConfirmationDialogWithReturn<ConfiguracaoRelatorioItem>(
-            QStringLiteral("Opções de Impressão"), std::move(options));
+        = co_await Navigator::resultOf<ConfiguracaoRelatorioItem>(route);
     if (!chosen || !caller)
         co_return;
 

@@ -7,15 +7,61 @@
 #include "app/modules/invoice/components/quantity_step.h"
 #include "app/modules/invoice/repository/invoice_repository.h"
 
+#include <QDebug>
+
 namespace vn {
 
-QCoro::Task<void> InvoiceController::onItemTransfer(TableModel origin)
+namespace {
+
+// What the transfer dialog shows of the origin.
+struct TransferOrigin
 {
-    QList<SentItem> items = co_await InvoiceRepository::getInvoiceItens(origin);
-    items.removeIf([](const SentItem &s) { return s.item.cancelado.value_or(false); });
+    TableModel table; // with its order as the server holds it now
+    QList<SentItem> items; // those not cancelled
+};
+
+// The origin's order and items, read under the spinner; none, after a failure snackbar, when they
+// cannot be read. The slot's own copy of the order may be older than its items (the send keeps
+// the order as it was before them): its total is read again.
+QCoro::Task<std::optional<TransferOrigin>> readOrigin(TableModel origin)
+{
+    QPointer<Route> spinner = openSpinner();
+    std::optional<TransferOrigin> read;
+    try {
+        const std::optional<Orcamento> order
+            = co_await InvoiceRepository::getInvoiceByTable(origin);
+        if (order) {
+            TableModel::Changes changes;
+            changes.invoice = order;
+            if (order->valorLiquido)
+                changes.total = Decimal::fromDouble(*order->valorLiquido);
+            origin = origin.copyWith(changes);
+        }
+        QList<SentItem> items = co_await InvoiceRepository::getInvoiceItens(origin);
+        items.removeIf([](const SentItem &s) { return s.item.cancelado.value_or(false); });
+        read = TransferOrigin { origin, std::move(items) };
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("[onItemTransfer]>> items of slot ")
+                + QString::number(origin.number) + QStringLiteral(" not listed");
+    }
+    closeSpinner(spinner);
+    if (!read)
+        kDefaultSnackBar(SnackbarKind::Failure, QStringLiteral("Não foi possível listar os itens"),
+            QStringLiteral("Verifique a conexão e tente novamente."));
+    co_return read;
+}
+
+} // namespace
+
+QCoro::Task<void> InvoiceController::onItemTransfer(TableModel slot)
+{
+    const std::optional<TransferOrigin> read = co_await readOrigin(slot);
+    if (!read)
+        co_return;
+    const TableModel &origin = read->table;
 
     ConfirmationDialogOptions<ItemTransferChoice> options;
-    options.contentWidget = new ItemTransferDialogContent(origin, items);
+    options.contentWidget = new ItemTransferDialogContent(origin, read->items);
     QPointer<ItemTransferDialogContent> content
         = static_cast<ItemTransferDialogContent *>(options.contentWidget);
     options.expandContentWidget = true;
@@ -38,11 +84,16 @@ QCoro::Task<void> InvoiceController::onItemTransfer(TableModel origin)
         copy.quantidadeSecundaria = quantity.toDouble();
         moved.append(copy);
     }
-    std::function<QCoro::Task<void>()> transfer
-        = [origin, destination = choice->destination.number, moved] {
-              return InvoiceRepository::transferItem(origin, destination, moved);
-          };
-    co_await loadingWrapper(std::move(transfer));
+    const qint64 destination = choice->destination.number;
+    std::function<QCoro::Task<void>()> transfer = [origin, destination, moved] {
+        return InvoiceRepository::transferItem(origin, destination, moved);
+    };
+    if (!co_await loadingWrapper(std::move(transfer)))
+        co_return;
+    // The page shows what is left at the origin.
+    co_await showServerOrder(origin);
+    kDefaultSnackBar(SnackbarKind::Success, QStringLiteral("Itens transferidos"),
+        QStringLiteral("Itens transferidos para a mesa ") + QString::number(destination));
 }
 
 } // namespace vn

@@ -183,6 +183,12 @@ QMap<Keyboard, KeyHandler> InvoicePage::hotKeyHandlers()
         if (self)
             detach(InvoiceController::onReopen(self->slotOnScreen()));
     };
+    h[Keyboard::itemTransfer] = [self] {
+        // Where "Transferir" shows: a table in service.
+        const TableModel slot = self ? self->slotOnScreen() : TableModel {};
+        if (self && slot.invoiceType == kTableType && slot.status == TableStatus::busy)
+            detach(InvoiceController::onItemTransfer(slot));
+    };
     h[Keyboard::printing] = [self] {
         if (self)
             detach(InvoiceController::onReport(self, generalInvoiceNotifier().table));

@@ -1,12 +1,16 @@
 // The item transfer of a table's order as an operator uses it, against the back-office: the items
 // with their quantities, the destination picked on the tables page, the checks and the request.
 #include "app/core/navigation/navigator.h"
+#include "app/core/navigation/snackbar_host.h"
 #include "app/core/storage/memory.h"
+#include "app/core/text/formats.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/confirmation_dialog.h"
+#include "app/global_widgets/snackbar_card.h"
 #include "app/modules/invoice/components/item_transfer_dialog.h"
 #include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/tables/components/slots_grid.h"
+#include "app/modules/tables/components/table_card_widget.h"
 #include "app/modules/tables/tables_page.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "shared/core/detach.h"
@@ -52,6 +56,7 @@ class TestItemTransfer : public QObject
 
     std::unique_ptr<vn::test::ServerAccessFixture> m_fixture;
     std::unique_ptr<RootWindow> m_root;
+    QList<std::pair<vn::SnackbarKind, QString>> m_snacks;
 
     backoffice::Server &server() { return m_fixture->server(); }
     vn::Navigator &nav() const { return m_root->navigator(); }
@@ -109,9 +114,19 @@ private slots:
         syncWait(Memory1::write(Keys::companyId, 1));
         syncWait(Memory1::write(Keys::employeeId, 7));
         syncWait(Memory1::write(Keys::totalTables, 20));
+        generalInvoiceNotifier().clearState();
+        m_snacks.clear();
+        connect(kSnackbarKey(), &vn::SnackbarHost::shown, this, [this](QWidget *content) {
+            if (auto *card = qobject_cast<vn::SnackbarCard *>(content))
+                m_snacks.append({ card->kind(), card->title() + u" | "_s + card->message() });
+        });
     }
 
-    void cleanup() { m_root.reset(); }
+    void cleanup()
+    {
+        m_root.reset();
+        generalInvoiceNotifier().clearState();
+    }
 
     // The cancelled pudding is not offered; a free table picked on the tables page becomes the
     // destination; a whole dish and 1,5 of the two beers go, the item left at 0 does not.
@@ -157,6 +172,64 @@ private slots:
         for (const Json &order : server().state().orcamentos)
             eightOpen = eightOpen || order.value("numeroMesa", Json()) == Json("008");
         QVERIFY(eightOpen);
+    }
+
+    // After the transfer the order on screen is read again: it shows what is left at the origin,
+    // and a snackbar says where the items went.
+    void originShownAgainAfterTheTransfer()
+    {
+        generalInvoiceNotifier().updateTable(tableSeven());
+        ItemTransferDialogContent *dialog = openTransfer();
+        QVERIFY(dialog);
+        QVERIFY(pickDestination(dialog, 8));
+        m_root->clickOn(dialog->plusButton(0)); // the dish, of 32,90 and 10,00 of additionals
+        server().clearRequests();
+        m_root->pressKey(Qt::Key_Return);
+        QTRY_COMPARE(server().requestsTo(u"POST"_s, kTransfer).size(), 1);
+        QTRY_VERIFY(!m_snacks.isEmpty());
+        QCOMPARE(m_snacks,
+            (QList<std::pair<vn::SnackbarKind, QString>> { { vn::SnackbarKind::Success,
+                u"Itens transferidos | Itens transferidos para a mesa 8"_s } }));
+        const double left = (*server().state().orcamento(1002))["valorLiquido"].get<double>();
+        const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+        QVERIFY(shown && shown->invoice);
+        QCOMPARE(shown->invoice->valorLiquido, std::optional<double>(left));
+        QCOMPARE(shown->total, std::optional<Decimal>(Decimal::fromDouble(left)));
+        QCOMPARE(shown->number, 7);
+        const auto reads = server().requestsTo(u"GET"_s, u"/vendas/venda"_s);
+        QCOMPARE(reads.size(), 1);
+        QCOMPARE(reads.first().query, u"TipoPedido=5&NumeroMesa=7&Situacao=1"_s);
+    }
+
+    // The origin's tile shows the table's total as the server holds it, also when the slot's own
+    // copy of the order is older than its items (a send keeps it so).
+    void originTileShowsTheTotal()
+    {
+        ItemTransferDialogContent *dialog = openTransfer(); // its order without totals
+        QVERIFY(dialog);
+        const double total = (*server().state().orcamento(1002))["valorLiquido"].get<double>();
+        QVERIFY(total > 0);
+        auto *tile = dialog->findChild<TableCardWidget *>();
+        QVERIFY(tile);
+        QCOMPARE(tile->totalText(),
+            std::optional<QString>(DoubleFormater::toMoney(Decimal::fromDouble(total))));
+        m_root->pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!transfer());
+    }
+
+    // The items cannot be listed: a snackbar says so, and no dialog opens.
+    void itemsNotListed()
+    {
+        server().override(
+            backoffice::Override::error(u"GET"_s, u"/vendas/venda/1002/item"_s, 500, u"falhou"_s));
+        detach(InvoiceController::onItemTransfer(tableSeven()));
+        QTRY_VERIFY(!m_snacks.isEmpty());
+        QCOMPARE(m_snacks.first(),
+            std::pair(vn::SnackbarKind::Failure,
+                u"Não foi possível listar os itens | Verifique a conexão e tente novamente."_s));
+        QTRY_COMPARE(nav().depth(), 1); // the spinner went, and nothing else opened
+        QVERIFY(!transfer());
+        QVERIFY(!vn::test::errorDialog(nav()));
     }
 
     // A closing destination is refused, then nothing chosen; Escape sends nothing.

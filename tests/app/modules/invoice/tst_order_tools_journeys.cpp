@@ -8,6 +8,7 @@
 #include "app/core/startup/main_window.h"
 #include "app/core/startup/nfce_dialog_flag.h"
 #include "app/core/storage/keys.h"
+#include "app/core/text/formats.h"
 #include "app/global_widgets/confirmation_dialog.h"
 #include "app/modules/invoice/components/customer_select_dialog.h"
 #include "app/modules/invoice/components/finish/finish_invoice.h"
@@ -18,9 +19,11 @@
 #include "app/modules/invoice/components/nfce_dialog.h"
 #include "app/modules/invoice/components/open_invoices_selection.h"
 #include "app/modules/invoice/components/reimpress_dialog.h"
+#include "app/modules/invoice/components/table_infos_section.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app/modules/tables/components/slots_grid.h"
+#include "app/modules/tables/components/table_card_widget.h"
 #include "app/modules/tables/tables_page.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "backoffice/routes.h"
@@ -446,12 +449,27 @@ private slots:
             return m_page && shown && shown->invoiceId() == 1002;
         }));
         QVERIFY(m_terminal.waitForText(u"Transferir - F11"_s));
+        auto *sent = m_page->findChild<TableInfosSection *>()->historyProducts();
+        QVERIFY(
+            QTest::qWaitFor([sent] { return sent->tiles().size() == 4 && !sent->isLoading(); }));
+        // The key the button names opens it as well; Escape leaves it.
+        QTest::qWait(400); // the page has the keys
+        m_terminal.press(Qt::Key_F11);
+        QVERIFY(waitForTitle(u"Selecionar itens para transferência"_s));
+        m_terminal.press(Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([this] { return m_terminal.topWidget() == m_page; }));
         QVERIFY(m_terminal.click(u"Transferir - F11"_s));
         QVERIFY(waitForTitle(u"Selecionar itens para transferência"_s));
         QVERIFY(m_terminal.waitForRequest(u"GET"_s, u"/vendas/venda/1002/item"_s));
         auto *transfer = topContent<ItemTransferDialogContent>();
         QVERIFY(transfer);
         QCOMPARE(transfer->itemCount(), 3); // the cancelled pudding is left out
+        // The origin's tile shows the table's total.
+        const auto money = [](const Json &value) {
+            return DoubleFormater::toMoney(Decimal::fromDouble(value.get<double>()));
+        };
+        const QString before = money((*server().state().orcamento(1002))["valorLiquido"]);
+        QCOMPARE(transfer->findChild<TableCardWidget *>()->totalText(), before);
 
         QVERIFY(m_terminal.click(u"ENTER - Confirmar"_s));
         QVERIFY(m_terminal.waitForText(u"Escolha uma mesa"_s));
@@ -478,9 +496,18 @@ private slots:
         QCOMPARE(body["listaItens"].size(), 1u);
         QCOMPARE(body["listaItens"][0]["qtdeTransferir"], Json(1.0));
         QCOMPARE(body["listaItens"][0]["observacao"], Json("Transferido da mesa 7 - SEM CEBOLA"));
-        // The order page stays; the back-office opened table 8 with the dish.
+        // The order page stays and shows what is left, and says where the items went; the
+        // back-office opened table 8 with the dish.
         QVERIFY(QTest::qWaitFor(
             [this] { return qobject_cast<InvoicePage *>(m_terminal.topWidget()) != nullptr; }));
+        QVERIFY(m_terminal.waitForText(u"Itens transferidos"_s));
+        const QString left = money((*server().state().orcamento(1002))["valorLiquido"]);
+        QVERIFY(left != before);
+        QVERIFY(
+            QTest::qWaitFor([sent] { return sent->tiles().size() == 3 && !sent->isLoading(); }));
+        QCOMPARE(sent->totalText(), u"Total - "_s + left);
+        QCOMPARE(generalInvoiceNotifier().table->invoice->valorLiquido,
+            std::optional((*server().state().orcamento(1002))["valorLiquido"].get<double>()));
         QVERIFY(QTest::qWaitFor([this] {
             for (const Json &order : server().state().orcamentos) {
                 if (order.value("numeroMesa", Json()) == Json("008"))

@@ -17,6 +17,7 @@
 #include "app_design_system/modules/global/atoms/app_rounded_container.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "shared/core/detach.h"
 #include "support/dialog_driver.h"
 #include "support/order_seed.h"
@@ -24,6 +25,7 @@
 #include "support/root_window.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
+#include "support/widget_probe.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -169,6 +171,9 @@ private slots:
         store(Keys::habilitarEmissaoNFCe, true);
         store(Keys::mostrarDialogoInfoNfce, false);
         store(Keys::defaultPrinter, QString::fromUtf16(kReportOwnPrinter));
+        for (const Keys margin : { Keys::impressoraMargemDireita, Keys::impressoraMargemEsquerda,
+                 Keys::impressoraMargemTopo })
+            store(margin, vn::BoxValue());
         globalNotifier().userPermissions = QList<GrupoUsuarioPermissao> { billing(true) };
         m_snacks.clear();
         connect(kSnackbarKey(), &vn::SnackbarHost::shown, this, [this](QWidget *content) {
@@ -181,6 +186,7 @@ private slots:
     {
         m_root.reset();
         m_printing.reset();
+        vn::test::useTheme(appLightTheme());
         QTRY_VERIFY(!isNFCEDialogOpen);
     }
 
@@ -228,6 +234,86 @@ private slots:
         m_root->clickOn(dialogTitled(u"Opções de Impressão"_s)->closeButton());
         QTRY_VERIFY(!menu());
         QVERIFY(generated().isEmpty());
+    }
+
+    // The keyboard starts on the first entry and the arrows move it, the entry it is on drawn
+    // with a ring in the theme's primary colour; Escape leaves without a choice, as the close icon
+    // does; Enter presses the entry the keyboard is on.
+    void keyboard_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void keyboard()
+    {
+        QFETCH(bool, dark);
+        vn::test::useTheme(dark ? appDarkTheme() : appLightTheme());
+        const TableModel table = busyTable();
+        PrintingMenuContent *shown = openMenu(table);
+        QVERIFY(shown);
+        const QList<QWidget *> buttons = shown->buttons();
+        QCOMPARE(buttons.size(), 5);
+        QTRY_COMPARE(QApplication::focusWidget(), buttons.at(0));
+        const auto ringAround = [](QWidget *button) {
+            const QImage image = vn::test::paint(button->parentWidget());
+            const QRect at = button->geometry();
+            return vn::test::near(image.pixelColor(at.left() - 4, at.center().y()),
+                currentTheme().colors.primary, 24);
+        };
+        QVERIFY(ringAround(buttons.at(0)));
+        QVERIFY(!ringAround(buttons.at(1)));
+        m_root->pressKey(Qt::Key_Down);
+        m_root->pressKey(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), buttons.at(2));
+        QVERIFY(ringAround(buttons.at(2)));
+        QVERIFY(!ringAround(buttons.at(0)));
+        m_root->pressKey(Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), buttons.at(1));
+        // Tab goes round the entries only, never to the close icon.
+        for (int i = 0; i < buttons.size(); ++i) {
+            m_root->pressKey(Qt::Key_Tab);
+            QVERIFY(buttons.contains(QApplication::focusWidget()));
+        }
+
+        m_root->pressKey(Qt::Key_Escape);
+        QTRY_COMPARE(nav().top()->widget(), m_page.data());
+        QVERIFY(generated().isEmpty());
+
+        shown = openMenu(table);
+        QVERIFY(shown);
+        QTRY_COMPARE(QApplication::focusWidget(), shown->buttons().at(0));
+        m_root->pressKey(Qt::Key_Down); // "Conferência de mesa"
+        m_root->pressKey(Qt::Key_Return);
+        QTRY_VERIFY(dialogTitled(u"Documento pedido %1"_s.arg(*table.invoiceId())));
+        QCOMPARE(generated().size(), 1);
+        QCOMPARE(Json::parse(generated().first().body)["codigoRelatorio"], Json("Pedido.PED0002"));
+    }
+
+    // The list of entries shows on the dialog's own ground, in both themes.
+    void groundOfTheList_data() { keyboard_data(); }
+
+    void groundOfTheList()
+    {
+        QFETCH(bool, dark);
+        vn::test::useTheme(dark ? appDarkTheme() : appLightTheme());
+        PrintingMenuContent *shown = openMenu(busyTable());
+        QVERIFY(shown);
+        const QRect first = shown->buttons().at(0)->geometry();
+        const QRect second = shown->buttons().at(1)->geometry();
+        QWidget *list = shown->buttons().at(0)->parentWidget();
+        // Halfway between two entries, and below the last one.
+        const QPoint between = list->mapTo(
+            &m_root->app(), QPoint(first.center().x(), (first.bottom() + second.top()) / 2));
+        const QPoint below
+            = list->mapTo(&m_root->app(), shown->buttons().last()->geometry().bottomLeft())
+            + QPoint(first.width() / 2, 12);
+        const QImage window = m_root->app().grab().toImage();
+        const QColor ground = dialogTitled(u"Opções de Impressão"_s)->background();
+        QCOMPARE(ground, dark ? vn::test::hex(0x1A1A1A) : vn::test::hex(0xF2F2F2));
+        QCOMPARE(window.pixelColor(between), ground);
+        QCOMPARE(window.pixelColor(below), ground);
     }
 
     // A report entry has the server generate its PDF for the order and shows it; F2 prints it on
@@ -333,6 +419,26 @@ private slots:
             printed ? 1 : 0);
     }
 
+    // The note's print sends the stored margins as whole numbers too, a real one rounded.
+    void nfceEntryMargins()
+    {
+        store(Keys::impressoraMargemDireita, 5.0);
+        store(Keys::impressoraMargemEsquerda, 2.6);
+        store(Keys::impressoraMargemTopo, qint64(1));
+        const Orcamento order = billedWithNote(3);
+        const qint64 note = server().state().notasFiscais.back()["id"].get<qint64>();
+        const QString path = u"/fiscal/notafiscal/%1/imprimirNFeNFCe"_s.arg(note);
+        QVERIFY(openMenu(std::nullopt, order));
+        m_root->clickOn(vn::test::findByLabel(menu(), u"NFCE"_s));
+        QTRY_COMPARE(server().requestsTo(u"POST"_s, path).size(), 1);
+        const Json body = Json::parse(server().requestsTo(u"POST"_s, path).first().body);
+        QCOMPARE(body["impressoraMargemDireita"], Json(5));
+        QCOMPARE(body["impressoraMargemEsquerda"], Json(3));
+        QCOMPARE(body["impressoraMargemTopo"], Json(1));
+        QTRY_COMPARE(printing().jobs.size(), 1);
+        QTRY_COMPARE(nav().top()->widget(), m_page.data());
+    }
+
     // With the information dialog on, "NFCE" shows "Documento nfce-<note>" with the status.
     void nfceEntryWithInformation()
     {
@@ -423,6 +529,66 @@ private slots:
         QCOMPARE(body["configuracaoRelatorio"],
             Json({ { "impressoraMargemDireita", 0 }, { "impressoraMargemEsquerda", 0 },
                 { "impressoraMargemTopo", 0 } }));
+        QTRY_COMPARE(nav().top()->widget(), m_page.data());
+    }
+
+    // The stored print margins go as whole numbers, also when the server's configuration gave
+    // them as reals (the login stores them as it got them).
+    void reprintMargins_data()
+    {
+        // Stored as written: "5" an integer, "5.0" a real, "" nothing.
+        QTest::addColumn<QStringList>("stored"); // right, left, top
+        QTest::addColumn<QList<int>>("sent");
+        QTest::newRow("whole numbers")
+            << QStringList { u"5"_s, u"2"_s, u"0"_s } << QList { 5, 2, 0 };
+        QTest::newRow("reals") << QStringList { u"5.0"_s, u"2.6"_s, u""_s } << QList { 5, 3, 0 };
+    }
+
+    void reprintMargins()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QList<int>, sent);
+        const Keys keys[] { Keys::impressoraMargemDireita, Keys::impressoraMargemEsquerda,
+            Keys::impressoraMargemTopo };
+        for (int i = 0; i < 3; ++i) {
+            const QString &text = stored.at(i);
+            store(keys[i],
+                text.isEmpty()            ? vn::BoxValue()
+                    : text.contains(u'.') ? vn::BoxValue(text.toDouble())
+                                          : vn::BoxValue(qint64(text.toLongLong())));
+        }
+        const TableModel table = busyTable();
+        const QString path = u"/vendas/venda/%1/reimprimirProducao"_s.arg(*table.invoiceId());
+        ReimpressDialogContent *dialog = openReprint(table);
+        QVERIFY(dialog);
+        m_root->clickOn(dialog->plusButton(0));
+        server().clearRequests();
+        m_root->pressKey(Qt::Key_Return);
+        QTRY_COMPARE(server().requestsTo(u"POST"_s, path).size(), 1);
+        QCOMPARE(server().requestsTo(u"POST"_s, path).first().status, 200);
+        const Json body = Json::parse(server().requestsTo(u"POST"_s, path).first().body);
+        const Json expected { { "impressoraMargemDireita", sent.at(0) },
+            { "impressoraMargemEsquerda", sent.at(1) }, { "impressoraMargemTopo", sent.at(2) } };
+        QCOMPARE(body["configuracaoRelatorio"], expected);
+        for (const auto &[key, margin] : body["configuracaoRelatorio"].items())
+            QVERIFY2(margin.is_number_integer(), key.c_str());
+        QTRY_COMPARE(nav().top()->widget(), m_page.data());
+        QVERIFY(!vn::test::errorDialog(nav()));
+    }
+
+    // The blocks of a row spread to both sides of the list: two blocks, one at each edge.
+    void reprintBlocksSpread()
+    {
+        ReimpressDialogContent *dialog = openReprint(busyTable());
+        QVERIFY(dialog);
+        QWidget *first = dialog->quantityField(0)->parentWidget()->parentWidget();
+        QWidget *second = dialog->quantityField(1)->parentWidget()->parentWidget();
+        QWidget *list = first->parentWidget();
+        QTRY_VERIFY(first->width() > 0 && first->y() == second->y());
+        QCOMPARE(first->x(), 0);
+        QCOMPARE(second->geometry().right(), list->width() - 1);
+        QVERIFY(second->x() - first->geometry().right() > 10);
+        m_root->pressKey(Qt::Key_Escape);
         QTRY_COMPARE(nav().top()->widget(), m_page.data());
     }
 

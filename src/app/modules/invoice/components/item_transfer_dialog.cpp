@@ -5,6 +5,7 @@
 #include "app/core/navigation/route.h"
 #include "app/core/text/app_decimal_formatter.h"
 #include "app/global_widgets/default_dialogs.h"
+#include "app/global_widgets/dialog_parts.h"
 #include "app/modules/invoice/components/invoice_item_tile.h"
 #include "app/modules/invoice/components/quantity_step.h"
 #include "app/modules/tables/components/table_card_widget.h"
@@ -132,8 +133,9 @@ QWidget *ItemTransferDialogContent::destinationArea() const
 QWidget *ItemTransferDialogContent::buildItems()
 {
     auto *list = new QWidget;
-    list->setAutoFillBackground(false);
     auto *flow = new FlowLayout(kTileGap, kRunGap, list);
+    // Cards of one row start on one line.
+    flow->setTopAligned(true);
     for (int i = 0; i < m_items.size(); ++i) {
         Row row;
         auto *control = new QWidget;
@@ -166,15 +168,11 @@ QWidget *ItemTransferDialogContent::buildItems()
         flow->addWidget(row.tile);
         m_rows.append(row);
     }
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(list);
+    m_scroll = dialogScrollArea(list);
+    // The room for the cards changes with the scroll bar, which the content does not see.
+    m_scroll->viewport()->installEventFilter(this);
     sizeTiles();
-    return scroll;
+    return m_scroll;
 }
 
 void ItemTransferDialogContent::setDestination(TableModel destination)
@@ -268,9 +266,21 @@ void ItemTransferDialogContent::resizeEvent(QResizeEvent *event)
     sizeTiles();
 }
 
+bool ItemTransferDialogContent::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && m_scroll && watched == m_scroll->viewport())
+        sizeTiles();
+    return QWidget::eventFilter(watched, event);
+}
+
 void ItemTransferDialogContent::sizeTiles()
 {
-    const int width = itemBlockWidth(this, kTilesAcross);
+    // As many cards of about the screen's width ÷ 3.8 as the row holds share its width, so that
+    // the rows line up.
+    const int target = itemBlockWidth(this, kTilesAcross);
+    const int room = m_scroll ? m_scroll->viewport()->width() : width();
+    const int across = qMax(1, (room + kTileGap) / (target + kTileGap));
+    const int width = qMax(1, (room - (across - 1) * kTileGap) / across);
     for (const Row &row : std::as_const(m_rows))
         row.tile->setFixedWidth(width);
 }

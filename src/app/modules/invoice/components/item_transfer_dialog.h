@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+class QScrollArea;
 class QStackedLayout;
 
 namespace vn {
@@ -28,9 +29,10 @@ struct ItemTransferChoice
 };
 
 // "Selecionar itens para transferência": the origin table's tile, the destination picked on the
-// tables page, and each sent item with its quantity to move (+, the field, −). "ENTER - Confirmar"
-// needs a destination that is not closing and one quantity above 0; a quantity above the item's
-// only turns the field's border red.
+// tables page, and each sent item with its quantity to move (+, the field, −), the item cards in
+// rows that line up: as many of about the screen's width ÷ 3.8 as a row holds share its width,
+// their tops on one line. "ENTER - Confirmar" needs a destination that is not closing and one
+// quantity above 0; a quantity above the item's only turns the field's border red.
 class ItemTransferDialogContent : public QWidget
 {
     Q_OBJECT
@@ -60,6 +62,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Row
@@ -84,6 +87,7 @@ private:
     TableCardWidget *m_destinationTile = nullptr;
     QWidget *m_cancel = nullptr;
     QWidget *m_confirm = nullptr;
+    QScrollArea *m_scroll = nullptr;
     bool m_picking = false;
 };
 

@@ -1,5 +1,6 @@
 #include "app/modules/invoice/components/local_product_item_tile.h"
 
+#include "app/core/navigation/route.h"
 #include "app/core/text/app_decimal_formatter.h"
 #include "app/core/text/formats.h"
 #include "app/data/global_notifier.h"
@@ -20,8 +21,10 @@
 #include "shared/core/detach.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -94,17 +97,53 @@ ConfirmationDialogOptions<bool> editDialog(QWidget *content, qreal heightRatio)
     return options;
 }
 
-// Gives the editor the focus a moment after its dialog opened, its whole text selected.
-void focusLater(QWidget *editor, bool selectAll)
+// Gives the editor the focus a moment after its dialog opened, its whole text selected. With
+// `keep`, a click on the dialog beside the editor, or on the barrier, leaves the focus in it.
+void focusLater(QWidget *editor, bool selectAll, bool keep = false)
 {
-    QTimer::singleShot(kFocusDelayMs, editor, [editor = QPointer<QWidget>(editor), selectAll] {
-        if (!editor)
-            return;
-        editor->setFocus(Qt::OtherFocusReason);
-        if (auto *line = qobject_cast<QLineEdit *>(editor.data()); line && selectAll)
-            line->selectAll();
-    });
+    QTimer::singleShot(
+        kFocusDelayMs, editor, [editor = QPointer<QWidget>(editor), selectAll, keep] {
+            if (!editor)
+                return;
+            editor->setFocus(Qt::OtherFocusReason);
+            if (auto *line = qobject_cast<QLineEdit *>(editor.data()); line && selectAll)
+                line->selectAll();
+            // The dialog's route takes the focus of clicks that no control takes: hand it on.
+            if (Route *route = Route::of(editor); keep && route && route->view())
+                route->view()->setFocusProxy(editor);
+        });
 }
+
+// Keys of the observation's editor: Enter passes on to the dialog, which confirms; Shift+Enter
+// breaks the line.
+class ObservationKeys : public QObject
+{
+public:
+    explicit ObservationKeys(QPlainTextEdit *editor) : QObject(editor), m_editor(editor)
+    {
+        editor->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return)
+            return false;
+        if (key->modifiers() & Qt::ShiftModifier) {
+            m_editor->insertPlainText(QStringLiteral("\n"));
+            return true;
+        }
+        // Not taken here: the press goes on to the dialog.
+        key->ignore();
+        return true;
+    }
+
+private:
+    QPlainTextEdit *m_editor;
+};
 
 } // namespace
 
@@ -332,9 +371,14 @@ QCoro::Task<void> LocalProductItemTile::editObservation(PendingItem item, int in
     auto *field = new AppTextfieldAtom(AppTextfieldAtom::Params {
         .fontSize = 18, .textAlign = Qt::AlignHCenter, .minLines = 1, .maxLines = 4 });
     field->controller()->setText(item.observation.value_or(QString()));
+    if (auto *editor = qobject_cast<QPlainTextEdit *>(field->editor()))
+        new ObservationKeys(editor);
     QPointer<TextEditingController> text(field->controller());
-    focusLater(field->editor(), false);
+    focusLater(field->editor(), false, true);
     ConfirmationDialogOptions<bool> options = editDialog(field, 0.5);
+    // What was typed goes only by Escape, the close icon or "ESC - Cancelar", not by a click
+    // beside the dialog.
+    options.barrierDismissible = false;
     QString typed;
     options.onConfirm = [text, &typed] {
         typed = text ? text->text() : QString();

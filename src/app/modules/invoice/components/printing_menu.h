@@ -18,7 +18,8 @@ inline constexpr qint64 kProductionReprintEntry = -3; // "REIMPRESSÃO PRODUÇÃ
 // settings (by their description, "N/A" without one), "NFCE" when the order has a note or else
 // "GERAR NFCE" when the employee may bill, "REIMPRESSÃO PRODUÇÃO", and "Térmica Padrão". A report
 // entry closes the menu with its setting; "Térmica Padrão" runs the default thermal print and
-// leaves the menu open.
+// leaves the menu open. The keyboard moves between the entries with the arrows or Tab, the
+// focused one drawn with a ring, and Enter presses it.
 class PrintingMenuContent : public QWidget
 {
     Q_OBJECT
@@ -39,6 +40,9 @@ public:
     QStringList captions() const;
 
     static QString caption(const ConfiguracaoRelatorioItem &entry);
+
+    // The buttons, in their order; the first one takes the focus when the menu opens.
+    const QList<QWidget *> &buttons() const { return m_buttons; }
 
 private:
     void choose(const ConfiguracaoRelatorioItem &entry);

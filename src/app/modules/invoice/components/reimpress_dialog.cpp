@@ -7,6 +7,7 @@
 #include "app/core/utils/loading_wrapper.h"
 #include "app/global_widgets/app_async_builder.h"
 #include "app/global_widgets/default_dialogs.h"
+#include "app/global_widgets/dialog_parts.h"
 #include "app/modules/invoice/components/invoice_item_tile.h"
 #include "app/modules/invoice/components/quantity_step.h"
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
@@ -82,8 +83,9 @@ QWidget *ReimpressDialogContent::buildItems(const QList<SentItem> &all)
             m_items.append(item);
     }
     auto *list = new QWidget;
-    list->setAutoFillBackground(false);
+    // The blocks of a row spread to both sides.
     auto *flow = new FlowLayout(kRowGap, kRowGap, list);
+    flow->setSpread(true);
     for (int i = 0; i < m_items.size(); ++i) {
         Row row;
         row.block = new QWidget(list);
@@ -127,13 +129,7 @@ QWidget *ReimpressDialogContent::buildItems(const QList<SentItem> &all)
         flow->addWidget(row.block);
         m_rows.append(row);
     }
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(list);
+    QScrollArea *scroll = dialogScrollArea(list);
     m_loaded = true;
     sizeBlocks();
     emit loaded();

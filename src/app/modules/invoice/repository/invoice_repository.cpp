@@ -9,6 +9,8 @@
 
 #include <QDebug>
 
+#include <cmath>
+
 namespace vn {
 
 namespace {
@@ -431,11 +433,9 @@ QCoro::Task<void> InvoiceRepository::rePrintProduction(
         list.push_back(std::move(entry));
     }
     Json margins = Json::object();
-    margins["impressoraMargemDireita"]
-        = (co_await integerKey(Keys::impressoraMargemDireita)).value_or(0);
-    margins["impressoraMargemEsquerda"]
-        = (co_await integerKey(Keys::impressoraMargemEsquerda)).value_or(0);
-    margins["impressoraMargemTopo"] = (co_await integerKey(Keys::impressoraMargemTopo)).value_or(0);
+    margins["impressoraMargemDireita"] = co_await printMargin(Keys::impressoraMargemDireita);
+    margins["impressoraMargemEsquerda"] = co_await printMargin(Keys::impressoraMargemEsquerda);
+    margins["impressoraMargemTopo"] = co_await printMargin(Keys::impressoraMargemTopo);
     Json body = Json::object();
     body["orcamentoId"] = orNull(table.invoiceId());
     body["listaReimpressao"] = std::move(list);
@@ -444,6 +444,18 @@ QCoro::Task<void> InvoiceRepository::rePrintProduction(
     co_await EndPoint(QStringLiteral("/vendas/venda/") + idText(table.invoiceId())
         + QStringLiteral("/reimprimirProducao"))
         .post(options);
+}
+
+QCoro::Task<qint64> InvoiceRepository::printMargin(Keys key)
+{
+    const BoxValue value = co_await Memory1::read(key);
+    if (value.kind() == BoxValue::Kind::Integer)
+        co_return *value.as<qint64>();
+    if (value.kind() == BoxValue::Kind::Real) {
+        const double real = *value.as<double>();
+        co_return std::isfinite(real) && std::fabs(real) < 1e9 ? qRound64(real) : 0;
+    }
+    co_return 0;
 }
 
 QCoro::Task<void> InvoiceRepository::reOpenInvoice(TableModel table)

@@ -25,6 +25,8 @@
 
 namespace vn {
 
+enum class Keys;
+
 // A sent item with its additionals, as the order lists them (none when it carries none).
 struct SentItem
 {
@@ -149,6 +151,11 @@ public:
     static QString emissionTimeText(const QDateTime &at);
     // "9:5": hours and minutes without leading zeros.
     static QString itemTimeText(const QDateTime &at);
+
+private:
+    // A print margin as the print requests send it: the stored whole number, a stored real (the
+    // server's configuration may give one) rounded to the nearest, 0 when unset or no number.
+    static QCoro::Task<qint64> printMargin(Keys key);
 };
 
 } // namespace vn

@@ -31,13 +31,6 @@ QCoro::Task<vn::Json> storedJson(Keys key)
     co_return vn::boxValueToJson(co_await Memory1::read(key));
 }
 
-// A stored print margin; 0 when unset.
-QCoro::Task<vn::Json> storedMargin(Keys key)
-{
-    const vn::Json value = co_await storedJson(key);
-    co_return value.is_null() ? vn::Json(0) : value;
-}
-
 // The integer a text spells ("000123" is 123), none when it spells none.
 std::optional<qint64> integerOf(const QString &text)
 {
@@ -321,9 +314,9 @@ QCoro::Task<std::pair<QByteArray, NotaFiscal>> InvoiceRepository::printNfce(Nota
     body["empresaId"] = co_await storedJson(Keys::companyId);
     body["tipoGeracaoRelatorio"] = 1;
     body["configuracao"] = vn::Json { { "id", 1 }, { "tipoGeracaoRelatorio", 1 } };
-    body["impressoraMargemDireita"] = co_await storedMargin(Keys::impressoraMargemDireita);
-    body["impressoraMargemEsquerda"] = co_await storedMargin(Keys::impressoraMargemEsquerda);
-    body["impressoraMargemTopo"] = co_await storedMargin(Keys::impressoraMargemTopo);
+    body["impressoraMargemDireita"] = co_await printMargin(Keys::impressoraMargemDireita);
+    body["impressoraMargemEsquerda"] = co_await printMargin(Keys::impressoraMargemEsquerda);
+    body["impressoraMargemTopo"] = co_await printMargin(Keys::impressoraMargemTopo);
     const VRequestOptions<vn::Json> options { .body = std::move(body), .ignoreResponse = false };
     const QList<vn::Json> reply
         = co_await EndPoint(notePath(note) + QStringLiteral("/imprimirNFeNFCe")).post(options);

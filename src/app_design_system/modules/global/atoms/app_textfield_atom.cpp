@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWindow>
@@ -174,6 +176,9 @@ void AppTextfieldAtom::buildEditor()
         auto *plain = new FieldPlainEdit(this);
         m_plain = plain;
         created = plain;
+        QTextOption lines = plain->document()->defaultTextOption();
+        lines.setAlignment(m_params.textAlign);
+        plain->document()->setDefaultTextOption(lines);
         connect(plain, &QPlainTextEdit::textChanged, this, [this] { pullFromEditor(true); });
         connect(
             plain, &QPlainTextEdit::cursorPositionChanged, this, [this] { pullFromEditor(false); });

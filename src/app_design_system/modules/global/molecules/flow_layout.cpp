@@ -16,6 +16,25 @@ FlowLayout::~FlowLayout()
         delete item;
 }
 
+void FlowLayout::setSpread(bool spread)
+{
+    m_spread = spread;
+    invalidate();
+}
+
+void FlowLayout::setTopAligned(bool top)
+{
+    m_top = top;
+    invalidate();
+}
+
+QSize FlowLayout::itemSize(const QLayoutItem *item, int maxWidth)
+{
+    const QSize hint = item->sizeHint();
+    const int width = qMin(hint.width(), maxWidth);
+    return { width, item->hasHeightForWidth() ? item->heightForWidth(width) : hint.height() };
+}
+
 void FlowLayout::addItem(QLayoutItem *item)
 {
     m_items.append(item);
@@ -105,7 +124,7 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
             x = 0;
             continue;
         }
-        const QSize hint = item->sizeHint();
+        const QSize hint = itemSize(item, area.width());
         Run &run = runs.back();
         if (!run.items.isEmpty() && x + m_spacing + hint.width() > area.width()) {
             runs.append(Run {});
@@ -129,12 +148,25 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
             y += run.height;
             continue;
         }
+        // Spread, the room the row leaves goes into its gaps, the remainder one pixel each into
+        // the first ones.
+        int widths = 0;
+        for (const QLayoutItem *item : run.items)
+            widths += itemSize(item, area.width()).width();
+        const int gaps = int(run.items.size()) - 1;
+        const int room = area.width() - widths - gaps * m_spacing;
+        const bool spread = m_spread && gaps > 0 && room > 0;
         int left = area.left();
-        for (QLayoutItem *item : run.items) {
-            const QSize hint = item->sizeHint().boundedTo(QSize(area.width(), run.height));
+        for (int i = 0; i <= gaps; ++i) {
+            QLayoutItem *item = run.items.at(i);
+            const QSize hint
+                = itemSize(item, area.width()).boundedTo(QSize(area.width(), run.height));
+            const int top = m_top ? y : y + (run.height - hint.height()) / 2;
             if (apply)
-                item->setGeometry(QRect(QPoint(left, y + (run.height - hint.height()) / 2), hint));
+                item->setGeometry(QRect(QPoint(left, top), hint));
             left += hint.width() + m_spacing;
+            if (spread)
+                left += room / gaps + (i < room % gaps ? 1 : 0);
         }
         y += run.height;
     }

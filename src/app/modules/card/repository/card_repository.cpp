@@ -140,13 +140,7 @@ vn::Json CardRepository::cardBody(const QString &number, const QString &customer
 {
     vn::Json body = vn::Json::object();
     body["tipoPedido"] = 4;
-    body["situacao"] = 1;
-    body["valorBruto"] = 0;
-    body["valorInformado"] = 0;
-    body["valorLiquido"] = 0;
-    body["valorDesconto"] = 0;
-    body["valorAcrescimo"] = 0;
-    body["valorPago"] = 0;
+    InvoiceRepository::putOpeningFigures(body);
     body["movimentoId"] = 1;
     body["planoPagamentoId"] = 1;
     body["numeroMesa"] = number.rightJustified(3, QLatin1Char('0')).toStdString();

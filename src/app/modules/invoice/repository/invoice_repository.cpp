@@ -149,6 +149,17 @@ QString InvoiceRepository::timestampText(const QDateTime &at)
     return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
+void InvoiceRepository::putOpeningFigures(Json &body)
+{
+    body["situacao"] = 1;
+    body["valorBruto"] = 0;
+    body["valorInformado"] = 0;
+    body["valorLiquido"] = 0;
+    body["valorDesconto"] = 0;
+    body["valorAcrescimo"] = 0;
+    body["valorPago"] = 0;
+}
+
 QString InvoiceRepository::emissionTimestampText(const QDateTime &at)
 {
     return timestampText(at).replace(u' ', u'T');
@@ -236,13 +247,7 @@ QCoro::Task<std::optional<Orcamento>> InvoiceRepository::createInvoice(TableMode
     Json body = Json::object();
     body["observacoes"] = state.observacoes.value_or(QString());
     body["tipoPedido"] = orNull(table.invoiceType);
-    body["situacao"] = 1;
-    body["valorBruto"] = 0;
-    body["valorInformado"] = 0;
-    body["valorLiquido"] = 0;
-    body["valorDesconto"] = 0;
-    body["valorAcrescimo"] = 0;
-    body["valorPago"] = 0;
+    putOpeningFigures(body);
     body["movimentoId"] = orNull(movement->id);
     body["planoPagamentoId"] = 1;
     body["numeroMesa"] = QString::number(table.number).rightJustified(3, u'0');

@@ -141,6 +141,9 @@ public:
     // The order's note (generated when there is none) as PDF.
     static QCoro::Task<std::pair<QByteArray, NotaFiscal>> generateNfceReport(Orcamento order);
 
+    // A new order's state and figures, all at zero ("situacao" 1 to "valorPago"), in wire order.
+    static void putOpeningFigures(vn::Json &body);
+
     // ---- texts of the present time sent in bodies ----
 
     // "2024-05-03 14:07:09.512" (local time, no zone).

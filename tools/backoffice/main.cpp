@@ -4,9 +4,20 @@
 #include "backoffice/server.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
+
+// Installed (cmake/VnPackage.cmake), the data lies in ../share/vatro-nesto-demo; built, in the sources.
+static QString defaultSeed()
+{
+    const QString installed = QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QStringLiteral("../share/vatro-nesto-demo/seed.json"));
+    return QFileInfo::exists(installed) ? QDir::cleanPath(installed)
+                                        : QStringLiteral(VN_BACKOFFICE_SEED);
+}
 
 int main(int argc, char *argv[])
 {
@@ -22,8 +33,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption portOption(QStringLiteral("port"),
         QStringLiteral("Porta (0 = qualquer livre)."), QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption seedOption(QStringLiteral("seed"),
-        QStringLiteral("Arquivo de dados iniciais."), QStringLiteral("FILE"),
-        QStringLiteral(VN_BACKOFFICE_SEED));
+        QStringLiteral("Arquivo de dados iniciais."), QStringLiteral("FILE"), defaultSeed());
     const QCommandLineOption lifetimeOption(QStringLiteral("token-lifetime"),
         QStringLiteral("Validade dos tokens, em segundos."), QStringLiteral("SECONDS"),
         QStringLiteral("28800"));

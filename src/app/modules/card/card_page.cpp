@@ -1,6 +1,7 @@
 #include "app/modules/card/card_page.h"
 
 #include "app/core/storage/memory.h"
+#include "app/core/storage/unset_settings.h"
 #include "app/core/streams/update_stream.h"
 #include "app/core/utils/loading_wrapper.h"
 #include "app/global_widgets/error_dialog.h"
@@ -167,7 +168,7 @@ QCoro::Task<void> CardPage::onCreateCard(std::optional<QString> number)
     // Named: g++ 12 destroys a braced argument of an awaited call twice.
     CreateCardContent::Params params { .number = typed,
         .isFixedCardAmount = fixed.as<bool>().value_or(false),
-        .totalCards = total.as<qint64>().value_or(100) };
+        .totalCards = total.as<qint64>().value_or(unset::kTotalCards) };
     const std::optional<CardCreationForm> form = co_await showCreateCardDialog(std::move(params));
     if (!self || !form)
         co_return;

@@ -242,7 +242,7 @@ private slots:
 
         opened = openDrawer();
         QWidget *tables = findByLabel(opened, u"N. de Mesas"_s);
-        QCOMPARE(opened->controller()->tableAmountController->text(), u"50"_s);
+        QCOMPARE(opened->controller()->tableAmountController->text(), u"30"_s);
         typeInto(tables, u"40"_s);
         QCOMPARE(opened->controller()->tableAmountController->text(), u"40"_s);
         QVERIFY(opened->unsavedText()->isVisible());
@@ -262,7 +262,7 @@ private slots:
         QVERIFY(!globalNotifier().hasChangesOnConfig);
 
         opened = openDrawer();
-        QCOMPARE(opened->controller()->tableAmountController->text(), u"50"_s);
+        QCOMPARE(opened->controller()->tableAmountController->text(), u"30"_s);
         QVERIFY(!opened->unsavedText()->isVisible());
         // A check button is an edit too; Escape closes like a tap outside.
         m_root->clickOn(findByLabel(opened, u"Informar nome do cliente na mesa"_s));

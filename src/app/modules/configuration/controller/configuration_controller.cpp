@@ -3,6 +3,7 @@
 #include "app/core/navigation/v_navigator.h"
 #include "app/core/printing/printer_choice.h"
 #include "app/core/storage/memory.h"
+#include "app/core/storage/unset_settings.h"
 #include "app/core/streams/update_stream.h"
 #include "app/data/global_notifier.h"
 #include "app/data/report_repository.h"
@@ -118,8 +119,8 @@ QCoro::Task<void> ConfigurationController::loadKeys()
     confirmCloseInvoice = confirmClose.as<bool>().value_or(true);
     displayCustomerNameOnTable = customerName.as<bool>().value_or(false);
     mostrarDialogoInfoNfce = nfceInfo.as<bool>().value_or(false);
-    tableAmountController->setText(displayText(tables, QStringLiteral("50")));
-    delayController->setText(displayText(delay, QStringLiteral("40")));
+    tableAmountController->setText(displayText(tables, QString::number(unset::kTotalTables)));
+    delayController->setText(displayText(delay, QString::number(unset::kUpdateDelaySeconds)));
     cardAmountController->setText(displayText(cards, QString()));
     rightMarginController->setText(displayText(right, QStringLiteral("0")));
     leftMarginController->setText(displayText(left, QStringLiteral("0")));

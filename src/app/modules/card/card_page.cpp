@@ -186,6 +186,10 @@ QCoro::Task<std::optional<Orcamento>> createFromForm(CardCreationForm form)
     if (number.isEmpty()) {
         number = (co_await CardRepository::generateCardNumber()).value_or(QString());
         generated = true;
+        // Without a number there is no card to create: said, not left to the error tracking.
+        if (number.isEmpty())
+            throw vn::Error(
+                QStringLiteral("snack-O servidor não informou o número da nova comanda."));
     }
     const QString name
         = (form.customer.isEmpty() ? QStringLiteral("consumidor final") : form.customer).toUpper();

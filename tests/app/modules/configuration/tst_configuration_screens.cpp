@@ -23,6 +23,7 @@
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
+#include "app_design_system/modules/global/atoms/svg_icon_view.h"
 #include "app_design_system/modules/global/atoms/text_editing.h"
 #include "app_design_system/modules/global/molecules/app_checkbox_button.h"
 #include "app_design_system/modules/global/molecules/app_switcher_atom.h"
@@ -649,12 +650,30 @@ private slots:
         const QList<RailDestination *> &rail = page->destinations();
         QCOMPARE(rail.size(), 3);
         QVERIFY(rail[0]->isSelected() && !rail[0]->hasBadge());
+        // The chosen destination's icon is filled, the others' outlined.
+        const auto icons = [&rail] {
+            QStringList paths;
+            for (const RailDestination *d : rail)
+                paths << d->icon()->image().path.toString();
+            return paths;
+        };
+        QCOMPARE(icons(),
+            QStringList({ u"assets/icons/settings_filled.svg"_s, u"assets/icons/keys.svg"_s,
+                u"assets/icons/weigth.svg"_s }));
+        const auto leadingIcon = [](QWidget *button) {
+            return button->findChild<SvgIconView *>()->image().path.toString();
+        };
+        QCOMPARE(leadingIcon(page->saveButton()), u"assets/icons/check.svg"_s);
+        QCOMPARE(leadingIcon(page->logoutButton()), u"assets/icons/swap.svg"_s);
 
         typeInto(findByLabel(page, u"N. de Mesas"_s), u"44"_s);
         QVERIFY(rail[0]->hasBadge());
         QVERIFY(!rail[1]->hasBadge());
         m_root->clickOn(rail[2]);
         QCOMPARE(page->selectedIndex(), 2);
+        QCOMPARE(icons(),
+            QStringList({ u"assets/icons/settings.svg"_s, u"assets/icons/keys.svg"_s,
+                u"assets/icons/weigth_filled.svg"_s }));
         QVERIFY(findByLabel(page, u"IP balança"_s));
         QVERIFY(!findByLabel(page, u"N. de Mesas"_s));
 

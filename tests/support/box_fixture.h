@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <functional>
 
 namespace vn {
@@ -63,6 +67,27 @@ inline QByteArray frameOf(const QByteArray &keyAndValue)
     qToLittleEndian(boxChecksum(f), crc.data());
     return f + crc;
 }
+
+// While it lives, no file of this process grows past `bytes`: the next write beyond fails as on a
+// full disk (the file-size limit, with the signal it raises ignored).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = rlim_t(bytes);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old {};
+};
 
 // A store on a fresh temporary folder.
 struct TempStore

@@ -17,6 +17,11 @@ public:
 
     QList<QUrl> opened;
 
+    // From now on no application takes a file: QDesktopServices::openUrl fails (Qt's warning that
+    // the handler has no such method is expected and ignored). accept() undoes it.
+    void refuse();
+    void accept();
+
 public slots:
     void open(const QUrl &url) { opened.append(url); }
 };

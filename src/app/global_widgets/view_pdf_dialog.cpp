@@ -123,10 +123,15 @@ void previewDocument(const DialogDocument &document)
 {
     if (document.bytes.isEmpty())
         return;
+    const QString title = QStringLiteral("Não foi possível abrir o PDF");
     try {
         previewPdf(document.name, document.bytes);
-    } catch (...) {
+    } catch (const TechnicalError &) {
+        kDefaultSnackBar(SnackbarKind::Failure, title,
+            QStringLiteral("O arquivo do PDF não pôde ser gravado neste computador."));
         reportDetachedFailure(std::current_exception());
+    } catch (const Error &e) {
+        kDefaultSnackBar(SnackbarKind::Failure, title, e.text());
     }
 }
 

@@ -103,8 +103,9 @@ private slots:
         globalNotifier().updateUserPermissions(std::nullopt);
     }
 
-    // Seed groups: 2 waiter "1111" (FATVENDA, ESTVENDA, CANCITEMVENDA not released, no
-    // LIBEXCORCAMENTO), 3 cashier "2222" and 4 manager "3333" (all released), 1 supervisor "1234".
+    // Seed groups: 2 waiter "1111" (FATVENDA, ESTVENDA, CANCITEMVENDA, LIBEXCORCAMENTO not
+    // released), 3 cashier "2222" and 4 manager "3333" (all released), 1 supervisor "1234";
+    // "4444" has no group, so no rows.
     void permissionWrapper_data()
     {
         QTest::addColumn<QString>("rows"); // the logged-in employee's rows
@@ -142,12 +143,12 @@ private slots:
             << "1111"
             << "show-Usuário informado não possui essa permissão" << -1
             << QStringList { u"1111"_s };
-        QTest::newRow("releaser's group has no row for the code")
+        QTest::newRow("releaser has no row for the code")
             << "LIBEXCORCAMENTO:false"
             << "LIBEXCORCAMENTO"
-            << "1111"
+            << "4444"
             << "show-Usuário informado não possui essa permissão" << -1
-            << QStringList { u"1111"_s };
+            << QStringList { u"4444"_s };
         QTest::newRow("no row for the code") << "FATVENDA:true"
                                              << "LIBEXCORCAMENTO"
                                              << "3333"

@@ -3,6 +3,7 @@
 // its failures, print on start, and the fiscal-note information block.
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/snackbar_host.h"
+#include "app/core/printing/pdf_preview.h"
 #include "app/core/storage/keys.h"
 #include "app/core/storage/memory.h"
 #include "app/data/global_notifier.h"
@@ -288,6 +289,23 @@ private slots:
         // Every preview is a new file.
         m_root->pressKey(Qt::Key_F3);
         QCOMPARE(previews().size(), 2);
+        m_root->pressKey(Qt::Key_Escape);
+        syncWait(std::move(shown), 2000);
+    }
+
+    // No application opens the written file: said, and the dialog stays for printing.
+    void previewWithoutApplicationIsShown()
+    {
+        auto shown = viewPdfDialog(m_pdf, u"pedido_123"_qs, 0.3, 0.5);
+        QVERIFY(waitFor([this] { return content() && content()->hasFocus(); }));
+        m_opener.refuse();
+        m_root->clickOn(content()->previewButton());
+        m_opener.accept();
+        QCOMPARE(m_snacks.size(), 1);
+        QCOMPARE(m_snacks[0].kind, vn::SnackbarKind::Failure);
+        QCOMPARE(m_snacks[0].title, u"Não foi possível abrir o PDF"_qs);
+        QCOMPARE(m_snacks[0].message, vn::kNoPdfApplication);
+        QVERIFY(content());
         m_root->pressKey(Qt::Key_Escape);
         syncWait(std::move(shown), 2000);
     }

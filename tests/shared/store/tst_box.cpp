@@ -9,15 +9,11 @@
 
 #include <cstdio>
 
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/resource.h>
-#endif
-
 using namespace Qt::StringLiterals;
 using vn::BoxKey;
 using vn::BoxValue;
 using vn::test::errorOf;
+using vn::test::FileSizeLimit;
 using vn::test::readFile;
 using vn::test::syncWait;
 using vn::test::TempStore;
@@ -352,17 +348,14 @@ private slots:
         const QByteArray before = readFile(box->filePath());
 
         // A file-size limit makes the next append fail as a full disk would.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit old {};
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit limit = old;
-        limit.rlim_cur = before.size() + 10;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        const QString error = errorOf([&] {
-            syncWait(
-                box->putAll({ { u"a"_s, BoxValue(QString(100, u'x')) }, { u"b"_s, BoxValue(2) } }));
-        });
-        setrlimit(RLIMIT_FSIZE, &old);
+        QString error;
+        {
+            const FileSizeLimit full(before.size() + 10);
+            error = errorOf([&] {
+                syncWait(box->putAll(
+                    { { u"a"_s, BoxValue(QString(100, u'x')) }, { u"b"_s, BoxValue(2) } }));
+            });
+        }
 
         // The system's reason, not "Unknown error".
         QVERIFY2(error.startsWith(u"Cannot write"_s) && error.endsWith(u": File too large"_s),

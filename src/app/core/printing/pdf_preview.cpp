@@ -22,6 +22,9 @@ bool refusedInName(QChar c)
 
 } // namespace
 
+const QString kNoPdfApplication
+    = QStringLiteral("Nenhum aplicativo de PDF abriu o documento neste computador.");
+
 bool isPdf(const QByteArray &bytes)
 {
     return bytes.startsWith("%PDF-");
@@ -50,7 +53,7 @@ QString previewPdf(const QString &name, const QByteArray &pdf, const QString &fo
         qDebug().noquote() << QStringLiteral("[onPreview]>> not a PDF, nothing to show");
         return {};
     }
-    const QString path = folder + u'/' + safeFileNamePart(name) + u'-'
+    QString path = folder + u'/' + safeFileNamePart(name) + u'-'
         + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".pdf");
     QFile file(path);
     // NewOnly: never write through a file or link that is already there.
@@ -60,8 +63,10 @@ QString previewPdf(const QString &name, const QByteArray &pdf, const QString &fo
             + QStringLiteral(": ") + file.errorString());
     }
     file.close();
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
         qDebug().noquote() << QStringLiteral("[onPreview]>> no application opened ") + path;
+        throw Error(kNoPdfApplication);
+    }
     return path;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/storage/unset_settings.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -17,7 +19,7 @@ class UpdateStream : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kDefaultDelaySeconds = 45;
+    static constexpr int kDefaultDelaySeconds = unset::kUpdateDelaySeconds;
     // A shorter stored delay (the settings store 0 for an empty field) arms the default instead.
     static constexpr int kMinimumDelaySeconds = 5;
 

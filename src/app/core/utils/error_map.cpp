@@ -28,6 +28,23 @@ std::optional<int> ErrorMapError::status() const
     return it->get<int>();
 }
 
+std::optional<QString> ErrorMapError::message() const
+{
+    const auto it = m_map.find("message");
+    if (it == m_map.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+QString ErrorMapError::readableText() const
+{
+    if (const std::optional<QString> text = message(); text && !text->trimmed().isEmpty())
+        return *text;
+    if (const std::optional<int> code = status(); code && *code >= 400)
+        return QStringLiteral("Erro no servidor (%1)").arg(*code);
+    return QStringLiteral("Sem resposta do servidor");
+}
+
 QString ErrorMapError::textForm(const nlohmann::ordered_json &map)
 {
     QString out = QStringLiteral("{");

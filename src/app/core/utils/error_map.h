@@ -19,6 +19,11 @@ public:
     const nlohmann::ordered_json &map() const { return m_map; }
     // The status the server answered with; none when no reply came (refused, cut, timed out).
     std::optional<int> status() const;
+    // The server's "message", when it gave a text.
+    std::optional<QString> message() const;
+    // What a person is shown for it: the server's message; without one "Erro no servidor (N)" for
+    // an error status N, else "Sem resposta do servidor".
+    QString readableText() const;
     static QString textForm(const nlohmann::ordered_json &map);
 
 private:

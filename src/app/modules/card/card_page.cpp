@@ -1,6 +1,7 @@
 #include "app/modules/card/card_page.h"
 
 #include "app/core/storage/memory.h"
+#include "app/core/storage/unset_settings.h"
 #include "app/core/streams/update_stream.h"
 #include "app/core/utils/loading_wrapper.h"
 #include "app/global_widgets/error_dialog.h"
@@ -167,7 +168,7 @@ QCoro::Task<void> CardPage::onCreateCard(std::optional<QString> number)
     // Named: g++ 12 destroys a braced argument of an awaited call twice.
     CreateCardContent::Params params { .number = typed,
         .isFixedCardAmount = fixed.as<bool>().value_or(false),
-        .totalCards = total.as<qint64>().value_or(100) };
+        .totalCards = total.as<qint64>().value_or(unset::kTotalCards) };
     const std::optional<CardCreationForm> form = co_await showCreateCardDialog(std::move(params));
     if (!self || !form)
         co_return;
@@ -185,6 +186,10 @@ QCoro::Task<std::optional<Orcamento>> createFromForm(CardCreationForm form)
     if (number.isEmpty()) {
         number = (co_await CardRepository::generateCardNumber()).value_or(QString());
         generated = true;
+        // Without a number there is no card to create: said, not left to the error tracking.
+        if (number.isEmpty())
+            throw vn::Error(
+                QStringLiteral("snack-O servidor não informou o número da nova comanda."));
     }
     const QString name
         = (form.customer.isEmpty() ? QStringLiteral("consumidor final") : form.customer).toUpper();

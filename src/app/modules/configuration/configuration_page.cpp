@@ -22,8 +22,11 @@
 
 namespace vn {
 
-RailDestination::RailDestination(const QString &label, SvgGenImage icon, QWidget *parent)
+RailDestination::RailDestination(
+    const QString &label, SvgGenImage icon, SvgGenImage chosenIcon, QWidget *parent)
     : Tappable(parent),
+      m_outlined(icon),
+      m_filled(chosenIcon),
       m_icon(new SvgIconView(icon, 24, 24)),
       m_label(new AppTextAtom({ .text = label, .textAlign = Qt::AlignHCenter }))
 {
@@ -58,6 +61,7 @@ void RailDestination::paintEvent(QPaintEvent *)
 void RailDestination::applyTheme()
 {
     // The rail stays white in both themes.
+    m_icon->setImage(m_selected ? m_filled : m_outlined);
     m_icon->setTint(m_selected ? palette::blue : palette::fieldGrey);
     m_label->setColor(palette::charcoal);
     m_label->setFontWeight(m_selected ? QFont::DemiBold : QFont::Normal);
@@ -104,13 +108,20 @@ ConfigurationPage::ConfigurationPage(QWidget *parent)
     auto *destinations = new QVBoxLayout(rail);
     destinations->setContentsMargins(8, 12, 8, 12);
     destinations->setSpacing(12);
-    const std::pair<QString, SvgGenImage> entries[] = {
-        { QStringLiteral("Gerais"), Assets::icons::settings },
-        { QStringLiteral("Atalhos"), Assets::icons::keys },
-        { QStringLiteral("Balança"), Assets::icons::weigth },
+    struct Entry
+    {
+        QString label;
+        SvgGenImage outlined;
+        SvgGenImage filled;
+    };
+    const Entry entries[] = {
+        { QStringLiteral("Gerais"), Assets::icons::settings, Assets::icons::settingsFilled },
+        { QStringLiteral("Atalhos"), Assets::icons::keys, Assets::icons::keysFilled },
+        { QStringLiteral("Balança"), Assets::icons::weigth, Assets::icons::weigthFilled },
     };
     for (int index = 0; index < int(std::size(entries)); ++index) {
-        auto *destination = new RailDestination(entries[index].first, entries[index].second);
+        const Entry &entry = entries[index];
+        auto *destination = new RailDestination(entry.label, entry.outlined, entry.filled);
         destination->setOnTap([this, index] { select(index); });
         m_destinations.append(destination);
         destinations->addWidget(destination);
@@ -134,6 +145,7 @@ ConfigurationPage::ConfigurationPage(QWidget *parent)
 
     m_save = new AppTextButtonIconAtom({ .label = QStringLiteral("Salvar"),
         .filled = true,
+        .leadingIcon = Assets::icons::check,
         .padding = QMargins(18, 14, 18, 14),
         .onTap = [this] {
             _onSave();
@@ -142,6 +154,7 @@ ConfigurationPage::ConfigurationPage(QWidget *parent)
         .filled = true,
         .color = kLogoutColor,
         .textColor = QColor(Qt::white),
+        .leadingIcon = Assets::icons::swap,
         .padding = QMargins(18, 14, 18, 14),
         .onTap = [this] {
             _onLoggout();

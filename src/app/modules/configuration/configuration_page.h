@@ -22,9 +22,12 @@ class RailDestination : public Tappable
 {
     Q_OBJECT
 public:
-    RailDestination(const QString &label, SvgGenImage icon, QWidget *parent = nullptr);
+    // `icon` drawn outlined, shown while the destination is not chosen; `chosenIcon` filled.
+    RailDestination(
+        const QString &label, SvgGenImage icon, SvgGenImage chosenIcon, QWidget *parent = nullptr);
 
     bool isSelected() const { return m_selected; }
+    SvgIconView *icon() const { return m_icon; }
     bool hasBadge() const { return m_badge; }
     void set(bool selected, bool badge);
 
@@ -36,6 +39,8 @@ private:
 
     bool m_selected = false;
     bool m_badge = false;
+    SvgGenImage m_outlined;
+    SvgGenImage m_filled;
     SvgIconView *m_icon;
     AppTextAtom *m_label;
 };

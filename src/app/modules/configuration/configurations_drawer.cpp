@@ -215,7 +215,9 @@ QCoro::Task<void> ConfigurationsDrawer::onSave()
 void ConfigurationsDrawer::onToggleTheme()
 {
     ThemeProvider::toggleTheme();
-    vn::detach(Memory1::write(Keys::isDarkThemeMode, ThemeProvider::isDarkMode()));
+    ConfigurationController::writeAtOnce(
+        Memory1::write(Keys::isDarkThemeMode, ThemeProvider::isDarkMode()),
+        QStringLiteral("Não foi possível gravar o tema"));
 }
 
 void ConfigurationsDrawer::onDisconnect()

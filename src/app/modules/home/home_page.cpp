@@ -12,6 +12,7 @@
 #include "app_design_system/modules/global/atoms/svg_icon_view.h"
 #include "app_design_system/modules/global/atoms/tappable.h"
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
+#include "app_design_system/modules/global/molecules/flow_layout.h"
 #include "app_design_system/modules/global/molecules/toggle_button_atom.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
@@ -46,6 +47,7 @@ std::chrono::milliseconds &badgePeriod()
 }
 
 constexpr int kDebounceMs = 300;
+constexpr int kHeaderGap = 10;
 constexpr int kFadeMs = 300;
 
 // The "Atualizar" button: a pill in the theme's primary colour with the refresh icons, the word
@@ -209,10 +211,12 @@ QWidget *HomePage::refreshButton() const
 
 void HomePage::buildHeader()
 {
+    // Company, tab buttons and settings spread over the width; on a narrow window they wrap onto
+    // further rows, 10 apart.
     m_header = new QWidget(this);
-    auto *row = new QHBoxLayout(m_header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    m_header->setObjectName(QStringLiteral("homeHeader"));
+    auto *row = new FlowLayout(kHeaderGap, kHeaderGap, m_header);
+    row->setSpread(true);
 
     // The company block: a tag with the company's first letter, its name and the employee.
     auto *company = new QWidget(m_header);
@@ -255,7 +259,7 @@ void HomePage::buildHeader()
     employee->hide();
     names->addWidget(employee);
     companyRow->addLayout(names, 1);
-    row->addWidget(company, 0);
+    row->addWidget(company);
     QPointer<AppTextAtom> employeeView(employee);
     detach([](QPointer<AppTextAtom> view) -> QCoro::Task<void> {
         const BoxValue stored = co_await Memory1::read(Keys::employeeName);
@@ -266,7 +270,6 @@ void HomePage::buildHeader()
         }
     }(employeeView));
 
-    row->addStretch(1);
     struct TabButton
     {
         int tab;
@@ -280,6 +283,11 @@ void HomePage::buildHeader()
         { kCounterTab, QStringLiteral("Balcão"), Assets::icons::checkout, nullptr },
     };
     const QList<int> present = presentTabs();
+    auto *tabs = new QWidget(m_header);
+    tabs->setObjectName(QStringLiteral("tabButtons"));
+    auto *tabRow = new QHBoxLayout(tabs);
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabRow->setSpacing(kHeaderGap);
     for (const TabButton &b : buttons) {
         if (!present.contains(b.tab))
             continue;
@@ -296,12 +304,14 @@ void HomePage::buildHeader()
                                                             detach(onCounterPressed());
                                                     },
                                                 .badge = b.badge },
-            m_header);
+            tabs);
         button->setAccessibleName(b.label);
         m_buttons.insert(b.tab, button);
-        row->addWidget(button);
+        tabRow->addWidget(button);
     }
-    row->addStretch(1);
+    if (m_buttons.isEmpty())
+        tabs->hide();
+    row->addWidget(tabs);
 
     m_settings = new AppTextButtonIconAtom({ .label = QStringLiteral("Configurações"),
                                                .leadingIcon = Assets::icons::settings,

@@ -50,6 +50,7 @@ public:
     // The tab ids that have a button, in order (1, 2, 4 as the modules allow).
     QList<int> presentTabs() const;
     QWidget *currentPage() const { return m_page; }
+    QWidget *header() const { return m_header; }
     int countdown() const { return m_countdown; }
     ToggleButtonAtom *tabButton(int tab) const { return m_buttons.value(tab); }
     QWidget *refreshButton() const;

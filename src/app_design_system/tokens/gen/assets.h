@@ -18,6 +18,7 @@ inline constexpr SvgGenImage barCode { u"assets/icons/bar_code.svg" };
 inline constexpr SvgGenImage board { u"assets/icons/board.svg" };
 inline constexpr SvgGenImage cancel { u"assets/icons/cancel.svg" };
 inline constexpr SvgGenImage cards { u"assets/icons/cards.svg" };
+inline constexpr SvgGenImage check { u"assets/icons/check.svg" };
 inline constexpr SvgGenImage checkout { u"assets/icons/checkout.svg" };
 inline constexpr SvgGenImage creditCard { u"assets/icons/credit_card.svg" };
 inline constexpr SvgGenImage document { u"assets/icons/document.svg" };
@@ -28,6 +29,7 @@ inline constexpr SvgGenImage half { u"assets/icons/half.svg" };
 inline constexpr SvgGenImage history { u"assets/icons/history.svg" };
 inline constexpr SvgGenImage join { u"assets/icons/join.svg" };
 inline constexpr SvgGenImage keys { u"assets/icons/keys.svg" };
+inline constexpr SvgGenImage keysFilled { u"assets/icons/keys_filled.svg" };
 inline constexpr SvgGenImage lockerClosed { u"assets/icons/locker_closed.svg" };
 inline constexpr SvgGenImage lockerOpen { u"assets/icons/locker_open.svg" };
 inline constexpr SvgGenImage money { u"assets/icons/money.svg" };
@@ -39,13 +41,16 @@ inline constexpr SvgGenImage printer { u"assets/icons/printer.svg" };
 inline constexpr SvgGenImage refresh { u"assets/icons/refresh.svg" };
 inline constexpr SvgGenImage search { u"assets/icons/search.svg" };
 inline constexpr SvgGenImage settings { u"assets/icons/settings.svg" };
+inline constexpr SvgGenImage settingsFilled { u"assets/icons/settings_filled.svg" };
 inline constexpr SvgGenImage startup { u"assets/icons/startup.svg" };
 inline constexpr SvgGenImage sun { u"assets/icons/sun.svg" };
+inline constexpr SvgGenImage swap { u"assets/icons/swap.svg" };
 inline constexpr SvgGenImage tables { u"assets/icons/tables.svg" };
 inline constexpr SvgGenImage ticket { u"assets/icons/ticket.svg" };
 inline constexpr SvgGenImage trash { u"assets/icons/trash.svg" };
 inline constexpr SvgGenImage updateShape { u"assets/icons/update_shape.svg" };
 inline constexpr SvgGenImage weigth { u"assets/icons/weigth.svg" };
+inline constexpr SvgGenImage weigthFilled { u"assets/icons/weigth_filled.svg" };
 inline constexpr AssetGenImage vatroLogo { u"assets/icons/vatro_logo.png" };
 
 // The vector icons, in file-name order.
@@ -58,6 +63,7 @@ inline constexpr std::array vectors {
     board,
     cancel,
     cards,
+    check,
     checkout,
     creditCard,
     document,
@@ -68,6 +74,7 @@ inline constexpr std::array vectors {
     history,
     join,
     keys,
+    keysFilled,
     lockerClosed,
     lockerOpen,
     money,
@@ -79,13 +86,16 @@ inline constexpr std::array vectors {
     refresh,
     search,
     settings,
+    settingsFilled,
     startup,
     sun,
+    swap,
     tables,
     ticket,
     trash,
     updateShape,
     weigth,
+    weigthFilled,
 };
 
 } // namespace icons

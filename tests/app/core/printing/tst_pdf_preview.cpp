@@ -106,6 +106,21 @@ private slots:
         QVERIFY(m_opener.opened.isEmpty());
     }
 
+    // The file is written for a viewer that does not come: the caller is told, the file stays.
+    void noApplicationOpensIt()
+    {
+        m_opener.refuse();
+        QString error;
+        try {
+            vn::previewPdf(QStringLiteral("pedido_1"), kPdf, m_dir->path());
+        } catch (const vn::Error &e) {
+            error = e.text();
+        }
+        m_opener.accept();
+        QCOMPARE(error, vn::kNoPdfApplication);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 1);
+    }
+
     void defaultFolderIsTheTemporaryFolder()
     {
         const QString path = vn::previewPdf(QStringLiteral("pedido_9"), kPdf);

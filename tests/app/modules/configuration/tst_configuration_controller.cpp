@@ -6,6 +6,7 @@
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/snackbar_card.h"
 #include "app/modules/configuration/controller/configuration_controller.h"
+#include "app/modules/tables/repository/tables_respository.h"
 #include "app_design_system/modules/global/atoms/text_editing.h"
 #include "shared/store/box_store.h"
 #include "support/root_window.h"
@@ -24,7 +25,6 @@ using namespace vn;
 
 using namespace Qt::StringLiterals;
 using vn::test::syncWait;
-using Json = nlohmann::ordered_json;
 
 namespace {
 
@@ -130,8 +130,12 @@ private slots:
     void freshStoreShowsDefaultsAndSaveWritesEveryKeyInOrder()
     {
         const auto controller = loaded();
-        QCOMPARE(controller->tableAmountController->text(), u"50"_s);
-        QCOMPARE(controller->delayController->text(), u"40"_s);
+        // Unset, the fields show what the terminal uses: the slots the tables grid gets and the
+        // delay the refresh stream arms.
+        const int tableSlots = int(syncWait(TablesController().fetchTables()).size());
+        QCOMPARE(controller->tableAmountController->text(), QString::number(tableSlots));
+        QCOMPARE(controller->delayController->text(),
+            QString::number(UpdateStream::armedDelaySeconds(std::nullopt)));
         QCOMPARE(controller->cardAmountController->text(), QString());
         QCOMPARE(controller->topMarginController->text(), u"0"_s);
         QCOMPARE(controller->leftMarginController->text(), u"0"_s);
@@ -157,8 +161,8 @@ private slots:
         std::sort(written.begin(), written.end(),
             [&box](const QString &a, const QString &b) { return box[a].offset < box[b].offset; });
         QCOMPARE(written, order);
-        QCOMPARE(box[u"Keys.totalTables"_s].value, Json(50));
-        QCOMPARE(box[u"Keys.updateDelay"_s].value, Json(40));
+        QCOMPARE(box[u"Keys.totalTables"_s].value, Json(tableSlots));
+        QCOMPARE(box[u"Keys.updateDelay"_s].value, Json(UpdateStream::armedDelaySeconds({})));
         QCOMPARE(box[u"Keys.impressoraMargemTopo"_s].value, Json(0));
         QCOMPARE(box[u"Keys.confirmCloseInvoice"_s].value, Json(true));
         QCOMPARE(box[u"Keys.mostrarDialogoInfoNfce"_s].value, Json(false));

@@ -8,6 +8,7 @@
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/confirmation_dialog.h"
 #include "app/global_widgets/dialog_parts.h"
+#include "app/global_widgets/snackbar_card.h"
 #include "app/modules/configuration/components/configuration_balance_section.h"
 #include "app/modules/configuration/components/configuration_general_section.h"
 #include "app/modules/configuration/components/configuration_hot_keys_section.h"
@@ -22,6 +23,7 @@
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
+#include "app_design_system/modules/global/atoms/svg_icon_view.h"
 #include "app_design_system/modules/global/atoms/text_editing.h"
 #include "app_design_system/modules/global/molecules/app_checkbox_button.h"
 #include "app_design_system/modules/global/molecules/app_switcher_atom.h"
@@ -31,6 +33,7 @@
 #include "shared/core/detach.h"
 #include "shared/models/produto_grupo.h"
 #include "shared/store/box_store.h"
+#include "support/box_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/hub_round_trip.h"
 #include "support/recording_printing.h"
@@ -39,6 +42,7 @@
 #include "support/sync_wait.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -125,6 +129,14 @@ class TestConfigurationScreens : public QObject
         for (QWidget *entry : layer->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             layer->remove(entry);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString settingsFile() const { return m_fixture->storeFolder() + u"/store/defaultdb.box"_s; }
+
+    QString snackbarTitle() const
+    {
+        const auto *card = qobject_cast<const SnackbarCard *>(kSnackbarKey()->current());
+        return card ? card->title() : QString();
     }
 
     QString newKeyLine() const
@@ -242,7 +254,7 @@ private slots:
 
         opened = openDrawer();
         QWidget *tables = findByLabel(opened, u"N. de Mesas"_s);
-        QCOMPARE(opened->controller()->tableAmountController->text(), u"50"_s);
+        QCOMPARE(opened->controller()->tableAmountController->text(), u"30"_s);
         typeInto(tables, u"40"_s);
         QCOMPARE(opened->controller()->tableAmountController->text(), u"40"_s);
         QVERIFY(opened->unsavedText()->isVisible());
@@ -262,7 +274,7 @@ private slots:
         QVERIFY(!globalNotifier().hasChangesOnConfig);
 
         opened = openDrawer();
-        QCOMPARE(opened->controller()->tableAmountController->text(), u"50"_s);
+        QCOMPARE(opened->controller()->tableAmountController->text(), u"30"_s);
         QVERIFY(!opened->unsavedText()->isVisible());
         // A check button is an edit too; Escape closes like a tap outside.
         m_root->clickOn(findByLabel(opened, u"Informar nome do cliente na mesa"_s));
@@ -405,6 +417,105 @@ private slots:
         QVERIFY(syncWait(Memory1::read(Keys::impressoraMargemTopo)).isNull());
     }
 
+    // A choice stored at once that the store cannot take is said at once; nothing is stored.
+    void choiceNotStoredIsSaid_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("start tab") << u"Mesas"_s << u"Não foi possível gravar a aba inicial"_s;
+        QTest::newRow("theme") << u"Tema"_s << u"Não foi possível gravar o tema"_s;
+    }
+    void choiceNotStoredIsSaid()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, title);
+        ConfigurationsDrawer *opened = openDrawer();
+        QWidget *control = choice == u"Tema"_s ? opened->themeSwitch()->switchControl()
+                                               : findByLabel(opened, choice);
+        QVERIFY(control);
+        {
+            const vn::test::FileSizeLimit full(QFileInfo(settingsFile()).size());
+            clickOn(control);
+            QTRY_COMPARE(snackbarTitle(), title);
+        }
+        QVERIFY(syncWait(Memory1::read(Keys::tipoControlePedido)).isNull());
+        QVERIFY(syncWait(Memory1::read(Keys::isDarkThemeMode)).isNull());
+        QCOMPARE(drawer(), opened);
+    }
+
+    // A save whose writes fail says so and keeps the drawer with its edits; the next one saves.
+    void failedSaveIsSaidAndKeepsTheEdits()
+    {
+        ConfigurationsDrawer *opened = openDrawer();
+        typeInto(findByLabel(opened, u"N. de Mesas"_s), u"44"_s);
+        {
+            const vn::test::FileSizeLimit full(QFileInfo(settingsFile()).size());
+            m_root->clickOn(opened->saveButton());
+            QTRY_COMPARE(snackbarTitle(), u"Não foi possível salvar as configurações"_s);
+        }
+        QCOMPARE(drawer(), opened);
+        QVERIFY(opened->unsavedText()->isVisible());
+        QCOMPARE(opened->controller()->tableAmountController->text(), u"44"_s);
+        QVERIFY(syncWait(Memory1::read(Keys::totalTables)).isNull());
+
+        kSnackbarKey()->clear();
+        m_root->clickOn(opened->saveButton());
+        QTRY_COMPARE(nav().depth(), 1);
+        QCOMPARE(syncWait(Memory1::read(Keys::totalTables)), BoxValue(44));
+    }
+
+    // A value stored earlier outside the ranges is marked on its field with the reason, as a
+    // duplicate hot key is; the save is refused until it changes.
+    void storedValueOutOfRangeIsMarked_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<int>("field"); // in screen order
+        QTest::addColumn<QString>("fix");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("tables") << int(Keys::totalTables) << qint64(1500) << 0 << u"40"_s
+                                << u"N. de Mesas deve ser um número de 1 a 999"_s;
+        QTest::newRow("delay") << int(Keys::updateDelay) << qint64(2) << 1 << u"30"_s
+                               << u"Atualização (seg) deve ser um número de 5 a 3600"_s;
+        QTest::newRow("cards") << int(Keys::totalCards) << qint64(-4) << 5 << QString()
+                               << u"N. de Comandas deve ficar vazio ou ser um número de 0 a 999"_s;
+    }
+    void storedValueOutOfRangeIsMarked()
+    {
+        QFETCH(int, key);
+        QFETCH(qint64, value);
+        QFETCH(int, field);
+        QFETCH(QString, fix);
+        QFETCH(QString, message);
+        syncWait(Memory1::write(Keys(key), value));
+        ConfigurationsDrawer *opened = openDrawer();
+        ConfigurationGeneralSection *general = opened->generalSection();
+        const auto marked = [general] {
+            QList<int> fields;
+            for (int i = 0; i < general->fields().size(); ++i) {
+                if (general->problems()[i]->isVisibleTo(general))
+                    fields << i;
+            }
+            return fields;
+        };
+        QCOMPARE(marked(), QList<int> { field });
+        QCOMPARE(general->problems()[field]->text(), message);
+        QCOMPARE(general->fields()[field]->currentBorder()->color, QColor(Qt::red));
+
+        m_root->clickOn(opened->saveButton());
+        QTRY_VERIFY(overlayMessages().contains(message));
+        QCOMPARE(drawer(), opened);
+
+        typeInto(general->fields()[field], fix);
+        if (fix.isEmpty())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QCOMPARE(marked(), QList<int>());
+        QVERIFY(general->fields()[field]->currentBorder()->color != QColor(Qt::red));
+        clearOverlays();
+        m_root->clickOn(opened->saveButton());
+        QTRY_COMPARE(nav().depth(), 1);
+    }
+
     void disconnectGoesToTheLoginPage()
     {
         syncWait(SyncRepository::boxByType<ProdutoGrupo>().clear());
@@ -539,12 +650,30 @@ private slots:
         const QList<RailDestination *> &rail = page->destinations();
         QCOMPARE(rail.size(), 3);
         QVERIFY(rail[0]->isSelected() && !rail[0]->hasBadge());
+        // The chosen destination's icon is filled, the others' outlined.
+        const auto icons = [&rail] {
+            QStringList paths;
+            for (const RailDestination *d : rail)
+                paths << d->icon()->image().path.toString();
+            return paths;
+        };
+        QCOMPARE(icons(),
+            QStringList({ u"assets/icons/settings_filled.svg"_s, u"assets/icons/keys.svg"_s,
+                u"assets/icons/weigth.svg"_s }));
+        const auto leadingIcon = [](QWidget *button) {
+            return button->findChild<SvgIconView *>()->image().path.toString();
+        };
+        QCOMPARE(leadingIcon(page->saveButton()), u"assets/icons/check.svg"_s);
+        QCOMPARE(leadingIcon(page->logoutButton()), u"assets/icons/swap.svg"_s);
 
         typeInto(findByLabel(page, u"N. de Mesas"_s), u"44"_s);
         QVERIFY(rail[0]->hasBadge());
         QVERIFY(!rail[1]->hasBadge());
         m_root->clickOn(rail[2]);
         QCOMPARE(page->selectedIndex(), 2);
+        QCOMPARE(icons(),
+            QStringList({ u"assets/icons/settings.svg"_s, u"assets/icons/keys.svg"_s,
+                u"assets/icons/weigth_filled.svg"_s }));
         QVERIFY(findByLabel(page, u"IP balança"_s));
         QVERIFY(!findByLabel(page, u"N. de Mesas"_s));
 

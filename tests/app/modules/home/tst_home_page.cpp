@@ -1,4 +1,5 @@
 #include "app/core/navigation/navigator.h"
+#include "app/core/startup/main_window.h"
 #include "app/core/storage/memory.h"
 #include "app/core/streams/update_stream.h"
 #include "app/data/global_notifier.h"
@@ -14,6 +15,7 @@
 #include "app/modules/tables/components/table_card_widget.h"
 #include "app/modules/tables/models/table_notifiers.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
+#include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
 #include "app_design_system/modules/global/molecules/toggle_button_atom.h"
 #include "scalehub/scale_hub.h"
 #include "shared/core/detach.h"
@@ -157,6 +159,45 @@ private slots:
             u"GET /v2/vendas/venda?Situacao=1&TipoPedido=5&Sort=id:asc&Top=99999&Skip=0"_s));
         QVERIFY(lines.contains(
             u"GET /v2/vendas/venda?Situacao=1&TipoPedido=4&Sort=id:asc&Top=99999"_s));
+    }
+
+    // The header's company, tab buttons and settings spread over the width, and wrap onto new
+    // rows, 10 apart, when the window is too narrow for one.
+    void headerWrapsWhenNarrow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wrapped");
+        QTest::newRow("wide") << 1600 << false;
+        QTest::newRow("narrow") << 640 << true;
+    }
+    void headerWrapsWhenNarrow()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wrapped);
+        loggedIn();
+        t().window()->resize(width, 800);
+        QWidget *header = home()->header();
+        QTRY_COMPARE(header->width(), home()->width() - 32);
+        const QList<QWidget *> items { header->findChild<QWidget *>(u"companyBlock"_s),
+            header->findChild<QWidget *>(u"tabButtons"_s),
+            static_cast<QWidget *>(home()->settingsButton()) };
+        // The rows, top to bottom: [top, bottom) of each.
+        QList<std::pair<int, int>> rows;
+        for (const QWidget *item : items) {
+            QVERIFY(item->isVisible());
+            QVERIFY2(item->geometry().right() < header->width(), qPrintable(item->objectName()));
+            const int top = item->y(), bottom = item->y() + item->height();
+            if (!rows.isEmpty() && top < rows.last().second)
+                rows.last() = { qMin(rows.last().first, top), qMax(rows.last().second, bottom) };
+            else
+                rows.append({ top, bottom });
+        }
+        QCOMPARE(rows.size() > 1, wrapped);
+        for (qsizetype i = 1; i < rows.size(); ++i)
+            QCOMPARE(rows[i].first - rows[i - 1].second, 10);
+        QCOMPARE(items.first()->x(), 0);
+        if (!wrapped)
+            QCOMPARE(items.last()->geometry().right(), header->width() - 1);
     }
 
     // The countdown runs from the delay minus one down to 0 and starts again; "Atualizar" makes

@@ -26,6 +26,7 @@
 #include "backoffice/routes.h"
 #include "scalehub/scale_hub.h"
 #include "shared/data/auth_session.h"
+#include "support/dialog_driver.h"
 #include "support/sync_wait.h"
 #include "support/terminal_fixture.h"
 
@@ -125,6 +126,16 @@ class TstOrderJourneys : public QObject
         press(Qt::Key_Return);
         QTRY_COMPARE(localProducts().productList.size(), before + 1);
         QTRY_VERIFY(searchHasFocus());
+    }
+
+    // The tile of the sent item with that id, or null.
+    InvoiceItemTile *sentItem(qint64 id) const
+    {
+        for (InvoiceItemTile *t : m_page->panel()->historyProducts()->tiles()) {
+            if (t->item().item.id == id)
+                return t;
+        }
+        return nullptr;
     }
 
     Json orderOfTable(qint64 number)
@@ -416,11 +427,7 @@ private slots:
         QVERIFY(openTable(7)); // order 1002: four items, one of them cancelled
         TableHistoryProducts *sent = m_page->panel()->historyProducts();
         QTRY_COMPARE(sent->tiles().size(), 4);
-        InvoiceItemTile *prato = nullptr;
-        for (InvoiceItemTile *t : sent->tiles()) {
-            if (t->item().item.id == 5002)
-                prato = t;
-        }
+        InvoiceItemTile *prato = sentItem(5002);
         QVERIFY(prato && prato->removeButton());
         m_terminal.clickOn(prato->removeButton());
         QVERIFY(waitForTitle(u"Remover Item"_s));
@@ -441,6 +448,39 @@ private slots:
         QVERIFY(!cancelledTile()->removeButton());
         QVERIFY(cancelledTile()->texts().contains(u"CANCELADO"_s));
         QCOMPARE(sent->tiles().size(), 4);
+    }
+
+    // The demo waiter's guarded steps on a busy table ask for a manager's release, as the demo
+    // data say: cancelling the order (F12) and removing a sent item.
+    void waiterIsAskedForARelease_data()
+    {
+        QTest::addColumn<bool>("cancel"); // else: the first sent item's remove button
+        QTest::addColumn<QString>("label");
+        QTest::newRow("cancel") << true << u"Cancelar orçamento 1002"_s;
+        QTest::newRow("remove a sent item")
+            << false << u"Remover PRATO EXECUTIVO FRANGO GRELHADO do orçamento"_s;
+    }
+    void waiterIsAskedForARelease()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(QString, label);
+        QVERIFY(loggedIn(kWaiter));
+        QVERIFY(openTable(7)); // order 1002
+        if (cancel) {
+            press(Qt::Key_F12);
+        } else {
+            QTRY_COMPARE(m_page->panel()->historyProducts()->tiles().size(), 4);
+            InvoiceItemTile *prato = sentItem(5002);
+            QVERIFY(prato && prato->removeButton());
+            m_terminal.clickOn(prato->removeButton());
+        }
+        QVERIFY(waitForTitle(u"Liberação de rotina"_s));
+        QVERIFY(m_terminal.waitForText(label));
+        press(Qt::Key_Escape); // no release given: refused
+        QTRY_VERIFY(vn::test::errorDialog(navigator()));
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(m_terminal.topWidget() == m_page);
+        QVERIFY(!orderOfTable(7).is_null()); // nothing was cancelled
     }
 
     // J6: the counter sale on the home page's "Balcão" tab, with the scale: a product by the

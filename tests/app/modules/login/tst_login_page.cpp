@@ -1,19 +1,25 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/startup/main_window.h"
 #include "app/core/storage/memory.h"
+#include "app/core/theme/theme_provider.h"
 #include "app/core/utils/end_point.h"
 #include "app/data/global_notifier.h"
+#include "app/modules/configuration/configurations_drawer.h"
 #include "app/modules/login/components/company_select.h"
 #include "app/modules/login/controller/login_controller.h"
 #include "app/modules/login/login_page.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/molecules/app_keyboard.h"
+#include "app_design_system/modules/global/molecules/app_switcher_atom.h"
+#include "app_design_system/modules/global/molecules/slide_switch.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "shared/data/auth_session.h"
 #include "shared/data/client_memory.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
 #include "support/terminal_fixture.h"
+#include "support/widget_probe.h"
 
 #include <QLineEdit>
 #include <QtTest>
@@ -154,7 +160,9 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QByteArray>("reply"); // status 200 body, or empty for an error 500
+        // A status 200 body; empty: an error 500 {"Error": "falhou"}; "503": a plain-text error
+        // 503; "cut": a reply cut in the middle.
+        QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("shown");
         QTest::newRow("empty field")
             << QString() << QString() << QString() << QByteArray() << u"Preencha o campo"_s;
@@ -174,9 +182,15 @@ private slots:
             << QByteArray(
                    R"({"data":[{"habilitarControlePedido":true,"vendaHabilitarMesa":true,"vendaHabilitarComanda":true,"vendaHabilitarFicha":false,"casasDecimaisValor":2,"casasDecimaisQuantidade":"3","clientePadrao":{}}]})")
             << u"Configuração do servidor sem o texto \"casasDecimaisValor\""_s;
+        // A failed request shows what the server said, never the error map itself.
+        const QString accounts = u"/pessoas/pessoa/3/contacorrente"_s;
         QTest::newRow("accounts fail")
-            << u"1111"_s << u"GET"_s << u"/pessoas/pessoa/3/contacorrente"_s << QByteArray()
-            << u"{message: falhou"_s;
+            << u"1111"_s << u"GET"_s << accounts << QByteArray() << u"falhou"_s;
+        QTest::newRow("accounts fail without a message")
+            << u"1111"_s << u"GET"_s << accounts << QByteArray("503")
+            << u"Erro no servidor (503)"_s;
+        QTest::newRow("accounts cut") << u"1111"_s << u"GET"_s << accounts << QByteArray("cut")
+                                      << u"Sem resposta do servidor"_s;
     }
     // Each failure shows its text under the field; the page stays and nothing of the login is
     // stored.
@@ -191,6 +205,10 @@ private slots:
         if (!path.isEmpty()) {
             if (reply.isEmpty())
                 server().override(backoffice::Override::error(method, path, 500, u"falhou"_s));
+            else if (reply == "503")
+                server().override(backoffice::Override::text(method, path, 503, u"indisponível"_s));
+            else if (reply == "cut")
+                server().override(backoffice::Override::cut(method, path));
             else
                 server().override(backoffice::Override::json(
                     method, path, 200, backoffice::Json::parse(reply.toStdString())));
@@ -200,8 +218,8 @@ private slots:
             QVERIFY(t().click(u"Entrar"_s));
         else
             enter(code);
-        QVERIFY(
-            QTest::qWaitFor([&] { return page() && page()->errorText().startsWith(shown); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return page() && !page()->errorText().isEmpty(); }, 5000));
+        QVERIFY2(page()->errorText().startsWith(shown), qPrintable(page()->errorText()));
         QTest::qWait(50);
         QCOMPARE(t().topRoute(), u"/login/"_s);
         QVERIFY(t().read(Keys::employeeId).isNull());
@@ -221,11 +239,11 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("cut");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("configuration 500") << kConfiguration << false << u"{message: falhou"_s;
+        QTest::newRow("configuration 500") << kConfiguration << false << u"falhou"_s;
         QTest::newRow("permissions 500")
-            << u"/sistema/grupousuario/3/permissoes"_s << false << u"{message: falhou"_s;
+            << u"/sistema/grupousuario/3/permissoes"_s << false << u"falhou"_s;
         QTest::newRow("permissions cut")
-            << u"/sistema/grupousuario/3/permissoes"_s << true << QString();
+            << u"/sistema/grupousuario/3/permissoes"_s << true << u"Sem resposta do servidor"_s;
     }
     void halfWayFailureKeepsPreviousLogin()
     {
@@ -292,6 +310,50 @@ private slots:
         QVERIFY(t().loginWithKeypad(u"5555"_s));
         QVERIFY(t().read(Keys::employeeIdAccountId).isNull());
         QVERIFY(!globalNotifier().userAccounts);
+    }
+
+    // Back on the login page after "Desconectar", in either theme, the identification field
+    // holds the focus and shows it: its outline is painted in the theme's primary colour.
+    void focusRingAfterLogout_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("stored"); // dark from the start-up, else switched on the way
+        QTest::newRow("light") << false << false;
+        QTest::newRow("dark, switched") << true << false;
+        QTest::newRow("dark from the start-up") << true << true;
+    }
+    void focusRingAfterLogout()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, stored);
+        const auto light = qScopeGuard([] {
+            if (ThemeProvider::isDarkMode())
+                ThemeProvider::toggleTheme();
+        });
+        startOnLogin();
+        if (stored) {
+            syncWait(Memory1::write(Keys::isDarkThemeMode, true));
+            QVERIFY(t().restart());
+            QVERIFY(t().waitForRoute(u"/login/"_s));
+            QVERIFY(ThemeProvider::isDarkMode());
+            QVERIFY(QTest::qWaitFor([] { return globalNotifier().selectedCompany.has_value(); }));
+        }
+        QVERIFY(t().loginWithKeypad(u"1111"_s));
+        QVERIFY(t().click(u"Configurações"_s));
+        QVERIFY(t().waitForText(u"Desconectar"_s));
+        if (dark != ThemeProvider::isDarkMode()) {
+            auto *drawer = qobject_cast<ConfigurationsDrawer *>(t().topWidget());
+            QVERIFY(drawer);
+            t().clickOn(drawer->themeSwitch()->switchControl());
+            QTRY_COMPARE(ThemeProvider::isDarkMode(), dark);
+        }
+        QVERIFY(t().click(u"Desconectar"_s));
+        QVERIFY(t().waitForRoute(u"/login/"_s));
+        QTRY_VERIFY(page() && page()->identificationField()->hasFocus());
+        AppTextfieldAtom *field = page()->identificationField();
+        QCOMPARE(field->currentBorder()->color, currentTheme().colors.primary);
+        const QImage painted = vn::test::paint(field);
+        QVERIFY(vn::test::count(painted, currentTheme().colors.primary, 24) > field->width());
     }
 
     // Choosing the second company logs in with its configuration; a terminal's own start tab

@@ -743,6 +743,23 @@ private slots:
         QTRY_VERIFY(!vn::test::errorDialog(nav()));
     }
 
+    // The server gives no number for a new card: said, and nothing is created.
+    void cardWithoutServerNumberIsShown()
+    {
+        openPage(new CardPage);
+        server().override(backoffice::Override::json(u"POST"_s, u"/mobile/gerarNumeroNovaComanda"_s,
+            200, Json { { "data", Json::array() } }));
+        m_root->pressKey(Qt::Key_F2);
+        QTRY_VERIFY(topPanel(nav())->findChild<CreateCardContent *>());
+        server().clearRequests();
+        m_root->pressKey(Qt::Key_Return);
+        QTRY_COMPARE(snackbarTitle(), u"Não foi possivel criar a comanda"_s);
+        QCOMPARE(qobject_cast<SnackbarCard *>(kSnackbarKey()->current())->message(),
+            u"O servidor não informou o número da nova comanda."_s);
+        QCOMPARE(requestLines(), QStringList { u"POST /mobile/gerarNumeroNovaComanda"_s });
+        QVERIFY(!orderPage());
+    }
+
     void cardJoinRefusesZeroTotal()
     {
         auto *page = openPage(new CardPage);

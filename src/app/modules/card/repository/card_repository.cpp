@@ -1,6 +1,7 @@
 #include "app/modules/card/repository/card_repository.h"
 
 #include "app/core/storage/memory.h"
+#include "app/core/storage/unset_settings.h"
 #include "app/core/utils/end_point.h"
 #include "app/core/utils/query_value.h"
 #include "app/modules/invoice/repository/invoice_repository.h"
@@ -200,7 +201,7 @@ QCoro::Task<QList<TableModel>> CardController::fetchCards() const
 {
     const vn::BoxValue total = co_await Memory1::read(Keys::totalCards);
     const vn::BoxValue fixed = co_await Memory1::read(Keys::isFixedCardAmount);
-    const int count = int(total.as<qint64>().value_or(100));
+    const int count = int(total.as<qint64>().value_or(unset::kTotalCards));
     if (fixed.as<bool>().value_or(false))
         co_return co_await CardRepository::getOpenCardsWithFixedSize(count);
     co_return co_await CardRepository::getOpenCards(count);

@@ -3,6 +3,7 @@
 #include "app/modules/configuration/controller/configuration_controller.h"
 #include "app_design_system/modules/configuration/atoms/app_default_configuration_container.h"
 #include "app_design_system/modules/configuration/molecules/app_configuration_card.h"
+#include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/molecules/app_checkbox_button.h"
 #include "app_design_system/tokens/gen/assets.h"
@@ -13,6 +14,7 @@ namespace vn {
 
 namespace {
 constexpr int kFieldWidth = 190;
+const QColor kProblemColor = Qt::red;
 } // namespace
 
 ConfigurationGeneralSection::ConfigurationGeneralSection(
@@ -46,8 +48,20 @@ ConfigurationGeneralSection::ConfigurationGeneralSection(
             } });
         field->setAccessibleName(label);
         m_fields.append(field);
+        // Under the field, the reason its value cannot be saved (shown only then).
+        auto *box = new QWidget;
+        auto *stack = new QVBoxLayout(box);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(4);
+        stack->addWidget(field);
+        auto *problem
+            = new AppTextAtom({ .text = QString(), .color = kProblemColor, .fontSize = 12 });
+        problem->setObjectName(QStringLiteral("fieldProblem"));
+        problem->hide();
+        stack->addWidget(problem);
+        m_problems.append(problem);
         m_card->addChild(new AppDefaultConfigurationContainer(
-            field, { .hasPadding = true, .width = kFieldWidth }));
+            box, { .hasPadding = true, .width = kFieldWidth }));
     }
 
     const std::pair<QString, void (ConfigurationController::*)(bool)> checks[] = {
@@ -76,6 +90,15 @@ ConfigurationGeneralSection::ConfigurationGeneralSection(
 
 void ConfigurationGeneralSection::refresh()
 {
+    // A value out of range, typed or stored earlier, is marked where it is, as duplicate hot keys
+    // are: the save refuses it until it changes.
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const std::optional<QString> problem
+            = m_controller->numberProblem(m_fields[i]->controller());
+        m_fields[i]->setBorderColor(problem ? std::optional<QColor>(kProblemColor) : std::nullopt);
+        m_problems[i]->setText(problem.value_or(QString()));
+        m_problems[i]->setVisible(problem.has_value());
+    }
     const bool values[] = { m_controller->hasPriceConversion, m_controller->confirmCloseInvoice,
         m_controller->displayCustomerNameOnTable, m_controller->mostrarDialogoInfoNfce };
     for (int i = 0; i < m_checks.size(); ++i)

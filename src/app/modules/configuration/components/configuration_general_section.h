@@ -7,6 +7,7 @@ namespace vn {
 
 class AppCheckboxButton;
 class AppConfigurationCard;
+class AppTextAtom;
 class AppTextfieldAtom;
 class ConfigurationController;
 
@@ -23,6 +24,8 @@ public:
     // In screen order: "N. de Mesas", "Atualização (seg)", "Margem Topo", "Margem Esquerda",
     // "Margem Direita", "N. de Comandas".
     const QList<AppTextfieldAtom *> &fields() const { return m_fields; }
+    // Under each field, in the same order: why its value cannot be saved, hidden when it can.
+    const QList<AppTextAtom *> &problems() const { return m_problems; }
     // "Converter Unidade/Preço", "Confirmar Fechamento", "Informar nome do cliente na mesa",
     // "Informações de retorno da NFC-e".
     const QList<AppCheckboxButton *> &checks() const { return m_checks; }
@@ -33,6 +36,7 @@ private:
     ConfigurationController *m_controller;
     AppConfigurationCard *m_card;
     QList<AppTextfieldAtom *> m_fields;
+    QList<AppTextAtom *> m_problems;
     QList<AppCheckboxButton *> m_checks;
 };
 

@@ -24,6 +24,8 @@ const std::pair<Modules, const char16_t *> kChoices[] = {
     { Modules::ticket, u"Fichas" },
 };
 
+const QString kStartTabFailedTitle = QStringLiteral("Não foi possível gravar a aba inicial");
+
 } // namespace
 
 const QMap<int, int> ConfigurationStartupSection::codeToIndex { { 2, 0 }, { 4, 1 }, { 5, 2 },
@@ -95,24 +97,28 @@ void ConfigurationStartupSection::show(std::optional<bool> noLocalTab)
 
 void ConfigurationStartupSection::chooseModule(int index)
 {
-    vn::detach([](int code) -> QCoro::Task<void> {
-        const BoxValue stored = qint64(code);
-        co_await Memory1::write(Keys::tipoControlePedido, stored);
-        globalNotifier().updateDefaultStartTab(code);
-    }(indexToCode.value(index)));
+    ConfigurationController::writeAtOnce(
+        [](int code) -> QCoro::Task<void> {
+            const BoxValue stored = qint64(code);
+            co_await Memory1::write(Keys::tipoControlePedido, stored);
+            globalNotifier().updateDefaultStartTab(code);
+        }(indexToCode.value(index)),
+        kStartTabFailedTitle);
 }
 
 void ConfigurationStartupSection::chooseDefault()
 {
     QPointer<ConfigurationStartupSection> self(this);
-    vn::detach([](QPointer<ConfigurationStartupSection> section) -> QCoro::Task<void> {
-        co_await Memory1::remove(Keys::tipoControlePedido);
-        const BoxValue serverTab = co_await Memory1::read(Keys::tipoControlePedidoPadrao);
-        if (const auto code = serverTab.as<qint64>())
-            globalNotifier().updateDefaultStartTab(int(*code));
-        else if (section)
-            section->refresh(); // without a server default nothing else redraws the choices
-    }(self));
+    ConfigurationController::writeAtOnce(
+        [](QPointer<ConfigurationStartupSection> section) -> QCoro::Task<void> {
+            co_await Memory1::remove(Keys::tipoControlePedido);
+            const BoxValue serverTab = co_await Memory1::read(Keys::tipoControlePedidoPadrao);
+            if (const auto code = serverTab.as<qint64>())
+                globalNotifier().updateDefaultStartTab(int(*code));
+            else if (section)
+                section->refresh(); // without a server default nothing else redraws the choices
+        }(self),
+        kStartTabFailedTitle);
 }
 
 } // namespace vn

@@ -3,6 +3,7 @@
 #include "app/core/navigation/v_navigator.h"
 #include "app/core/printing/printer_choice.h"
 #include "app/core/storage/memory.h"
+#include "app/core/storage/unset_settings.h"
 #include "app/core/streams/update_stream.h"
 #include "app/data/global_notifier.h"
 #include "app/data/report_repository.h"
@@ -51,6 +52,12 @@ std::optional<QString> rangeProblem(const QString &label, const QString &text, i
         return std::nullopt;
     return label + QStringLiteral(" deve ser um número de %1 a %2").arg(min).arg(max);
 }
+
+const QString kSaveFailedTitle = QStringLiteral("Não foi possível salvar as configurações");
+const QString kSaveFailedMessage
+    = QStringLiteral("As alterações continuam na tela. Tente salvar novamente.");
+const QString kWriteFailedMessage
+    = QStringLiteral("A escolha não ficou gravada neste terminal. Tente novamente.");
 
 // A field the range check has passed.
 qint64 checkedInteger(const TextEditingController *field)
@@ -118,8 +125,8 @@ QCoro::Task<void> ConfigurationController::loadKeys()
     confirmCloseInvoice = confirmClose.as<bool>().value_or(true);
     displayCustomerNameOnTable = customerName.as<bool>().value_or(false);
     mostrarDialogoInfoNfce = nfceInfo.as<bool>().value_or(false);
-    tableAmountController->setText(displayText(tables, QStringLiteral("50")));
-    delayController->setText(displayText(delay, QStringLiteral("40")));
+    tableAmountController->setText(displayText(tables, QString::number(unset::kTotalTables)));
+    delayController->setText(displayText(delay, QString::number(unset::kUpdateDelaySeconds)));
     cardAmountController->setText(displayText(cards, QString()));
     rightMarginController->setText(displayText(right, QStringLiteral("0")));
     leftMarginController->setText(displayText(left, QStringLiteral("0")));
@@ -211,35 +218,46 @@ QCoro::Task<void> ConfigurationController::loadReportConfigs()
     for (const auto &[code, printer] : memory) {
         if (code.kind() != BoxValue::Kind::Text)
             continue;
+        const std::optional<QString> wanted = code.as<QString>();
         const auto report = std::find_if(paired.begin(), paired.end(),
-            [&](const ReportPrinter &r) { return r.first.codigoRelatorio == code.as<QString>(); });
+            [&wanted](const ReportPrinter &r) { return r.first.codigoRelatorio == wanted; });
         if (report != paired.end())
             report->second = displayText(printer, QString());
     }
     reports = paired;
 }
 
-std::optional<QString> ConfigurationController::invalidNumberMessage() const
+std::optional<QString> ConfigurationController::numberProblem(
+    const TextEditingController *field) const
 {
-    const std::optional<QString> problems[] = {
-        rangeProblem(QStringLiteral("N. de Mesas"), tableAmountController->text(), 1, kMaxTables),
-        rangeProblem(QStringLiteral("Atualização (seg)"), delayController->text(), kMinDelaySeconds,
-            kMaxDelaySeconds),
-        rangeProblem(QStringLiteral("Margem Topo"), topMarginController->text(), 0, kMaxMargin),
-        rangeProblem(
-            QStringLiteral("Margem Esquerda"), leftMarginController->text(), 0, kMaxMargin),
-        rangeProblem(
-            QStringLiteral("Margem Direita"), rightMarginController->text(), 0, kMaxMargin),
-    };
-    for (const std::optional<QString> &problem : problems) {
-        if (problem)
-            return problem;
-    }
+    const QString text = field->text();
+    if (field == tableAmountController)
+        return rangeProblem(QStringLiteral("N. de Mesas"), text, 1, kMaxTables);
+    if (field == delayController)
+        return rangeProblem(
+            QStringLiteral("Atualização (seg)"), text, kMinDelaySeconds, kMaxDelaySeconds);
+    if (field == topMarginController)
+        return rangeProblem(QStringLiteral("Margem Topo"), text, 0, kMaxMargin);
+    if (field == leftMarginController)
+        return rangeProblem(QStringLiteral("Margem Esquerda"), text, 0, kMaxMargin);
+    if (field == rightMarginController)
+        return rangeProblem(QStringLiteral("Margem Direita"), text, 0, kMaxMargin);
     // An empty "N. de Comandas" (or 0) means no fixed set of cards.
-    if (!cardAmountController->text().trimmed().isEmpty()
-        && rangeProblem(QString(), cardAmountController->text(), 0, kMaxCards))
+    if (field == cardAmountController && !text.trimmed().isEmpty()
+        && rangeProblem(QString(), text, 0, kMaxCards))
         return QStringLiteral("N. de Comandas deve ficar vazio ou ser um número de 0 a %1")
             .arg(kMaxCards);
+    return std::nullopt;
+}
+
+std::optional<QString> ConfigurationController::invalidNumberMessage() const
+{
+    for (const TextEditingController *field :
+        { tableAmountController, delayController, topMarginController, leftMarginController,
+            rightMarginController, cardAmountController }) {
+        if (auto problem = numberProblem(field))
+            return problem;
+    }
     return std::nullopt;
 }
 
@@ -265,16 +283,26 @@ QCoro::Task<bool> ConfigurationController::save(QWidget *context)
     QPointer<ConfigurationController> self(this);
     // A copy: the writes below suspend, and the working copy may change meanwhile.
     const QList<HotKeyGroup> hotKeys = m_hotKeys;
-    for (const HotKeyGroup &group : hotKeys) {
-        for (const auto &[action, key] : group.keys) {
-            const QString keyName = hotKeyLabel(key);
-            co_await Memory2::write(action, keyName);
+    std::exception_ptr failure;
+    try {
+        for (const HotKeyGroup &group : hotKeys) {
+            for (const auto &[action, key] : group.keys) {
+                const QString keyName = hotKeyLabel(key);
+                co_await Memory2::write(action, keyName);
+            }
         }
+        co_await globalNotifier().initializeKeyboardKeys();
+        if (self)
+            co_await writeKeys();
+    } catch (...) {
+        failure = std::current_exception();
     }
-    co_await globalNotifier().initializeKeyboardKeys();
-    if (!self)
-        co_return true;
-    co_await writeKeys();
+    if (failure) {
+        // The edits stay on screen, still unsaved, for another try.
+        kDefaultSnackBar(SnackbarKind::Failure, kSaveFailedTitle, kSaveFailedMessage);
+        reportDetachedFailure(failure);
+        co_return false;
+    }
     if (!self)
         co_return true;
 
@@ -323,6 +351,22 @@ QCoro::Task<void> ConfigurationController::writeKeys()
         co_await Memory1::write(Keys::totalCards, totalCards);
     else
         co_await Memory1::remove(Keys::totalCards);
+}
+
+void ConfigurationController::writeAtOnce(QCoro::Task<void> write, QString failureTitle)
+{
+    vn::detach([](QCoro::Task<void> task, QString title) -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            co_return;
+        kDefaultSnackBar(SnackbarKind::Failure, title, kWriteFailedMessage);
+        std::rethrow_exception(failure);
+    }(std::move(write), std::move(failureTitle)));
 }
 
 void ConfigurationController::logout()

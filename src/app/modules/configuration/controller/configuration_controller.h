@@ -95,9 +95,14 @@ public:
     // Fills reports; stores the report's own printer as the default printer when none is stored.
     QCoro::Task<void> loadReportConfigs();
     // Writes every setting. False, with an overlay message on `context` and nothing written, when
-    // a group holds a key twice or a number field holds no number in its range. A failed write
-    // throws; the keys before it stay written.
+    // a group holds a key twice or a number field holds no number in its range. False too, with
+    // a failure snackbar, when a write fails: the keys before it stay written, the edits and the
+    // unsaved-changes flag stay, and the failure goes to the error tracking.
     QCoro::Task<bool> save(QWidget *context);
+    // Runs, without waiting for it, the write of a setting stored the moment it is chosen (start
+    // tab, theme). A failure shows a failure snackbar titled `failureTitle` and goes on to the
+    // error tracking.
+    static void writeAtOnce(QCoro::Task<void> write, QString failureTitle);
     // Back to the login page without asking: the hot keys fall back to their defaults until the
     // next login, the offline product groups are emptied and unsaved edits are dropped. The other
     // settings and the session stay stored.
@@ -122,6 +127,9 @@ public:
 
     // The refusal for the number fields as they are, or none when they can be saved.
     std::optional<QString> invalidNumberMessage() const;
+    // The refusal for one of the number fields as it is now (a value stored earlier included),
+    // or none when it can be saved; none for any other field.
+    std::optional<QString> numberProblem(const TextEditingController *field) const;
 
 signals:
     void changed();

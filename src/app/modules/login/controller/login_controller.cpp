@@ -4,6 +4,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/storage/memory.h"
 #include "app/core/utils/end_point.h"
+#include "app/core/utils/error_map.h"
 #include "app/core/utils/loading_wrapper.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/default_dialogs.h"
@@ -68,6 +69,18 @@ void onSessionLost()
         QStringLiteral("Não foi possível renovar o acesso. Entre novamente."));
 }
 
+// A failed request of the steps reaches the field as its readable text, not as the error map.
+QCoro::Task<bool> withReadableFailures(QCoro::Task<bool> steps)
+{
+    std::optional<QString> readable;
+    try {
+        co_return co_await std::move(steps);
+    } catch (const ErrorMapError &e) {
+        readable = e.readableText();
+    }
+    throw vn::Error(QStringLiteral("ignore-") + *readable);
+}
+
 QCoro::Task<void> openHome(QPointer<LoginController> self)
 {
     co_await vn::sleepFor(stepDelay());
@@ -121,7 +134,7 @@ QCoro::Task<void> LoginController::doLogin(QString text)
         return showFailure(self, std::move(failure));
     };
     std::function<QCoro::Task<bool>()> action = [self, text] {
-        return self->loginSteps(text);
+        return withReadableFailures(self->loginSteps(text));
     };
     std::function<void(const bool &)> done = [self](const bool &) {
         detach(openHome(self));

@@ -1,6 +1,7 @@
 #include "app/modules/tables/repository/tables_respository.h"
 
 #include "app/core/storage/memory.h"
+#include "app/core/storage/unset_settings.h"
 #include "app/core/utils/end_point.h"
 #include "app/core/utils/error_map.h"
 #include "app/core/utils/query_value.h"
@@ -234,7 +235,7 @@ QCoro::Task<QList<TableModel>> TablesRespository::getClosedTables(
 QCoro::Task<QList<TableModel>> TablesController::fetchTables() const
 {
     const vn::BoxValue stored = co_await Memory1::read(Keys::totalTables);
-    const int count = int(stored.as<qint64>().value_or(30));
+    const int count = int(stored.as<qint64>().value_or(unset::kTotalTables));
     co_return co_await TablesRespository::getCurrentTables(0, count);
 }
 

@@ -61,7 +61,7 @@ public:
 class TablesController
 {
 public:
-    // The slots 1 to Keys.totalTables (30 when unset).
+    // The slots 1 to Keys.totalTables (unset::kTotalTables when unset).
     QCoro::Task<QList<TableModel>> fetchTables() const;
 };
 

@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-// Installed (cmake/VnPackage.cmake), the data lies in ../share/vatro-nesto-demo; built, in the sources.
+// Installed, the data lies in ../share/vatro-nesto-demo; built, in the sources.
 static QString defaultSeed()
 {
     const QString installed = QDir(QCoreApplication::applicationDirPath())

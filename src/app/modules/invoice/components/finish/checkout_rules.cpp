@@ -3,6 +3,7 @@
 #include "app/core/enums.h"
 #include "app/core/hotkeys/keyboard.h"
 #include "app/core/utils/error_map.h"
+#include "app/core/utils/loading_wrapper.h"
 #include "app/data/global_notifier.h"
 #include "shared/tracking/tracking_report.h"
 
@@ -94,6 +95,14 @@ QString messageOf(std::exception_ptr failure)
     } catch (...) {
         return describeException(failure).value;
     }
+}
+
+vn::Error shownFailure(std::exception_ptr failure)
+{
+    if (const std::optional<QString> text = failureText(failure);
+        text && text->startsWith(u"show-"))
+        return vn::Error(*text);
+    return vn::Error(refusalOf(failure).value_or(QStringLiteral("show-") + messageOf(failure)));
 }
 
 QList<Qt::Key> availableTitleKeys()

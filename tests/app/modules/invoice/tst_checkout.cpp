@@ -156,6 +156,13 @@ private slots:
         syncWait(Memory1::remove(Keys::exigirEmissaoNFCe));
         globalNotifier().casasDecimaisValor = 2;
         kSnackbarKey()->clear();
+        // The overlay messages of the test before go at once.
+        for (FloatingLayer *layer : m_root->app().findChildren<FloatingLayer *>()) {
+            for (QWidget *entry : layer->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (layer->contains(entry))
+                    layer->remove(entry);
+            }
+        }
         globalNotifier().keyboardKeys = GlobalNotifier::keyboardKeysDefault();
         finishInvoiceNotifier().clearState();
         selectedTitle().setValue(std::nullopt);
@@ -428,6 +435,73 @@ private slots:
         QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::open);
         QVERIFY(!generalInvoiceNotifier().table->invoice);
         QTRY_COMPARE(routeNames(), QStringList({ u"onNFCEDialog"_s }));
+    }
+
+    void paymentsChangedElsewhere_data()
+    {
+        QTest::addColumn<bool>("removed"); // else one added
+        QTest::addColumn<int>("key");
+        QTest::newRow("a payment added, F1") << false << int(Qt::Key_F1);
+        QTest::newRow("a payment removed, Enter") << true << int(Qt::Key_Return);
+    }
+    // Another terminal changed the payments after this checkout listed them: the billing shows
+    // the new list with its message instead, and only the next confirmation bills.
+    void paymentsChangedElsewhere()
+    {
+        QFETCH(bool, removed);
+        QFETCH(int, key);
+        const TableModel table
+            = slot(32, { .items = { { 10, 2 } }, .payments = { { 1, 10 }, { 2, 10 } } });
+        const qint64 id = *table.invoiceId();
+        QVERIFY(open(table));
+        const QString payments = u"/vendas/venda/%1/pagamento"_s.arg(id);
+        test::HttpClient other(m_fixture->backoffice().baseUrl()); // the other terminal
+        other.setToken(m_fixture->backoffice().token());
+        if (removed) {
+            const qint64 last = backoffice::intOf(*state().paymentsOf(id).back(), "id");
+            QCOMPARE(other.del(payments + u"/%1"_s.arg(last)).status, 204);
+        } else {
+            const test::HttpResult added = other.post(payments,
+                Json { { "orcamentoId", id }, { "tituloId", 3 }, { "vencimento", "2026-05-17" },
+                    { "valorPago", 5.0 }, { "valorInformado", 5.0 }, { "funcionarioId", 8 },
+                    { "planoPagamentoId", 1 } });
+            QVERIFY2(added.status == 200, added.body.constData());
+        }
+        press(Qt::Key(key));
+        QTRY_VERIFY(overlayTexts(&m_root->app())
+                        .contains(u"Os pagamentos mudaram: confira a lista e fature novamente"_s));
+        QVERIFY(settled());
+        QCOMPARE(content()->paidSection()->source()->rowCount(), removed ? 1 : 3);
+        QCOMPARE(content()->getRemainValue(), removed ? d("10") : d("-5"));
+        const QString bill = u"/vendas/venda/%1/faturar"_s.arg(id);
+        QCOMPARE(requestCount(u"POST"_s, bill), 0);
+        QCOMPARE(routeNames(), QStringList({ u"onFinish"_s }));
+
+        press(Qt::Key_F1);
+        QTRY_COMPARE(requestCount(u"POST"_s, bill), 1);
+        QTRY_COMPARE(routeNames(), QStringList({ u"onNFCEDialog"_s }));
+    }
+
+    // F1 while the reply to the paying payment is still on its way: the billing waits for that
+    // payment and the reload after it, takes the list as its own and bills.
+    void billRightAfterThePayingPayment()
+    {
+        const TableModel table = slot(33, { .items = { { 10, 2 } }, .payments = { { 1, 10 } } });
+        const qint64 id = *table.invoiceId();
+        QVERIFY(open(table));
+        const QString payments = u"/vendas/venda/%1/pagamento"_s.arg(id);
+        server().delay({ .method = u"POST"_s, .path = payments, .milliseconds = 300, .times = 1 });
+        press(Qt::Key_F2);
+        QTRY_VERIFY(finishInvoiceNotifier().currentTitle);
+        press(Qt::Key_Return);
+        QTRY_COMPARE(requestCount(u"POST"_s, payments), 1); // taken, its reply held back
+        press(Qt::Key_F1);
+        const QString bill = u"/vendas/venda/%1/faturar"_s.arg(id);
+        QTRY_COMPARE(requestCount(u"POST"_s, bill), 1);
+        QVERIFY(!overlayTexts(&m_root->app())
+                     .contains(u"Os pagamentos mudaram: confira a lista e fature novamente"_s));
+        QTRY_COMPARE(routeNames(), QStringList({ u"onNFCEDialog"_s }));
+        QCOMPARE(state().paymentsOf(id).size(), 2u);
     }
 
     void emissionRequirement_data()

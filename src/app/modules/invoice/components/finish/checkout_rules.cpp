@@ -198,6 +198,16 @@ Decimal paidValue(const QList<OrcamentoPag> &payments)
     return sum;
 }
 
+bool samePayments(const QList<OrcamentoPag> &a, const QList<OrcamentoPag> &b)
+{
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const OrcamentoPag &x, const OrcamentoPag &y) {
+            return x.id == y.id && x.tituloId == y.tituloId
+                && amountOf(x.valorPago) == amountOf(y.valorPago)
+                && amountOf(x.valorInformado) == amountOf(y.valorInformado);
+        });
+}
+
 Decimal remainingValue(const Orcamento &order, const QList<OrcamentoPag> &payments)
 {
     return (amountOf(order.valorLiquido) - paidValue(payments)).round(moneyDecimals());

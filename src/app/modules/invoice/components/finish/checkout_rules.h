@@ -67,6 +67,8 @@ std::optional<Decimal> parseTypedAmount(const QString &text);
 Decimal remainingValue(const Orcamento &order, const QList<OrcamentoPag> &payments);
 // The sum of the payments' `valorPago` (missing ones count 0).
 Decimal paidValue(const QList<OrcamentoPag> &payments);
+// Whether two lists hold the same payments (id, title and amounts), in the same order.
+bool samePayments(const QList<OrcamentoPag> &a, const QList<OrcamentoPag> &b);
 
 // The payment field's first text: `valorLiquido` − `valorInformado`, 0 when negative.
 Decimal initialPaymentValue(const Orcamento &order);

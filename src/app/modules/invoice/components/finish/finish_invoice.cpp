@@ -133,7 +133,10 @@ QCoro::Task<void> onFinish(TableModel table)
     options.keepPanel = content->isKept();
     *route = kGlobalKeyNavigator()->openDialog(content->panel(), std::move(options));
     KeyDispatcher *keys = (*route)->keys();
-    keys->bind(globalNotifier().getKeyboardKey(Keyboard::finishPayment), [close] { close(true); });
+    keys->bind(globalNotifier().getKeyboardKey(Keyboard::finishPayment), [content] {
+        if (content)
+            content->requestBilling();
+    });
     keys->bind(Qt::Key_Escape, [close] { close(std::nullopt); });
     // However the dialog closes, the content leaves it before it goes, for the next checkout.
     QObject::connect(*route, &Route::completed, content, [content, onReady] {

@@ -181,8 +181,10 @@ QCoro::Task<void> PaidSection::load(int generation)
         self->m_loaded = true;
         emit self->paymentsLoaded();
     } catch (...) {
-        if (self && generation == self->m_generation)
+        if (self && generation == self->m_generation) {
             self->m_area->showError(ErrorDetails(std::current_exception()));
+            emit self->paymentsFailed();
+        }
     }
 }
 

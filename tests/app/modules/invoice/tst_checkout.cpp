@@ -504,6 +504,19 @@ private slots:
         QCOMPARE(state().paymentsOf(id).size(), 2u);
     }
 
+    // "Valor" is never narrower than 120, whatever its cells; "Venc." keeps 110.
+    void paidListColumns()
+    {
+        FinishInvoiceContent *c
+            = open(slot(37, { .items = { { 4, 1 } }, .payments = { { 1, 4 } } }));
+        QVERIFY(c);
+        QTableView *grid = c->paidSection()->grid();
+        QTRY_COMPARE(grid->model()->rowCount(), 1);
+        QVERIFY2(grid->columnWidth(PaymentDataGridSource::Value) >= 120,
+            qPrintable(QString::number(grid->columnWidth(PaymentDataGridSource::Value))));
+        QCOMPARE(grid->columnWidth(PaymentDataGridSource::Expiration), 110);
+    }
+
     void emissionRequirement_data()
     {
         QTest::addColumn<bool>("setting");

@@ -5,6 +5,7 @@
 #include "app/core/storage/memory.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/app_button.h"
+#include "app/global_widgets/default_dialogs.h"
 #include "app/global_widgets/snackbar_card.h"
 #include "app/modules/invoice/components/finish/checkout_rules.h"
 #include "app/modules/invoice/components/finish/checkout_timings.h"
@@ -17,9 +18,11 @@
 #include "app/modules/invoice/components/finish/payment_section.h"
 #include "app/modules/invoice/components/finish/sale_sections.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
+#include "app_design_system/modules/global/atoms/app_number_button_atom.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/molecules/app_checkbox_button.h"
+#include "app_design_system/modules/global/molecules/app_keyboard.h"
 #include "shared/core/detach.h"
 #include "shared/core/installation_settings.h"
 #include "support/dialog_driver.h"
@@ -29,6 +32,7 @@
 #include "support/sync_wait.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QtTest>
@@ -135,6 +139,7 @@ class TstCheckout : public QObject
     {
         return QTest::qWaitFor([this] { return content() && content()->isReady(); }, 5000);
     }
+    void clickOn(const QWidget *widget) const { m_root->clickOn(widget); }
 
 private slots:
     void initTestCase()
@@ -502,6 +507,103 @@ private slots:
                      .contains(u"Os pagamentos mudaram: confira a lista e fature novamente"_s));
         QTRY_COMPARE(routeNames(), QStringList({ u"onNFCEDialog"_s }));
         QCOMPARE(state().paymentsOf(id).size(), 2u);
+    }
+
+    void focusKeeper_data()
+    {
+        QTest::addColumn<bool>("covered");
+        QTest::newRow("the focus lost") << false;
+        QTest::newRow("a dialog over the checkout") << true;
+    }
+    // The focus keeper gives the payment field the focus back once nothing in the checkout has
+    // it, but never takes it from a dialog over the checkout.
+    void focusKeeper()
+    {
+        QFETCH(bool, covered);
+        FinishInvoiceContent *c = open(slot(34, { .items = { { 10, 1 } } }));
+        QVERIFY(c);
+        QWidget *field = c->paymentSection()->valueField();
+        QTRY_VERIFY(field->hasFocus());
+        if (!covered) {
+            QApplication::focusWidget()->clearFocus();
+            QVERIFY(!QApplication::focusWidget());
+            QTRY_VERIFY(field->hasFocus());
+            return;
+        }
+        auto *edit = new QLineEdit;
+        ConfirmationDialogOptions<bool> options;
+        options.contentWidget = edit;
+        detach(kShowConfirmationDialogWithReturn<bool>(u"Outro"_s, std::move(options)));
+        QTRY_VERIFY(edit->isVisible());
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        // Several periods of the keeper (60 ms here).
+        QTest::qWait(300);
+        QVERIFY(edit->hasFocus());
+    }
+
+    // The title keys and the Enter payment share one debouncer: a title key followed at once by
+    // Enter runs only the payment, which has no title unless one was chosen before.
+    void titleKeyThenEnterRunsOnlyThePayment()
+    {
+        FinishInvoiceContent *c = open(slot(35, { .items = { { 10, 1 } } }));
+        QVERIFY(c);
+        const QString payments = u"/vendas/venda/%1/pagamento"_s.arg(*c->table().invoiceId());
+        QTRY_VERIFY(c->paymentSection()->valueField()->hasFocus());
+        press(Qt::Key_F2);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(overlayTexts(&m_root->app()).contains(u"Selecione um titulo"_s));
+        QVERIFY(!finishInvoiceNotifier().currentTitle);
+        QCOMPARE(requestCount(u"POST"_s, payments), 0);
+
+        press(Qt::Key_F2);
+        QTRY_COMPARE(
+            finishInvoiceNotifier().currentTitle.value_or(Titulo()).id, std::optional<qint64>(1));
+        press(Qt::Key_F3);
+        press(Qt::Key_Return);
+        QTRY_COMPARE(requestCount(u"POST"_s, payments), 1);
+        QCOMPARE(server().requestsTo(u"POST"_s, payments).first().json()["tituloId"], Json(1));
+    }
+
+    // The payment field through the quick buttons and the keypad, clicked; "Inserir Pagamento"
+    // sends what the field shows with the title clicked.
+    void quickButtonsAndKeypadByClicks()
+    {
+        FinishInvoiceContent *c = open(slot(36, { .items = { { 35.5, 1 } } }));
+        QVERIFY(c);
+        PaymentSection *p = c->paymentSection();
+        const auto text = [p] {
+            return p->valueField()->text();
+        };
+        const auto keys = [this, p](const QStringList &captions) {
+            for (const QString &caption : captions)
+                clickOn(p->keypad()->key(caption));
+        };
+        QCOMPARE(text(), u"35,50"_s);
+        clickOn(p->clearButton());
+        QCOMPARE(text(), u"0,00"_s);
+        keys({ u"1"_s, u"2"_s, u"5"_s, u"0"_s });
+        QCOMPARE(text(), u"12,50"_s);
+        keys({ u"←"_s });
+        QCOMPARE(text(), u"1,25"_s);
+        keys({ u"00"_s });
+        QCOMPARE(text(), u"125,00"_s);
+        clickOn(p->halfButton());
+        QCOMPARE(text(), u"17,75"_s);
+        clickOn(p->remainButton());
+        QCOMPARE(text(), u"35,50"_s);
+        clickOn(p->titleButtons().at(1));
+        QTRY_COMPARE(
+            finishInvoiceNotifier().currentTitle.value_or(Titulo()).id, std::optional<qint64>(2));
+        clickOn(p->clearButton());
+        keys({ u"2"_s, u"0"_s, u"00"_s });
+        QCOMPARE(text(), u"20,00"_s);
+        clickOn(p->addButton());
+        const QString payments = u"/vendas/venda/%1/pagamento"_s.arg(*c->table().invoiceId());
+        QTRY_COMPARE(requestCount(u"POST"_s, payments), 1);
+        const Json sent = server().requestsTo(u"POST"_s, payments).first().json();
+        QCOMPARE(sent["valorPago"], Json(20.0));
+        QCOMPARE(sent["tituloId"], Json(2));
     }
 
     // "Valor" is never narrower than 120, whatever its cells; "Venc." keeps 110.

@@ -388,7 +388,8 @@ void FinishInvoiceContent::applyEnterRule()
 
 void FinishInvoiceContent::requestBilling()
 {
-    if (!m_active || !m_close)
+    // One check at a time: a confirmation during it is not one for the list it may bring.
+    if (!m_active || !m_close || m_checkingPayments)
         return;
     m_billingAsked = true;
     detach(billWhenUnchanged());
@@ -428,6 +429,7 @@ QCoro::Task<void> FinishInvoiceContent::billWhenUnchanged()
     if (!self)
         co_return;
     self->m_checkingPayments = false;
+    self->m_billingAsked = false;
     if (!onServer || !self->m_active || self->m_session != session)
         co_return;
     if (samePayments(*onServer, shown)) {

@@ -112,6 +112,12 @@ private slots:
             << QByteArray(R"({"orcamentos": [{"id": 100, "situacao": 2}], "notasFiscais": [
                 {"orcamentoId": 100, "situacao": 3}, {"orcamentoId": 100, "situacao": 3}]})")
             << u"2 notes (2 authorised), one expected"_s;
+        QTest::newRow("a billing whose NFC-e dialog did not open")
+            << QByteArray(R"([
+            {"id": 100, "terminal": "A", "state": "billed", "noteDialogMissing": true,
+             "items": [], "payments": []}])")
+            << QByteArray(R"({"orcamentos": [{"id": 100, "situacao": 2}]})")
+            << u"billed, its NFC-e dialog did not open"_s;
         // A joins table 21 onto 22; what B had put on 21 went along.
         QTest::newRow("a join carries the other terminal's items")
             << QByteArray(R"([

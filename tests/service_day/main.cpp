@@ -224,7 +224,8 @@ int main(int argc, char *argv[])
         { "billed", f.billed }, { "notesPrinted", f.notesPrinted }, { "errorsMet", f.errorsMet },
         { "refusals", f.refusals }, { "hubDrops", f.hubDrops }, { "logins", f.logins },
         { "stepsGivenUp", f.stepsGivenUp }, { "transfers", f.transfers }, { "parked", f.parked },
-        { "resumed", f.resumed }, { "paidAgain", f.paidAgain }, { "steps", f.steps },
+        { "resumed", f.resumed }, { "paidAgain", f.paidAgain },
+        { "noteDialogsMissing", f.noteDialogsMissing }, { "steps", f.steps },
         { "rssAtOrder50Kb", f.rssAtOrder50Kb }, { "rssEndKb", f.rssEndKb },
         { "peakRssKb", f.peakRssKb }, { "printed", qint64(printing->jobs.size()) } };
     writeJson(parser.value(ledger),

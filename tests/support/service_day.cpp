@@ -1209,8 +1209,18 @@ bool ServiceDay::checkout(qint64 orderId)
     e.state = OrderLedger::State::Billed;
     ++m_figures.billed;
     touch(orderId, QStringLiteral("billed"));
-    if (!isNFCEDialogOpen && !waitFor([] { return isNFCEDialogOpen; }, 10000)) {
+    // The dialog opens once the order's customer is read; an error on the way is answered (its
+    // retry) and the dialog still comes.
+    for (int attempt = 0; !isNFCEDialogOpen && attempt < kAttempts; ++attempt) {
+        if (!waitFor(
+                [this] { return isNFCEDialogOpen || errorDialog(m_terminal.navigator()); }, 10000))
+            break;
+        answerError();
+    }
+    if (!isNFCEDialogOpen) {
         log(QStringLiteral("order %1 billed, its NFC-e dialog did not open").arg(orderId));
+        ++m_figures.noteDialogsMissing;
+        e.noteDialogMissing = true;
         touch(orderId, QStringLiteral("billed, no NFC-e dialog"));
         return true;
     }
@@ -1955,6 +1965,7 @@ QStringList ServiceDay::compare(
             it->joinedInto = l.joinedInto;
         it->paymentsShown = it->paymentsShown || l.paymentsShown;
         it->noteSeen = it->noteSeen || l.noteSeen;
+        it->noteDialogMissing = it->noteDialogMissing || l.noteDialogMissing;
     }
     // What a join moved, whichever terminal had put it there, is on the destination's order.
     for (auto it = merged.begin(); it != merged.end(); ++it) {
@@ -2074,6 +2085,8 @@ QStringList ServiceDay::compare(
                         + QStringLiteral(": %1 notes (%2 authorised), one expected")
                               .arg(notes.value(id))
                               .arg(authorisedNotes.value(id));
+            if (l.noteDialogMissing)
+                differences << where + QStringLiteral(": billed, its NFC-e dialog did not open");
             break;
         case OrderLedger::State::Joined:
             if (!cancelled)
@@ -2124,8 +2137,9 @@ Json ServiceDay::toJson(const QList<OrderLedger> &ledgers)
         list.push_back(Json { { "id", l.id }, { "kind", l.kind }, { "number", l.number },
             { "items", items }, { "payments", payments }, { "state", stateName(l.state) },
             { "joinedInto", l.joinedInto }, { "paymentsShown", l.paymentsShown },
-            { "noteSeen", l.noteSeen }, { "terminal", l.terminal.toStdString() },
-            { "lastStep", l.lastStep }, { "lastStepText", l.lastStepText.toStdString() } });
+            { "noteSeen", l.noteSeen }, { "noteDialogMissing", l.noteDialogMissing },
+            { "terminal", l.terminal.toStdString() }, { "lastStep", l.lastStep },
+            { "lastStepText", l.lastStepText.toStdString() } });
     }
     return list;
 }
@@ -2161,6 +2175,7 @@ QList<OrderLedger> ServiceDay::fromJson(const Json &json)
         l.joinedInto = j.value("joinedInto", qint64(0));
         l.paymentsShown = j.value("paymentsShown", false);
         l.noteSeen = j.value("noteSeen", false);
+        l.noteDialogMissing = j.value("noteDialogMissing", false);
         l.terminal = QString::fromStdString(j.value("terminal", std::string()));
         l.lastStep = j.value("lastStep", 0);
         l.lastStepText = QString::fromStdString(j.value("lastStepText", std::string()));

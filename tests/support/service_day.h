@@ -83,6 +83,7 @@ struct OrderLedger
     QList<std::pair<qint64, Decimal>> payments; // title, value
     bool paymentsShown = false; // payments as the checkout listed them
     bool noteSeen = false; // its NFC-e authorised on screen (billed orders)
+    bool noteDialogMissing = false; // billed, and its NFC-e dialog never opened
     State state = State::Open;
     qint64 joinedInto = 0; // the order its items and payments moved to (State::Joined)
     QString terminal;
@@ -106,6 +107,7 @@ struct ServiceDayFigures
     int parked = 0;
     int resumed = 0;
     int paidAgain = 0; // checkouts paid again for what the other terminal added meanwhile
+    int noteDialogsMissing = 0; // billings whose NFC-e dialog never opened
     int steps = 0;
     qint64 rssAtOrder50Kb = 0;
     qint64 rssEndKb = 0;

@@ -5,6 +5,7 @@
 #include "app/core/storage/memory.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/app_button.h"
+#include "app/global_widgets/default_dialogs.h"
 #include "app/global_widgets/snackbar_card.h"
 #include "app/modules/invoice/components/finish/checkout_rules.h"
 #include "app/modules/invoice/components/finish/checkout_timings.h"
@@ -17,9 +18,11 @@
 #include "app/modules/invoice/components/finish/payment_section.h"
 #include "app/modules/invoice/components/finish/sale_sections.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
+#include "app_design_system/modules/global/atoms/app_number_button_atom.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/molecules/app_checkbox_button.h"
+#include "app_design_system/modules/global/molecules/app_keyboard.h"
 #include "shared/core/detach.h"
 #include "shared/core/installation_settings.h"
 #include "support/dialog_driver.h"
@@ -29,6 +32,7 @@
 #include "support/sync_wait.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QtTest>
@@ -135,6 +139,7 @@ class TstCheckout : public QObject
     {
         return QTest::qWaitFor([this] { return content() && content()->isReady(); }, 5000);
     }
+    void clickOn(const QWidget *widget) const { m_root->clickOn(widget); }
 
 private slots:
     void initTestCase()
@@ -156,6 +161,13 @@ private slots:
         syncWait(Memory1::remove(Keys::exigirEmissaoNFCe));
         globalNotifier().casasDecimaisValor = 2;
         kSnackbarKey()->clear();
+        // The overlay messages of the test before go at once.
+        for (FloatingLayer *layer : m_root->app().findChildren<FloatingLayer *>()) {
+            for (QWidget *entry : layer->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (layer->contains(entry))
+                    layer->remove(entry);
+            }
+        }
         globalNotifier().keyboardKeys = GlobalNotifier::keyboardKeysDefault();
         finishInvoiceNotifier().clearState();
         selectedTitle().setValue(std::nullopt);
@@ -428,6 +440,183 @@ private slots:
         QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::open);
         QVERIFY(!generalInvoiceNotifier().table->invoice);
         QTRY_COMPARE(routeNames(), QStringList({ u"onNFCEDialog"_s }));
+    }
+
+    void paymentsChangedElsewhere_data()
+    {
+        QTest::addColumn<bool>("removed"); // else one added
+        QTest::addColumn<int>("key");
+        QTest::newRow("a payment added, F1") << false << int(Qt::Key_F1);
+        QTest::newRow("a payment removed, Enter") << true << int(Qt::Key_Return);
+    }
+    // Another terminal changed the payments after this checkout listed them: the billing shows
+    // the new list with its message instead, and only the next confirmation bills.
+    void paymentsChangedElsewhere()
+    {
+        QFETCH(bool, removed);
+        QFETCH(int, key);
+        const TableModel table
+            = slot(32, { .items = { { 10, 2 } }, .payments = { { 1, 10 }, { 2, 10 } } });
+        const qint64 id = *table.invoiceId();
+        QVERIFY(open(table));
+        const QString payments = u"/vendas/venda/%1/pagamento"_s.arg(id);
+        test::HttpClient other(m_fixture->backoffice().baseUrl()); // the other terminal
+        other.setToken(m_fixture->backoffice().token());
+        if (removed) {
+            const qint64 last = backoffice::intOf(*state().paymentsOf(id).back(), "id");
+            QCOMPARE(other.del(payments + u"/%1"_s.arg(last)).status, 204);
+        } else {
+            const test::HttpResult added = other.post(payments,
+                Json { { "orcamentoId", id }, { "tituloId", 3 }, { "vencimento", "2026-05-17" },
+                    { "valorPago", 5.0 }, { "valorInformado", 5.0 }, { "funcionarioId", 8 },
+                    { "planoPagamentoId", 1 } });
+            QVERIFY2(added.status == 200, added.body.constData());
+        }
+        press(Qt::Key(key));
+        QTRY_VERIFY(overlayTexts(&m_root->app())
+                        .contains(u"Os pagamentos mudaram: confira a lista e fature novamente"_s));
+        QVERIFY(settled());
+        QCOMPARE(content()->paidSection()->source()->rowCount(), removed ? 1 : 3);
+        QCOMPARE(content()->getRemainValue(), removed ? d("10") : d("-5"));
+        const QString bill = u"/vendas/venda/%1/faturar"_s.arg(id);
+        QCOMPARE(requestCount(u"POST"_s, bill), 0);
+        QCOMPARE(routeNames(), QStringList({ u"onFinish"_s }));
+
+        press(Qt::Key_F1);
+        QTRY_COMPARE(requestCount(u"POST"_s, bill), 1);
+        QTRY_COMPARE(routeNames(), QStringList({ u"onNFCEDialog"_s }));
+    }
+
+    // F1 while the reply to the paying payment is still on its way: the billing waits for that
+    // payment and the reload after it, takes the list as its own and bills.
+    void billRightAfterThePayingPayment()
+    {
+        const TableModel table = slot(33, { .items = { { 10, 2 } }, .payments = { { 1, 10 } } });
+        const qint64 id = *table.invoiceId();
+        QVERIFY(open(table));
+        const QString payments = u"/vendas/venda/%1/pagamento"_s.arg(id);
+        server().delay({ .method = u"POST"_s, .path = payments, .milliseconds = 300, .times = 1 });
+        press(Qt::Key_F2);
+        QTRY_VERIFY(finishInvoiceNotifier().currentTitle);
+        press(Qt::Key_Return);
+        QTRY_COMPARE(requestCount(u"POST"_s, payments), 1); // taken, its reply held back
+        press(Qt::Key_F1);
+        const QString bill = u"/vendas/venda/%1/faturar"_s.arg(id);
+        QTRY_COMPARE(requestCount(u"POST"_s, bill), 1);
+        QVERIFY(!overlayTexts(&m_root->app())
+                     .contains(u"Os pagamentos mudaram: confira a lista e fature novamente"_s));
+        QTRY_COMPARE(routeNames(), QStringList({ u"onNFCEDialog"_s }));
+        QCOMPARE(state().paymentsOf(id).size(), 2u);
+    }
+
+    void focusKeeper_data()
+    {
+        QTest::addColumn<bool>("covered");
+        QTest::newRow("the focus lost") << false;
+        QTest::newRow("a dialog over the checkout") << true;
+    }
+    // The focus keeper gives the payment field the focus back once nothing in the checkout has
+    // it, but never takes it from a dialog over the checkout.
+    void focusKeeper()
+    {
+        QFETCH(bool, covered);
+        FinishInvoiceContent *c = open(slot(34, { .items = { { 10, 1 } } }));
+        QVERIFY(c);
+        QWidget *field = c->paymentSection()->valueField();
+        QTRY_VERIFY(field->hasFocus());
+        if (!covered) {
+            QApplication::focusWidget()->clearFocus();
+            QVERIFY(!QApplication::focusWidget());
+            QTRY_VERIFY(field->hasFocus());
+            return;
+        }
+        auto *edit = new QLineEdit;
+        ConfirmationDialogOptions<bool> options;
+        options.contentWidget = edit;
+        detach(kShowConfirmationDialogWithReturn<bool>(u"Outro"_s, std::move(options)));
+        QTRY_VERIFY(edit->isVisible());
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        // Several periods of the keeper (60 ms here).
+        QTest::qWait(300);
+        QVERIFY(edit->hasFocus());
+    }
+
+    // The title keys and the Enter payment share one debouncer: a title key followed at once by
+    // Enter runs only the payment, which has no title unless one was chosen before.
+    void titleKeyThenEnterRunsOnlyThePayment()
+    {
+        FinishInvoiceContent *c = open(slot(35, { .items = { { 10, 1 } } }));
+        QVERIFY(c);
+        const QString payments = u"/vendas/venda/%1/pagamento"_s.arg(*c->table().invoiceId());
+        QTRY_VERIFY(c->paymentSection()->valueField()->hasFocus());
+        press(Qt::Key_F2);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(overlayTexts(&m_root->app()).contains(u"Selecione um titulo"_s));
+        QVERIFY(!finishInvoiceNotifier().currentTitle);
+        QCOMPARE(requestCount(u"POST"_s, payments), 0);
+
+        press(Qt::Key_F2);
+        QTRY_COMPARE(
+            finishInvoiceNotifier().currentTitle.value_or(Titulo()).id, std::optional<qint64>(1));
+        press(Qt::Key_F3);
+        press(Qt::Key_Return);
+        QTRY_COMPARE(requestCount(u"POST"_s, payments), 1);
+        QCOMPARE(server().requestsTo(u"POST"_s, payments).first().json()["tituloId"], Json(1));
+    }
+
+    // The payment field through the quick buttons and the keypad, clicked; "Inserir Pagamento"
+    // sends what the field shows with the title clicked.
+    void quickButtonsAndKeypadByClicks()
+    {
+        FinishInvoiceContent *c = open(slot(36, { .items = { { 35.5, 1 } } }));
+        QVERIFY(c);
+        PaymentSection *p = c->paymentSection();
+        const auto text = [p] {
+            return p->valueField()->text();
+        };
+        const auto keys = [this, p](const QStringList &captions) {
+            for (const QString &caption : captions)
+                clickOn(p->keypad()->key(caption));
+        };
+        QCOMPARE(text(), u"35,50"_s);
+        clickOn(p->clearButton());
+        QCOMPARE(text(), u"0,00"_s);
+        keys({ u"1"_s, u"2"_s, u"5"_s, u"0"_s });
+        QCOMPARE(text(), u"12,50"_s);
+        keys({ u"←"_s });
+        QCOMPARE(text(), u"1,25"_s);
+        keys({ u"00"_s });
+        QCOMPARE(text(), u"125,00"_s);
+        clickOn(p->halfButton());
+        QCOMPARE(text(), u"17,75"_s);
+        clickOn(p->remainButton());
+        QCOMPARE(text(), u"35,50"_s);
+        clickOn(p->titleButtons().at(1));
+        QTRY_COMPARE(
+            finishInvoiceNotifier().currentTitle.value_or(Titulo()).id, std::optional<qint64>(2));
+        clickOn(p->clearButton());
+        keys({ u"2"_s, u"0"_s, u"00"_s });
+        QCOMPARE(text(), u"20,00"_s);
+        clickOn(p->addButton());
+        const QString payments = u"/vendas/venda/%1/pagamento"_s.arg(*c->table().invoiceId());
+        QTRY_COMPARE(requestCount(u"POST"_s, payments), 1);
+        const Json sent = server().requestsTo(u"POST"_s, payments).first().json();
+        QCOMPARE(sent["valorPago"], Json(20.0));
+        QCOMPARE(sent["tituloId"], Json(2));
+    }
+
+    // "Valor" is never narrower than 120, whatever its cells; "Venc." keeps 110.
+    void paidListColumns()
+    {
+        FinishInvoiceContent *c
+            = open(slot(37, { .items = { { 4, 1 } }, .payments = { { 1, 4 } } }));
+        QVERIFY(c);
+        QTableView *grid = c->paidSection()->grid();
+        QTRY_COMPARE(grid->model()->rowCount(), 1);
+        QVERIFY2(grid->columnWidth(PaymentDataGridSource::Value) >= 120,
+            qPrintable(QString::number(grid->columnWidth(PaymentDataGridSource::Value))));
+        QCOMPARE(grid->columnWidth(PaymentDataGridSource::Expiration), 110);
     }
 
     void emissionRequirement_data()

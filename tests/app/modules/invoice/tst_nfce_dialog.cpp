@@ -336,6 +336,54 @@ private slots:
         QCOMPARE(printing().jobs.size(), 1);
     }
 
+    void customerLookupFails_data()
+    {
+        QTest::addColumn<bool>("required");
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("required, ENTER - REPETIR") << true << true;
+        QTest::newRow("required, FECHAR") << true << false;
+        QTest::newRow("optional, FECHAR") << false << false;
+    }
+
+    // The customer's lookup fails: its error offers the retry, and the dialog opens however the
+    // error is answered. After a retry it shows the customer; closed without one, it shows the
+    // order's name, and a document typed then still reaches the note.
+    void customerLookupFails()
+    {
+        QFETCH(bool, required);
+        QFETCH(bool, retry);
+        const Orcamento order = billedOrder();
+        const QString lookup = u"/v2/pessoas/pessoa"_s;
+        server().override(
+            backoffice::Override::text(u"GET"_s, lookup, 500, u"Erro interno do servidor"_s, 1));
+        detach(onNFCEDialog(order, { .requiresEmission = required }));
+        QTRY_VERIFY(vn::test::errorDialog(nav()));
+        QVERIFY(!isNFCEDialogOpen);
+        QWidget *error = vn::test::errorDialog(nav());
+        QVERIFY(vn::test::findByLabel(error, u"ENTER - REPETIR"_s));
+        if (retry)
+            m_root->pressKey(Qt::Key_Return);
+        else
+            m_root->clickOn(vn::test::findByLabel(error, u"ESC - FECHAR"_s));
+        QTRY_VERIFY(content());
+        QVERIFY(isNFCEDialogOpen);
+        NFCEDialogContent *shown = content();
+        QCOMPARE(shown->params().requiresEmission, required);
+        QCOMPARE(server().requestsTo(u"GET"_s, lookup).size(), retry ? 2 : 1);
+        QCOMPARE(shown->field(NFCEDialogContent::Name)->text(), kCustomerName);
+        QCOMPARE(shown->field(NFCEDialogContent::Document)->text(), retry ? kCpf : QString());
+        if (!retry) {
+            shown->field(NFCEDialogContent::Document)->controller()->setText(kCpf);
+            QTRY_VERIFY(QApplication::focusWidget() == shown);
+        }
+        m_root->pressKey(Qt::Key_F1);
+        QTRY_VERIFY_WITH_TIMEOUT(!isNFCEDialogOpen, 10000);
+        const Json &note = server().state().notasFiscais.back();
+        QCOMPARE(note["situacao"], Json(3));
+        QCOMPARE(note["destinatarioCNPJCPF"], Json(kCpf.toStdString()));
+        QCOMPARE(note["destinatarioId"], Json(11));
+    }
+
     // In contingency, with the information dialog on: "Documento NFCE" shows the status, and its
     // print generates the note's PDF and prints it.
     void contingencyWithTheInformationDialog()

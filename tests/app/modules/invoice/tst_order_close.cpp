@@ -496,6 +496,33 @@ private slots:
         }
     }
 
+    // A billed order is cancelled in two steps, as the back-office's log shows them: its billing
+    // is cancelled, then the order removed.
+    void cancelBilledOrder()
+    {
+        const qint64 id = openTable(30, { .items = { { 10, 1 } }, .payments = { { 1, 10 } } });
+        QVERIFY(id);
+        TableModel billed = *generalInvoiceNotifier().table;
+        billed.status = TableStatus::closed;
+        billed.invoice->situacao = 2;
+        (*state().orcamento(id))["situacao"] = 2;
+        server().clearRequests();
+        detach(InvoiceController::onCancelInvoice(billed));
+        QTRY_COMPARE(topTitle(), u"Cancelar orçamento"_s);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!m_page);
+        QStringList log;
+        for (const auto &r : server().requests()) {
+            if (r.path.startsWith(u"/vendas/venda/%1"_s.arg(id))
+                || r.path.startsWith(u"/v2/vendas/venda/%1"_s.arg(id)))
+                log << r.method + u' ' + r.path + u' ' + QString::number(r.status);
+        }
+        QCOMPARE(log,
+            (QStringList { u"POST /vendas/venda/%1/cancelar 200"_s.arg(id),
+                u"DELETE /v2/vendas/venda/%1 204"_s.arg(id) }));
+        QVERIFY(!test::storedOrder(state(), id));
+    }
+
     // A closing table cancelled by a password is reopened first.
     void cancelClosingTable()
     {

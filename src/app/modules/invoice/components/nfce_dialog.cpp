@@ -13,9 +13,12 @@
 #include "app/data/person_repository.h"
 #include "app/data/report_repository.h"
 #include "app/global_widgets/dialog_parts.h"
+#include "app/global_widgets/retry_button.h"
 #include "app/global_widgets/uf_city_picker.h"
 #include "app/global_widgets/view_pdf_dialog.h"
+#include "app/modules/invoice/components/finish/checkout_rules.h"
 #include "app/modules/invoice/components/nfce_status.h"
+#include "app/modules/invoice/components/quantity_step.h"
 #include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/repository/invoice_repository.h"
 #include "app_design_system/modules/global/atoms/app_dash_divider.h"
@@ -34,6 +37,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 
 namespace vn {
 
@@ -69,6 +73,45 @@ QCoro::Task<std::optional<QByteArray>> nfceReport(Orcamento invoice)
     const std::pair<QByteArray, NotaFiscal> report
         = co_await InvoiceRepository::generateNfceReport(std::move(invoice));
     co_return report.first;
+}
+
+QCoro::Task<std::optional<Pessoa>> lookUpCustomer(std::optional<qint64> clienteId)
+{
+    try {
+        co_return co_await PersonRepository::getPersonById(clienteId);
+    } catch (...) {
+        throw shownFailure(std::current_exception());
+    }
+}
+
+// The order's customer, looked up under the loading spinner before the dialog opens. A failed
+// lookup shows its error with "ENTER - REPETIR", which looks it up again. Closed without a retry,
+// the dialog opens all the same (a billed order always gets it), its customer known by the id
+// alone: a document typed then still reaches the note.
+QCoro::Task<std::optional<Pessoa>> orderCustomer(std::optional<qint64> clienteId)
+{
+    if (!clienteId)
+        co_return std::nullopt;
+    for (;;) {
+        auto again = std::make_shared<bool>(false);
+        std::function<QCoro::Task<std::optional<Pessoa>>()> lookup = [clienteId] {
+            return lookUpCustomer(clienteId);
+        };
+        LoadingWrapperOptions options;
+        options.titleMessage = QStringLiteral("Não foi possível concluir");
+        options.customAction = [again]() -> QWidget * {
+            return new RetryButton([again](QWidget *button) {
+                *again = true;
+                closeDialogOf(button);
+            });
+        };
+        const std::optional<std::optional<Pessoa>> found
+            = co_await loadingWrapper<std::optional<Pessoa>>(std::move(lookup), std::move(options));
+        if (found)
+            co_return *found;
+        if (!*again)
+            co_return Pessoa { .id = clienteId };
+    }
 }
 
 // The page under the dialogs: the order page after a billing.
@@ -291,9 +334,7 @@ void NFCEDialogContent::openPrintingMenu()
 
 void NFCEDialogContent::closeDialog()
 {
-    Route *route = Route::of(this);
-    if (route && route->isActive())
-        route->navigator()->remove(route);
+    closeDialogOf(this);
 }
 
 QCoro::Task<void> NFCEDialogContent::onGenerate()
@@ -388,8 +429,7 @@ QCoro::Task<void> NFCEDialogContent::emergency(QPointer<NFCEDialogContent> self)
 
 QCoro::Task<void> onNFCEDialog(Orcamento invoice, NfceDialogOptions options)
 {
-    const std::optional<Pessoa> customer
-        = co_await PersonRepository::getPersonById(invoice.clienteId);
+    const std::optional<Pessoa> customer = co_await orderCustomer(invoice.clienteId);
     const bool enabled
         = (co_await Memory1::read(Keys::habilitarEmissaoNFCe)).as<bool>().value_or(false);
 

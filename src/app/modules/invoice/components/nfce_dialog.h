@@ -92,8 +92,10 @@ struct NfceDialogOptions
 };
 
 // Opens the NFC-e dialog "Finalização orçamento" for a billed order and completes once it has
-// closed. isNFCEDialogOpen is true while it is shown; with closeOnDone, a table's or card's order
-// page closes after it.
+// closed. The order's customer is looked up first under the loading spinner; a lookup that fails
+// is shown with its retry, and the dialog opens however that error is answered.
+// isNFCEDialogOpen is true while it is shown; with closeOnDone, a table's or card's order page
+// closes after it.
 QCoro::Task<void> onNFCEDialog(Orcamento invoice, NfceDialogOptions options = {});
 
 } // namespace vn

@@ -3,6 +3,7 @@
 #include "app/core/enums.h"
 #include "app/core/hotkeys/keyboard.h"
 #include "app/core/utils/error_map.h"
+#include "app/core/utils/loading_wrapper.h"
 #include "app/data/global_notifier.h"
 #include "shared/tracking/tracking_report.h"
 
@@ -96,6 +97,14 @@ QString messageOf(std::exception_ptr failure)
     }
 }
 
+vn::Error shownFailure(std::exception_ptr failure)
+{
+    if (const std::optional<QString> text = failureText(failure);
+        text && text->startsWith(u"show-"))
+        return vn::Error(*text);
+    return vn::Error(refusalOf(failure).value_or(QStringLiteral("show-") + messageOf(failure)));
+}
+
 QList<Qt::Key> availableTitleKeys()
 {
     const GlobalNotifier &settings = globalNotifier();
@@ -187,6 +196,16 @@ Decimal paidValue(const QList<OrcamentoPag> &payments)
     for (const OrcamentoPag &payment : payments)
         sum += amountOf(payment.valorPago);
     return sum;
+}
+
+bool samePayments(const QList<OrcamentoPag> &a, const QList<OrcamentoPag> &b)
+{
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const OrcamentoPag &x, const OrcamentoPag &y) {
+            return x.id == y.id && x.tituloId == y.tituloId
+                && amountOf(x.valorPago) == amountOf(y.valorPago)
+                && amountOf(x.valorInformado) == amountOf(y.valorInformado);
+        });
 }
 
 Decimal remainingValue(const Orcamento &order, const QList<OrcamentoPag> &payments)

@@ -3,6 +3,7 @@
 // The checkout's pure rules: the payment-title hot keys, the title icons and the amounts the
 // checkout computes. Amounts are exact (vn::Decimal), rounded once to the money decimals.
 
+#include "shared/core/vn_error.h"
 #include "shared/models/orcamento.h"
 #include "shared/models/pagamento.h"
 #include "shared/money/decimal.h"
@@ -26,6 +27,9 @@ QCoro::Task<void> guarded(QCoro::Task<void> request);
 // A failure in words: a server error map's "message" (its text form without one), or the text
 // of any other failure.
 QString messageOf(std::exception_ptr failure);
+// The failure as the error dialog's "show-" text, so that its retry is offered: a "show-" text
+// as it is, a refusal as its text, anything else as "show-" and its words.
+vn::Error shownFailure(std::exception_ptr failure);
 
 // `availableTitleKeys`: F2 to F9, F11 and F12, less every key that finishPayment, changeCustomer,
 // selectDiscount or selectPayments is configured on.
@@ -63,6 +67,8 @@ std::optional<Decimal> parseTypedAmount(const QString &text);
 Decimal remainingValue(const Orcamento &order, const QList<OrcamentoPag> &payments);
 // The sum of the payments' `valorPago` (missing ones count 0).
 Decimal paidValue(const QList<OrcamentoPag> &payments);
+// Whether two lists hold the same payments (id, title and amounts), in the same order.
+bool samePayments(const QList<OrcamentoPag> &a, const QList<OrcamentoPag> &b);
 
 // The payment field's first text: `valorLiquido` − `valorInformado`, 0 when negative.
 Decimal initialPaymentValue(const Orcamento &order);

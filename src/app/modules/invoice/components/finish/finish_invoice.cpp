@@ -8,6 +8,7 @@
 #include "app/data/global_notifier.h"
 #include "app/data/payment_repository.h"
 #include "app/global_widgets/default_dialogs.h"
+#include "app/global_widgets/retry_button.h"
 #include "app/modules/invoice/components/finish/checkout_rules.h"
 #include "app/modules/invoice/components/finish/finish_invoice_content.h"
 #include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
@@ -17,7 +18,6 @@
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app/modules/invoice/repository/invoice_repository.h"
-#include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
 #include "shared/core/detach.h"
 
 #include <QDebug>
@@ -39,10 +39,7 @@ QCoro::Task<void> billOnServer(qint64 orderId)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (const std::optional<QString> text = failureText(failure);
-        text && text->startsWith(u"show-"))
-        std::rethrow_exception(failure);
-    throw vn::Error(refusalOf(failure).value_or(QStringLiteral("show-") + messageOf(failure)));
+    throw shownFailure(failure);
 }
 
 // The order screen after a billing: a counter sale starts anew, any other slot is free.
@@ -71,35 +68,6 @@ QCoro::Task<void> retry(TableModel table, QPointer<QWidget> button)
         errorDialog->navigator()->remove(errorDialog);
 }
 
-// "ENTER - REPETIR": the checkout again for the same slot, then the error dialog closes. It holds
-// the focus of its dialog, so that Enter presses it.
-class RetryButton : public AppElevatedButtonAtom
-{
-public:
-    explicit RetryButton(TableModel table)
-        : AppElevatedButtonAtom({ .text = QStringLiteral("ENTER - REPETIR") })
-    {
-        setOnPressed([this, table] {
-            if (m_pressed)
-                return;
-            m_pressed = true;
-            detach(retry(table, this));
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        AppElevatedButtonAtom::showEvent(event);
-        if (Route *route = Route::of(this))
-            route->setInitialFocus(this);
-        setFocus(Qt::OtherFocusReason);
-    }
-
-private:
-    bool m_pressed = false;
-};
-
 QCoro::Task<void> bill(TableModel table, std::optional<Orcamento> loaded)
 {
     if (!table.invoice || !table.invoice->id)
@@ -113,7 +81,8 @@ QCoro::Task<void> bill(TableModel table, std::optional<Orcamento> loaded)
     LoadingWrapperOptions options;
     options.titleMessage = QStringLiteral("Não foi possivel finalizar o orçamento");
     options.customAction = [table]() -> QWidget * {
-        return new RetryButton(table);
+        // The checkout again for the same slot, then the error dialog closes.
+        return new RetryButton([table](QWidget *button) { detach(retry(table, button)); });
     };
     if (!co_await loadingWrapper(action, std::move(options)))
         co_return;
@@ -164,7 +133,10 @@ QCoro::Task<void> onFinish(TableModel table)
     options.keepPanel = content->isKept();
     *route = kGlobalKeyNavigator()->openDialog(content->panel(), std::move(options));
     KeyDispatcher *keys = (*route)->keys();
-    keys->bind(globalNotifier().getKeyboardKey(Keyboard::finishPayment), [close] { close(true); });
+    keys->bind(globalNotifier().getKeyboardKey(Keyboard::finishPayment), [content] {
+        if (content)
+            content->requestBilling();
+    });
     keys->bind(Qt::Key_Escape, [close] { close(std::nullopt); });
     // However the dialog closes, the content leaves it before it goes, for the next checkout.
     QObject::connect(*route, &Route::completed, content, [content, onReady] {

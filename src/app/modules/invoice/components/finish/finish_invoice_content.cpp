@@ -4,10 +4,12 @@
 #include "app/core/navigation/key_dispatcher.h"
 #include "app/core/navigation/route.h"
 #include "app/core/text/formats.h"
+#include "app/core/utils/loading_wrapper.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/app_async_builder.h"
 #include "app/global_widgets/app_button.h"
 #include "app/global_widgets/confirmation_dialog.h"
+#include "app/global_widgets/default_dialogs.h"
 #include "app/modules/invoice/components/finish/checkout_rules.h"
 #include "app/modules/invoice/components/finish/checkout_timings.h"
 #include "app/modules/invoice/components/finish/discount_section.h"
@@ -114,9 +116,12 @@ FinishInvoiceContent::FinishInvoiceContent(QWidget *parent)
     m_paid = new PaidSection;
     rightColumn->addWidget(m_paid, 1);
     connect(m_paid, &PaidSection::paymentsLoaded, this, [this] {
-        if (isReady())
-            emit ready();
+        if (!isReady())
+            return;
+        emit ready();
+        detach(billWhenUnchanged());
     });
+    connect(m_paid, &PaidSection::paymentsFailed, this, [this] { m_billingAsked = false; });
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -138,7 +143,7 @@ FinishInvoiceContent::FinishInvoiceContent(QWidget *parent)
     m_bill = new AppButton({ .onTap =
                                  [self] {
                                      if (self)
-                                         self->closeWith(true);
+                                         self->requestBilling();
                                  },
         .keyboard = Keyboard::finishPayment,
         .text = QStringLiteral("Faturar"),
@@ -154,6 +159,7 @@ FinishInvoiceContent::FinishInvoiceContent(QWidget *parent)
         if (m_active)
             detach(reload());
     });
+    connect(&paidNotifier(), &PaidNotifier::settled, this, [this] { detach(billWhenUnchanged()); });
 }
 
 void FinishInvoiceContent::start(TableModel table, Close close)
@@ -165,6 +171,7 @@ void FinishInvoiceContent::start(TableModel table, Close close)
     bindEntryFields();
     m_invoice.reset();
     m_refocusing = false;
+    m_billingAsked = false;
     const bool closed = isClosedSlot();
     m_left->setVisible(!closed);
     m_discount->setVisible(!closed);
@@ -189,6 +196,7 @@ void FinishInvoiceContent::bindEntryFields()
 void FinishInvoiceContent::release()
 {
     m_active = false;
+    m_billingAsked = false;
     ++m_generation;
     m_focusTimer.stop();
     m_close = {};
@@ -270,6 +278,7 @@ QCoro::Task<void> FinishInvoiceContent::reload()
     if (!failure.isEmpty()) {
         // What is on screen is the error, not an order: nothing may act on the one loaded before.
         self->m_invoice.reset();
+        self->m_billingAsked = false;
         self->m_error->setText(QStringLiteral("Houve um erro \n") + failure);
         self->m_stack->setCurrentWidget(self->m_error);
         co_return;
@@ -303,7 +312,7 @@ void FinishInvoiceContent::setupBindings(const QList<Titulo> &titles)
     };
     handlers[Keyboard::finishPayment] = [self] {
         if (self)
-            self->closeWith(true);
+            self->requestBilling();
     };
     handlers[Keyboard::selectDiscount] = [] {
         if (QWidget *first = checkoutFields().discountFields[0])
@@ -374,7 +383,66 @@ void FinishInvoiceContent::applyEnterRule()
         });
         return;
     }
-    closeWith(true);
+    requestBilling();
+}
+
+void FinishInvoiceContent::requestBilling()
+{
+    // One check at a time: a confirmation during it is not one for the list it may bring.
+    if (!m_active || !m_close || m_checkingPayments)
+        return;
+    m_billingAsked = true;
+    detach(billWhenUnchanged());
+}
+
+namespace {
+
+QCoro::Task<QList<OrcamentoPag>> paymentsOnServer(Orcamento order)
+{
+    try {
+        co_return co_await InvoiceRepository::getInvoicePayments(std::move(order));
+    } catch (...) {
+        throw shownFailure(std::current_exception());
+    }
+}
+
+} // namespace
+
+QCoro::Task<void> FinishInvoiceContent::billWhenUnchanged()
+{
+    // What is compared is this checkout's own latest state: a payment it is still sending, and
+    // the reload after it, come first (their end calls this again).
+    if (!m_billingAsked || m_checkingPayments || !isReady() || paidNotifier().isChanging())
+        co_return;
+    m_billingAsked = false;
+    m_checkingPayments = true;
+    QPointer<FinishInvoiceContent> self(this);
+    const int session = m_session;
+    const QList<OrcamentoPag> shown = paidNotifier().payments.value_or(QList<OrcamentoPag>());
+    std::function<QCoro::Task<QList<OrcamentoPag>>()> read = [order = *m_invoice] {
+        return paymentsOnServer(order);
+    };
+    LoadingWrapperOptions options;
+    options.titleMessage = QStringLiteral("Não foi possivel finalizar o orçamento");
+    const std::optional<QList<OrcamentoPag>> onServer
+        = co_await loadingWrapper<QList<OrcamentoPag>>(std::move(read), std::move(options));
+    if (!self)
+        co_return;
+    self->m_checkingPayments = false;
+    self->m_billingAsked = false;
+    if (!onServer || !self->m_active || self->m_session != session)
+        co_return;
+    if (samePayments(*onServer, shown)) {
+        self->closeWith(true);
+        co_return;
+    }
+    qDebug().noquote() << QStringLiteral(
+        "[billWhenUnchanged]>> %1 payments shown, %2 on the server")
+                              .arg(shown.size())
+                              .arg(onServer->size());
+    paidNotifier().notify();
+    co_await kShowOverlaySnackBar(
+        self, QStringLiteral("Os pagamentos mudaram: confira a lista e fature novamente"));
 }
 
 void FinishInvoiceContent::startFocusKeeper()

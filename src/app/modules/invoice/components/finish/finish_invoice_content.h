@@ -73,6 +73,11 @@ public:
     // Enter: moves through the discount fields, adds a payment, or bills when nothing remains.
     void applyEnterRule();
     void closeWith(std::optional<bool> result);
+    // "Faturar", its key and Enter with nothing left: the dialog closes to bill once the payments
+    // on the server are still those this checkout shows, read after its own last change and
+    // reload. Payments changed meanwhile (another terminal) are shown instead, with "Os
+    // pagamentos mudaram: confira a lista e fature novamente", and the next confirmation bills.
+    void requestBilling();
 
     PaymentSection *paymentSection() const { return m_payment; }
     DiscountSection *discountSection() const { return m_discount; }
@@ -100,6 +105,7 @@ private:
     void chooseTitle(int index, bool modified);
     void startFocusKeeper();
     QCoro::Task<void> checkFocus();
+    QCoro::Task<void> billWhenUnchanged();
 
     TableModel m_table;
     Close m_close;
@@ -113,6 +119,8 @@ private:
     VDebouncer m_debouncer;
     QTimer m_focusTimer;
     bool m_refocusing = false;
+    bool m_billingAsked = false; // until this checkout's state is its latest
+    bool m_checkingPayments = false;
 
     QPointer<ConfirmationDialog> m_panel;
     QStackedLayout *m_stack = nullptr;

@@ -20,6 +20,12 @@ void PaidNotifier::reset()
     orderId.reset();
 }
 
+void PaidNotifier::endChange()
+{
+    if (m_changing > 0 && --m_changing == 0)
+        emit settled();
+}
+
 PaidNotifier &paidNotifier()
 {
     static PaidNotifier notifier;

@@ -28,8 +28,18 @@ public:
     void reset();
     void notify() { emit changed(); }
 
+    // A change of the payments sent to the server and not answered yet: the list shown may be
+    // behind it. settled() follows the last one's end (after its notify(), when it went through).
+    void beginChange() { ++m_changing; }
+    void endChange();
+    bool isChanging() const { return m_changing > 0; }
+
 signals:
     void changed();
+    void settled();
+
+private:
+    int m_changing = 0;
 };
 
 PaidNotifier &paidNotifier();

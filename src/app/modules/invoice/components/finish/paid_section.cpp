@@ -105,7 +105,13 @@ QVariant PaymentDataGridSource::data(const QModelIndex &index, int role) const
 
 QVariant PaymentDataGridSource::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
+        return {};
+    // "Valor" fits its cells but is never narrower than this (the header sizes a column to fit
+    // its contents from the larger of this and its cells).
+    if (role == Qt::SizeHintRole && section == Value)
+        return QSize(120, -1);
+    if (role != Qt::DisplayRole)
         return {};
     static const QString kHeaders[]
         = { QStringLiteral("Titulo"), QStringLiteral("Venc."), QStringLiteral("Valor") };
@@ -181,8 +187,10 @@ QCoro::Task<void> PaidSection::load(int generation)
         self->m_loaded = true;
         emit self->paymentsLoaded();
     } catch (...) {
-        if (self && generation == self->m_generation)
+        if (self && generation == self->m_generation) {
             self->m_area->showError(ErrorDetails(std::current_exception()));
+            emit self->paymentsFailed();
+        }
     }
 }
 

@@ -63,6 +63,8 @@ public:
 signals:
     // The payments of the order set have loaded (also when they are none).
     void paymentsLoaded();
+    // They could not be loaded: the area shows the error.
+    void paymentsFailed();
 
 private:
     QCoro::Task<void> load(int generation);

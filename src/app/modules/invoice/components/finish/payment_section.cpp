@@ -190,7 +190,7 @@ void PaymentSection::showTitles(const QList<Titulo> &titles)
         m_shownTitles = titles;
         const QList<Qt::Key> keys = availableTitleKeys();
         for (qsizetype i = 0; i < titles.size(); ++i) {
-            const Titulo title = titles[i];
+            const Titulo &title = titles[i];
             auto *button = new AppCheckboxButton(
                 { .label = getHotKeyLabel(int(i), keys) + QStringLiteral(" - ")
                         + title.descricao.value_or(QString()),
@@ -264,6 +264,8 @@ QCoro::Task<void> onAddPayment(Orcamento order, QPointer<QWidget> context)
         co_return;
     }
     const Titulo title = *state.currentTitle;
+    PaidNotifier &paid = paidNotifier();
+    paid.beginChange();
     std::exception_ptr failure;
     try {
         if (!order.id)
@@ -273,14 +275,17 @@ QCoro::Task<void> onAddPayment(Orcamento order, QPointer<QWidget> context)
         failure = std::current_exception();
     }
     if (failure) {
+        paid.endChange();
         if (context) {
             const QString text = refusalOf(failure).value_or(messageOf(failure));
             co_await kShowOverlaySnackBar(context, removeAll(text, u"show-"));
         }
         co_return;
     }
-    paidNotifier().notify();
+    // The reload starts before the change counts as ended.
+    paid.notify();
     finishInvoiceNotifier().clearState();
+    paid.endChange();
 }
 
 } // namespace vn

@@ -1,14 +1,12 @@
 #include "app/global_widgets/history_dialog.h"
 
 #include "app/core/navigation/global_keys.h"
-#include "app/core/streams/debouncer.h"
-#include "app/core/text/digits_only_formatter.h"
 #include "app/core/theme/theme_provider.h"
 #include "app/core/utils/loading_wrapper.h"
 #include "app/data/report_repository.h"
 #include "app/global_widgets/app_async_builder.h"
-#include "app/global_widgets/date_filter.h"
 #include "app/global_widgets/default_dialogs.h"
+#include "app/global_widgets/slot_search_bar.h"
 #include "app/global_widgets/view_pdf_dialog.h"
 #include "app/modules/invoice/components/table_infos_section.h"
 #include "app/modules/tables/components/slots_grid.h"
@@ -23,7 +21,6 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vn {
@@ -94,51 +91,21 @@ QCoro::Task<void> generateAndShow(QString codigoRelatorio, std::optional<qint64>
 } // namespace
 
 HistoryDialog::HistoryDialog(Params params, QWidget *parent)
-    : QWidget(parent), m_params(std::move(params)), m_numberText(new TextEditingController(this))
+    : QWidget(parent), m_params(std::move(params))
 {
     setObjectName(QStringLiteral("historyDialog"));
-    m_dataInicial = now();
-    m_dataFinal = m_dataInicial;
-    m_debouncer = std::make_unique<VDebouncer>(m_params.debounceMilliseconds);
-
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(0);
-    m_numberField
-        = new AppTextfieldAtom({ .controller = m_numberText,
-                                   .label = QStringLiteral("Pesquisar número ") + m_params.label,
-                                   .fontSize = 18,
-                                   .keyboardType = KeyboardType::Number,
-                                   .inputFormatters = { std::make_shared<DigitsOnlyFormatter>() },
-                                   .onChanged =
-                                       [this](const QString &) {
-                                           m_debouncer->run([this] {
-                                               m_numberFilter = m_numberText->text();
-                                               reload();
-                                           });
-                                       } },
-            this);
-    m_numberField->setObjectName(QStringLiteral("historyNumberField"));
-    m_picker = new AppDatePicker({ .onToday =
-                                         [this] {
-                                             m_dataInicial = now();
-                                             m_dataFinal = m_dataInicial;
-                                             reload();
-                                         },
-                                     .onChanged =
-                                         [this](const QDateTime &start, const QDateTime &end) {
-                                             m_dataInicial = start;
-                                             m_dataFinal = end;
-                                             reload();
-                                         },
-                                     .now = m_params.now },
+    m_search = new SlotSearchBar({ .label = QStringLiteral("Pesquisar número ") + m_params.label,
+                                     .onChanged = [this] { reload(); },
+                                     .now = m_params.now,
+                                     .debounceMilliseconds = m_params.debounceMilliseconds,
+                                     .focusDelay = kFocusDelay,
+                                     .gap = 100 },
         this);
-    row->addWidget(m_numberField, 1, Qt::AlignVCenter);
-    row->addSpacing(100);
-    row->addWidget(m_picker, 1, Qt::AlignVCenter);
-    column->addLayout(row);
+    m_search->numberField()->setObjectName(QStringLiteral("historyNumberField"));
+    column->addWidget(m_search);
     column->addSpacing(20);
 
     m_grid = new SlotsGrid({ .maxTileWidth = 300,
@@ -154,25 +121,26 @@ HistoryDialog::HistoryDialog(Params params, QWidget *parent)
                                    } },
         this);
     column->addWidget(m_grid, 1);
-
-    QPointer<AppTextfieldAtom> field = m_numberField;
-    QTimer::singleShot(kFocusDelay, this, [field] {
-        if (field)
-            field->setFocus(Qt::OtherFocusReason);
-    });
     reload();
 }
 
 HistoryDialog::~HistoryDialog() = default;
 
-QDateTime HistoryDialog::now() const
+AppTextfieldAtom *HistoryDialog::numberField() const
 {
-    return m_params.now ? m_params.now() : QDateTime::currentDateTime();
+    return m_search->numberField();
+}
+
+AppDatePicker *HistoryDialog::datePicker() const
+{
+    return m_search->datePicker();
 }
 
 HistoryFilters HistoryDialog::filters() const
 {
-    return { .dataInicial = m_dataInicial, .dataFinal = m_dataFinal, .id = m_numberFilter };
+    return { .dataInicial = m_search->start(),
+        .dataFinal = m_search->end(),
+        .id = m_search->numberFilter() };
 }
 
 void HistoryDialog::reload()

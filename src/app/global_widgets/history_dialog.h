@@ -2,7 +2,6 @@
 
 #include "app/global_widgets/history_filters.h"
 #include "app/modules/tables/models/table_model.h"
-#include "app_design_system/modules/global/atoms/text_editing.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -11,15 +10,14 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace vn {
 
 class AppDatePicker;
 class AppTextfieldAtom;
+class SlotSearchBar;
 class SlotsGrid;
-class VDebouncer;
 
 // The query of a history: the closed slots of the filters.
 using HistoryFetch = std::function<QCoro::Task<QList<TableModel>>(HistoryFilters)>;
@@ -46,21 +44,13 @@ public:
     // Queries again with the filters; only the latest answer is shown.
     void reload();
 
-    AppTextfieldAtom *numberField() const { return m_numberField; }
-    AppDatePicker *datePicker() const { return m_picker; }
+    AppTextfieldAtom *numberField() const;
+    AppDatePicker *datePicker() const;
     SlotsGrid *grid() const { return m_grid; }
 
 private:
-    QDateTime now() const;
-
     Params m_params;
-    QDateTime m_dataInicial;
-    QDateTime m_dataFinal;
-    std::optional<QString> m_numberFilter;
-    std::unique_ptr<VDebouncer> m_debouncer;
-    TextEditingController *m_numberText;
-    AppTextfieldAtom *m_numberField;
-    AppDatePicker *m_picker;
+    SlotSearchBar *m_search;
     SlotsGrid *m_grid;
 };
 

@@ -172,6 +172,9 @@ private slots:
         for (const Json &order : server().state().orcamentos)
             eightOpen = eightOpen || order.value("numeroMesa", Json()) == Json("008");
         QVERIFY(eightOpen);
+        // The flow ends with its snackbar, after reading the origin again; left running, it would
+        // answer for the next test.
+        QTRY_VERIFY(!m_snacks.isEmpty());
     }
 
     // After the transfer the order on screen is read again: it shows what is left at the origin,

@@ -4,6 +4,7 @@
 #include "app/core/storage/memory.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/confirmation_dialog.h"
+#include "app/global_widgets/date_filter.h"
 #include "app/modules/invoice/components/open_invoices_selection.h"
 #include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/invoice_page.h"
@@ -150,7 +151,8 @@ private slots:
     }
 
     // F9 lists today's counter orders in progress, newest first; "Faturados" adds the billed one;
-    // a typed number asks for that order alone; a tap resumes it on the page.
+    // the filters give the number field its focus back; a typed number asks for that order alone; a
+    // tap resumes it on the page.
     void resuming()
     {
         QVERIFY(openCounterSale());
@@ -172,6 +174,11 @@ private slots:
         QCOMPARE(dialog->grid()->slotList().first().status, TableStatus::closed);
         QVERIFY(dialog->numberField()->hasFocus());
         m_root->clickOn(dialog->billedButton());
+        QTRY_COMPARE(listed(dialog), (QList<qint64> { 1021, 1020 }));
+        // "Hoje" gives the number field its focus back as well.
+        dialog->billedButton()->setFocus(Qt::OtherFocusReason);
+        m_root->clickOn(dialog->datePicker()->todayButton());
+        QTRY_VERIFY(dialog->numberField()->hasFocus());
         QTRY_COMPARE(listed(dialog), (QList<qint64> { 1021, 1020 }));
 
         // The billed order typed by its number stays out while "Faturados" is off.

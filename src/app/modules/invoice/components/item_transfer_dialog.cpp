@@ -3,7 +3,6 @@
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/route.h"
-#include "app/core/text/app_decimal_formatter.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/global_widgets/dialog_parts.h"
 #include "app/modules/invoice/components/invoice_item_tile.h"
@@ -33,7 +32,6 @@ constexpr int kTileGap = 20;
 constexpr int kRunGap = 10;
 constexpr qreal kTilesAcross = 3.8;
 constexpr QSize kSlotTile(270, 117);
-const QColor kRed(0xF4, 0x43, 0x36);
 
 // The tappable "Mesa de destino" surface.
 class DestinationArea : public Tappable
@@ -70,18 +68,13 @@ TableCardWidget *slotTile(const TableModel &slot, QWidget *parent)
     return tile;
 }
 
-Decimal itemQuantity(const SentItem &item)
-{
-    const std::optional<double> q = item.item.quantidade;
-    return q ? Decimal::fromDouble(*q) : Decimal::fromUnits(1);
-}
-
 } // namespace
 
 ItemTransferDialogContent::ItemTransferDialogContent(
     TableModel origin, QList<SentItem> items, QWidget *parent)
-    : QWidget(parent), m_origin(std::move(origin)), m_items(std::move(items))
+    : QuantityRowsContent(0, parent), m_origin(std::move(origin))
 {
+    m_items = std::move(items);
     setObjectName(QStringLiteral("itemTransferDialog"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -114,15 +107,7 @@ ItemTransferDialogContent::ItemTransferDialogContent(
 
     column->addWidget(buildItems(), 1);
 
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(kRunGap);
-    m_cancel = quantityDialogButton(
-        QStringLiteral("ESC - Cancelar"), kRed, [this] { cancel(); }, this);
-    m_confirm = quantityDialogButton(
-        QStringLiteral("ENTER - Confirmar"), std::nullopt, [this] { confirm(); }, this);
-    actions->addWidget(m_cancel, 1);
-    actions->addWidget(m_confirm, 1);
-    column->addLayout(actions);
+    column->addLayout(actionRow());
 }
 
 QWidget *ItemTransferDialogContent::destinationArea() const
@@ -145,15 +130,8 @@ QWidget *ItemTransferDialogContent::buildItems()
         line->setSpacing(6);
         row.plus = quantityStepButton(
             QStringLiteral("+"), [this, i] { plus(i); }, control);
-        row.field = new AppTextfieldAtom(
-            { .fontSize = 16,
-                .textAlign = Qt::AlignHCenter,
-                .keyboardType = KeyboardType::Decimal,
-                .inputFormatters = { std::make_shared<AppDecimalInputFormatter>() } },
-            control);
-        row.field->setObjectName(QStringLiteral("quantityField"));
+        row.field = newQuantityField(QStringLiteral("0"), control);
         row.field->setFixedWidth(80);
-        row.field->controller()->setText(QStringLiteral("0"));
         // Typed, pasted or stepped alike.
         connect(row.field->controller(), &TextEditingController::changed, this,
             [this, i] { validate(i); });
@@ -164,14 +142,14 @@ QWidget *ItemTransferDialogContent::buildItems()
         line->addWidget(row.plus);
         line->addWidget(row.field);
         line->addWidget(row.minus);
-        row.tile = new InvoiceItemTile({ .item = m_items.at(i), .extra = control }, list);
-        flow->addWidget(row.tile);
+        row.block = new InvoiceItemTile({ .item = m_items.at(i), .extra = control }, list);
+        flow->addWidget(row.block);
         m_rows.append(row);
     }
     m_scroll = dialogScrollArea(list);
     // The room for the cards changes with the scroll bar, which the content does not see.
     m_scroll->viewport()->installEventFilter(this);
-    sizeTiles();
+    sizeRows();
     return m_scroll;
 }
 
@@ -206,26 +184,9 @@ QCoro::Task<void> ItemTransferDialogContent::pickDestination()
         self->setDestination(*picked);
 }
 
-void ItemTransferDialogContent::validate(int index)
+void ItemTransferDialogContent::showOver(const Row &row)
 {
-    Row &row = m_rows[index];
-    const Decimal typed = typedQuantity(row.field->text()).value_or(Decimal());
-    row.over = typed > itemQuantity(m_items.at(index));
-    row.field->setBorderColor(row.over ? std::optional<QColor>(kRed) : std::nullopt);
-}
-
-void ItemTransferDialogContent::plus(int index)
-{
-    AppTextfieldAtom *field = m_rows.at(index).field;
-    writeQuantity(*field->controller(), quantityPlusOne(field->text(), 0));
-}
-
-void ItemTransferDialogContent::minus(int index)
-{
-    AppTextfieldAtom *field = m_rows.at(index).field;
-    if (const std::optional<QString> text = quantityMinusOne(field->text(), 0)) {
-        writeQuantity(*field->controller(), *text);
-    }
+    row.field->setBorderColor(row.over ? std::optional<QColor>(alertColor()) : std::nullopt);
 }
 
 void ItemTransferDialogContent::confirm()
@@ -247,33 +208,18 @@ void ItemTransferDialogContent::confirm()
         detach(kShowOverlaySnackBar(this, QStringLiteral("Escolha pelo menos um item")));
         return;
     }
-    ItemTransferChoice choice { .destination = *m_destination, .quantities = {} };
-    for (int i = 0; i < m_items.size(); ++i) {
-        choice.quantities.append(
-            { m_items.at(i), typedQuantity(m_rows.at(i).field->text()).value_or(Decimal()) });
-    }
-    closeDialogOf(this, choice);
-}
-
-void ItemTransferDialogContent::cancel()
-{
-    closeDialogOf(this);
-}
-
-void ItemTransferDialogContent::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    sizeTiles();
+    closeDialogOf(
+        this, ItemTransferChoice { .destination = *m_destination, .quantities = quantities() });
 }
 
 bool ItemTransferDialogContent::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && m_scroll && watched == m_scroll->viewport())
-        sizeTiles();
-    return QWidget::eventFilter(watched, event);
+        sizeRows();
+    return QuantityRowsContent::eventFilter(watched, event);
 }
 
-void ItemTransferDialogContent::sizeTiles()
+void ItemTransferDialogContent::sizeRows()
 {
     // As many cards of about the screen's width ÷ 3.8 as the row holds share its width, so that
     // the rows line up.
@@ -282,7 +228,7 @@ void ItemTransferDialogContent::sizeTiles()
     const int across = qMax(1, (room + kTileGap) / (target + kTileGap));
     const int width = qMax(1, (room - (across - 1) * kTileGap) / across);
     for (const Row &row : std::as_const(m_rows))
-        row.tile->setFixedWidth(width);
+        row.block->setFixedWidth(width);
 }
 
 } // namespace vn

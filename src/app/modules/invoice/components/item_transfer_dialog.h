@@ -1,22 +1,18 @@
 #pragma once
 
-#include "app/modules/invoice/repository/invoice_repository.h"
+#include "app/modules/invoice/components/quantity_rows_content.h"
 #include "app/modules/tables/models/table_model.h"
-#include "shared/money/decimal.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QWidget>
 
 #include <optional>
-#include <utility>
 
 class QScrollArea;
 class QStackedLayout;
 
 namespace vn {
 
-class AppTextfieldAtom;
 class TableCardWidget;
 class Tappable;
 
@@ -25,7 +21,7 @@ class Tappable;
 struct ItemTransferChoice
 {
     TableModel destination;
-    QList<std::pair<SentItem, Decimal>> quantities;
+    ItemQuantities quantities;
 };
 
 // "Selecionar itens para transferência": the origin table's tile, the destination picked on the
@@ -33,7 +29,7 @@ struct ItemTransferChoice
 // rows that line up: as many of about the screen's width ÷ 3.8 as a row holds share its width,
 // their tops on one line. "ENTER - Confirmar" needs a destination that is not closing and one
 // quantity above 0; a quantity above the item's only turns the field's border red.
-class ItemTransferDialogContent : public QWidget
+class ItemTransferDialogContent : public QuantityRowsContent
 {
     Q_OBJECT
 public:
@@ -44,49 +40,24 @@ public:
     // "Mesa Destino": the tables page in selection mode; a tapped table becomes the destination.
     QCoro::Task<void> pickDestination();
 
-    int itemCount() const { return int(m_rows.size()); }
-    const SentItem &item(int index) const { return m_items.at(index); }
-    AppTextfieldAtom *quantityField(int index) const { return m_rows.at(index).field; }
-    QWidget *plusButton(int index) const { return m_rows.at(index).plus; }
-    QWidget *minusButton(int index) const { return m_rows.at(index).minus; }
-    bool isOverQuantity(int index) const { return m_rows.at(index).over; }
     QWidget *destinationArea() const;
     TableCardWidget *destinationTile() const { return m_destinationTile; }
-    QWidget *cancelButton() const { return m_cancel; }
-    QWidget *confirmButton() const { return m_confirm; }
 
-    void plus(int index);
-    void minus(int index);
-    void confirm();
-    void cancel();
+    void confirm() override;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showOver(const Row &row) override;
+    void sizeRows() override;
 
 private:
-    struct Row
-    {
-        QWidget *tile = nullptr;
-        AppTextfieldAtom *field = nullptr;
-        QWidget *plus = nullptr;
-        QWidget *minus = nullptr;
-        bool over = false;
-    };
-
     QWidget *buildItems();
-    void validate(int index);
-    void sizeTiles();
 
     TableModel m_origin;
-    QList<SentItem> m_items;
-    QList<Row> m_rows;
     std::optional<TableModel> m_destination;
     Tappable *m_destinationArea = nullptr;
     QStackedLayout *m_destinationViews = nullptr;
     TableCardWidget *m_destinationTile = nullptr;
-    QWidget *m_cancel = nullptr;
-    QWidget *m_confirm = nullptr;
     QScrollArea *m_scroll = nullptr;
     bool m_picking = false;
 };

@@ -2,10 +2,9 @@
 
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/route.h"
-#include "app/core/streams/debouncer.h"
-#include "app/core/text/digits_only_formatter.h"
 #include "app/global_widgets/date_filter.h"
 #include "app/global_widgets/default_dialogs.h"
+#include "app/global_widgets/slot_search_bar.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app/modules/invoice/repository/invoice_repository.h"
 #include "app/modules/tables/components/slots_grid.h"
@@ -15,8 +14,7 @@
 #include "shared/core/detach.h"
 
 #include <QDebug>
-#include <QHBoxLayout>
-#include <QTimer>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -66,69 +64,35 @@ OpenInvoicesSelection::OpenInvoicesSelection(QWidget *parent)
     : OpenInvoicesSelection(Params {}, parent)
 { }
 
-OpenInvoicesSelection::OpenInvoicesSelection(Params params, QWidget *parent)
-    : QWidget(parent), m_params(std::move(params)), m_numberText(new TextEditingController(this))
+OpenInvoicesSelection::OpenInvoicesSelection(Params params, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("openInvoicesSelection"));
-    m_start = now();
-    m_end = m_start;
-    m_debouncer = std::make_unique<VDebouncer>(m_params.debounceMilliseconds);
-
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(0);
-    m_numberField
-        = new AppTextfieldAtom({ .controller = m_numberText,
-                                   .label = QStringLiteral("Número balcão"),
-                                   .fontSize = 18,
-                                   .keyboardType = KeyboardType::Number,
-                                   .inputFormatters = { std::make_shared<DigitsOnlyFormatter>() },
-                                   .onChanged =
-                                       [this](const QString &) {
-                                           m_debouncer->run([this] {
-                                               m_numberFilter = m_numberText->text();
-                                               reload();
-                                           });
-                                       },
-                                   .onFieldSubmitted =
-                                       [this](const QString &) {
-                                           detach(resumeTyped());
-                                       } },
-            this);
-    m_numberField->setObjectName(QStringLiteral("counterNumberField"));
-    m_numberField->setFixedHeight(kRowHeight);
-    m_picker = new AppDatePicker({ .onToday =
-                                         [this] {
-                                             m_start = now();
-                                             m_end = m_start;
-                                             reload();
-                                             focusNumber();
-                                         },
-                                     .onChanged =
-                                         [this](const QDateTime &start, const QDateTime &end) {
-                                             m_start = start;
-                                             m_end = end;
-                                             reload();
-                                             focusNumber();
-                                         },
-                                     .now = m_params.now },
+    m_search = new SlotSearchBar({ .label = QStringLiteral("Número balcão"),
+                                     .onChanged = [this] { reload(); },
+                                     .onSubmitted = [this] { detach(resumeTyped()); },
+                                     .now = std::move(params.now),
+                                     .debounceMilliseconds = params.debounceMilliseconds,
+                                     .focusDelay = kFocusDelay,
+                                     .gap = kGap,
+                                     .pickerStretch = 2,
+                                     .focusAfterPeriod = true },
         this);
-    m_picker->setFixedHeight(kRowHeight);
+    numberField()->setObjectName(QStringLiteral("counterNumberField"));
+    numberField()->setFixedHeight(kRowHeight);
+    datePicker()->setFixedHeight(kRowHeight);
     m_billed = new AppTextButtonIconAtom({ .label = QStringLiteral("Faturados"),
                                              .onTap =
                                                  [this] {
                                                      toggleBilled();
                                                  } },
-        this);
+        m_search);
     m_billed->setObjectName(QStringLiteral("billedFilter"));
     m_billed->setFixedHeight(kRowHeight);
-    row->addWidget(m_numberField, 1);
-    row->addSpacing(kGap);
-    row->addWidget(m_picker, 2);
-    row->addWidget(m_billed);
-    column->addLayout(row);
+    m_search->addTrailing(m_billed);
+    column->addWidget(m_search);
     column->addSpacing(kGap);
 
     m_grid = new SlotsGrid({ .spacing = kSpacing,
@@ -152,20 +116,34 @@ OpenInvoicesSelection::OpenInvoicesSelection(Params params, QWidget *parent)
                                .errorView = &nothingFound },
         this);
     column->addWidget(m_grid, 1);
-
-    QPointer<AppTextfieldAtom> field = m_numberField;
-    QTimer::singleShot(kFocusDelay, this, [field] {
-        if (field)
-            field->setFocus(Qt::OtherFocusReason);
-    });
     reload();
 }
 
 OpenInvoicesSelection::~OpenInvoicesSelection() = default;
 
-QDateTime OpenInvoicesSelection::now() const
+std::optional<QString> OpenInvoicesSelection::numberFilter() const
 {
-    return m_params.now ? m_params.now() : QDateTime::currentDateTime();
+    return m_search->numberFilter();
+}
+
+QDateTime OpenInvoicesSelection::start() const
+{
+    return m_search->start();
+}
+
+QDateTime OpenInvoicesSelection::end() const
+{
+    return m_search->end();
+}
+
+AppTextfieldAtom *OpenInvoicesSelection::numberField() const
+{
+    return m_search->numberField();
+}
+
+AppDatePicker *OpenInvoicesSelection::datePicker() const
+{
+    return m_search->datePicker();
 }
 
 int OpenInvoicesSelection::columnsFor(qreal width)
@@ -191,7 +169,7 @@ QString OpenInvoicesSelection::dayText(const QDateTime &dateTime)
 
 void OpenInvoicesSelection::reload()
 {
-    m_grid->load(counterOrders(m_showBilled, dayText(m_end), dayText(m_start), m_numberFilter));
+    m_grid->load(counterOrders(m_showBilled, dayText(end()), dayText(start()), numberFilter()));
 }
 
 void OpenInvoicesSelection::toggleBilled()
@@ -199,26 +177,20 @@ void OpenInvoicesSelection::toggleBilled()
     m_showBilled = !m_showBilled;
     m_billed->setLook(m_showBilled);
     reload();
-    focusNumber();
-}
-
-void OpenInvoicesSelection::focusNumber()
-{
-    m_numberField->setFocus(Qt::OtherFocusReason);
+    m_search->focusNumber();
 }
 
 QCoro::Task<void> OpenInvoicesSelection::resumeTyped()
 {
     bool isNumber = false;
-    const qint64 number = m_numberText->text().toLongLong(&isNumber);
+    const qint64 number = m_search->text().toLongLong(&isNumber);
     if (!isNumber || m_lookingUp || m_selecting)
         co_return;
     const auto typed = [number](const TableModel &slot) {
         return slot.invoice && slot.invoice->id == number;
     };
     // The list already answers the number typed: its order. Otherwise the order is asked for now.
-    if (m_numberFilter == m_numberText->text() && !m_debouncer->isPending()
-        && !m_grid->isLoading()) {
+    if (numberFilter() == m_search->text() && !m_search->isSettling() && !m_grid->isLoading()) {
         const QList<TableModel> &listed = m_grid->slotList();
         const auto found = std::find_if(listed.cbegin(), listed.cend(), typed);
         if (found != listed.cend())
@@ -230,7 +202,7 @@ QCoro::Task<void> OpenInvoicesSelection::resumeTyped()
     QList<TableModel> found;
     try {
         found = co_await counterOrders(
-            m_showBilled, dayText(m_end), dayText(m_start), QString::number(number));
+            m_showBilled, dayText(end()), dayText(start()), QString::number(number));
     } catch (const Error &e) {
         qDebug().noquote() << QStringLiteral("[OpenInvoicesSelection]>> ") + e.text();
     }

@@ -9,7 +9,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace vn {
@@ -17,9 +16,8 @@ namespace vn {
 class AppDatePicker;
 class AppTextButtonIconAtom;
 class AppTextfieldAtom;
+class SlotSearchBar;
 class SlotsGrid;
-class TextEditingController;
-class VDebouncer;
 
 // "Selecionar orçamento": the counter orders of a period, or the one whose number is typed, as
 // tiles; billed ones only with "Faturados" on. A tap on a tile, or Enter on the number of an order
@@ -49,12 +47,12 @@ public:
     QCoro::Task<void> resumeTyped();
 
     bool showBilled() const { return m_showBilled; }
-    std::optional<QString> numberFilter() const { return m_numberFilter; }
-    QDateTime start() const { return m_start; }
-    QDateTime end() const { return m_end; }
+    std::optional<QString> numberFilter() const;
+    QDateTime start() const;
+    QDateTime end() const;
 
-    AppTextfieldAtom *numberField() const { return m_numberField; }
-    AppDatePicker *datePicker() const { return m_picker; }
+    AppTextfieldAtom *numberField() const;
+    AppDatePicker *datePicker() const;
     AppTextButtonIconAtom *billedButton() const { return m_billed; }
     SlotsGrid *grid() const { return m_grid; }
 
@@ -66,19 +64,10 @@ public:
     static QString dayText(const QDateTime &dateTime);
 
 private:
-    QDateTime now() const;
     void toggleBilled();
-    void focusNumber();
 
-    Params m_params;
     bool m_showBilled = false;
-    std::optional<QString> m_numberFilter;
-    QDateTime m_start;
-    QDateTime m_end;
-    TextEditingController *m_numberText;
-    std::unique_ptr<VDebouncer> m_debouncer;
-    AppTextfieldAtom *m_numberField;
-    AppDatePicker *m_picker;
+    SlotSearchBar *m_search;
     AppTextButtonIconAtom *m_billed;
     SlotsGrid *m_grid;
     bool m_selecting = false;

@@ -3,7 +3,6 @@
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/route.h"
-#include "app/core/text/app_decimal_formatter.h"
 #include "app/core/utils/loading_wrapper.h"
 #include "app/global_widgets/app_async_builder.h"
 #include "app/global_widgets/default_dialogs.h"
@@ -28,18 +27,11 @@ namespace {
 
 constexpr int kRowGap = 10;
 constexpr qreal kBlocksAcross = 2.5;
-const QColor kRed(0xF4, 0x43, 0x36);
-
-// The quantity read when confirming: the typed number, 0 when it is none.
-Decimal quantityOf(const AppTextfieldAtom *field)
-{
-    return typedQuantity(field->text()).value_or(Decimal());
-}
 
 } // namespace
 
 ReimpressDialogContent::ReimpressDialogContent(std::optional<TableModel> table, QWidget *parent)
-    : QWidget(parent)
+    : QuantityRowsContent(1, parent)
 {
     setObjectName(QStringLiteral("reimpressDialog"));
     auto *column = new QVBoxLayout(this);
@@ -58,15 +50,7 @@ ReimpressDialogContent::ReimpressDialogContent(std::optional<TableModel> table, 
                 } },
         this);
     column->addWidget(m_builder, 1);
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(kRowGap);
-    m_cancel = quantityDialogButton(
-        QStringLiteral("ESC - Cancelar"), kRed, [this] { cancel(); }, this);
-    m_confirm = quantityDialogButton(
-        QStringLiteral("ENTER - Confirmar"), std::nullopt, [this] { confirm(); }, this);
-    actions->addWidget(m_cancel, 1);
-    actions->addWidget(m_confirm, 1);
-    column->addLayout(actions);
+    column->addLayout(actionRow());
 }
 
 bool ReimpressDialogContent::isLoading() const
@@ -100,28 +84,17 @@ QWidget *ReimpressDialogContent::buildItems(const QList<SentItem> &all)
         auto *sideColumn = new QVBoxLayout(side);
         sideColumn->setContentsMargins(0, 0, 0, 0);
         sideColumn->setSpacing(6);
-        row.field = new AppTextfieldAtom(
-            { .label = QStringLiteral("QTD"),
-                .fontSize = 16,
-                .textAlign = Qt::AlignHCenter,
-                .keyboardType = KeyboardType::Decimal,
-                .inputFormatters = { std::make_shared<AppDecimalInputFormatter>() },
-                .onChanged =
-                    [this, i](const QString &) {
-                        validate(i);
-                    } },
-            side);
-        row.field->setObjectName(QStringLiteral("quantityField"));
-        row.field->controller()->setText(QStringLiteral("0.0"));
-        row.invalid = new AppTextAtom(
-            { .text = QStringLiteral("QTD INV."), .color = kRed, .fontSize = 12 }, side);
-        row.invalid->hide();
+        row.field = newQuantityField(QStringLiteral("0.0"), side, QStringLiteral("QTD"),
+            [this, i](const QString &) { validate(i); });
+        row.note = new AppTextAtom(
+            { .text = QStringLiteral("QTD INV."), .color = alertColor(), .fontSize = 12 }, side);
+        row.note->hide();
         row.plus = quantityStepButton(
             QStringLiteral("+"), [this, i] { plus(i); }, side);
         row.minus = quantityStepButton(
             QStringLiteral("−"), [this, i] { minus(i); }, side);
         sideColumn->addWidget(row.field);
-        sideColumn->addWidget(row.invalid);
+        sideColumn->addWidget(row.note);
         sideColumn->addWidget(row.plus);
         sideColumn->addWidget(row.minus);
         sideColumn->addStretch(1);
@@ -131,34 +104,14 @@ QWidget *ReimpressDialogContent::buildItems(const QList<SentItem> &all)
     }
     QScrollArea *scroll = dialogScrollArea(list);
     m_loaded = true;
-    sizeBlocks();
+    sizeRows();
     emit loaded();
     return scroll;
 }
 
-void ReimpressDialogContent::validate(int index)
+void ReimpressDialogContent::showOver(const Row &row)
 {
-    Row &row = m_rows[index];
-    const std::optional<double> q = m_items.at(index).item.quantidade;
-    const Decimal limit = q ? Decimal::fromDouble(*q) : Decimal::fromUnits(1);
-    row.over = quantityOf(row.field) > limit;
-    row.invalid->setVisible(row.over);
-}
-
-void ReimpressDialogContent::plus(int index)
-{
-    AppTextfieldAtom *field = m_rows.at(index).field;
-    writeQuantity(*field->controller(), quantityPlusOne(field->text(), 1));
-    validate(index);
-}
-
-void ReimpressDialogContent::minus(int index)
-{
-    AppTextfieldAtom *field = m_rows.at(index).field;
-    if (const std::optional<QString> text = quantityMinusOne(field->text(), 1)) {
-        writeQuantity(*field->controller(), *text);
-        validate(index);
-    }
+    row.note->setVisible(row.over);
 }
 
 void ReimpressDialogContent::confirm()
@@ -175,24 +128,10 @@ void ReimpressDialogContent::confirm()
         detach(kShowOverlaySnackBar(this, QStringLiteral("Escolha pelo menos um item")));
         return;
     }
-    ReprintQuantities quantities;
-    for (int i = 0; i < m_items.size(); ++i)
-        quantities.append({ m_items.at(i), quantityOf(m_rows.at(i).field) });
-    closeDialogOf(this, quantities);
+    closeDialogOf(this, quantities());
 }
 
-void ReimpressDialogContent::cancel()
-{
-    closeDialogOf(this);
-}
-
-void ReimpressDialogContent::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    sizeBlocks();
-}
-
-void ReimpressDialogContent::sizeBlocks()
+void ReimpressDialogContent::sizeRows()
 {
     const int width = itemBlockWidth(this, kBlocksAcross);
     for (const Row &row : std::as_const(m_rows))

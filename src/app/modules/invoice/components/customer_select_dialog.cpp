@@ -6,6 +6,7 @@
 #include "app/global_widgets/default_dialogs.h"
 #include "app/global_widgets/new_customer_dialog.h"
 #include "app/global_widgets/uf_city_picker.h"
+#include "app/modules/invoice/components/customer_form_parts.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app_design_system/modules/global/atoms/app_dash_divider.h"
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
@@ -27,8 +28,7 @@ namespace vn {
 
 namespace {
 
-constexpr int kRowGap = 20;
-constexpr int kSideGap = 10;
+using customer_form::kRowGap;
 constexpr auto kFocusDelay = std::chrono::milliseconds(300);
 
 // The red cancel icon at the end of a field, which empties it.
@@ -140,18 +140,10 @@ CustomerSelectDialog::CustomerSelectDialog(std::optional<Orcamento> invoice, QWi
     column->addWidget(m_fields.at(Name));
     column->addWidget(m_fields.at(Phone));
     column->addWidget(new AppDashDivider({}, this));
-    const auto row = [column](std::initializer_list<std::pair<QWidget *, int>> cells) {
-        auto *line = new QHBoxLayout;
-        line->setSpacing(kSideGap);
-        for (const auto &[widget, share] : cells) {
-            widget->setSizePolicy(QSizePolicy::Ignored, widget->sizePolicy().verticalPolicy());
-            line->addWidget(widget, share, Qt::AlignVCenter);
-        }
-        column->addLayout(line);
-    };
-    row({ { m_fields.at(Street), 1 }, { m_fields.at(Number), 1 } });
-    row({ { m_fields.at(Neighbourhood), 2 }, { m_ufCity->ufBox(), 1 },
-        { m_ufCity->cityBox(), 2 } });
+    customer_form::addRow(column, { { m_fields.at(Street), 1 }, { m_fields.at(Number), 1 } });
+    customer_form::addRow(column,
+        { { m_fields.at(Neighbourhood), 2 }, { m_ufCity->ufBox(), 1 },
+            { m_ufCity->cityBox(), 2 } });
 
     m_cancel = new AppTextButtonIconAtom({ .label = QStringLiteral("ESC - Cancelar"),
                                              .expand = true,

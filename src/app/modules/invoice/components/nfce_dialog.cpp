@@ -16,6 +16,7 @@
 #include "app/global_widgets/retry_button.h"
 #include "app/global_widgets/uf_city_picker.h"
 #include "app/global_widgets/view_pdf_dialog.h"
+#include "app/modules/invoice/components/customer_form_parts.h"
 #include "app/modules/invoice/components/finish/checkout_rules.h"
 #include "app/modules/invoice/components/nfce_status.h"
 #include "app/modules/invoice/components/quantity_step.h"
@@ -45,8 +46,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kRowGap = 20;
-constexpr int kSideGap = 10;
+using customer_form::kRowGap;
 constexpr auto kFocusDelay = 300ms;
 constexpr auto kEmergencyCloseDelay = 200ms;
 
@@ -194,16 +194,7 @@ void NFCEDialogContent::buildRecipientForm()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kRowGap);
-    const auto row = [column](std::initializer_list<std::pair<QWidget *, int>> cells) {
-        auto *line = new QHBoxLayout;
-        line->setSpacing(kSideGap);
-        for (const auto &[widget, share] : cells) {
-            widget->setSizePolicy(QSizePolicy::Ignored, widget->sizePolicy().verticalPolicy());
-            line->addWidget(widget, share, Qt::AlignVCenter);
-        }
-        column->addLayout(line);
-    };
-    row({ { m_fields.at(Name), 1 }, { m_fields.at(Document), 1 } });
+    customer_form::addRow(column, { { m_fields.at(Name), 1 }, { m_fields.at(Document), 1 } });
 
     auto *heading = new QWidget(this);
     auto *headingColumn = new QVBoxLayout(heading);
@@ -218,15 +209,16 @@ void NFCEDialogContent::buildRecipientForm()
     headingColumn->addWidget(new AppDashDivider({}, heading));
     column->addWidget(heading);
 
-    row({ { m_fields.at(Street), 1 }, { m_fields.at(Number), 1 } });
+    customer_form::addRow(column, { { m_fields.at(Street), 1 }, { m_fields.at(Number), 1 } });
     const std::optional<qint64> customerCity = customer.cidadeId;
     m_ufCity = new UfCityPicker({ .uf = customer.uf,
                                     .cityIdToChoose = [customerCity] { return customerCity; },
                                     .onChanged = [this] { setFocus(Qt::OtherFocusReason); },
                                     .height = 50 },
         this);
-    row({ { m_fields.at(Neighbourhood), 2 }, { m_ufCity->ufBox(), 1 },
-        { m_ufCity->cityBox(), 2 } });
+    customer_form::addRow(column,
+        { { m_fields.at(Neighbourhood), 2 }, { m_ufCity->ufBox(), 1 },
+            { m_ufCity->cityBox(), 2 } });
     column->addStretch(1);
 
     auto *authorize = new AppElevatedButtonAtom(

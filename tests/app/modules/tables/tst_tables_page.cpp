@@ -615,6 +615,11 @@ private slots:
         QCOMPARE(content->numberField()->text(), number);
         QTRY_VERIFY(content->numberField()->hasFocus());
         QCOMPARE(page->createButton()->caption(), u"Criar/Localizar - F2"_s);
+        // The keypad lies 20 under the fields and takes the rest of the content.
+        const QWidget *fields = content->customerField();
+        const QRect keypad = content->keypad()->geometry();
+        QCOMPARE(keypad.top() - fields->geometry().bottom() - 1, 20);
+        QCOMPARE(keypad.bottom(), content->height() - 1);
     }
 
     void fixedLayoutChecks_data()

@@ -250,6 +250,14 @@ void SlotsGrid::setShowCustomerName(bool show)
         tile->setShowCustomerName(show);
 }
 
+void SlotsGrid::setBottomSpace(int space)
+{
+    if (space == m_params.bottomSpace)
+        return;
+    m_params.bottomSpace = space;
+    layoutTiles();
+}
+
 void SlotsGrid::tileTapped(const TableModel &model)
 {
     if (m_params.onTap)

@@ -1,6 +1,6 @@
 // The tables and cards tabs of the home page after a real login: the tables grid (free, busy and
-// closing tiles), the same while picking a join, the cards grid, and the history of the billed
-// tables.
+// closing tiles), the same while picking a join, the cards grid with and without its "Criar
+// Comanda" dialog, and the history of the billed tables.
 #include "screens.h"
 
 #include "app/core/navigation/global_keys.h"
@@ -8,6 +8,7 @@
 #include "app/core/navigation/route.h"
 #include "app/core/storage/memory.h"
 #include "app/data/global_notifier.h"
+#include "app/modules/card/card_page.h"
 #include "app/modules/home/home_page.h"
 #include "app/modules/login/controller/login_controller.h"
 #include "app/modules/login/login_page.h"
@@ -24,7 +25,7 @@ namespace screenshots {
 
 namespace {
 
-enum class TablesScreen { Tables, Join, Cards, History };
+enum class TablesScreen { Tables, Join, Cards, CreateCard, History };
 
 // The demo's employee JOÃO PEREIRA logs in with his code, as the keypad sends it.
 QCoro::Task<vn::HomePage *> loggedIn()
@@ -50,15 +51,28 @@ QCoro::Task<vn::HomePage *> loggedIn()
     co_return vn::homeScaffoldKey();
 }
 
+// The page of the home page's tab, or the one inside it.
+template<typename Page> Page *tabPage(vn::HomePage *home)
+{
+    QWidget *shown = home->currentPage();
+    if (auto *page = qobject_cast<Page *>(shown))
+        return page;
+    return shown ? shown->findChild<Page *>() : nullptr;
+}
+
 QCoro::Task<void> tablesScreen(TablesScreen which)
 {
     vn::HomePage *home = co_await loggedIn();
     if (!home)
         co_return;
     co_await QCoro::sleepFor(800ms); // the grid and the badges arrive
-    if (which == TablesScreen::Cards) {
+    if (which == TablesScreen::Cards || which == TablesScreen::CreateCard) {
         vn::detach(home->onCardsPressed());
         co_await QCoro::sleepFor(1200ms);
+        if (auto *cards = tabPage<vn::CardPage>(home); which == TablesScreen::CreateCard && cards) {
+            vn::detach(cards->onCreateCard(std::nullopt));
+            co_await QCoro::sleepFor(800ms);
+        }
         co_return;
     }
     // The home page opens on the tab chosen last in the run.
@@ -66,9 +80,7 @@ QCoro::Task<void> tablesScreen(TablesScreen which)
         vn::detach(home->onTablesPressed());
         co_await QCoro::sleepFor(1200ms);
     }
-    auto *page = home->currentPage() ? home->currentPage()->findChild<vn::TablesPage *>() : nullptr;
-    if (auto *shown = qobject_cast<vn::TablesPage *>(home->currentPage()))
-        page = shown;
+    auto *page = tabPage<vn::TablesPage>(home);
     if (!page)
         co_return;
     if (which == TablesScreen::Join) {
@@ -96,6 +108,7 @@ QList<Screen> tablesScreens(bool dark)
         { "tables-page-", TablesScreen::Tables },
         { "tables-join-", TablesScreen::Join },
         { "cards-page-", TablesScreen::Cards },
+        { "cards-create-", TablesScreen::CreateCard },
         { "tables-history-", TablesScreen::History },
     };
     for (const auto &[name, which] : named) {

@@ -1,7 +1,7 @@
 #include "app/global_widgets/app_image_widget.h"
 
 #include "app/data/global_notifier.h"
-#include "app_design_system/tokens/gen/assets.h"
+#include "app_design_system/modules/global/atoms/placeholder_picture.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -15,7 +15,6 @@ namespace vn {
 
 namespace {
 constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
-constexpr AssetGenImage kPlaceholder { u"assets/images/placeholder.png" };
 } // namespace
 
 QNetworkAccessManager &imageNetwork()
@@ -87,7 +86,7 @@ void AppImageWidget::setPicture(const QPixmap &picture)
 
 void AppImageWidget::usePlaceholder()
 {
-    m_picture = vn::kPlaceholder.image();
+    m_picture = vn::placeholderPicture();
     m_state = State::Placeholder;
     update();
     emit settled();
@@ -95,6 +94,9 @@ void AppImageWidget::usePlaceholder()
 
 void AppImageWidget::paintEvent(QPaintEvent *)
 {
+    // The placeholder follows the theme in force.
+    if (m_state == State::Placeholder)
+        m_picture = vn::placeholderPicture();
     if (m_picture.isNull())
         return;
     QPainter painter(this);

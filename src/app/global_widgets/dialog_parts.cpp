@@ -54,13 +54,14 @@ QWidget *dialogActionButton(
     return button;
 }
 
-QScrollArea *dialogScrollArea(QWidget *content, QWidget *parent)
+QScrollArea *dialogScrollArea(QWidget *content, QWidget *parent, ScrollFocus focus)
 {
     auto *scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus);
+    if (focus == ScrollFocus::None)
+        scroll->setFocusPolicy(Qt::NoFocus);
     // setWidget() makes the content fill its ground: clear that after it.
     scroll->setWidget(content);
     scroll->viewport()->setAutoFillBackground(false);

@@ -30,8 +30,11 @@ void onThemeChange(QObject *context, std::function<void()> recompute);
 QWidget *dialogActionButton(
     const QString &label, bool filled, std::function<void()> action, QWidget *parent);
 
-// A vertical scroll area for a dialog's list: no frame, no horizontal scrolling, no focus of its
-// own, and neither it nor `content` paints a ground, so the list shows on the dialog's colour.
-QScrollArea *dialogScrollArea(QWidget *content, QWidget *parent = nullptr);
+// A vertical scroll area for a list: no frame, no horizontal scrolling, and neither it nor
+// `content` paints a ground, so the list shows on the colour beneath. A dialog's list takes no
+// focus of its own; with ScrollFocus::Own the area takes the focus as a scroll area does.
+enum class ScrollFocus { None, Own };
+QScrollArea *dialogScrollArea(
+    QWidget *content, QWidget *parent = nullptr, ScrollFocus focus = ScrollFocus::None);
 
 } // namespace vn

@@ -122,11 +122,11 @@ CustomerSelectDialogContent::CustomerSelectDialogContent(PersonSearch search, QW
     columns->setSpacing(kGap);
     column->addLayout(columns, 1);
 
-    // Left: the field and the registration button above, the keypad in the lower half.
+    // Left: the field and the registration button above, the keypad in all the height below.
     auto *left = new QVBoxLayout;
     left->setSpacing(0);
     auto *upper = new QWidget(this);
-    upper->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    upper->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *upperColumn = new QVBoxLayout(upper);
     upperColumn->setContentsMargins(0, 0, 0, 0);
     upperColumn->setSpacing(0);
@@ -155,7 +155,6 @@ CustomerSelectDialogContent::CustomerSelectDialogContent(PersonSearch search, QW
         upper);
     m_newCustomer->setObjectName(QStringLiteral("newCustomerButton"));
     upperColumn->addWidget(m_newCustomer);
-    upperColumn->addStretch(1);
     m_keypad = new AppKeyboard({ .controller = m_searchController,
                                    .showDoubleZeroKey = false,
                                    .showEnterKey = false,
@@ -168,7 +167,8 @@ CustomerSelectDialogContent::CustomerSelectDialogContent(PersonSearch search, QW
     m_keypad->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     // A tap on the keypad leaves the keyboard focus in the field it writes to.
     m_keypad->setFocusProxy(m_searchField);
-    left->addWidget(upper, 1);
+    left->addWidget(upper);
+    left->addSpacing(kGap);
     left->addWidget(m_keypad, 1);
     columns->addLayout(left, 1);
 

@@ -27,6 +27,7 @@ inline constexpr QColor slate = rgb(0x7F7F7F); // unhighlighted segment text; da
 inline constexpr QColor coral = rgb(0xF34D4D); // badge background
 inline constexpr QColor fieldGrey = rgb(0x9E9E9E); // text-field outline when none is given
 inline constexpr QColor shadow = rgb(0x42000000); // tooltip bubble shadow (black at 26 %)
+inline constexpr QColor clear = QColor(0, 0, 0, 0); // nothing painted
 
 } // namespace palette
 
@@ -44,7 +45,9 @@ struct ThemeColors
     QColor settingsBox; // settings card, settings field box, check-box button background
     QColor checkboxText;
     QColor checkboxDot; // dot of a check-box button that is on
-    QColor checkDisc; // disc of a check mark
+    QColor checkDisc; // disc of a check mark that is on
+    QColor uncheckedDisc; // disc of a check mark that is off
+    QColor uncheckedRing; // ring around the disc of a check mark that is off
     QColor cardDivider; // dashed divider of a settings card
     QColor outlinedBorder; // border of an outlined icon button
     QColor switchTrack; // track of the two-segment switch
@@ -71,6 +74,8 @@ inline constexpr ThemeColors lightColors {
     .checkboxText = palette::graphite,
     .checkboxDot = palette::blue,
     .checkDisc = palette::silver,
+    .uncheckedDisc = palette::silver,
+    .uncheckedRing = palette::clear,
     .cardDivider = palette::silver,
     .outlinedBorder = palette::silver,
     .switchTrack = palette::silver,
@@ -97,6 +102,9 @@ inline constexpr ThemeColors darkColors {
     .checkboxText = palette::cloud,
     .checkboxDot = palette::ink,
     .checkDisc = palette::silver,
+    // Off, a ring only: a silver disc would read as on beside the silver disc with its dot.
+    .uncheckedDisc = palette::clear,
+    .uncheckedRing = palette::slate,
     .cardDivider = palette::silver,
     .outlinedBorder = palette::slate,
     .switchTrack = palette::charcoal,

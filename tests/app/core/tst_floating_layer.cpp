@@ -1,5 +1,6 @@
 #include "app/core/navigation/floating_layer.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/navigation/route.h"
 #include "app/core/navigation/snackbar_host.h"
 #include "support/root_window.h"
 
@@ -178,6 +179,41 @@ private slots:
         QVERIFY(!host->current());
         QCOMPARE(host->queued(), 0);
         QCOMPARE(order.size(), 4);
+    }
+
+    // While a snackbar shows, the pages end above it (its margin included), so that it covers no
+    // control at their bottom; dialogs still cover the whole window. Without one, the pages have
+    // the whole window again.
+    void pagesEndAboveTheSnackbar()
+    {
+        vn::SnackbarHost *host = m_root->app().snackbarHost();
+        auto *page = new QWidget;
+        auto *bottom = new QPushButton(u"Confirmar"_qs, page);
+        m_root->navigator().openPage(page);
+        const auto bottomOf = [](const QWidget *w) {
+            return w->mapTo(w->window(), QPoint(0, w->height())).y();
+        };
+        const int full = bottomOf(&m_root->app());
+        QCOMPARE(bottomOf(page), full);
+
+        QWidget *shown = snackbar(u"A"_qs);
+        host->show(shown, 10s);
+        QTRY_VERIFY(shown->isVisible());
+        const int snackbarTop = shown->mapTo(shown->window(), QPoint()).y();
+        QCOMPARE(bottomOf(page), snackbarTop - 5);
+        bottom->move(0, page->height() - bottom->height());
+        QVERIFY(bottomOf(bottom) < snackbarTop);
+        auto *panel = new QLabel(u"diálogo"_qs);
+        vn::Route *dialog = m_root->navigator().openDialog(panel);
+        QCOMPARE(bottomOf(dialog->view()), full);
+        m_root->navigator().remove(dialog);
+
+        host->hideCurrent();
+        QCOMPARE(bottomOf(page), full);
+        // A snackbar that goes away on its own gives the room back as well.
+        host->show(snackbar(u"B"_qs), 10ms);
+        QTRY_VERIFY(bottomOf(page) < full);
+        QTRY_COMPARE(bottomOf(page), full);
     }
 };
 

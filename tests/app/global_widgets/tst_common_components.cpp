@@ -8,9 +8,12 @@
 #include "app/global_widgets/app_text_with_label.h"
 #include "app/global_widgets/circular_progress_indicator.h"
 #include "app/global_widgets/snackbar_card.h"
+#include "app_design_system/modules/global/atoms/placeholder_picture.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "support/dialog_driver.h"
 #include "support/root_window.h"
 #include "support/sync_wait.h"
+#include "support/widget_probe.h"
 
 #include <QAbstractNetworkCache>
 #include <QBuffer>
@@ -112,7 +115,11 @@ private slots:
         vn::imageNetwork().cache()->clear();
     }
     void init() { m_root = std::make_unique<RootWindow>(); }
-    void cleanup() { m_root.reset(); }
+    void cleanup()
+    {
+        m_root.reset();
+        vn::test::useTheme(appLightTheme());
+    }
 
     void buttonLabels()
     {
@@ -337,6 +344,28 @@ private slots:
         AppImageWidget missing(dir.filePath(u"nada.png"_qs));
         QCOMPARE(missing.state(), AppImageWidget::State::Placeholder);
         globalNotifier().updateIsLocalImages(false);
+    }
+
+    // The placeholder of the theme in force, also when the theme changes while it shows: the
+    // asset's light ground, and in the dark theme the page's colour (lines lighter than it).
+    void placeholderFollowsTheTheme()
+    {
+        AppImageWidget none;
+        none.resize(120, 120);
+        QVERIFY(vn::test::near(vn::test::pixel(&none, QPoint(2, 2)), QColor(0xECECEC), 2));
+        vn::test::useTheme(appDarkTheme());
+        const QColor ground = vn::test::pixel(&none, QPoint(2, 2));
+        QVERIFY2(vn::test::near(ground, QColor(0x363636), 2), qPrintable(ground.name()));
+        const QImage dark = placeholderPicture().toImage();
+        int lines = 0;
+        for (int y = 0; y < dark.height(); y += 4) {
+            for (int x = 0; x < dark.width(); x += 4) {
+                const int grey = qGray(dark.pixel(x, y));
+                QVERIFY2(grey <= 0x70, qPrintable(QString::number(grey)));
+                lines += grey > 0x40 ? 1 : 0;
+            }
+        }
+        QVERIFY(lines > 0);
     }
 
     void imagesFromUrlAndCache()

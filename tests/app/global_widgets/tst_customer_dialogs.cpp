@@ -177,6 +177,14 @@ private slots:
         // Width ratio 0.4 of a 1280-pixel window: 256 free on each side.
         QCOMPARE(dialog->geometry().left(), 256);
         QCOMPARE(dialog->width(), 768);
+        // The keypad lies 20 under the registration button and takes the rest of the column.
+        const auto inContent = [content](const QWidget *w) {
+            return QRect(w->mapTo(content, QPoint()), w->size());
+        };
+        const QRect button = inContent(content->newCustomerButton());
+        const QRect keypad = inContent(content->keypad());
+        QCOMPARE(keypad.top() - button.bottom() - 1, 20);
+        QCOMPARE(keypad.bottom(), content->height() - 1);
         m_root->pressKey(Qt::Key_Escape);
         QVERIFY(!syncWait(std::move(answer)));
     }

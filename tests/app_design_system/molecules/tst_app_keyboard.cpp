@@ -105,13 +105,23 @@ private slots:
             (QStringList {
                 u"7"_s, u"8"_s, u"9"_s, u"4"_s, u"5"_s, u"6"_s, u"1"_s, u"2"_s, u"3"_s }));
         QCOMPARE(captions.mid(9), lastRow);
-        // Four rows of equal height; the keys of a row share its width.
+        // Four rows of equal height in three columns: a short last row keeps its keys under the
+        // keys above them; four keys share the width.
         const QRect seven = keypad.key(u"7"_s)->geometry();
-        const QRect back = keypad.key(u"←"_s)->geometry();
         QCOMPARE(seven.height(), 50);
-        QCOMPARE(back.height(), 50);
         QVERIFY(qAbs(seven.width() - 400 / 3) <= 1);
-        QVERIFY(qAbs(back.width() - 400 / int(lastRow.size())) <= 1);
+        const QStringList above { u"1"_s, u"2"_s, u"3"_s };
+        for (qsizetype i = 0; i < lastRow.size(); ++i) {
+            const QRect key = keypad.key(lastRow.at(i))->geometry();
+            QCOMPARE(key.height(), 50);
+            if (lastRow.size() > above.size()) {
+                QVERIFY(qAbs(key.width() - 400 / int(lastRow.size())) <= 1);
+                continue;
+            }
+            const QRect up = keypad.key(above.at(i))->geometry();
+            QCOMPARE(key.left(), up.left());
+            QCOMPARE(key.width(), up.width());
+        }
     }
 
     void keys_data()

@@ -201,8 +201,14 @@ private slots:
         QTest::addColumn<QColor>("background");
         QTest::addColumn<QColor>("text");
         QTest::addColumn<QColor>("dot");
-        QTest::newRow("light") << false << hex(0xECECEC) << hex(0x292929) << hex(0x2373C5);
-        QTest::newRow("dark") << true << hex(0x292929) << hex(0xECECEC) << hex(0x1A1A1A);
+        // Off: a silver disc on the light box; on the dark one a grey ring round the box's own
+        // colour, unlike the silver disc with its dot that on shows.
+        QTest::addColumn<QColor>("offCentre");
+        QTest::addColumn<QColor>("offRim");
+        QTest::newRow("light") << false << hex(0xECECEC) << hex(0x292929) << hex(0x2373C5)
+                               << hex(0xD9D9D9) << hex(0xD9D9D9);
+        QTest::newRow("dark") << true << hex(0x292929) << hex(0xECECEC) << hex(0x1A1A1A)
+                              << hex(0x292929) << hex(0x7F7F7F);
     }
 
     void checkboxLook()
@@ -211,16 +217,22 @@ private slots:
         QFETCH(QColor, background);
         QFETCH(QColor, text);
         QFETCH(QColor, dot);
+        QFETCH(QColor, offCentre);
+        QFETCH(QColor, offRim);
         useTheme(dark ? appDarkTheme() : appLightTheme());
         AppCheckboxButton box({ .label = u"Pix"_s });
         box.resize(box.sizeHint());
         box.layout()->activate();
         QCOMPARE(box.labelAtom()->resolvedColor(), text);
         QVERIFY(near(pixel(&box, QPoint(10, box.height() / 2)), background, 2));
-        const QPoint centre = box.checkMark()->geometry().center();
-        QVERIFY(near(pixel(&box, centre), hex(0xD9D9D9), 2));
+        const QRect mark = box.checkMark()->geometry();
+        const QPoint centre = mark.center();
+        const QPoint rim(mark.left() + 1, centre.y());
+        QVERIFY(near(pixel(&box, centre), offCentre, 2));
+        QVERIFY(near(pixel(&box, rim), offRim, 24));
         box.setSelected(true);
         QVERIFY(near(pixel(&box, centre), dot, 2));
+        QVERIFY(near(pixel(&box, rim), hex(0xD9D9D9), 24));
         // Nothing else moved: 8 of space before the 17-wide disc, 20 of padding after it.
         QCOMPARE(box.checkMark()->geometry().left() - box.labelAtom()->geometry().right() - 1, 8);
         QCOMPARE(box.width() - box.checkMark()->geometry().right() - 1, 20);

@@ -227,9 +227,23 @@ void Navigator::onFocusChanged(QWidget *, QWidget *now)
         focusTop(); // a route below the top one never keeps the focus
 }
 
+void Navigator::setPagesBottomInset(int inset)
+{
+    inset = qMax(0, inset);
+    if (inset == m_pagesInset)
+        return;
+    m_pagesInset = inset;
+    m_pages->setGeometry(pagesRect());
+}
+
+QRect Navigator::pagesRect() const
+{
+    return rect().adjusted(0, 0, 0, -qMin(m_pagesInset, height()));
+}
+
 void Navigator::resizeEvent(QResizeEvent *)
 {
-    m_pages->setGeometry(rect());
+    m_pages->setGeometry(pagesRect());
     for (Route *route : std::as_const(m_stack)) {
         if (route->kind() == Route::Kind::Dialog)
             route->m_view->setGeometry(rect());

@@ -94,6 +94,11 @@ public:
     // Closes route, wherever it is on the stack; false when it is not on it (or is the last one).
     bool remove(Route *route, std::any result = {});
 
+    // Keeps the pages `inset` above the navigator's bottom (the room of a snackbar); dialogs
+    // still cover the whole navigator.
+    void setPagesBottomInset(int inset);
+    QRect pagesRect() const;
+
     Route *top() const { return m_stack.isEmpty() ? nullptr : m_stack.last(); }
     const QList<Route *> &stack() const { return m_stack; }
     qsizetype depth() const { return m_stack.size(); }
@@ -119,6 +124,7 @@ private:
     QList<QPointer<RouteObserver>> m_observers;
     QPointer<Route> m_focusedTop;
     bool m_settling = false;
+    int m_pagesInset = 0;
 };
 
 } // namespace vn

@@ -57,13 +57,24 @@ void SnackbarHost::showNext()
             m_timer.stop();
             m_current = nullptr;
             showNext();
+            if (!m_current)
+                emit currentChanged();
         });
         m_layer->add(content, [content](const QRect &, const QRect &layer) {
             return bottomPlacement(content, layer);
         });
         m_timer.start(next.duration);
         emit shown(content);
+        emit currentChanged();
     }
+}
+
+int SnackbarHost::bottomRoom() const
+{
+    if (!m_current || !m_layer)
+        return 0;
+    const QRect layer = m_layer->rect();
+    return layer.bottom() + 1 - bottomPlacement(m_current, layer).top() + kSnackbarMargins.top();
 }
 
 void SnackbarHost::hideCurrent()
@@ -76,6 +87,8 @@ void SnackbarHost::hideCurrent()
         emit hidden(content);
     }
     showNext();
+    if (content && !m_current)
+        emit currentChanged();
 }
 
 void SnackbarHost::clear()

@@ -30,11 +30,16 @@ public:
     void clear();
 
     QWidget *current() const { return m_current; }
+    // The height the shown snackbar takes at the bottom of the layer, its margins included; 0
+    // with none shown.
+    int bottomRoom() const;
     qsizetype queued() const { return qsizetype(m_queue.size()); }
 
 signals:
     void shown(QWidget *content);
     void hidden(QWidget *content);
+    // The shown snackbar changed, or none is shown any more.
+    void currentChanged();
 
 private:
     struct Pending

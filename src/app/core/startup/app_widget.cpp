@@ -61,6 +61,10 @@ AppWidget::AppWidget(bool configured, QWidget *parent)
     connect(&ThemeProvider::themeMode(), &vn::ThemeModeNotifier::changed, this,
         [] { vn::applyThemeMode(ThemeProvider::themeMode().value()); });
 
+    // The pages end above a shown snackbar, so that it covers none of their controls.
+    connect(m_snackbars, &vn::SnackbarHost::currentChanged, this,
+        [this] { m_navigator->setPagesBottomInset(m_snackbars->bottomRoom()); });
+
     m_navigator->setRoutes(routes());
     m_navigator->addObserver(&routeObserver());
     m_navigator->openNamed(Router::route(configured ? Vpages::login : Vpages::initial));
@@ -80,6 +84,7 @@ void AppWidget::resizeEvent(QResizeEvent *)
 {
     m_navigator->setGeometry(rect());
     m_layer->setGeometry(rect());
+    m_navigator->setPagesBottomInset(m_snackbars->bottomRoom());
     SizeConfig::init(this);
 }
 

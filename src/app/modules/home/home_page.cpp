@@ -7,6 +7,7 @@
 #include "app/modules/home/home_hosts.h"
 #include "app/modules/home/services/home_badge_service.h"
 #include "app/modules/invoice/invoice_page.h"
+#include "app/modules/tables/components/slots_grid.h"
 #include "app_design_system/modules/global/atoms/app_rounded_container.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/svg_icon_view.h"
@@ -49,6 +50,8 @@ std::chrono::milliseconds &badgePeriod()
 constexpr int kDebounceMs = 300;
 constexpr int kHeaderGap = 10;
 constexpr int kFadeMs = 300;
+// The refresh button's distance from the page's right and bottom edges.
+constexpr int kRefreshMargin = 24;
 
 // The "Atualizar" button: a pill in the theme's primary colour with the refresh icons, the word
 // and a small white circle holding the seconds left.
@@ -414,6 +417,10 @@ void HomePage::showTab(int tab)
         return;
     page->setParent(m_bodyHost);
     m_bodyHost->layout()->addWidget(page);
+    // The grids end with room for the refresh button, so that it covers none of their tiles.
+    const int room = m_refresh->isHidden() ? 0 : m_refresh->sizeHint().height() + kRefreshMargin;
+    for (SlotsGrid *grid : page->findChildren<SlotsGrid *>())
+        grid->setBottomSpace(room);
     auto *fade = new QGraphicsOpacityEffect(page);
     fade->setOpacity(0);
     page->setGraphicsEffect(fade);
@@ -503,8 +510,8 @@ void HomePage::layoutOverlays()
         = m_header ? m_header->findChild<QWidget *>(QStringLiteral("companyBlock")) : nullptr)
         company->setMaximumWidth(width() / 2);
     const QSize hint = m_refresh->sizeHint();
-    m_refresh->setGeometry(
-        width() - hint.width() - 24, height() - hint.height() - 24, hint.width(), hint.height());
+    m_refresh->setGeometry(width() - hint.width() - kRefreshMargin,
+        height() - hint.height() - kRefreshMargin, hint.width(), hint.height());
     m_refresh->raise();
 }
 

@@ -1,8 +1,11 @@
+#include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/navigation/snackbar_host.h"
 #include "app/core/startup/main_window.h"
 #include "app/core/storage/memory.h"
 #include "app/core/streams/update_stream.h"
 #include "app/data/global_notifier.h"
+#include "app/global_widgets/default_dialogs.h"
 #include "app/modules/configuration/components/configuration_balance_section.h"
 #include "app/modules/configuration/configurations_drawer.h"
 #include "app/modules/configuration/controller/configuration_controller.h"
@@ -12,6 +15,7 @@
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app/modules/login/controller/login_controller.h"
+#include "app/modules/tables/components/slots_grid.h"
 #include "app/modules/tables/components/table_card_widget.h"
 #include "app/modules/tables/models/table_notifiers.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
@@ -26,6 +30,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -198,6 +203,43 @@ private slots:
         QCOMPARE(items.first()->x(), 0);
         if (!wrapped)
             QCOMPARE(items.last()->geometry().right(), header->width() - 1);
+    }
+
+    // The last tile of the grid, scrolled into sight, lies clear of the refresh button; while a
+    // snackbar shows, the page, its grid and the refresh button end above it.
+    void floatingPartsCoverNoTile()
+    {
+        loggedIn();
+        HomePage *h = home();
+        auto *grid = h->currentPage()->findChild<SlotsGrid *>();
+        QVERIFY(grid);
+        QTRY_VERIFY(!grid->isLoading() && grid->tiles().size() > 6);
+        const auto inWindow = [](const QWidget *w) {
+            return QRect(w->mapTo(w->window(), QPoint()), w->size());
+        };
+        const auto lastTile = [grid] {
+            QScrollBar *bar = grid->scrollArea()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            const TableCardWidget *tile = grid->tiles().last();
+            return tile->body().toRect().translated(tile->mapTo(tile->window(), QPoint()));
+        };
+        QVERIFY(grid->scrollArea()->verticalScrollBar()->maximum() > 0);
+        QRect tile = lastTile();
+        QVERIFY(inWindow(grid->scrollArea()->viewport()).contains(tile));
+        QVERIFY(!tile.intersects(inWindow(h->refreshButton())));
+
+        kDefaultSnackBar(SnackbarKind::Warning, u"Mesa Aberta"_s,
+            u"A mesa esta vazia, e não pode ser fechada"_s, 30);
+        QWidget *snackbar = kSnackbarKey()->current();
+        QVERIFY(snackbar);
+        QTRY_VERIFY(snackbar->isVisible());
+        const QRect covered = inWindow(snackbar);
+        QTRY_VERIFY(!inWindow(h->refreshButton()).intersects(covered));
+        tile = lastTile();
+        QVERIFY(!tile.intersects(covered));
+        QVERIFY(inWindow(grid->scrollArea()->viewport()).contains(tile));
+        QVERIFY(!tile.intersects(inWindow(h->refreshButton())));
+        kSnackbarKey()->clear();
     }
 
     // The countdown runs from the delay minus one down to 0 and starts again; "Atualizar" makes

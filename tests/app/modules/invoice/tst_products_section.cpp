@@ -3,6 +3,7 @@
 #include "app/core/navigation/snackbar_host.h"
 #include "app/core/storage/memory.h"
 #include "app/data/global_notifier.h"
+#include "app/global_widgets/confirmation_dialog.h"
 #include "app/global_widgets/snackbar_card.h"
 #include "app/modules/invoice/components/groups_section.h"
 #include "app/modules/invoice/components/products_section.h"
@@ -13,12 +14,14 @@
 #include "app_design_system/tokens/app_fonts.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
+#include "support/dialog_driver.h"
 #include "support/root_window.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
 #include "support/widget_probe.h"
 
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -327,6 +330,61 @@ private slots:
 
         section.setTable(slot(7, kTableType, TableStatus::busy, 9));
         QVERIFY(!section.reopenButton()->isVisibleTo(&section));
+    }
+
+    // The header's "Observação" typed as an operator types it: Shift+Enter breaks the line, Enter
+    // confirms. Before the order exists the text waits on the terminal for the order to come;
+    // once it exists it is stored in the order on the server.
+    void headerObservationTyped_data()
+    {
+        QTest::addColumn<qint64>("order"); // 0: none yet
+        QTest::newRow("before the order") << qint64(0);
+        QTest::newRow("order on the server") << qint64(1001);
+    }
+
+    void headerObservationTyped()
+    {
+        QFETCH(qint64, order);
+        generalInvoiceNotifier().clearState();
+        const auto restore = qScopeGuard([] { generalInvoiceNotifier().clearState(); });
+        const TableModel table = order ? slot(3, kTableType, TableStatus::busy, order)
+                                       : slot(3, kTableType, TableStatus::open);
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        auto *section = new GroupsSection(table, {}, false, page);
+        column->addWidget(section);
+        column->addStretch(1);
+        m_root->navigator().openPage(page, u"groups"_s);
+        QTRY_VERIFY(section->observationArea()->isVisible());
+        m_root->clickOn(section->observationArea());
+        const auto dialog = [this] {
+            auto *shown = qobject_cast<ConfirmationDialog *>(test::topPanel(m_root->navigator()));
+            return shown && shown->setup().title == u"Observação"_s ? shown : nullptr;
+        };
+        QTRY_VERIFY(dialog());
+        auto *editor = dialog()->findChild<QPlainTextEdit *>();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        server().clearRequests();
+        QTest::keyClicks(editor, u"sem gelo"_s);
+        m_root->pressKey(Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(editor, u"com canudo"_s);
+        const QString typed = u"sem gelo\ncom canudo"_s;
+        QCOMPARE(editor->toPlainText(), typed);
+        QVERIFY(dialog());
+        m_root->pressKey(Qt::Key_Return);
+        QTRY_VERIFY(!dialog());
+        QTRY_COMPARE(section->observation(), u"OBS: "_s + typed);
+        const auto puts = server().requestsTo(u"PUT"_s, u"/vendas/venda/%1"_s.arg(order));
+        if (!order) {
+            QCOMPARE(generalInvoiceNotifier().observacoes, std::optional<QString>(typed));
+            QVERIFY(puts.isEmpty());
+            return;
+        }
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(puts.first().json()["observacoes"], backoffice::Json(typed.toStdString()));
+        QCOMPARE(
+            generalInvoiceNotifier().table->invoice->observacoes, std::optional<QString>(typed));
     }
 
     void searchQueriesOncePerPause()

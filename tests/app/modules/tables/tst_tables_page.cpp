@@ -31,7 +31,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSignalSpy>
+#include <QVariantAnimation>
 #include <QtTest>
 
 using namespace vn;
@@ -542,6 +544,43 @@ private slots:
         QCOMPARE(page->joinButton()->caption(), u"Junção de mesas - F3"_s);
     }
 
+    // The join marks stay inside their tiles all along their bob, their words on a dark ground
+    // over the tiles' red: on a wide window and on a narrow one, whose tiles are lower.
+    void marksInsideTheirTiles_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1600 wide") << QSize(1600, 900);
+        QTest::newRow("1024 wide") << QSize(1024, 768);
+    }
+
+    void marksInsideTheirTiles()
+    {
+        QFETCH(QSize, window);
+        m_root = std::make_unique<RootWindow>(true, window);
+        TablesPage *page = tablesPage();
+        page->onJoinButton();
+        for (const qint64 number : { 3, 7 })
+            page->pickForJoin(page->grid()->tileFor(number)->model());
+        auto *bob = page->grid()->findChild<QVariantAnimation *>();
+        QVERIFY(bob && bob->state() == QAbstractAnimation::Running);
+        bob->pause();
+        QWidget *canvas = page->grid()->scrollArea()->widget();
+        for (const int at : { 0, 375, 750, 1125, bob->duration() - 1 }) {
+            bob->setCurrentTime(at);
+            const QImage shot = canvas->grab().toImage();
+            for (const qint64 number : { 3, 7 }) {
+                const QWidget *mark = page->grid()->markFor(number);
+                const TableCardWidget *tile = page->grid()->tileFor(number);
+                QVERIFY(mark && tile);
+                const QRectF body = tile->body().translated(tile->pos());
+                QVERIFY2(body.contains(QRectF(mark->geometry())),
+                    qPrintable(u"%1 at %2 ms"_s.arg(mark->accessibleName()).arg(at)));
+                const QPoint ground = mark->geometry().topLeft() + QPoint(3, mark->height() / 2);
+                QVERIFY(qGray(shot.pixel(ground * shot.devicePixelRatio())) < 0x50);
+            }
+        }
+    }
+
     void joinWithoutDestination()
     {
         TablesPage *page = tablesPage();
@@ -615,6 +654,11 @@ private slots:
         QCOMPARE(content->numberField()->text(), number);
         QTRY_VERIFY(content->numberField()->hasFocus());
         QCOMPARE(page->createButton()->caption(), u"Criar/Localizar - F2"_s);
+        // The keypad lies 20 under the fields and takes the rest of the content.
+        const QWidget *fields = content->customerField();
+        const QRect keypad = content->keypad()->geometry();
+        QCOMPARE(keypad.top() - fields->geometry().bottom() - 1, 20);
+        QCOMPARE(keypad.bottom(), content->height() - 1);
     }
 
     void fixedLayoutChecks_data()

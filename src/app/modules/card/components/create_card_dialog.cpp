@@ -19,6 +19,7 @@ namespace vn {
 namespace {
 
 constexpr auto kFocusDelay = std::chrono::milliseconds(300);
+constexpr int kKeypadGap = 20;
 
 } // namespace
 
@@ -56,14 +57,13 @@ CreateCardContent::CreateCardContent(Params params, QWidget *parent)
     row->addWidget(m_customer, 1);
     row->addWidget(m_phone, 1);
     column->addLayout(row);
-    column->addStretch(1);
+    column->addSpacing(kKeypadGap);
 
     m_keypad = new AppKeyboard(
         { .controller = m_numberText, .showDoubleZeroKey = false, .showEnterKey = false }, this);
     m_keypad->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
-    // The keypad takes two thirds of the height; the fields and the space above it the rest.
-    column->setStretch(column->count() - 1, 1);
-    column->addWidget(m_keypad, 2);
+    // The keypad takes all the height the fields leave, so that no empty band lies above it.
+    column->addWidget(m_keypad, 1);
 
     QPointer<AppTextfieldAtom> number = m_number;
     QTimer::singleShot(kFocusDelay, this, [number] {

@@ -3,6 +3,7 @@
 #include "app/core/hotkeys/keyboard.h"
 #include "app/core/utils/loading_wrapper.h"
 #include "app/global_widgets/default_dialogs.h"
+#include "app/modules/invoice/components/dialog_editor.h"
 #include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app/modules/invoice/repository/invoice_repository.h"
@@ -21,7 +22,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -470,12 +470,16 @@ QCoro::Task<void> GroupsSection::onUpdateObservation()
     const TableModel slot = m_table;
     auto *field = new AppTextfieldAtom({ .fontSize = 18, .minLines = 1, .maxLines = 6 });
     field->controller()->setText(start);
-    QTimer::singleShot(300, field, [field] { field->setFocus(Qt::OtherFocusReason); });
+    enterConfirmsNote(field);
+    focusEditorLater(field->editor(), std::chrono::milliseconds(300), false, true);
 
     ConfirmationDialogOptions<TypedObservation> options;
     options.contentWidget = field;
     options.widthRatio = 10.0 / 17.0;
     options.heightRatio = 0.5;
+    // What was typed goes only by Escape, the close icon or "ESC - Cancelar", not by a click
+    // beside the dialog.
+    options.barrierDismissible = false;
     options.onConfirm = [typed = QPointer<AppTextfieldAtom>(field)] {
         return ConfirmResult<TypedObservation>(
             TypedObservation { typed ? typed->controller()->text() : QString() });

@@ -1,6 +1,5 @@
 #include "app/modules/invoice/components/local_product_item_tile.h"
 
-#include "app/core/navigation/route.h"
 #include "app/core/text/app_decimal_formatter.h"
 #include "app/core/text/formats.h"
 #include "app/data/global_notifier.h"
@@ -8,6 +7,7 @@
 #include "app/global_widgets/app_text_with_label.h"
 #include "app/global_widgets/bound_line_edit.h"
 #include "app/global_widgets/default_dialogs.h"
+#include "app/modules/invoice/components/dialog_editor.h"
 #include "app/modules/invoice/components/icon_tap_button.h"
 #include "app/modules/invoice/components/item_texts.h"
 #include "app_design_system/modules/global/atoms/app_dash_divider.h"
@@ -21,12 +21,9 @@
 #include "shared/core/detach.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vn {
@@ -34,7 +31,7 @@ namespace vn {
 namespace {
 
 constexpr qreal kWidthRatio = 2.0 / 3.0;
-constexpr int kFocusDelayMs = 300;
+constexpr auto kFocusDelay = std::chrono::milliseconds(300);
 const QColor kRed(0xE5, 0x39, 0x35);
 const QColor kDarkBlue(0x0D, 0x2C, 0x54);
 
@@ -96,54 +93,6 @@ ConfirmationDialogOptions<bool> editDialog(QWidget *content, qreal heightRatio)
     };
     return options;
 }
-
-// Gives the editor the focus a moment after its dialog opened, its whole text selected. With
-// `keep`, a click on the dialog beside the editor, or on the barrier, leaves the focus in it.
-void focusLater(QWidget *editor, bool selectAll, bool keep = false)
-{
-    QTimer::singleShot(
-        kFocusDelayMs, editor, [editor = QPointer<QWidget>(editor), selectAll, keep] {
-            if (!editor)
-                return;
-            editor->setFocus(Qt::OtherFocusReason);
-            if (auto *line = qobject_cast<QLineEdit *>(editor.data()); line && selectAll)
-                line->selectAll();
-            // The dialog's route takes the focus of clicks that no control takes: hand it on.
-            if (Route *route = Route::of(editor); keep && route && route->view())
-                route->view()->setFocusProxy(editor);
-        });
-}
-
-// Keys of the observation's editor: Enter passes on to the dialog, which confirms; Shift+Enter
-// breaks the line.
-class ObservationKeys : public QObject
-{
-public:
-    explicit ObservationKeys(QPlainTextEdit *editor) : QObject(editor), m_editor(editor)
-    {
-        editor->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() != Qt::Key_Return)
-            return false;
-        if (key->modifiers() & Qt::ShiftModifier) {
-            m_editor->insertPlainText(QStringLiteral("\n"));
-            return true;
-        }
-        // Not taken here: the press goes on to the dialog.
-        key->ignore();
-        return true;
-    }
-
-private:
-    QPlainTextEdit *m_editor;
-};
 
 } // namespace
 
@@ -320,7 +269,7 @@ QCoro::Task<void> LocalProductItemTile::editAmount(PendingItem item, int index)
         .controller = controller, .decimal = fractional, .onFocus = [](TextEditingController *c) {
             c->selectAll();
         } });
-    focusLater(field->editor(), true);
+    focusEditorLater(field->editor(), kFocusDelay, true);
     ConfirmationDialogOptions<bool> options = editDialog(field, 5.0 / 9.0);
     QString typed;
     options.onConfirm = [text, &typed] {
@@ -348,7 +297,7 @@ QCoro::Task<void> LocalProductItemTile::editValue(PendingItem item, int index)
         .inputFormatters = { std::make_shared<AppDecimalInputFormatter>() } });
     field->controller()->setText(initial);
     QPointer<TextEditingController> text(field->controller());
-    focusLater(field->editor(), true);
+    focusEditorLater(field->editor(), kFocusDelay, true);
     ConfirmationDialogOptions<bool> options = editDialog(field, 2.0 / 3.0);
     QString typed;
     options.onConfirm = [text, &typed] {
@@ -371,10 +320,9 @@ QCoro::Task<void> LocalProductItemTile::editObservation(PendingItem item, int in
     auto *field = new AppTextfieldAtom(AppTextfieldAtom::Params {
         .fontSize = 18, .textAlign = Qt::AlignHCenter, .minLines = 1, .maxLines = 4 });
     field->controller()->setText(item.observation.value_or(QString()));
-    if (auto *editor = qobject_cast<QPlainTextEdit *>(field->editor()))
-        new ObservationKeys(editor);
+    enterConfirmsNote(field);
     QPointer<TextEditingController> text(field->controller());
-    focusLater(field->editor(), false, true);
+    focusEditorLater(field->editor(), kFocusDelay, false, true);
     ConfirmationDialogOptions<bool> options = editDialog(field, 0.5);
     // What was typed goes only by Escape, the close icon or "ESC - Cancelar", not by a click
     // beside the dialog.

@@ -16,6 +16,7 @@
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
+#include "app_design_system/modules/global/atoms/placeholder_picture.h"
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
@@ -110,10 +111,11 @@ void ProductSelectionNotifier::onSelect(QWidget *context, const QList<Produto> &
 {
     if (selectedIndex < 0 || selectedIndex >= products.size())
         return;
-    const Produto product = products.at(selectedIndex);
+    // A copy: the list may change while the focus moves.
+    Produto product = products.at(selectedIndex);
     selectedIndex = -1;
     InvoiceController::searchFocusNode().requestFocus();
-    detach(InvoiceController::onAddProduct(context, product));
+    detach(InvoiceController::onAddProduct(context, std::move(product)));
 }
 
 ProductSelectionNotifier &productSelectionNotifier()
@@ -228,8 +230,8 @@ QCoro::Task<void> ProductListModel::loadPictures(
         }
         if (!self || self->m_generation != generation)
             co_return;
-        self->setPicture(
-            *location, picture.isNull() ? Assets::images::placeholder.image() : picture);
+        // A picture that could not be read is kept as none: the placeholder of the theme shows.
+        self->setPicture(*location, picture);
     }
 }
 
@@ -258,9 +260,10 @@ QVariant ProductListModel::data(const QModelIndex &index, int role) const
         const std::optional<QString> location = m_locations.value(row);
         if (!location)
             return QPixmap(); // not looked up yet
-        if (location->isEmpty())
-            return Assets::images::placeholder.image();
-        return m_pictures.value(*location);
+        const QPixmap picture = m_pictures.value(*location);
+        if (location->isEmpty() || (picture.isNull() && m_pictures.contains(*location)))
+            return placeholderPicture();
+        return picture;
     }
     case SelectedRole:
         return row == m_selected;

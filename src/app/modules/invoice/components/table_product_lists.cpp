@@ -2,6 +2,7 @@
 #include "app/core/hotkeys/keyboard.h"
 #include "app/core/text/formats.h"
 #include "app/global_widgets/circular_progress_indicator.h"
+#include "app/global_widgets/dialog_parts.h"
 #include "app/global_widgets/error_dialog.h"
 #include "app/modules/invoice/components/invoice_item_tile.h"
 #include "app/modules/invoice/components/local_product_item_tile.h"
@@ -30,18 +31,6 @@ constexpr int kBarHeight = 50;
 const QColor kCancelRed(0xF3, 0x4D, 0x4D);
 
 QPointer<QScrollArea> g_localProductsScrollArea;
-
-QScrollArea *verticalScrollArea(QWidget *content, QWidget *parent)
-{
-    auto *scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return scroll;
-}
 
 std::optional<QString> keyLabel(Keyboard action)
 {
@@ -121,7 +110,7 @@ TableHistoryProducts::TableHistoryProducts(TableModel table, bool historyOnly, Q
     m_tiles->setContentsMargins(0, 0, 0, 0);
     m_tiles->setSpacing(0);
     m_tiles->addStretch();
-    m_scroll = verticalScrollArea(tiles, m_list);
+    m_scroll = dialogScrollArea(tiles, m_list, ScrollFocus::Own);
     listColumn->addWidget(m_scroll, 1);
 
     m_bar = new QWidget(m_list);
@@ -356,7 +345,7 @@ TableLocalProducts::TableLocalProducts(TableModel table, QWidget *parent)
     m_tiles->setContentsMargins(0, 0, 0, 0);
     m_tiles->setSpacing(0);
     m_tiles->addStretch();
-    m_scroll = verticalScrollArea(tiles, this);
+    m_scroll = dialogScrollArea(tiles, this, ScrollFocus::Own);
     g_localProductsScrollArea = m_scroll;
     column->addWidget(m_scroll, 1);
 

@@ -2,6 +2,7 @@
 
 #include "app/global_widgets/app_async_builder.h"
 #include "app/global_widgets/error_dialog.h"
+#include "app_design_system/modules/global/atoms/app_rounded_container.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/svg_icon_view.h"
 #include "app_design_system/tokens/gen/assets.h"
@@ -34,15 +35,18 @@ struct BuilderViews : AsyncBuilderBase
     using AsyncBuilderBase::errorButton;
 };
 
-// "DESTINO" in red above a downward arrow, or "MOVER" in green above an upward one.
+// The ground of a mark: the marks' colours are the status colours of the tiles beneath them.
+const QColor kMarkGround(0x1A, 0x1A, 0x1A, 0xE0);
+constexpr QMargins kMarkPadding(8, 4, 8, 4);
+constexpr qreal kMarkRadius = 8;
+
+// "DESTINO" in red above a downward arrow, or "MOVER" in green above an upward one, on a dark
+// badge.
 QWidget *markView(bool destination, QWidget *parent)
 {
     const QColor colour = destination ? QColor(0xF3, 0x4D, 0x4D) : QColor(0x61, 0xC5, 0x54);
-    auto *mark = new QWidget(parent);
-    mark->setObjectName(
-        destination ? QStringLiteral("destinationMark") : QStringLiteral("sourceMark"));
-    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *column = new QVBoxLayout(mark);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *text = new AppTextAtom(
@@ -51,15 +55,33 @@ QWidget *markView(bool destination, QWidget *parent)
             .fontWeight = QFont::Bold,
             .fontSize = 16,
             .textAlign = Qt::AlignHCenter },
-        mark);
+        content);
     column->addWidget(text, 0, Qt::AlignHCenter);
     auto *arrow = new SvgIconView(
-        destination ? Assets::icons::arrowDown : Assets::icons::arrowUp, kArrow, kArrow, mark);
+        destination ? Assets::icons::arrowDown : Assets::icons::arrowUp, kArrow, kArrow, content);
     arrow->setTint(colour);
     column->addWidget(arrow, 0, Qt::AlignHCenter);
+    auto *mark = new AppRoundedContainer(
+        content, { .color = kMarkGround, .padding = kMarkPadding, .radius = kMarkRadius }, parent);
+    mark->setObjectName(
+        destination ? QStringLiteral("destinationMark") : QStringLiteral("sourceMark"));
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
     mark->setAccessibleName(text->text());
     mark->adjustSize();
     return mark;
+}
+
+// The top of a mark `height` high over a tile's body: from 30 above its centred place to 15 below
+// it at `offset`, the course narrowed to the body where the body is too low for the whole of it.
+int markTop(const QRect &body, int height, int offset)
+{
+    const int rest = body.center().y() - height / 2;
+    const int highest = qMax(rest + kBobUp, body.top());
+    const int lowest = qMin(rest + kBobDown, body.bottom() + 1 - height);
+    if (lowest < highest)
+        return rest;
+    const qreal progress = qreal(offset - kBobUp) / (kBobDown - kBobUp);
+    return highest + qRound(progress * (lowest - highest));
 }
 
 } // namespace
@@ -228,6 +250,14 @@ void SlotsGrid::setShowCustomerName(bool show)
         tile->setShowCustomerName(show);
 }
 
+void SlotsGrid::setBottomSpace(int space)
+{
+    if (space == m_params.bottomSpace)
+        return;
+    m_params.bottomSpace = space;
+    layoutTiles();
+}
+
 void SlotsGrid::tileTapped(const TableModel &model)
 {
     if (m_params.onTap)
@@ -309,13 +339,13 @@ void SlotsGrid::layoutTiles()
 void SlotsGrid::placeMarks()
 {
     const int offset
-        = m_bob->state() == QAbstractAnimation::Running ? m_bob->currentValue().toInt() : kBobUp;
+        = m_bob->state() != QAbstractAnimation::Stopped ? m_bob->currentValue().toInt() : kBobUp;
     for (const auto &[number, mark] : std::as_const(m_markViews)) {
-        auto *tile = qobject_cast<QWidget *>(mark->property("vnTile").value<QObject *>());
+        auto *tile = qobject_cast<TableCardWidget *>(mark->property("vnTile").value<QObject *>());
         if (!tile)
             continue;
-        const QPoint centre = tile->geometry().center();
-        mark->move(centre.x() - mark->width() / 2, centre.y() - mark->height() / 2 + offset);
+        const QRect body = tile->body().toRect().translated(tile->pos());
+        mark->move(body.center().x() - mark->width() / 2, markTop(body, mark->height(), offset));
         mark->raise();
     }
 }

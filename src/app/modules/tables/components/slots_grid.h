@@ -74,6 +74,8 @@ public:
     // Taps go to onTap (true) or to the tiles themselves (false).
     void setForwardTaps(bool forward);
     void setShowCustomerName(bool show);
+    // Free room below the last row of tiles, for what floats over the grid's bottom.
+    void setBottomSpace(int space);
     void setMarks(const JoinMarks &marks);
     const JoinMarks &marks() const { return m_marks; }
 

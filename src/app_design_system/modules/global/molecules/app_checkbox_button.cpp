@@ -12,6 +12,7 @@ namespace vn {
 namespace {
 
 constexpr qreal kRadius = 12;
+constexpr qreal kRingWidth = 2;
 
 class CheckMark : public QWidget
 {
@@ -31,12 +32,18 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.colors.checkDisc);
-        painter.drawEllipse(QRectF(0, 0, 17, 17));
         if (selected) {
+            painter.setBrush(theme.colors.checkDisc);
+            painter.drawEllipse(QRectF(0, 0, 17, 17));
             painter.setBrush(theme.colors.checkboxDot);
             painter.drawEllipse(QRectF(3, 3, 11, 11));
+            return;
         }
+        painter.setBrush(theme.colors.uncheckedDisc);
+        if (theme.colors.uncheckedRing.alpha() > 0)
+            painter.setPen(QPen(theme.colors.uncheckedRing, kRingWidth));
+        const qreal in = kRingWidth / 2.0;
+        painter.drawEllipse(QRectF(0, 0, 17, 17).adjusted(in, in, -in, -in));
     }
 };
 

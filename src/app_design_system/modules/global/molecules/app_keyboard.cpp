@@ -3,9 +3,9 @@
 #include "app_design_system/modules/global/atoms/app_number_button_atom.h"
 #include "app_design_system/modules/global/atoms/theme_listener.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace vn {
 
@@ -26,13 +26,25 @@ AppKeyboard::AppKeyboard(Params params, QWidget *parent)
     if (m_params.showEnterKey)
         rows.back().append(QStringLiteral("↵"));
 
-    auto *column = new QVBoxLayout(child());
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (const QStringList &captions : rows) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(0);
-        for (const QString &caption : captions) {
+    // Three columns: a last row of fewer keys leaves its last cells empty, so that every key
+    // stands under the keys above it; only a row of more keys than that shares the width.
+    constexpr int kColumns = 3;
+    auto *grid = new QGridLayout(child());
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    for (int c = 0; c < kColumns; ++c)
+        grid->setColumnStretch(c, 1);
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const QStringList &captions = rows.at(r);
+        grid->setRowStretch(r, 1);
+        QHBoxLayout *shared = nullptr;
+        if (captions.size() > kColumns) {
+            shared = new QHBoxLayout;
+            shared->setSpacing(0);
+            grid->addLayout(shared, r, 0, 1, kColumns);
+        }
+        for (int c = 0; c < int(captions.size()); ++c) {
+            const QString &caption = captions.at(c);
             std::function<void()> action;
             if (caption == u"←")
                 action = [this] {
@@ -55,9 +67,11 @@ AppKeyboard::AppKeyboard(Params params, QWidget *parent)
             auto *key = new AppNumberButtonAtom({ .text = caption, .onTap = std::move(action) });
             key->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
             m_keys.append(key);
-            row->addWidget(key, 1);
+            if (shared)
+                shared->addWidget(key, 1);
+            else
+                grid->addWidget(key, r, c);
         }
-        column->addLayout(row, 1);
     }
     vn::onThemeChanged(this, [this] { setColor(vn::currentTheme().colors.surface); });
 }

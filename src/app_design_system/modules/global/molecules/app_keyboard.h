@@ -13,11 +13,11 @@ class AppNumberButtonAtom;
 
 // The on-screen numeric keypad: a box with corners of radius 12 (#1A1A1A when dark, white when
 // light) holding four rows of equal height, 7 8 9 / 4 5 6 / 1 2 3 / "←" 0, then "00" and "↵" when
-// asked for; the keys of a row share its width. Digits are always added at the end of the text (or
-// replace the selected characters), "00" adds two zeros one at a time, "←" removes the last
-// character, "↵" does nothing. With `mask`, each change goes through the mask's formatter.
-// `onChanged` is called with the text after each change. The keypad writes only into the controller
-// it was built with.
+// asked for, in three columns of equal width (a last row of four keys shares the width). Digits are
+// always added at the end of the text (or replace the selected characters), "00" adds two zeros one
+// at a time, "←" removes the last character, "↵" does nothing. With `mask`, each change goes
+// through the mask's formatter. `onChanged` is called with the text after each change. The keypad
+// writes only into the controller it was built with.
 class AppKeyboard : public AppRoundedContainer
 {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "scalehub/scale_hub.h"
 #include "support/recording_printing.h"
 #include "support/service_day.h"
+#include "support/service_day_comparison.h"
 #include "support/terminal_fixture.h"
 
 #include <QRandomGenerator>
@@ -177,8 +178,8 @@ private slots:
         QFETCH(QByteArray, state);
         QFETCH(QString, difference);
         const backoffice::Json after = backoffice::Json::parse(state.toStdString());
-        const QStringList found = vn::test::ServiceDay::compare(
-            vn::test::ServiceDay::fromJson(backoffice::Json::parse(ledgers.toStdString())),
+        const QStringList found = vn::test::compareDay(
+            vn::test::ledgerFromJson(backoffice::Json::parse(ledgers.toStdString())),
             backoffice::Json::object(), after);
         if (difference.isEmpty()) {
             QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
@@ -209,8 +210,8 @@ private slots:
                 .hubControlUrl = u"http://127.0.0.1:%1"_s.arg(m_hub.port()),
                 .faults = faults });
         const bool ran = day.run();
-        const QStringList differences
-            = day.compare(vn::test::ServiceDay::readState(m_terminal->baseUrl()));
+        const QStringList differences = vn::test::compareDay(day.ledger().values(), day.seedState(),
+            vn::test::readBackofficeState(m_terminal->baseUrl()));
         // Past QtTest's cap on warnings too.
         for (const QString &d : differences)
             std::fprintf(stderr, "difference: %s\n", qPrintable(d));

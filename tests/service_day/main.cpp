@@ -17,6 +17,7 @@
 #include "backoffice/http.h"
 #include "support/recording_printing.h"
 #include "support/service_day.h"
+#include "support/service_day_comparison.h"
 #include "support/terminal_fixture.h"
 
 #include <QApplication>
@@ -110,7 +111,7 @@ int compare(const QString &backoffice, const QStringList &files)
                                .arg(file,
                                    QString::fromStdString(
                                        day.value("problem", std::string("(no reason)"))));
-        ledgers += test::ServiceDay::fromJson(day["ledger"]);
+        ledgers += test::ledgerFromJson(day["ledger"]);
         const Json figures = day.value("figures", Json::object());
         if (!figures.is_object())
             continue;
@@ -119,11 +120,11 @@ int compare(const QString &backoffice, const QStringList &files)
                 totals[key] = totals.value(key, qint64(0)) + value.get<qint64>();
         }
     }
-    const Json after = test::ServiceDay::readState(backoffice);
+    const Json after = test::readBackofficeState(backoffice);
     if (after.empty())
         differences << QStringLiteral("the back-office's state could not be read");
     else if (before.is_object())
-        differences += test::ServiceDay::compare(ledgers, before, after);
+        differences += test::compareDay(ledgers, before, after);
     for (const QString &d : differences)
         std::printf("difference: %s\n", qPrintable(d));
     test::HttpClient control(backoffice);
@@ -184,7 +185,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     if (parser.isSet(snapshot))
-        return writeJson(parser.value(snapshot), test::ServiceDay::readState(url)) ? 0 : 1;
+        return writeJson(parser.value(snapshot), test::readBackofficeState(url)) ? 0 : 1;
     if (parser.isSet(comparison))
         return compare(url, parser.positionalArguments());
     if (parser.isSet(switching))
@@ -231,7 +232,7 @@ int main(int argc, char *argv[])
     writeJson(parser.value(ledger),
         Json { { "seed", parser.value(seed).toStdString() }, { "ran", ran },
             { "problem", day.problem().toStdString() }, { "figures", figures },
-            { "ledger", test::ServiceDay::toJson(day.ledger().values()) } });
+            { "ledger", test::ledgerToJson(day.ledger().values()) } });
     std::printf("%s: %s\n", qPrintable(parser.value(name)), figures.dump().c_str());
     terminal.stop();
     return ran ? 0 : 1;

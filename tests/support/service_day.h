@@ -5,17 +5,19 @@
 // the scale, sent in rounds, tables joined, orders closed, paid in several payments with a
 // discount, billed and their NFC-e authorised and printed, counter sales sent and parked. Every
 // choice comes from a random source with a given start value. What the terminal showed as done
-// goes into a ledger, which is compared at the end with the back-office's state.
+// goes into a ledger (service_day_ledger.h), which is compared at the end with the back-office's
+// state (service_day_comparison.h).
 //
 //     vn::test::ServiceDay day(terminal, { .orders = 20, .seed = seed, .hubUrl = ... });
 //     QVERIFY(day.run());
-//     const QStringList differences = day.compare(vn::test::ServiceDay::readState(url));
+//     const QStringList differences = vn::test::compareDay(
+//         day.ledger().values(), day.seedState(), vn::test::readBackofficeState(url));
 //
 // Faults (the back-office's switches, the hub's dropped link) are met as a person meets them: the
 // error dialog's retry ("ENTER - REPETIR") or its "FECHAR" and the step once more, and waiting.
 
 #include "backoffice/http.h"
-#include "shared/money/decimal.h"
+#include "support/service_day_ledger.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -50,45 +52,6 @@ struct ServiceDayOptions
     bool switchFaults = true;
     int timeoutMs = 20000; // longest wait for one screen
     int minutes = 0; // no new orders after that many minutes (0: none); those open are billed
-};
-
-// One item of an order as the window told the person it was accepted: by which terminal, at
-// which step and how (it left the pending list as the back-office took it, a transfer moved it).
-struct LedgerItem
-{
-    qint64 product = 0;
-    Decimal quantity; // negative for a unit moved away
-    QString terminal;
-    int step = 0;
-    QString how;
-    // Posted without a reply, then given up with the pending list: the back-office holds it once
-    // or not at all.
-    bool uncertain = false;
-};
-
-// What the person did to one order, as the terminal showed it.
-struct OrderLedger
-{
-    enum class State {
-        Open, // left in service
-        Parked, // a counter sale set aside
-        Billed,
-        Joined, // moved onto another table
-        Cancelled, // an empty order the person cancelled (F12)
-    };
-    qint64 id = 0;
-    int kind = 5; // tipoPedido
-    qint64 number = 0; // table or card number, 0 for a counter sale
-    QList<LedgerItem> items;
-    QList<std::pair<qint64, Decimal>> payments; // title, value
-    bool paymentsShown = false; // payments as the checkout listed them
-    bool noteSeen = false; // its NFC-e authorised on screen (billed orders)
-    bool noteDialogMissing = false; // billed, and its NFC-e dialog never opened
-    State state = State::Open;
-    qint64 joinedInto = 0; // the order its items and payments moved to (State::Joined)
-    QString terminal;
-    int lastStep = 0;
-    QString lastStepText;
 };
 
 struct ServiceDayFigures
@@ -129,19 +92,6 @@ public:
     const QMap<qint64, OrderLedger> &ledger() const { return m_ledger; }
     const ServiceDayFigures &figures() const { return m_figures; }
     const backoffice::Json &seedState() const { return m_seedState; }
-
-    // The differences between the back-office's state and the ledgers of every terminal of the
-    // day (merged by order), one line each with the order and the step that last touched it.
-    // Orders of `before` (the state before the day) must be as they were.
-    static QStringList compare(const QList<OrderLedger> &ledgers, const backoffice::Json &before,
-        const backoffice::Json &after);
-    QStringList compare(const backoffice::Json &after) const;
-
-    // The back-office's whole state through its /__test/state hook.
-    static backoffice::Json readState(const QString &backofficeUrl);
-    // The ledger as JSON lines, and back (for ledgers of another process).
-    static backoffice::Json toJson(const QList<OrderLedger> &ledgers);
-    static QList<OrderLedger> fromJson(const backoffice::Json &json);
 
     // The back-office's fault shares of a day (POST /__test/faults).
     static backoffice::Json faultShares(quint32 seed);

@@ -4,7 +4,9 @@
 #include "app/core/navigation/navigator.h"
 #include "app/global_widgets/snackbar_card.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <algorithm>
 
@@ -20,6 +22,12 @@ QWidget *findByLabel(const QWidget *root, const QString &label)
             return w;
     }
     return nullptr;
+}
+
+bool lineEditFocusedIn(const QWidget *root)
+{
+    const auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    return root && field && root->isAncestorOf(field);
 }
 
 QStringList buttonLabels(const QWidget *root)

@@ -25,6 +25,9 @@ QWidget *topPanel(const vn::Navigator &navigator);
 // The error dialog's panel when it is the top route, or null.
 QWidget *errorDialog(const vn::Navigator &navigator);
 
+// Whether the keyboard focus is in a line edit inside `root` (a dialog's field took it).
+bool lineEditFocusedIn(const QWidget *root);
+
 // The text of the label named `name` inside `root` (empty when there is none).
 QString labelText(const QWidget *root, const QString &name);
 

@@ -188,7 +188,8 @@ void TerminalFixture::stop()
         delete m_window.data();
     }
     // Routes and widgets are deleted on the next turns of the loop; work the pages left running
-    // (store writes, requests on loopback) ends meanwhile, before the store goes.
+    // (store writes, requests on loopback) ends meanwhile, before the store goes. Time itself:
+    // nothing tells when that work is over.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTest::qWait(100);
     if (m_store)

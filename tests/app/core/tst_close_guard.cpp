@@ -156,7 +156,7 @@ private slots:
             QTRY_VERIFY(!m_window);
             return;
         }
-        QTest::qWait(100);
+        QTest::qWait(100); // time itself: the window stays
         QVERIFY2(m_window, "the window closed");
         if (how == u"outside") {
             QCOMPARE(confirmation(), panel); // still open
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(button(panel, u"FECHAR EMISSÃO"_qs)->color(), QColor(0xFC, 0x2E, 0x2E));
 
         answer(panel, how);
-        QTest::qWait(100);
+        QTest::qWait(100); // time itself: the window stays
         QVERIFY2(m_window, "the window closed");
         QTRY_COMPARE(stackNames(), stackAfter);
         QVERIFY(m_window->isPreventClose());
@@ -239,7 +239,7 @@ private slots:
         QVERIFY(!kGlobalKeyNavigator());
         bare.show();
         QVERIFY(!bare.close());
-        QTest::qWait(50);
+        QTest::qWait(50); // time itself: nothing closes it later
         QVERIFY(bare.isVisible());
     }
 };

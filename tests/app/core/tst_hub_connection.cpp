@@ -168,7 +168,8 @@ private slots:
                                .arg(i)
                                .arg(tries.at(i) - tries.at(i - 1))));
 
-        // Nothing more happens until the next start, which works again.
+        // Nothing more happens until the next start, which works again. Time itself: longer than
+        // the longest delay.
         QTest::qWait(250);
         QCOMPARE(tries.size(), 4);
         m_hub->setRefusing(false);
@@ -201,7 +202,7 @@ private slots:
         m_hub->closeConnections(QStringLiteral("encerrado"), false);
         QVERIFY(closed.wait(3000));
         QCOMPARE(closed.first().first().toString(), QStringLiteral("encerrado"));
-        QTest::qWait(100);
+        QTest::qWait(100); // time itself: no reconnection follows
         QCOMPARE(hub->state(), HubConnectionState::Disconnected);
     }
 

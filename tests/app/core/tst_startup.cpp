@@ -205,7 +205,7 @@ private slots:
         QVERIFY(window->close());
         QTRY_VERIFY(!window);
         QVERIFY(!vn::mainWindow());
-        // The set-up finds no window and stops.
+        // The set-up finds no window and stops. Time itself: past its repetitions (200 ms apart).
         QTest::qWait(400);
     }
 

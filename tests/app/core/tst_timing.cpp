@@ -31,7 +31,7 @@ private slots:
         QVERIFY(clock.isRunning());
         clock.start();
         QCOMPARE(ticks.size(), 2);
-        QTest::qWait(20);
+        QTest::qWait(20); // time itself
         QCOMPARE(ticks.size(), 2); // one timer, restarted, not a second one
     }
 
@@ -84,7 +84,7 @@ private slots:
         QVERIFY(debouncer.isPending());
         QTRY_COMPARE(ran, QStringList { u"c"_s });
         QVERIFY(!debouncer.isPending());
-        QTest::qWait(60);
+        QTest::qWait(60); // time itself: past the delay, nothing more runs
         QCOMPARE(ran, QStringList { u"c"_s });
     }
 
@@ -100,7 +100,7 @@ private slots:
                 waited = sinceLast.elapsed();
             });
             sinceLast.start();
-            QTest::qWait(100);
+            QTest::qWait(100); // time itself: the runs are 100 ms apart
         }
         QTRY_COMPARE(ran, QStringList { u"3"_s });
         // Counted from the first run it would have come about 100 ms after the last one; a coarse
@@ -115,7 +115,7 @@ private slots:
             VDebouncer debouncer(10);
             debouncer.run([&] { ran = true; });
         }
-        QTest::qWait(30);
+        QTest::qWait(30); // time itself: past the delay
         QVERIFY(!ran);
     }
 

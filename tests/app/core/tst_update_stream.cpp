@@ -101,7 +101,7 @@ private slots:
         int events = 0;
         connect(&stream, &UpdateStream::stream, this, [&] { ++events; });
         vn::test::syncWait(Memory1::read(Keys::updateDelay)); // after the stream's own read
-        QTest::qWait(100);
+        QTest::qWait(100); // time itself: nothing is armed
         QVERIFY(!stream.isTimerPending());
         QCOMPARE(events, 0);
 

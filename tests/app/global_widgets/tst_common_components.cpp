@@ -257,7 +257,7 @@ private slots:
         AppAsyncBuilder<int> builder(slow(1), params);
         builder.setFuture(later(2));
         QTRY_COMPARE(shownText(builder), u"2"_qs);
-        QTest::qWait(250);
+        QTest::qWait(250); // time itself: the first, slower answer comes and is dropped
         QCOMPARE(shownText(builder), u"2"_qs);
     }
 
@@ -322,7 +322,7 @@ private slots:
         QTRY_VERIFY(findByLabel(builder, u"Erro"_qs));
         auto *button = qobject_cast<AppButton *>(findByLabel(builder, u"Erro"_qs));
         QCOMPARE(button->color(), QColor(0xFC, 0x2E, 0x2E));
-        QTest::qWait(350); // the fade is over
+        QTRY_VERIFY(!builder->current()->graphicsEffect()); // the fade is over
         m_root->clickOn(button);
         QTRY_VERIFY(kSnackbarKey()->current());
         auto *card = qobject_cast<vn::SnackbarCard *>(kSnackbarKey()->current());

@@ -150,7 +150,7 @@ private slots:
     void cleanup()
     {
         m_root.reset();
-        QTest::qWait(20); // replies still under way land on no dialog
+        QTest::qWait(20); // time itself: replies still under way land on no dialog
     }
 
     // ----- the search dialog -----
@@ -244,8 +244,7 @@ private slots:
             type(text);
         }
         QCOMPARE(content->searchController()->text(), text);
-        QTRY_VERIFY(!queries(kPeople).isEmpty());
-        QTest::qWait(100);
+        QTRY_VERIFY(!queries(kPeople).isEmpty() && content->isUpToDate());
         QCOMPARE(queries(kPeople), QStringList({ query }));
         if (found.isEmpty()) {
             QTRY_VERIFY(content->resultView()
@@ -267,7 +266,7 @@ private slots:
         type(u"maria"_s);
         QVERIFY(queries(kPeople).isEmpty()); // it waits for the last letter
         QTRY_COMPARE(names(content), QStringList({ u"MARIANA COSTA"_s }));
-        QTest::qWait(100);
+        QTRY_VERIFY(content->isUpToDate());
         QCOMPARE(queries(kPeople), QStringList({ u"inativo=false&top=100&Filtro=maria"_s }));
         m_root->pressKey(Qt::Key_Escape);
         syncWait(std::move(answer));
@@ -302,7 +301,7 @@ private slots:
         type(u"lucas"_s);
         QTRY_COMPARE(names(content), QStringList({ u"LUCAS SEM CAIXA"_s }));
         QCOMPARE(queries(kPeople).size(), 2);
-        QTest::qWait(1700); // the answer for "ana" arrives now and is dropped
+        QTest::qWait(1700); // time itself: the answer for "ana" arrives now and is dropped
         QCOMPARE(names(content), QStringList({ u"LUCAS SEM CAIXA"_s }));
         QCOMPARE(content->rows().size(), 1);
         m_root->pressKey(Qt::Key_Escape);
@@ -360,7 +359,7 @@ private slots:
         }
         QVERIFY(!syncWait(std::move(answer)));
         QCOMPARE(nav().depth(), 1);
-        QTest::qWait(700); // the search that was waiting is dropped with the dialog
+        QTest::qWait(700); // time itself: past the search delay, nothing is searched
         QVERIFY(queries(kPeople).isEmpty());
     }
 
@@ -439,7 +438,7 @@ private slots:
         QVERIFY(!answer.isReady());
         QTRY_COMPARE(queries(kPeople), QStringList({ u"inativo=false&top=100&Filtro=costa"_s }));
         QTRY_COMPARE(names(content), QStringList({ u"MARIANA COSTA"_s }));
-        QTest::qWait(1100);
+        QTest::qWait(1100); // time itself: past the search delay, no second search
         QCOMPARE(queries(kPeople).size(), 1);
         QVERIFY(!answer.isReady());
         m_root->pressKey(Qt::Key_Return);
@@ -503,7 +502,7 @@ private slots:
         QVERIFY(form);
         form->field(NewCustomerDialogContent::CpfCnpj)->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(focusedName(), u"cpfCnpj"_s);
-        QTest::qWait(400);
+        QTest::qWait(400); // time itself: past the moment the form gives "Nome" the focus
         QCOMPARE(focusedName(), u"cpfCnpj"_s);
         m_root->pressKey(Qt::Key_Escape);
         QVERIFY(!syncWait(std::move(answer)));
@@ -650,7 +649,7 @@ private slots:
         m_root->clickOn(form->submitButton());
         const std::optional<Pessoa> person = syncWait(std::move(answer));
         QVERIFY(person);
-        QTest::qWait(100);
+        QTest::qWait(100); // time itself: no second registration follows
         QCOMPARE(server().requestsTo(u"POST"_s, kRegister).size(), 1);
     }
 
@@ -665,7 +664,7 @@ private slots:
         QTRY_COMPARE(server().requestsTo(u"POST"_s, kRegister).size(), 1);
         m_root->pressKey(Qt::Key_Escape);
         QVERIFY(!syncWait(std::move(answer)));
-        QTest::qWait(600); // the person is created, but nobody receives it
+        QTest::qWait(600); // time itself: the person is created, but nobody receives it
         QCOMPARE(snackbarTitle(), QString());
         QCOMPARE(nav().depth(), 1);
     }

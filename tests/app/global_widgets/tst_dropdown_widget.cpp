@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(layer()->count(), 1);
         delete dropdown;
         QCOMPARE(layer()->count(), 0);
-        QTest::qWait(20); // nothing left behind runs into the deleted control
+        QTest::qWait(20); // time itself: nothing left behind runs into the deleted control
     }
 
     void closingListGoesWithItsOwner()
@@ -218,7 +218,7 @@ private slots:
         QVERIFY(dropdown->host()->overlayEntry());
         delete dropdown;
         QCOMPARE(layer()->count(), 0);
-        QTest::qWait(600);
+        QTest::qWait(600); // time itself: the animation's time runs out on no control
     }
 };
 

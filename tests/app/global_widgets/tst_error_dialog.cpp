@@ -197,7 +197,8 @@ private slots:
         QFETCH(std::optional<QString>, baseUrl);
         QFETCH(QString, page);
         QTemporaryDir dir;
-        // The root's login page ends the previous session in the store as it opens.
+        // The root's login page ends the previous session in the store as it opens; nothing on
+        // screen tells when it is done: time itself.
         QTest::qWait(100);
         syncWait(vn::localStore().closeAll());
         vn::localStore().init(dir.filePath(u"store"_qs));
@@ -209,7 +210,8 @@ private slots:
         syncWait(std::move(shown));
         QTRY_COMPARE(nav().stack().first()->name(), page);
         // The page shown starts its own work with the store (the login ends the previous
-        // session, the first-start dialog reads the stored server): let it finish first.
+        // session, the first-start dialog reads the stored server): let it finish first. Time
+        // itself: nothing on screen tells when.
         QTest::qWait(200);
         syncWait(vn::localStore().closeAll());
     }

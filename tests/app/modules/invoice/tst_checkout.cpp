@@ -179,7 +179,7 @@ private slots:
     {
         while (m_root->navigator().depth() > 1)
             m_root->navigator().pop();
-        QTest::qWait(20);
+        QTest::qWait(20); // time itself: the closed checkout's timers (10 to 60 ms) lapse
     }
 
     // ---- the rules ----
@@ -333,7 +333,7 @@ private slots:
         QTRY_VERIFY(content() && content()->loadedInvoice());
         QVERIFY(!content()->isReady());
         press(Qt::Key_Return);
-        QTest::qWait(100);
+        QTest::qWait(100); // time itself: past the Enter's debounce, nothing is billed
         QCOMPARE(requestCount(u"POST"_s, u"/vendas/venda/%1/faturar"_s.arg(*table.invoiceId())), 0);
         QVERIFY(content());
         QVERIFY(settled());
@@ -356,7 +356,7 @@ private slots:
         QVERIFY(!c->isReady());
         QVERIFY(!c->loadedInvoice());
         press(Qt::Key_Return);
-        QTest::qWait(100);
+        QTest::qWait(100); // time itself: past the Enter's debounce, nothing is paid or billed
         QCOMPARE(requestCount(u"POST"_s, u"/vendas/venda/%1/faturar"_s.arg(id)), 0);
         QCOMPARE(requestCount(u"POST"_s, u"/vendas/venda/%1/pagamento"_s.arg(id)), 0);
 
@@ -537,7 +537,7 @@ private slots:
         QTRY_VERIFY(edit->isVisible());
         edit->setFocus();
         QTRY_VERIFY(edit->hasFocus());
-        // Several periods of the keeper (60 ms here).
+        // Time itself: several periods of the keeper (60 ms here).
         QTest::qWait(300);
         QVERIFY(edit->hasFocus());
     }
@@ -725,7 +725,7 @@ private slots:
         QCOMPARE(
             c->discountSection()->controller(DiscountSection::DiscountPercent)->text(), u"10.00"_s);
         QCOMPARE(c->paymentSection()->valueField()->text(), u"53,73"_s);
-        QTest::qWait(100);
+        QTest::qWait(100); // time itself: the four Enters sent it once
         QCOMPARE(requestCount(u"POST"_s, path), 1);
         QCOMPARE(requestCount(u"POST"_s, u"/vendas/venda/%1/atualizarAcrescimo"_s.arg(id)), 0);
     }
@@ -765,7 +765,7 @@ private slots:
         root.clickOn(c->discountSection()->sendButton());
         if (sent.isEmpty()) {
             QTRY_VERIFY(overlayTexts(&root.app()).join(u'|').contains(u"Valor inválido"_s));
-            QTest::qWait(50);
+            QTest::qWait(50); // time itself: nothing is sent after the message
             QCOMPARE(requestCount(u"POST"_s, path), 0);
         } else {
             QTRY_COMPARE(requestCount(u"POST"_s, path), 1);

@@ -357,7 +357,7 @@ private slots:
         QTRY_COMPARE(topTitle(), u"Finalização orçamento"_s);
         // Required emission: Escape does not dismiss the note.
         press(Qt::Key_Escape);
-        QTest::qWait(100);
+        QTest::qWait(100); // time itself: Escape closes nothing
         QCOMPARE(topTitle(), u"Finalização orçamento"_s);
     }
 };

@@ -213,7 +213,7 @@ private slots:
         QWindow *window = m_root->app().windowHandle();
         QTest::keyPress(window, Qt::Key_Return);
         QCOMPARE(focusedName(), u"customerSelectDialog"_s);
-        QTest::qWait(20);
+        QTest::qWait(20); // time itself: held down, Enter has not chosen yet
         QVERIFY(form());
         QVERIFY(!answer.isReady());
         QTest::keyRelease(window, Qt::Key_Return);
@@ -237,7 +237,7 @@ private slots:
         shown->setFocus(Qt::MouseFocusReason); // a tap beside the fields
         QCOMPARE(focusedName(), u"customerSelectDialog"_s);
         QTest::keyRelease(m_root->app().windowHandle(), Qt::Key_Return);
-        QTest::qWait(20);
+        QTest::qWait(20); // time itself: a release alone chooses nothing
         QVERIFY(!answer.isReady());
         QCOMPARE(form(), shown);
         m_root->pressKey(Qt::Key_Return);

@@ -284,7 +284,8 @@ private slots:
         QTRY_VERIFY(dialogContent<AddtionalsDialogContent>());
         auto *content = dialogContent<AddtionalsDialogContent>();
         QTRY_VERIFY(content->hasFocus());
-        // Two of the first, raised and lowered back on the third.
+        // Two of the first, raised and lowered back on the third. Time itself: presses closer
+        // together than the dialog's key window count once.
         m_root->pressKey(Qt::Key_Right);
         QTest::qWait(120);
         m_root->pressKey(Qt::Key_Right);
@@ -310,7 +311,7 @@ private slots:
         auto *content = dialogContent<AddtionalsDialogContent>();
         QTRY_VERIFY(content->hasFocus());
         m_root->pressKey(Qt::Key_Right);
-        QTest::qWait(120);
+        QTest::qWait(120); // time itself: past the dialog's key window
         m_root->pressKey(Qt::Key_Escape);
         syncWait(std::move(adding));
         QCOMPARE(localProducts().productList.size(), 1);

@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(dialog->destination()->number, 3);
         dialog->quantityField(0)->controller()->setText(u"0,0"_s);
         dialog->quantityField(1)->controller()->setText(QString());
-        QTest::qWait(2100); // the earlier message goes
+        QTRY_VERIFY(overlays().isEmpty()); // the earlier message goes
         m_root->clickOn(dialog->confirmButton());
         QTRY_COMPARE(overlays(), QStringList { u"Escolha pelo menos um item"_s });
         QVERIFY(transfer());
@@ -260,7 +260,7 @@ private slots:
         server().clearRequests();
         m_root->pressKey(Qt::Key_Escape);
         QTRY_VERIFY(!transfer());
-        QTest::qWait(50);
+        QTest::qWait(50); // time itself: nothing is sent
         QVERIFY(server().requestsTo(u"POST"_s, kTransfer).isEmpty());
     }
 

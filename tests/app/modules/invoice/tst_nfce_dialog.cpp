@@ -276,7 +276,7 @@ private slots:
         m_root->pressKey(Qt::Key_Escape); // the error dialog
         QTRY_VERIFY(dialogTitled(u"Finalização orçamento"_s));
         m_root->pressKey(Qt::Key_Escape); // required: ignored
-        QTest::qWait(50);
+        QTest::qWait(50); // time itself: nothing closes it
         QVERIFY(dialogTitled(u"Finalização orçamento"_s));
         QVERIFY(isNFCEDialogOpen);
         QVERIFY(closeNfceDialog());
@@ -323,7 +323,7 @@ private slots:
             m_root->clickOn(close);
         }
         QTRY_VERIFY(dialogTitled(u"Finalização orçamento"_s));
-        QTest::qWait(100);
+        QTest::qWait(100); // time itself: the dialog stays, nothing is printed
         QVERIFY(dialogTitled(u"Finalização orçamento"_s));
         QVERIFY(isNFCEDialogOpen);
         QCOMPARE(server().state().notasFiscais.back()["situacao"], Json(1));
@@ -420,7 +420,7 @@ private slots:
         server().clearRequests();
         m_root->pressKey(Qt::Key_Escape);
         m_root->clickAt(QPoint(5, 5)); // outside the dialog
-        QTest::qWait(50);
+        QTest::qWait(50); // time itself: neither closes it
         QVERIFY(content());
         m_root->pressKey(Qt::Key_F8);
         QTRY_VERIFY(dialogTitled(u"Fechamento de Emergência"_s));
@@ -528,8 +528,15 @@ private slots:
         QVERIFY(open(billedOrder(1, tipoPedido), { .closeOnDone = closeOnDone }));
         m_root->pressKey(Qt::Key_Escape);
         QTRY_VERIFY(!content());
-        QTest::qWait(20);
-        QCOMPARE(bool(guard) && nav().top() && nav().top()->widget() == page, pageStays);
+        const auto pageOnTop = [&] {
+            return guard && nav().top() && nav().top()->widget() == page;
+        };
+        if (pageStays) {
+            QTest::qWait(20); // time itself: nothing closes the page
+            QVERIFY(pageOnTop());
+        } else {
+            QTRY_VERIFY(!pageOnTop());
+        }
         QVERIFY(nav().depth() >= 1);
     }
 

@@ -9,6 +9,7 @@
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/confirmation_dialog.h"
 #include "app/global_widgets/dialog_panel.h"
+#include "app/global_widgets/select_customer_dialog.h"
 #include "app/global_widgets/snackbar_card.h"
 #include "app/modules/invoice/components/finish/checkout_timings.h"
 #include "app/modules/invoice/components/finish/discount_section.h"
@@ -178,6 +179,7 @@ private slots:
         while (navigator().depth() > 1)
             navigator().pop();
         QTRY_VERIFY(!m_page);
+        // Time itself: the closed page's focus keeper and checkout timers (10 to 60 ms) lapse.
         QTest::qWait(20);
     }
 
@@ -254,10 +256,11 @@ private slots:
         server().delay({ u"GET"_s, u"/financeiro/titulo"_s, 800, 1 });
         press(Qt::Key(key));
         QTRY_COMPARE(requests(u"POST"_s, close), 1);
-        QTest::qWait(150); // the close done, its checkout waiting for the titles
+        // The close done, its checkout waiting for the titles.
+        QTRY_COMPARE(requests(u"GET"_s, u"/financeiro/titulo"_s), 1);
         press(Qt::Key_F5);
         QTRY_VERIFY(checkout());
-        QTest::qWait(900);
+        QTest::qWait(900); // time itself: no second close within the titles' delay
         QCOMPARE(requests(u"POST"_s, close), 1);
         int shown = 0;
         for (const FinishInvoiceContent *c : navigator().findChildren<FinishInvoiceContent *>())
@@ -299,7 +302,7 @@ private slots:
             press(Qt::Key_Escape);
         } else {
             QTRY_VERIFY(test::errorDialog(navigator()));
-            QTest::qWait(100);
+            QTest::qWait(100); // time itself: no checkout follows the error
             QVERIFY(!checkout());
             QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::busy);
             press(Qt::Key_Escape);
@@ -352,7 +355,7 @@ private slots:
         if (what == u"declined") {
             QTRY_COMPARE(topTitle(), u"Fechar Mesa?"_s);
             press(Qt::Key_Escape);
-            QTest::qWait(100);
+            QTRY_COMPARE(topTitle(), QString());
         } else {
             QTRY_COMPARE(snackTitle(), shown);
         }
@@ -409,7 +412,7 @@ private slots:
         press(Qt::Key_F12);
         QTRY_COMPARE(topTitle(), u"Liberação de rotina"_s);
         QVERIFY(shows(test::topPanel(navigator()), u"Cancelar orçamento %1"_s.arg(id)));
-        QTest::qWait(250); // the field takes the focus after 200 ms
+        QTRY_VERIFY(test::lineEditFocusedIn(test::topPanel(navigator())));
         type(code);
         press(Qt::Key_Return);
         const QString removal = u"/v2/vendas/venda/%1"_s.arg(id);
@@ -439,7 +442,7 @@ private slots:
         press(Qt::Key_F12);
         QTRY_COMPARE(topTitle(), u"Cancelar orçamento"_s);
         press(Qt::Key_Escape);
-        QTest::qWait(100);
+        QTRY_COMPARE(topTitle(), QString());
         QVERIFY(m_page);
         QCOMPARE(requests(u"DELETE"_s, u"/v2/vendas/venda/%1"_s.arg(id)), 0);
         press(Qt::Key_F12);
@@ -533,7 +536,7 @@ private slots:
         press(Qt::Key_F12);
         QTRY_COMPARE(topTitle(), u"Liberação de rotina"_s);
         QVERIFY(shows(test::topPanel(navigator()), u"Reabrir orçamento %1 & CANCELAR"_s.arg(id)));
-        QTest::qWait(250);
+        QTRY_VERIFY(test::lineEditFocusedIn(test::topPanel(navigator())));
         type(u"3333"_s);
         press(Qt::Key_Return);
         QTRY_VERIFY(!m_page);
@@ -610,7 +613,10 @@ private slots:
         press(Qt::Key_F11);
         QTRY_COMPARE(topTitle(), u"Selecionar Cliente"_s);
         QWidget *dialog = test::topPanel(navigator());
-        QTest::qWait(400); // the search field takes the focus and the list loads
+        auto *search = dialog->findChild<CustomerSelectDialogContent *>();
+        QVERIFY(search);
+        QTRY_VERIFY(!search->shownPeople().isEmpty() && search->isUpToDate()
+            && test::lineEditFocusedIn(search->searchField()));
         type(u"MARIANA"_s);
         QWidget *person = nullptr;
         QTRY_VERIFY((person = [&]() -> QWidget * {
@@ -688,7 +694,7 @@ private slots:
         navigator().openPage(m_page, u"invoice"_s);
         QTRY_VERIFY(generalInvoiceNotifier().table && generalInvoiceNotifier().table->invoice);
         QCOMPARE(generalInvoiceNotifier().table->number, id);
-        QTest::qWait(30);
+        QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus());
         press(Qt::Key_F4);
         QTRY_COMPARE(topTitle(), u"Fechar Balcão?"_s);
         press(Qt::Key_Return);

@@ -294,10 +294,15 @@ private slots:
         // The manager may bill: the close opens the checkout.
         QVERIFY(loggedIn(pending == u"checkout" ? kManager : kWaiter));
         const int late = 600;
+        // The request still out once the session goes, and how often it was made before.
+        QString method = u"GET"_s;
+        QString path = u"/vendas/venda"_s;
+        qsizetype before = 0;
         if (pending == u"load") {
             server().delay(
                 { .method = u"GET"_s, .path = u"/vendas/venda"_s, .milliseconds = late });
             QVERIFY(QTest::qWaitFor([this] { return tile(3) != nullptr; }));
+            before = m_terminal.requestsTo(method, path).size();
             m_terminal.clickOn(tile(3));
             QVERIFY(QTest::qWaitFor(
                 [this] { return qobject_cast<InvoicePage *>(m_terminal.topWidget()) != nullptr; }));
@@ -305,10 +310,14 @@ private slots:
         } else {
             QVERIFY(openTable(3));
             const QString items = u"/vendas/venda/1001/item"_s;
+            path = items;
+            before = m_terminal.requestsTo(method, path).size();
             if (pending == u"sentItems") {
                 server().delay({ .method = u"GET"_s, .path = items, .milliseconds = late });
                 invoiceProductNotifier().changeProductListTab(false);
             } else if (pending == u"send") {
+                method = u"POST"_s;
+                before = m_terminal.requestsTo(method, path).size();
                 server().delay({ .method = u"POST"_s, .path = items, .milliseconds = late });
                 addByNumber(u"101"_s);
                 addByNumber(u"102"_s);
@@ -327,14 +336,16 @@ private slots:
                 server().delay({ .method = u"GET"_s,
                     .path = u"/vendas/venda/1001/pagamento"_s,
                     .milliseconds = late });
+                path = u"/vendas/venda/1001/pagamento"_s;
+                before = m_terminal.requestsTo(method, path).size();
                 paidNotifier().notify();
             }
         }
-        QTest::qWait(100);
+        QTRY_VERIFY(m_terminal.requestsTo(method, path).size() > before);
         AuthSession::loseSession();
         QVERIFY(m_terminal.waitForRoute(u"/login/"_s));
         QTRY_VERIFY(!m_page);
-        QTest::qWait(late * 2); // every late reply arrives
+        QTest::qWait(late * 2); // time itself: every late reply arrives
         QCOMPARE(m_terminal.topRoute(), u"/login/"_s);
         QVERIFY(m_terminal.waitForText(u"Sessão encerrada"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!m_terminal.find(u"Sessão encerrada"_s), 10000);

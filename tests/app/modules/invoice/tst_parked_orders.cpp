@@ -146,7 +146,7 @@ private slots:
 
         // Without an order F8 does nothing.
         m_root->pressKey(Qt::Key_F8);
-        QTest::qWait(50);
+        QTest::qWait(50); // time itself: nothing is asked
         QCOMPARE(nav().top()->widget(), m_page.data());
     }
 
@@ -250,7 +250,7 @@ private slots:
         } else {
             if (!typed.isEmpty())
                 QTRY_VERIFY(!server().requestsTo(u"GET"_s, lookup).isEmpty());
-            QTest::qWait(100);
+            QTest::qWait(100); // time itself: the dialog stays, nothing is resumed
             QCOMPARE(selection(), dialog);
             QVERIFY(!storedCounterSale());
         }

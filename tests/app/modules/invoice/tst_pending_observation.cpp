@@ -102,10 +102,10 @@ private slots:
         QVERIFY(editor);
         type(u"bem"_s);
         m_root->clickAt(QPoint(5, 5)); // the barrier
-        QTest::qWait(50);
+        QTest::qWait(50); // time itself: the dialog stays
         QVERIFY(dialog());
         m_root->clickOn(dialog()->titleRow());
-        QTest::qWait(50);
+        QTest::qWait(50); // time itself: the dialog stays
         QVERIFY(dialog());
         QVERIFY(editor->hasFocus());
         type(u" passado"_s);

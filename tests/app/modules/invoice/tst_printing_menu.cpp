@@ -600,7 +600,7 @@ private slots:
         ReimpressDialogContent *dialog = openReprint(table);
         QVERIFY(dialog);
         m_root->clickOn(dialog->confirmButton());
-        QTest::qWait(50);
+        QTest::qWait(50); // time itself: the dialog stays
         QVERIFY(reprint());
         dialog->quantityField(0)->controller()->setText(QString());
         server().clearRequests();

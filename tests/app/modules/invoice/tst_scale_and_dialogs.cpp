@@ -208,7 +208,7 @@ private slots:
         QTRY_VERIFY(hub->isConnected());
         m_hub->pushWeight(1.25);
         QVERIFY(events.wait(2000));
-        QTest::qWait(50);
+        QVERIFY(test::hubRoundTrip(*hub)); // a second copy of the weight would be in by now
         QCOMPARE(events.size(), 2);
         QCOMPARE(amount(), u"1,250"_s);
         QCOMPARE(InvoiceController::scaleConnection(), hub);
@@ -289,7 +289,6 @@ private slots:
         QCOMPARE(converter->weighButton()->caption(),
             u"Capturar Peso - "_s + key(Keyboard::balanceWeigth));
         QTRY_VERIFY(converter->totalField()->hasFocus());
-        QTest::qWait(20);
         m_root->pressKey(Qt::Key_F1);
         QTRY_COMPARE(amount(), u"0,735"_s);
         QTRY_COMPARE(converter->totalController()->text(), u"29,33"_s);
@@ -322,7 +321,8 @@ private slots:
             QTest::keyClick(&content, k);
         };
 
-        // Three slow presses count three; three quick ones count one.
+        // Three slow presses count three; three quick ones count one. Time itself: the presses
+        // are 60 ms apart, past the 30 ms that join quick ones.
         press(Qt::Key_Right);
         QTest::qWait(60);
         press(Qt::Key_Right);
@@ -333,7 +333,7 @@ private slots:
         press(Qt::Key_Right);
         press(Qt::Key_Right);
         press(Qt::Key_Right);
-        QTest::qWait(80);
+        QTest::qWait(80); // time itself: past the window that joins them
         QCOMPARE(content.quantityAt(1), Decimal(1));
 
         // Up on the first row and Down on the last change nothing.
@@ -347,7 +347,7 @@ private slots:
 
         // Lowering stops at 0; a quantity back at 0 stays chosen without its total.
         press(Qt::Key_Left);
-        QTest::qWait(60);
+        QTest::qWait(60); // time itself: past the press's window, nothing went below 0
         QCOMPARE(content.quantityAt(2), Decimal(0));
         content.decrement(0);
         QCOMPARE(content.quantityAt(0), Decimal(2));

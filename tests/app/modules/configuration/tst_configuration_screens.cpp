@@ -305,7 +305,7 @@ private slots:
         QVERIFY(opened->unsavedText()->isVisible());
 
         m_root->clickOn(opened->saveButton());
-        QTest::qWait(50);
+        QTest::qWait(50); // time itself: nothing is written
         QCOMPARE(drawer(), opened); // refused: the drawer stays with the edits
         QVERIFY(!QFile::exists(m_workDir.filePath(u"config/atalhos.json"_s)));
 

@@ -47,10 +47,12 @@ struct ScriptedCounter
 {
     QList<std::pair<int, std::chrono::milliseconds>> answers;
     int calls = 0;
+    int answered = 0; // counts that came back (or failed)
 
-    static QCoro::Task<int> answer(int count, std::chrono::milliseconds after)
+    static QCoro::Task<int> answer(int count, std::chrono::milliseconds after, int *answered)
     {
         co_await QCoro::sleepFor(after);
+        ++*answered;
         if (count < 0)
             throw vn::Error(u"sem conexão"_s);
         co_return count;
@@ -58,7 +60,7 @@ struct ScriptedCounter
     QCoro::Task<int> operator()()
     {
         const auto [count, after] = answers.value(calls++, { 0, 0ms });
-        return answer(count, after);
+        return answer(count, after, &answered);
     }
 };
 
@@ -296,7 +298,7 @@ private slots:
         QVERIFY(t().click(u"Mesas"_s));
         QVERIFY(t().waitForText(u"Descartar itens"_s));
         t().press(Qt::Key_Escape);
-        QTest::qWait(400);
+        QTRY_VERIFY(!t().find(u"Descartar itens"_s));
         QCOMPARE(home()->currentBody(), std::optional<int>(4));
         QCOMPARE(localProducts().productList.size(), 1);
         QVERIFY(t().click(u"Mesas"_s));
@@ -313,7 +315,7 @@ private slots:
         loggedIn();
         joinTableNotifier().setMainTable(TableModel::free(4, 5));
         QVERIFY(t().click(u"Mesas"_s));
-        QTest::qWait(400);
+        QTest::qWait(400); // time itself: nothing is asked
         QCOMPARE(t().topRoute(), u"/home/"_s);
         QVERIFY(t().click(u"Comandas"_s));
         QVERIFY(t().waitForText(u"Junção ativa"_s));
@@ -424,11 +426,11 @@ private slots:
         QSignalSpy published(&badge, &OpenOrdersBadgeService::published);
         vn::detach(badge._updateCount()); // a second count while the first is still out
         QTRY_COMPARE(badge.badgeText(), std::optional<QString>(u"3"_s));
-        QTest::qWait(120);
+        QTRY_COMPARE(counter.answered, 2);
         QCOMPARE(badge.badgeText(), std::optional<QString>(u"3"_s)); // the late 7 is dropped
         QTest::ignoreMessage(QtDebugMsg, "[] >> sem conexão");
         vn::detach(badge._updateCount());
-        QTest::qWait(20);
+        QTRY_COMPARE(counter.answered, 3);
         QCOMPARE(badge.badgeText(), std::optional<QString>(u"3"_s));
         vn::detach(badge._updateCount());
         QTRY_COMPARE(badge.badgeText(), std::optional<QString>(u"5"_s));

@@ -42,7 +42,9 @@ class TestInitialPage : public QObject
     {
         QVERIFY(t().start(Installation::Empty));
         QVERIFY(QTest::qWaitFor([this] { return dialog() && dialog()->isVisible(); }, 5000));
-        QTest::qWait(50); // the stored values are read right after the first frame
+        // Time itself: the stored values are read right after the first frame, and nothing on
+        // screen tells when.
+        QTest::qWait(50);
     }
 
     void fill(ValidatedField *field, const QString &text)
@@ -168,7 +170,7 @@ private slots:
         QTEST(d->hostField()->errorText(), "hostError");
         QTEST(d->databaseField()->errorText(), "databaseError");
         QTEST(d->portField()->errorText(), "portError");
-        QTest::qWait(50);
+        QTest::qWait(50); // time itself: no request follows
         QVERIFY(t().requests().isEmpty());
         QVERIFY(!t().read(ClientKeys::baseUrl));
     }

@@ -16,6 +16,7 @@
 #include "app_design_system/tokens/app_theme.h"
 #include "shared/data/auth_session.h"
 #include "shared/data/client_memory.h"
+#include "support/dialog_driver.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
 #include "support/terminal_fixture.h"
@@ -220,7 +221,7 @@ private slots:
             enter(code);
         QVERIFY(QTest::qWaitFor([&] { return page() && !page()->errorText().isEmpty(); }, 5000));
         QVERIFY2(page()->errorText().startsWith(shown), qPrintable(page()->errorText()));
-        QTest::qWait(50);
+        QTest::qWait(50); // time itself: no page follows the refusal
         QCOMPARE(t().topRoute(), u"/login/"_s);
         QVERIFY(t().read(Keys::employeeId).isNull());
         QCOMPARE(t().read(ClientKeys::usuario), std::optional<QString>(u"SUPERVISOR"_s));
@@ -378,19 +379,19 @@ private slots:
         startOnLogin();
         for (int i = 0; i < 4; ++i)
             t().clickOn(page()->logo());
-        QTest::qWait(50);
+        QTest::qWait(50); // time itself: four taps open nothing
         QCOMPARE(t().topRoute(), u"/login/"_s);
         t().clickOn(page()->logo());
         QVERIFY(t().waitForText(u"Liberação de rotina"_s));
         t().type(u"0000"_s);
         t().press(Qt::Key_Return);
         QVERIFY(t().waitForRoute(u"/login/"_s));
-        QTest::qWait(50);
+        QTest::qWait(50); // time itself: the wrong password opens nothing
         QCOMPARE(t().topRoute(), u"/login/"_s);
         for (int i = 0; i < 5; ++i)
             t().clickOn(page()->logo());
         QVERIFY(t().waitForText(u"Liberação de rotina"_s));
-        QTest::qWait(250); // the password field takes the focus after 200 ms
+        QTRY_VERIFY(test::lineEditFocusedIn(t().topWidget())); // the password field
         t().type(u"1234"_s);
         t().press(Qt::Key_Return);
         QVERIFY(t().waitForRoute(u"ConfigurationDialog"_s));
@@ -440,7 +441,8 @@ private slots:
             QVERIFY(t().waitForText(u"Sessão encerrada"_s));
             return;
         }
-        QTest::qWait(50); // a lost session would be handled on the next turn of the event loop
+        // Time itself: a lost session would be handled on the next turns of the event loop.
+        QTest::qWait(50);
         QCOMPARE(t().topRoute(), home);
         QVERIFY(AuthSession::isEmployeeSession());
         server().clearRequests();

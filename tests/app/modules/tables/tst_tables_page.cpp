@@ -436,7 +436,7 @@ private slots:
         QTRY_VERIFY(page->numberField()->hasFocus());
         server().clearRequests();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // empty: nothing
-        QTest::qWait(50);
+        QTest::qWait(50); // time itself: no request follows
         QVERIFY(requestLines().isEmpty());
         type(typed);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -465,7 +465,7 @@ private slots:
         auto answer
             = kShowConfirmationDialogWithReturn<bool>(u"Sobre a página"_s, std::move(options));
         QTRY_VERIFY(qobject_cast<ConfirmationDialog *>(topPanel(nav())));
-        QTest::qWait(200);
+        QTest::qWait(200); // time itself: several periods of the keeper
         QVERIFY(!page->numberField()->hasFocus());
         m_root->pressKey(Qt::Key_Escape);
         QTRY_VERIFY(page->numberField()->hasFocus());
@@ -590,7 +590,7 @@ private slots:
         m_root->clickOn(page->joinButton());
         QTRY_COMPARE(snackbarTitle(), u"Junção sem destino"_s);
         QVERIFY(!topPanel(nav())->findChild<QWidget *>(u"finishJoinContent"_s));
-        QTest::qWait(50);
+        QTest::qWait(50); // time itself: no request follows
         QCOMPARE(requestLines(u"POST"_s), QStringList {});
         QVERIFY(page->joinMode());
     }
@@ -691,7 +691,7 @@ private slots:
             QCOMPARE(orderPage()->table().number, qint64(50));
             return;
         }
-        QTest::qWait(100);
+        QTest::qWait(100); // time itself: the dialog stays, no order page opens
         QVERIFY(topPanel(nav())->findChild<CreateCardContent *>());
         bool said = false;
         for (const QLabel *label : m_root->app().floatingLayer()->findChildren<QLabel *>())

@@ -10,6 +10,7 @@
 #include "app/core/storage/keys.h"
 #include "app/core/text/formats.h"
 #include "app/global_widgets/confirmation_dialog.h"
+#include "app/global_widgets/view_pdf_dialog.h"
 #include "app/modules/invoice/components/customer_select_dialog.h"
 #include "app/modules/invoice/components/finish/finish_invoice.h"
 #include "app/modules/invoice/components/finish/finish_invoice_content.h"
@@ -20,6 +21,7 @@
 #include "app/modules/invoice/components/open_invoices_selection.h"
 #include "app/modules/invoice/components/reimpress_dialog.h"
 #include "app/modules/invoice/components/table_infos_section.h"
+#include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app/modules/tables/components/slots_grid.h"
@@ -246,7 +248,7 @@ private slots:
         }));
         QVERIFY(!m_terminal.find(u"FECHAR"_s));
         m_terminal.press(Qt::Key_Escape);
-        QTest::qWait(100);
+        QTest::qWait(100); // time itself: Escape closes nothing
         QCOMPARE(topTitle(), u"Finalização orçamento"_s);
         const qsizetype before = m_terminal.requestLines().size();
         m_terminal.press(Qt::Key_F8);
@@ -279,7 +281,7 @@ private slots:
         QCOMPARE(generated.size(), 1);
         QCOMPARE(Json::parse(generated.first().body)["parametros"],
             Json::parse(QStringLiteral(R"([{"nome":"id","valor":"%1"}])").arg(id).toStdString()));
-        QTest::qWait(400); // the dialog takes the focus
+        QTRY_VERIFY(qobject_cast<ReportDialogContent *>(QApplication::focusWidget()));
         m_terminal.press(Qt::Key_F2);
         QVERIFY(QTest::qWaitFor([this] { return printing().jobs.size() == 1; }));
         m_terminal.press(Qt::Key_Escape);
@@ -400,7 +402,7 @@ private slots:
             m_terminal.read(Keys::currentFastCashId).as<qint64>(), std::optional<qint64>(1020));
         QVERIFY(m_terminal.requestLines().contains(u"GET /vendas/venda?TipoPedido=2&id=1020"_s));
 
-        QTest::qWait(400); // the page has the keys again
+        QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus()); // the page has the keys
         m_terminal.press(Qt::Key_F8);
         QVERIFY(waitForTitle(u"Estacionar balcão?"_s));
         m_terminal.press(Qt::Key_Return);
@@ -408,14 +410,14 @@ private slots:
         QCOMPARE(generalInvoiceNotifier().table->number, 0);
         QVERIFY(!m_terminal.read(Keys::currentFastCashId).as<qint64>());
 
-        QTest::qWait(400);
+        QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus());
         const qsizetype from = m_terminal.requestLines().size();
         m_terminal.press(Qt::Key_F9);
         QVERIFY(waitForTitle(u"Selecionar orçamento"_s));
         list = topContent<OpenInvoicesSelection>();
         const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
-        QVERIFY(m_terminal.waitForRequest(u"GET"_s, u"/v2/vendas/venda"_s));
-        QVERIFY(linesSince(from).contains(
+        // The list's own request: the log held others of that path from before the F9.
+        QTRY_VERIFY(linesSince(from).contains(
             u"GET /v2/vendas/venda?Top=100&TipoPedido=2&DataInicial=%1&DataFinal=%1"_s.arg(today)));
         QVERIFY(QTest::qWaitFor([list] { return list->numberField()->hasFocus(); }));
         m_terminal.type(u"1021"_s);
@@ -453,7 +455,7 @@ private slots:
         QVERIFY(
             QTest::qWaitFor([sent] { return sent->tiles().size() == 4 && !sent->isLoading(); }));
         // The key the button names opens it as well; Escape leaves it.
-        QTest::qWait(400); // the page has the keys
+        QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus()); // the page has the keys
         m_terminal.press(Qt::Key_F11);
         QVERIFY(waitForTitle(u"Selecionar itens para transferência"_s));
         m_terminal.press(Qt::Key_Escape);

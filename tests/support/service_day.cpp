@@ -125,7 +125,7 @@ FinishInvoiceContent *checkoutOnScreen(TerminalFixture &t)
 void clickTile(TerminalFixture &t, SlotsGrid *grid, TableCardWidget *tile)
 {
     grid->scrollArea()->ensureWidgetVisible(tile);
-    QTest::qWait(50);
+    (void)QTest::qWaitFor([tile] { return !tile->visibleRegion().isEmpty(); }, 1000);
     QWidget *window = tile->window();
     for (const int fy : { 2, 1, 3 }) {
         for (const int fx : { 2, 1, 3 }) {
@@ -339,7 +339,7 @@ bool ServiceDay::answerError()
     // Errors one after another (the port closed a few seconds): the person reads before retrying.
     if (m_lastAnswer.isValid() && m_lastAnswer.elapsed() < 500) {
         const QPointer<QWidget> shown = error;
-        QTest::qWait(400);
+        QTest::qWait(400); // time itself: the person's reading
         if (!shown || !m_terminal.isRunning() || errorDialog(m_terminal.navigator()) != shown)
             return true;
     }
@@ -359,6 +359,12 @@ bool ServiceDay::answerError()
     return true;
 }
 
+bool ServiceDay::settleAfterKey()
+{
+    QTest::qWait(100); // time itself: the spinner comes a moment after the key, or never
+    return settle(300);
+}
+
 // Waits until no spinner has shown for `quietMs`, answering error dialogs meanwhile. False when
 // the terminal stayed busy for the whole time-out.
 bool ServiceDay::settle(int quietMs)
@@ -374,7 +380,7 @@ bool ServiceDay::settle(int quietMs)
             quiet.restart();
         else if (dialog || quiet.elapsed() >= quietMs)
             return true;
-        QTest::qWait(20);
+        QTest::qWait(20); // the poll of the quiet time above
     }
     return fail(QStringLiteral("the terminal stayed busy"));
 }
@@ -416,7 +422,7 @@ bool ServiceDay::logIn()
             // A question left over the login page by what was under way: let it go.
             if (qobject_cast<ConfirmationDialog *>(m_terminal.topWidget()))
                 m_terminal.press(Qt::Key_Escape);
-            QTest::qWait(200);
+            waitFor([this] { return qobject_cast<LoginPage *>(m_terminal.topWidget()); }, 200);
             continue;
         }
         if (!waitFor([] { return globalNotifier().selectedCompany.has_value(); }, 5000)) {
@@ -426,7 +432,7 @@ bool ServiceDay::logIn()
         // The page takes the focus into its field once it is the top route and shown.
         if (!waitFor([&] { return page && page->identificationField()->hasFocus(); }, 3000) && page)
             m_terminal.clickOn(page->identificationField());
-        QTest::qWait(100);
+        QTest::qWait(100); // time itself: the person's pause before typing
         if (!page)
             continue;
         for (int i = 0; i < 8; ++i)
@@ -448,7 +454,7 @@ bool ServiceDay::logIn()
         if (m_terminal.topRoute() == u"/home/")
             return true;
         log(QStringLiteral("log-in refused (%1): again").arg(page ? page->errorText() : QString()));
-        QTest::qWait(300);
+        QTest::qWait(300); // time itself: the person's pause before trying again
     }
     return fail(QStringLiteral("could not log in"));
 }
@@ -471,6 +477,7 @@ bool ServiceDay::goHome()
             continue;
         }
         const QString title = topTitle();
+        const QWidget *shown = m_terminal.topWidget();
         if (title.startsWith(u"Sair da") || title == u"Descartar itens"
             || title == u"Junção ativa") {
             if (title != u"Junção ativa")
@@ -482,7 +489,7 @@ bool ServiceDay::goHome()
         } else {
             m_terminal.press(Qt::Key_Escape);
         }
-        QTest::qWait(150);
+        waitFor([&] { return m_terminal.topWidget() != shown; }, 150);
     }
     return fail(
         QStringLiteral("the home page could not be reached (top: %1)").arg(m_terminal.topRoute()));
@@ -548,7 +555,7 @@ bool ServiceDay::openSlot(const Slot &slot)
         }
         if (!waitFor([page] { return page->numberField()->hasFocus(); }, 5000)) {
             m_terminal.clickOn(page->numberField());
-            QTest::qWait(50);
+            waitFor([page] { return page->numberField()->hasFocus(); }, 1000);
         }
         for (int i = 0; i < 8; ++i)
             m_terminal.press(Qt::Key_Backspace); // what an earlier try left in the field
@@ -557,7 +564,7 @@ bool ServiceDay::openSlot(const Slot &slot)
         // A card not in service yet: "Criar Comanda", with the number already in it.
         const bool opened = waitFor([&] {
             if (topTitle() == u"Criar Comanda") {
-                QTest::qWait(100);
+                QTest::qWait(100); // time itself: the person reads the dialog
                 m_terminal.press(Qt::Key_Return);
                 return false;
             }
@@ -626,7 +633,7 @@ bool ServiceDay::addOneItem()
     }
     if (way == 2) {
         m_terminal.press(Qt::Key_Down);
-        QTest::qWait(50);
+        waitFor([] { return InvoiceController::productsFocusNode().hasFocus(); }, 1000);
         m_terminal.press(Qt::Key_Return);
     } else {
         m_terminal.type(typed);
@@ -654,10 +661,10 @@ bool ServiceDay::addOneItem()
                     answerError();
                 }
                 m_terminal.press(Qt::Key_Return);
-                QTest::qWait(100);
+                waitFor([&] { return m_terminal.topWidget() != top; }, 100);
             } else if (top->findChild<AddtionalsDialogContent *>()) {
                 m_terminal.press(Qt::Key_Return);
-                QTest::qWait(100);
+                waitFor([&] { return m_terminal.topWidget() != top; }, 100);
             } else if (errorDialog(m_terminal.navigator())) {
                 return true;
             } else if (auto *dialog = qobject_cast<ConfirmationDialog *>(top)) {
@@ -722,8 +729,7 @@ bool ServiceDay::sendRound(bool stay)
               });
         leaveGrid();
         m_terminal.press(stay || !known ? Qt::Key_F2 : Qt::Key_F1);
-        QTest::qWait(100);
-        const bool settled = settle(300);
+        const bool settled = settleAfterKey();
         QObject::disconnect(watch);
         QObject::disconnect(follow);
         if (!settled)
@@ -806,8 +812,7 @@ ServiceDay::NoteOutcome ServiceDay::authoriseNote()
     }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         m_terminal.press(Qt::Key_F1);
-        QTest::qWait(100);
-        if (!settle(300))
+        if (!settleAfterKey())
             return NoteOutcome::Failed;
         const bool error = answerError();
         if (!error && waitFor([] { return !isNFCEDialogOpen; }, 5000)) {
@@ -953,8 +958,7 @@ bool ServiceDay::pay(qint64 orderId, int payments)
             m_terminal.type(QString::number(part));
         }
         m_terminal.press(Qt::Key_Return);
-        QTest::qWait(100);
-        settle(300);
+        settleAfterKey();
         const bool failed = answerError();
         waitFor([this] { return checkoutReady() || checkoutBroken(); });
         c = checkoutOnScreen(m_terminal);
@@ -991,8 +995,7 @@ bool ServiceDay::bill(qint64 orderId)
               });
         m_billingShown = false;
         m_terminal.press(Qt::Key_F1);
-        QTest::qWait(100);
-        const bool settled = settle(300);
+        const bool settled = settleAfterKey();
         const bool answered = settled && answerError();
         const bool opened = settled && !answered
             && waitFor(
@@ -1005,7 +1008,8 @@ bool ServiceDay::bill(qint64 orderId)
             return false;
         if (opened)
             break;
-        // "ENTER - REPETIR" opened the checkout again, or the closing is asked once more.
+        // "ENTER - REPETIR" opened the checkout again, or the closing is asked once more. Time
+        // itself: the person's pause before the next try.
         QTest::qWait(200);
     }
     return true;
@@ -1030,7 +1034,7 @@ bool ServiceDay::checkout(qint64 orderId)
             m_terminal.type(QString::number(5 * (1 + pick(3))));
             for (int i = 0; i < 4; ++i)
                 m_terminal.press(Qt::Key_Return);
-            QTest::qWait(200);
+            QTest::qWait(200); // time itself: the spinner comes a moment after the keys
             settle(300);
             answerError();
             waitFor([this] { return checkoutReady() || checkoutBroken(); });
@@ -1123,8 +1127,7 @@ bool ServiceDay::cancelEmpty(qint64 orderId)
         m_terminal.press(Qt::Key_F12);
         if (waitForTitle(QStringLiteral("Cancelar orçamento")))
             m_terminal.press(Qt::Key_Return);
-        QTest::qWait(100);
-        if (!settle(300))
+        if (!settleAfterKey())
             return false;
         if (answerError())
             continue;
@@ -1213,8 +1216,7 @@ bool ServiceDay::closeAndBill(qint64 orderId, const Slot &slot)
         }
         if (!checkoutOnScreen(m_terminal) && topTitle().startsWith(u"Fechar "))
             m_terminal.press(Qt::Key_Return);
-        QTest::qWait(100);
-        if (!settle(300))
+        if (!settleAfterKey())
             return false;
         if (answerError() || !asked)
             continue;
@@ -1400,7 +1402,7 @@ bool ServiceDay::joinTables()
         if (!waitFor([&] { return (tile = page->grid()->tileFor(number)) != nullptr; }, 5000))
             return false;
         clickTile(m_terminal, page->grid(), tile);
-        QTest::qWait(100);
+        QTest::qWait(100); // time itself: the person's pace between taps
         return true;
     };
     m_terminal.press(Qt::Key_F3);
@@ -1435,7 +1437,7 @@ bool ServiceDay::joinTables()
         trace(QStringLiteral("join of %1 not as chosen: given up").arg(destination));
         if (!m_terminal.click(QStringLiteral("Cancelar Junção")))
             m_terminal.press(Qt::Key_Escape);
-        QTest::qWait(200);
+        waitFor([this] { return topTitle() != u"Finalizar junção?"; }, 200);
         return goHome();
     }
     QMap<qint64, qint64> shownOrders; // table number -> its order, as the tiles show them
@@ -1444,7 +1446,7 @@ bool ServiceDay::joinTables()
             shownOrders.insert(t.number, *t.invoiceId());
     }
     m_terminal.press(Qt::Key_Return);
-    QTest::qWait(100);
+    QTest::qWait(100); // time itself: the join's spinner comes a moment after the key
     // The join under its spinner, its errors answered (a retry sends it again). The destination's
     // order page opens once the join is done, and only then: that page tells the person the
     // tables were joined, whatever its own loads meet afterwards.

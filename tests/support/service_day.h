@@ -146,6 +146,8 @@ private:
 
     // Waiting and faults.
     bool settle(int quietMs = 150);
+    // After a key that may reach the back-office: its spinner given a moment, then settle(300).
+    bool settleAfterKey();
     bool waitFor(const std::function<bool()> &condition, int timeoutMs = -1);
     bool answerError(); // true when an error dialog was on top and was answered
     QString topTitle() const;

@@ -15,6 +15,12 @@ RetryButton::RetryButton(std::function<void(QWidget *button)> onRetry)
     });
 }
 
+void RetryButton::rearm(QWidget *button)
+{
+    if (auto *retry = dynamic_cast<RetryButton *>(button))
+        retry->m_pressed = false;
+}
+
 void RetryButton::showEvent(QShowEvent *event)
 {
     AppElevatedButtonAtom::showEvent(event);

@@ -701,6 +701,41 @@ private slots:
         localProducts().clearProductList();
     }
 
+    // A retry whose checkout cannot open (its payment titles fail) keeps the error dialog and its
+    // retry: the next Enter opens the checkout.
+    void billingRetryAfterAFailedRetry()
+    {
+        const TableModel table = slot(28, { .items = { { 10, 1 } }, .payments = { { 1, 10 } } });
+        const qint64 id = *table.invoiceId();
+        server().override(backoffice::Override::error(
+            u"POST"_s, u"/vendas/venda/%1/faturar"_s.arg(id), 500, u"Erro interno"_s, 1));
+        generalInvoiceNotifier().updateTable(table);
+        QVERIFY(open(table));
+        finishInvoiceNotifier().updateCurrentTitle(Titulo { .id = 1 });
+        press(Qt::Key_F1);
+        QTRY_VERIFY(test::errorDialog(m_root->navigator()));
+        QPointer<QWidget> error = test::errorDialog(m_root->navigator());
+
+        server().override(
+            backoffice::Override::error(u"GET"_s, u"/financeiro/titulo"_s, 500, u"Erro"_s, 1));
+        const int titles = requestCount(u"GET"_s, u"/financeiro/titulo"_s);
+        press(Qt::Key_Return);
+        QTRY_COMPARE(requestCount(u"GET"_s, u"/financeiro/titulo"_s), titles + 1);
+        QTRY_VERIFY(kSnackbarKey()->current());
+        QCOMPARE(qobject_cast<SnackbarCard *>(kSnackbarKey()->current())->title(),
+            u"Não foi possivel abrir o pagamento"_s);
+        QCOMPARE(test::errorDialog(m_root->navigator()), error.data());
+
+        server().clearOverrides();
+        press(Qt::Key_Return);
+        QTRY_VERIFY(content() && content()->isReady());
+        press(Qt::Key_F1);
+        QTRY_COMPARE((*test::storedOrder(state(), id))["situacao"].get<int>(), 2);
+        QTRY_COMPARE(routeNames(), QStringList({ u"onNFCEDialog"_s }));
+        QVERIFY(!error);
+        localProducts().clearProductList();
+    }
+
     // F9 and four Enters: the percentage is sent as an exact amount, once.
     void discountByPercentage()
     {

@@ -4,6 +4,7 @@
 #include "app/core/navigation/key_dispatcher.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/storage/memory.h"
+#include "app/core/utils/end_point.h"
 #include "app/core/utils/loading_wrapper.h"
 #include "app/data/global_notifier.h"
 #include "app/data/payment_repository.h"
@@ -60,10 +61,23 @@ QCoro::Task<void> resetAfterBilling(TableModel table)
     kDefaultSnackBar(SnackbarKind::Success, QStringLiteral("Orçamento finalizado"), QString(), 1);
 }
 
+// The checkout again; the error dialog stays, its retry armed again, when the checkout could not
+// open (its payment titles did not load): pressed once for good, Enter did nothing any more.
 QCoro::Task<void> retry(TableModel table, QPointer<QWidget> button)
 {
     QPointer<Route> errorDialog = button ? Route::of(button) : nullptr;
-    co_await onFinish(table);
+    try {
+        co_await onFinish(table);
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("[finishInvoice]>> retry: ")
+                + detail::failureText(std::current_exception());
+        if (button)
+            RetryButton::rearm(button);
+        kDefaultSnackBar(SnackbarKind::Failure,
+            QStringLiteral("Não foi possivel abrir o pagamento"),
+            QStringLiteral("Verifique a conexão e tente novamente."));
+        co_return;
+    }
     if (errorDialog && errorDialog->isActive())
         errorDialog->navigator()->remove(errorDialog);
 }

@@ -39,6 +39,8 @@ public:
     QString serverName() const { return m_serverName; }
     // The folder of the lock and the socket.
     QString folder() const { return m_folder; }
+    // True while this instance holds the lock.
+    bool holdsLock() const { return m_lock.isHeld(); }
     QString lockFilePath() const { return m_lock.filePath(); }
 
     static QByteArray focusRequestMessage();

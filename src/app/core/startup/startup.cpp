@@ -1,5 +1,6 @@
 #include "app/core/startup/startup.h"
 
+#include "app/core/printing/pdf_preview.h"
 #include "app/core/startup/app_binds.h"
 #include "app/core/startup/app_widget.h"
 #include "app/core/startup/main_window.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCoro/QCoroFuture>
 #include <QDebug>
+#include <QDir>
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
@@ -126,6 +128,10 @@ QCoro::Task<void> startUp(QPointer<SingleInstanceGuard> guard, QFuture<void> fon
             qDebug().noquote() << QStringLiteral("[SingleInstance]>> window brought to front");
         }
     });
+    // Previews left by a run that did not end cleanly go now: the lock says none runs.
+    setPreviewFolder(QDir(guard->folder()).filePath(instanceKey() + QStringLiteral("-previews")));
+    removePreviewFolder();
+
     try {
         TrackingOptions tracking = TrackingOptions::fromInstallation();
         std::function<QCoro::Task<void>()> runner = [fonts] {
@@ -192,6 +198,8 @@ int runTerminal(QApplication &app)
     detach(startUp(guard, fonts.loaded()));
     const int code = app.exec();
     delete mainWindow();
+    if (guard->holdsLock())
+        removePreviewFolder();
     return code;
 }
 

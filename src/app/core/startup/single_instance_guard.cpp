@@ -172,8 +172,7 @@ QCoro::Task<bool> claimSingleInstance(SingleInstanceGuard &guard)
     qDebug().noquote() << "[SingleInstance]>> another instance runs";
     co_await guard.requestFocusOfRunningInstance();
     auto *page = new SecondInstanceMessageApp;
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->show();
+    page->showMessage();
     co_return false;
 }
 

@@ -1,0 +1,76 @@
+// Local faults as a person meets them at the real terminal: the pages start-up shows instead of the
+// terminal.
+#include "app/core/navigation/navigator.h"
+#include "app/core/navigation/route.h"
+#include "app/core/startup/second_instance_message_app.h"
+#include "app/core/startup/startup.h"
+#include "app/core/storage/keys.h"
+#include "app/modules/configuration/configurations_drawer.h"
+#include "app/modules/configuration/controller/configuration_controller.h"
+#include "app/modules/initial/components/configuration_dialog.h"
+#include "app/modules/initial/initial_page.h"
+#include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
+#include "app_design_system/modules/global/atoms/app_textfield_atom.h"
+#include "app_design_system/modules/global/atoms/text_editing.h"
+#include "shared/core/detach.h"
+#include "shared/core/installation_settings.h"
+#include "shared/store/box_error.h"
+#include "shared/store/box_store.h"
+#include "support/box_fixture.h"
+#include "support/terminal_fixture.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace vn;
+using namespace Qt::StringLiterals;
+using vn::test::Installation;
+
+class TestLocalFaults : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<vn::test::TerminalFixture> m_terminal;
+    vn::test::TerminalFixture &t() { return *m_terminal; }
+
+private slots:
+    void initTestCase() { m_terminal = std::make_unique<vn::test::TerminalFixture>(); }
+    void cleanupTestCase() { m_terminal.reset(); }
+
+    // What the start-up pages say: for a store that cannot be opened, its folder with the reason
+    // under it; for faults of the installation file, each fault.
+    void startUpPagesSayWhatFailed()
+    {
+        t().stop();
+        vn::localStore().init(u"/tmp/vn-loja"_s);
+        const StartupMessage store = startupFailureMessage(
+            std::make_exception_ptr(BoxError(u"Cannot create the store folder /tmp/vn-loja."_s)));
+        QCOMPARE(store.message,
+            u"Não foi possível iniciar o Vatro Nesto.\nAs configurações deste terminal em "
+            "/tmp/vn-loja não puderam ser abertas."_s);
+        QCOMPARE(store.detail, u"Cannot create the store folder /tmp/vn-loja."_s);
+        QCOMPARE(startupFailureMessage(std::make_exception_ptr(std::runtime_error("x"))).message,
+            u"Não foi possível iniciar o Vatro Nesto."_s);
+
+        InstallationSettings settings;
+        settings.problems = { u"primeiro"_s, u"segundo"_s };
+        const StartupMessage notice = installationNotice(settings);
+        StartupMessagePage page(notice.message, notice.detail);
+        page.show();
+        QCOMPARE(page.detailLabel()->text(), u"primeiro\nsegundo"_s);
+        QVERIFY(page.detailLabel()->isVisible());
+        // Closing the window answers as "OK" does, and leaves the page to its owner: the
+        // terminal is not ended by its last window going before the main one came.
+        QSignalSpy accepted(&page, &StartupMessagePage::accepted);
+        QVERIFY(!page.close());
+        QCOMPARE(accepted.count(), 1);
+        QTest::mouseClick(page.okButton(), Qt::LeftButton);
+        QCOMPARE(accepted.count(), 2);
+    }
+};
+
+QTEST_MAIN(TestLocalFaults)
+#include "tst_local_faults.moc"

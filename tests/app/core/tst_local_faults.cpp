@@ -1,5 +1,5 @@
-// Local faults as a person meets them at the real terminal: the pages start-up shows instead of the
-// terminal.
+// Local faults as a person meets them at the real terminal: a hot-key file that is not JSON when
+// the settings are saved, and the pages start-up shows instead of the terminal.
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/route.h"
 #include "app/core/startup/second_instance_message_app.h"
@@ -39,6 +39,37 @@ class TestLocalFaults : public QObject
 private slots:
     void initTestCase() { m_terminal = std::make_unique<vn::test::TerminalFixture>(); }
     void cleanupTestCase() { m_terminal.reset(); }
+
+    // Saving the settings over a hot-key file that is not JSON keeps that file aside, and the
+    // person is told under which name.
+    void brokenHotKeyFileIsKeptAsideOnSave()
+    {
+        QVERIFY(t().start(Installation::Configured));
+        QVERIFY(t().loginWithKeypad(u"3333"_s));
+        QDir config(QDir::current().filePath(u"config"_s));
+        QVERIFY(config.mkpath(u"."_s));
+        QFile file(config.filePath(u"atalhos.json"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"print\":\"F6\",");
+        file.close();
+
+        vn::detach(showConfigurationsDrawer());
+        ConfigurationsDrawer *drawer = nullptr;
+        QTRY_VERIFY((drawer = qobject_cast<ConfigurationsDrawer *>(t().topWidget()))
+            && drawer->controller()->isLoaded());
+        t().clickOn(drawer->saveButton());
+        QStringList kept;
+        QTRY_VERIFY(
+            !(kept = config.entryList({ u"atalhos.json.broken-*"_s }, QDir::Files)).isEmpty());
+        QVERIFY(t().waitForText(u"Arquivo de atalhos inválido"_s));
+        QVERIFY(t().waitForText(
+            u"O arquivo anterior não era válido e foi guardado como %1."_s.arg(kept.first())));
+        QFile aside(config.filePath(kept.first()));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), QByteArray("{\"print\":\"F6\","));
+        t().stop();
+        QVERIFY(config.removeRecursively());
+    }
 
     // What the start-up pages say: for a store that cannot be opened, its folder with the reason
     // under it; for faults of the installation file, each fault.

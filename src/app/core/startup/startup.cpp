@@ -9,7 +9,9 @@
 #include "app/core/startup/single_instance_guard.h"
 #include "app/core/storage/memory.h"
 #include "app/core/theme/theme_provider.h"
+#include "app/global_widgets/default_dialogs.h"
 #include "app/global_widgets/dialog_presenters.h"
+#include "app/global_widgets/snackbar_card.h"
 #include "app/routes/routes.h"
 #include "app/routes/vpages.h"
 #include "app_design_system/tokens/app_fonts.h"
@@ -28,6 +30,7 @@
 #include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPromise>
 #include <QThread>
@@ -170,6 +173,12 @@ QCoro::Task<void> startUp(QPointer<SingleInstanceGuard> guard, QFuture<void> fon
 QCoro::Task<MainWindow *> runApplication(StartupOptions options)
 {
     installDialogPresenters();
+    Memory2::setBrokenFileNotice([](const QString &keptAs) {
+        kDefaultSnackBar(SnackbarKind::Warning, QStringLiteral("Arquivo de atalhos inválido"),
+            QStringLiteral("O arquivo anterior não era válido e foi guardado como %1.")
+                .arg(QFileInfo(keptAs).fileName()),
+            6);
+    });
     initLocalStore(options.storeFolder.isEmpty() ? defaultStoreFolder() : options.storeFolder);
     registerAdapters();
     const bool configured = co_await AppBinds::initialize();

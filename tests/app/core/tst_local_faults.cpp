@@ -1,22 +1,14 @@
 // Local faults as a person meets them at the real terminal: a hot-key file that is not JSON when
 // the settings are saved, and the pages start-up shows instead of the terminal.
-#include "app/core/navigation/navigator.h"
-#include "app/core/navigation/route.h"
 #include "app/core/startup/second_instance_message_app.h"
 #include "app/core/startup/startup.h"
-#include "app/core/storage/keys.h"
 #include "app/modules/configuration/configurations_drawer.h"
 #include "app/modules/configuration/controller/configuration_controller.h"
-#include "app/modules/initial/components/configuration_dialog.h"
-#include "app/modules/initial/initial_page.h"
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
-#include "app_design_system/modules/global/atoms/app_textfield_atom.h"
-#include "app_design_system/modules/global/atoms/text_editing.h"
 #include "shared/core/detach.h"
 #include "shared/core/installation_settings.h"
 #include "shared/store/box_error.h"
 #include "shared/store/box_store.h"
-#include "support/box_fixture.h"
 #include "support/terminal_fixture.h"
 
 #include <QDir>

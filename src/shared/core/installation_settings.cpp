@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <optional>
 
 namespace vn {
@@ -24,20 +25,61 @@ void overrideFromEnv(const char *name, QString &target)
         target = qEnvironmentVariable(name);
 }
 
-QString textOf(const nlohmann::json &obj, const char *key, const QString &fallback)
+// Reads the members of the file, each into its setting when it has the expected type; a member
+// of another type (null counts as unset) leaves the default and is noted.
+class MemberReader
 {
-    const auto it = obj.find(key);
-    if (it == obj.end() || !it->is_string())
-        return fallback;
-    return QString::fromStdString(it->get<std::string>());
-}
+public:
+    MemberReader(const nlohmann::json &object, const QString &filePath, QStringList &problems)
+        : m_object(object), m_filePath(filePath), m_problems(problems)
+    { }
+
+    void text(const char *key, QString &target)
+    {
+        if (const nlohmann::json *value = member(key, &nlohmann::json::is_string, u"um texto"))
+            target = QString::fromStdString(value->get<std::string>());
+    }
+    void flag(const char *key, bool &target)
+    {
+        if (const nlohmann::json *value
+            = member(key, &nlohmann::json::is_boolean, u"true ou false"))
+            target = value->get<bool>();
+    }
+    const nlohmann::json *number(const char *key)
+    {
+        return member(key, &nlohmann::json::is_number, u"um número");
+    }
+    void refuse(const char *key, QStringView expected)
+    {
+        m_problems.append(QStringLiteral("Em %1, \"%2\" deveria ser %3.")
+                              .arg(m_filePath, QLatin1String(key), expected));
+    }
+
+private:
+    const nlohmann::json *member(
+        const char *key, bool (nlohmann::json::*hasType)() const noexcept, QStringView expected)
+    {
+        const auto it = m_object.find(key);
+        if (it == m_object.end() || it->is_null())
+            return nullptr;
+        if (!((*it).*hasType)()) {
+            refuse(key, expected);
+            return nullptr;
+        }
+        return &*it;
+    }
+
+    const nlohmann::json &m_object;
+    const QString &m_filePath;
+    QStringList &m_problems;
+};
 
 // A number of seconds of at least 0 (and below a year), as milliseconds.
 std::optional<std::chrono::milliseconds> durationOf(double seconds)
 {
     if (!(seconds >= 0 && seconds < 365.0 * 24 * 3600))
         return std::nullopt;
-    return std::chrono::milliseconds(qint64(seconds * 1000 + 0.5));
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
 } // namespace
@@ -66,20 +108,39 @@ InstallationSettings InstallationSettings::load(const QString &filePath)
 {
     InstallationSettings s;
     QFile file(filePath);
-    if (file.open(QIODevice::ReadOnly)) {
-        const auto obj = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    if (file.exists() && !file.open(QIODevice::ReadOnly)) {
+        s.problems.append(QStringLiteral("O arquivo %1 não pôde ser lido: %2.")
+                              .arg(filePath, file.errorString()));
+    } else if (file.isOpen()) {
+        const std::string text = file.readAll().toStdString();
+        nlohmann::json obj;
+        try {
+            obj = nlohmann::json::parse(text);
+        } catch (const nlohmann::json::parse_error &e) {
+            // The position only: the file holds a password, its text is never repeated.
+            s.problems.append(text.empty()
+                    ? QStringLiteral("O arquivo %1 está vazio.").arg(filePath)
+                    : QStringLiteral("O arquivo %1 não contém um JSON válido (erro na posição %2).")
+                          .arg(filePath)
+                          .arg(qMin(e.byte, text.size())));
+        }
+        if (!obj.is_object() && s.problems.isEmpty())
+            s.problems.append(
+                QStringLiteral("O arquivo %1 não contém um objeto JSON.").arg(filePath));
         if (obj.is_object()) {
-            s.supervisorUser = textOf(obj, "supervisorUser", s.supervisorUser);
-            s.supervisorPassword = textOf(obj, "supervisorPassword", s.supervisorPassword);
-            s.errorTrackingDsn = textOf(obj, "errorTrackingDsn", s.errorTrackingDsn);
-            s.serverAddress = textOf(obj, "serverAddress", s.serverAddress);
-            s.database = textOf(obj, "database", s.database);
-            const auto it = obj.find("reportPersonalDetails");
-            if (it != obj.end() && it->is_boolean())
-                s.reportPersonalDetails = it->get<bool>();
-            const auto timeout = obj.find("requestTimeoutSeconds");
-            if (timeout != obj.end() && timeout->is_number())
-                s.requestTimeout = durationOf(timeout->get<double>()).value_or(s.requestTimeout);
+            MemberReader read(obj, filePath, s.problems);
+            read.text("supervisorUser", s.supervisorUser);
+            read.text("supervisorPassword", s.supervisorPassword);
+            read.text("errorTrackingDsn", s.errorTrackingDsn);
+            read.text("serverAddress", s.serverAddress);
+            read.text("database", s.database);
+            read.flag("reportPersonalDetails", s.reportPersonalDetails);
+            if (const nlohmann::json *timeout = read.number("requestTimeoutSeconds")) {
+                if (const auto limit = durationOf(timeout->get<double>()))
+                    s.requestTimeout = *limit;
+                else
+                    read.refuse("requestTimeoutSeconds", u"um número de segundos, 0 ou mais");
+            }
         }
     }
     overrideFromEnv("VN_SUPERVISOR_USER", s.supervisorUser);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 
@@ -25,6 +26,10 @@ struct InstallationSettings
     // seconds, fractions allowed); 0: no limit. A value that is not a number of at least 0 keeps
     // the default.
     std::chrono::milliseconds requestTimeout = std::chrono::seconds(120);
+    // What was wrong with the file, one text a fault, each naming the file (never a value from
+    // it): content that is not a JSON object, a member of the wrong type. The values concerned
+    // keep their defaults. A missing file is no fault.
+    QStringList problems;
 
     // The settings of this process, read once on first use.
     static const InstallationSettings &current();
@@ -32,7 +37,8 @@ struct InstallationSettings
     static void setCurrent(const InstallationSettings &settings);
 
     static QString defaultFilePath();
-    // Reads a file (missing or unreadable file: defaults), then applies the environment overrides.
+    // Reads a file (missing or unreadable file: defaults, the latter with a problem), then applies
+    // the environment overrides.
     static InstallationSettings load(const QString &filePath);
 };
 

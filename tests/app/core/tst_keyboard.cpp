@@ -207,11 +207,44 @@ private slots:
             readFile(filePath()), QByteArray(R"({"cancelInvoice":"F7","balanceWeigth":"F12"})"));
     }
 
-    void writeOverUnreadableContentStartsAnew()
+    // Content that is not a JSON object is kept aside whole, under its own name each time,
+    // before the new file is written, and the notice is told where it went.
+    void writeKeepsABrokenFileAside_data()
     {
-        writeFile(filePath(), "not JSON");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("cut short") << QByteArray("{\"print\":\"F6\",\"exit\":\"esc");
+        QTest::newRow("not an object") << QByteArray(R"([{"print":"F6"}])");
+    }
+    void writeKeepsABrokenFileAside()
+    {
+        QFETCH(QByteArray, content);
+        QStringList told;
+        Memory2::setBrokenFileNotice([&told](const QString &keptAs) { told.append(keptAs); });
+        const QDir config(m_dir->filePath(u"config"_s));
+        const auto kept = [&config] {
+            return config.entryList({ u"atalhos.json.broken-*"_s }, QDir::Files, QDir::Name);
+        };
+
+        writeFile(filePath(), content);
         vn::test::syncWait(Memory2::write(Keyboard::print, u"F6"_s));
         QCOMPARE(readFile(filePath()), QByteArray(R"({"print":"F6"})"));
+        QCOMPARE(kept().size(), 1);
+        QVERIFY2(QRegularExpression(u"^atalhos\\.json\\.broken-\\d{8}-\\d{6}$"_s)
+                     .match(kept().first())
+                     .hasMatch(),
+            qPrintable(kept().first()));
+        QCOMPARE(readFile(config.filePath(kept().first())), content);
+        QCOMPARE(told, QStringList { config.filePath(kept().first()) });
+
+        vn::test::syncWait(Memory2::write(Keyboard::history, u"F2"_s)); // a good file: kept as is
+        QCOMPARE(kept().size(), 1);
+        writeFile(filePath(), "x" + content); // broken again within the same second
+        vn::test::syncWait(Memory2::write(Keyboard::print, u"F7"_s));
+        Memory2::setBrokenFileNotice({});
+        QCOMPARE(kept().size(), 2);
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(readFile(told.at(1)), "x" + content);
+        QCOMPARE(readFile(told.at(0)), content);
     }
 
     void fullBindingKeepsUnhandledKeysFromBelow()

@@ -1,10 +1,12 @@
 #include "app/core/startup/second_instance_message_app.h"
 #include "app/core/startup/single_instance_guard.h"
 #include "shared/core/app_identity.h"
+#include "support/file_mode.h"
 #include "support/sync_wait.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QPushButton>
@@ -13,6 +15,8 @@
 #include <QtTest>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 using namespace vn;
 
@@ -147,8 +151,13 @@ private slots:
             QVERIFY(killed.process.waitForFinished(5000));
         }
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("run/") + key + u".lock")));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("run/") + key + u".focus")));
         Child next(QStringLiteral("first"), key, dir);
         QVERIFY(next.said("first=1"));
+        // The socket the killed one left is replaced: a later start still reaches the window.
+        Child later(QStringLiteral("start"), key, dir);
+        QVERIFY(later.process.waitForFinished(20000));
+        QVERIFY(next.said("focus"));
     }
 
     void focusRequestInProcess()
@@ -163,6 +172,65 @@ private slots:
         QSignalSpy focus(&first, &vn::SingleInstanceGuard::focusRequested);
         QVERIFY(vn::test::syncWait(second.requestFocusOfRunningInstance()));
         QTRY_COMPARE(focus.count(), 1);
+    }
+
+    // The focus socket is a file in the guard's own folder, which only this user may enter: a
+    // name taken in the shared namespace of local sockets, as another user could take it, does
+    // not keep the request from the running window.
+    void focusSocketIsInThePrivateFolder()
+    {
+        QTemporaryDir dir;
+        const QString key = uniqueKey();
+        QLocalServer squatter;
+        squatter.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+        QVERIFY(squatter.listen(key + u"-focus-" + QString::number(::getuid())));
+
+        const QString folder = dir.filePath(QStringLiteral("run"));
+        vn::SingleInstanceGuard first(key, folder);
+        vn::SingleInstanceGuard second(key, folder);
+        QVERIFY(vn::test::syncWait(first.isFirstInstance()));
+        QSignalSpy focus(&first, &vn::SingleInstanceGuard::focusRequested);
+        QVERIFY(!vn::test::syncWait(second.isFirstInstance()));
+        QVERIFY(vn::test::syncWait(second.requestFocusOfRunningInstance()));
+        QTRY_COMPARE(focus.count(), 1);
+        QVERIFY(!squatter.hasPendingConnections());
+
+        QCOMPARE(first.serverName(), QDir(folder).filePath(key + u".focus"));
+        QVERIFY(QFileInfo(first.serverName()).exists());
+        QCOMPARE(vn::test::permissionsOf(folder), u"700"_qs);
+    }
+
+    // A folder open to others is narrowed to this user before the socket goes in; one that is a
+    // link or another user's gets no socket (the instance still runs, without the focus request).
+    void focusSocketFolder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("open to others") << u"open"_qs << true;
+        QTest::newRow("a link") << u"link"_qs << false;
+        if (::geteuid() == 0)
+            QTest::newRow("another user's") << u"foreign"_qs << false;
+    }
+    void focusSocketFolder()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, listening);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("run"));
+        const QString real = dir.filePath(QStringLiteral("real"));
+        QVERIFY(QDir().mkdir(kind == u"link" ? real : folder));
+        if (kind == u"open")
+            QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7777)));
+        if (kind == u"link")
+            QVERIFY(QFile::link(real, folder));
+        if (kind == u"foreign")
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+
+        vn::SingleInstanceGuard guard(uniqueKey(), folder);
+        QVERIFY(vn::test::syncWait(guard.isFirstInstance()));
+        QCOMPARE(QFileInfo::exists(guard.serverName()), listening);
+        if (kind == u"open")
+            QCOMPARE(vn::test::permissionsOf(folder), u"700"_qs);
     }
 
     // The endpoint acts on its one request only and closes every other connection.
@@ -184,7 +252,6 @@ private slots:
         QSignalSpy focus(&guard, &vn::SingleInstanceGuard::focusRequested);
 
         QLocalSocket client;
-        client.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
         client.connectToServer(guard.serverName());
         QVERIFY(client.waitForConnected(5000));
         client.write(data);

@@ -90,7 +90,7 @@ class TestViewPdfDialog : public QObject
     Q_OBJECT
     vn::test::BackofficeFixture m_backoffice;
     QTemporaryDir m_store;
-    QTemporaryDir m_previews; // the temporary folder while the tests run
+    QTemporaryDir m_previews; // the preview folder while the tests run
     QByteArray m_pdf;
     vn::test::FileOpener m_opener;
     std::unique_ptr<RootWindow> m_root;
@@ -128,14 +128,14 @@ private slots:
         QVERIFY(m_pdf.startsWith("%PDF-"));
         QVERIFY(m_store.isValid() && m_previews.isValid());
         vn::initLocalStore(m_store.path());
-        qputenv("TMPDIR", QFile::encodeName(m_previews.path()));
+        vn::setPreviewFolder(m_previews.path());
         globalNotifier().keyboardKeys = GlobalNotifier::keyboardKeysDefault();
     }
 
     void cleanupTestCase()
     {
         syncWait(vn::localStore().closeAll());
-        qunsetenv("TMPDIR");
+        vn::setPreviewFolder({});
     }
 
     void init()

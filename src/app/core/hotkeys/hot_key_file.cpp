@@ -37,8 +37,8 @@ QList<std::pair<QString, Qt::Key>> buildKeyNames()
 }
 
 // Reads the hot-key file as a JSON object, creating it empty when it is missing. Content that is
-// not a JSON object reads as an empty object (logged).
-ordered_json readObject(const QString &path)
+// not a JSON object reads as an empty object (logged, and *notAnObject set).
+ordered_json readObject(const QString &path, bool *notAnObject = nullptr)
 {
     QFile file(path);
     if (!file.exists()) {
@@ -60,6 +60,8 @@ ordered_json readObject(const QString &path)
     }
     if (!parsed || !parsed->is_object()) {
         qDebug().noquote() << u"[Memory2]>> hot-key file is not a JSON object, ignored: " + path;
+        if (notAnObject)
+            *notAnObject = true;
         return ordered_json::object();
     }
     return std::move(*parsed);
@@ -87,9 +89,9 @@ QString hotKeyFilePath()
     return QDir::currentPath() + QStringLiteral("/config/atalhos.json");
 }
 
-ordered_json readHotKeyObject(const QString &path)
+ordered_json readHotKeyObject(const QString &path, bool *notAnObject)
 {
-    return readObject(path);
+    return readObject(path, notAnObject);
 }
 
 QList<std::pair<Keyboard, QString>> readHotKeyFile()

@@ -60,8 +60,8 @@ QString hotKeyFilePath();
 QList<std::pair<Keyboard, QString>> readHotKeyFile();
 
 // The hot-key file at path as one JSON object, every member kept in file order (created empty when
-// missing; content that is not an object counts as "{}", logged).
-nlohmann::ordered_json readHotKeyObject(const QString &path);
+// missing; content that is not an object counts as "{}", logged, and sets *notAnObject).
+nlohmann::ordered_json readHotKeyObject(const QString &path, bool *notAnObject = nullptr);
 
 using KeyHandler = std::function<void()>;
 

@@ -1,10 +1,15 @@
 #include "app/core/printing/pdf_preview.h"
 
+#include "app/core/storage/private_folder.h"
 #include "shared/core/vn_error.h"
+#include "shared/store/owner_only.h"
 
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
 
@@ -18,6 +23,12 @@ bool refusedInName(QChar c)
 {
     static const QString refused = QStringLiteral("/\\:*?\"<>|");
     return c.category() == QChar::Other_Control || refused.contains(c);
+}
+
+QString &chosenPreviewFolder()
+{
+    static QString folder;
+    return folder;
 }
 
 } // namespace
@@ -47,18 +58,51 @@ QString safeFileNamePart(const QString &name)
     return safe;
 }
 
+QString previewFolder()
+{
+    const QString &chosen = chosenPreviewFolder();
+    if (!chosen.isEmpty())
+        return chosen;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+            + QStringLiteral("/previews");
+    return runtime + QStringLiteral("/vatro-nesto-previews");
+}
+
+void setPreviewFolder(QString path)
+{
+    chosenPreviewFolder() = std::move(path);
+}
+
+void removePreviewFolder()
+{
+    const QString folder = previewFolder();
+    const QFileInfo info(folder);
+    // A link in its place goes, not what it points at.
+    const bool removed = info.isSymLink() ? QFile::remove(folder)
+        : info.isDir()                    ? QDir(folder).removeRecursively()
+                                          : true;
+    if (!removed)
+        qWarning().noquote() << QStringLiteral("[onPreview]>> could not remove ") + folder;
+}
+
 QString previewPdf(const QString &name, const QByteArray &pdf, const QString &folder)
 {
     if (!isPdf(pdf)) {
         qDebug().noquote() << QStringLiteral("[onPreview]>> not a PDF, nothing to show");
         return {};
     }
+    if (const std::optional<QString> refusal = makePrivateFolder(folder)) {
+        throw TechnicalError(QStringLiteral("Não foi possível preparar a pasta dos PDFs ") + folder
+            + u": " + *refusal);
+    }
     QString path = folder + u'/' + safeFileNamePart(name) + u'-'
         + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".pdf");
     QFile file(path);
     // NewOnly: never write through a file or link that is already there.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(pdf) != pdf.size()
-        || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnlyFile)
+        || file.write(pdf) != pdf.size() || !file.flush()) {
         throw TechnicalError(QStringLiteral("Não foi possível gravar o PDF em ") + path
             + QStringLiteral(": ") + file.errorString());
     }

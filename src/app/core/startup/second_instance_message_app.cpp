@@ -1,9 +1,12 @@
 #include "app/core/startup/second_instance_message_app.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vn {
@@ -12,6 +15,7 @@ namespace {
 
 const QColor kPageColor(0x36, 0x36, 0x36);
 const QColor kOrange(0xFF, 0xA1, 0x15);
+const QColor kDetailColor(0xC8, 0xC8, 0xC8);
 
 // A filled orange disc with the letter "i" cut out in the page colour.
 class InformationIcon : public QWidget
@@ -39,9 +43,11 @@ protected:
 
 } // namespace
 
-SecondInstanceMessageApp::SecondInstanceMessageApp(QWidget *parent) : QWidget(parent)
+StartupMessagePage::StartupMessagePage(
+    const QString &message, const QString &detail, QWidget *parent)
+    : QWidget(parent)
 {
-    setObjectName(QStringLiteral("secondInstancePage"));
+    setObjectName(QStringLiteral("startupMessagePage"));
     setWindowTitle(QStringLiteral("Vatro Nesto"));
     setAutoFillBackground(true);
     QPalette page = palette();
@@ -50,16 +56,27 @@ SecondInstanceMessageApp::SecondInstanceMessageApp(QWidget *parent) : QWidget(pa
 
     auto *icon = new InformationIcon(this);
 
-    m_message = new QLabel(QStringLiteral("O Vatro Nesto já está em execução.\n"
-                                          "Feche a outra janela para continuar."),
-        this);
+    m_message = new QLabel(message, this);
     m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
     QPalette text = m_message->palette();
     text.setColor(QPalette::WindowText, Qt::white);
     m_message->setPalette(text);
     QFont font = m_message->font();
     font.setPixelSize(18);
     m_message->setFont(font);
+
+    m_detail = new QLabel(detail, this);
+    m_detail->setAlignment(Qt::AlignCenter);
+    m_detail->setWordWrap(true);
+    m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette grey = m_detail->palette();
+    grey.setColor(QPalette::WindowText, kDetailColor);
+    m_detail->setPalette(grey);
+    QFont small = m_detail->font();
+    small.setPixelSize(14);
+    m_detail->setFont(small);
+    m_detail->setVisible(!detail.isEmpty());
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setMinimumSize(120, 40);
@@ -69,17 +86,47 @@ SecondInstanceMessageApp::SecondInstanceMessageApp(QWidget *parent) : QWidget(pa
                        " border-radius: 4px; padding: 8px 24px; }"
                        "QPushButton:pressed { background-color: #1B5C9E; }"));
     m_ok->setDefault(true);
-    connect(m_ok, &QPushButton::clicked, this, [] { QCoreApplication::exit(0); });
+    connect(m_ok, &QPushButton::clicked, this, &StartupMessagePage::accepted);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(24);
     layout->addStretch();
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    layout->addWidget(m_message, 0, Qt::AlignHCenter);
+    layout->addWidget(m_message);
+    layout->addWidget(m_detail);
     layout->addWidget(m_ok, 0, Qt::AlignHCenter);
     layout->addStretch();
-    resize(560, 360);
+    resize(detail.isEmpty() ? QSize(560, 360) : QSize(720, 440));
+}
+
+void StartupMessagePage::showMessage()
+{
+    QString said = m_message->text();
+    if (!m_detail->text().isEmpty())
+        said += u'\n' + m_detail->text();
+    qDebug().noquote() << QStringLiteral("[StartupMessage]>> ")
+            + said.replace(u'\n', QStringLiteral(" | "));
+    show();
+    m_ok->setFocus();
+    if (qEnvironmentVariableIsSet("VN_TEST_MESSAGE_OK"))
+        QTimer::singleShot(0, m_ok, &QPushButton::click);
+}
+
+void StartupMessagePage::closeEvent(QCloseEvent *event)
+{
+    // Closing the window answers as "OK" does; the owner decides what goes.
+    event->ignore();
+    emit accepted();
+}
+
+SecondInstanceMessageApp::SecondInstanceMessageApp(QWidget *parent)
+    : StartupMessagePage(QStringLiteral("O Vatro Nesto já está em execução.\n"
+                                        "Feche a outra janela para continuar."),
+        {}, parent)
+{
+    setObjectName(QStringLiteral("secondInstancePage"));
+    connect(this, &StartupMessagePage::accepted, this, [] { QCoreApplication::exit(0); });
 }
 
 } // namespace vn

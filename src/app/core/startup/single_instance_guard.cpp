@@ -1,6 +1,7 @@
 #include "app/core/startup/single_instance_guard.h"
 
 #include "app/core/startup/second_instance_message_app.h"
+#include "app/core/storage/private_folder.h"
 
 #include <QCoro/QCoroLocalSocket>
 #include <QDebug>
@@ -17,8 +18,6 @@
 #if defined(Q_OS_LINUX)
 #include <sys/socket.h>
 #include <unistd.h>
-#elif defined(Q_OS_UNIX)
-#include <unistd.h>
 #endif
 
 namespace vn {
@@ -27,15 +26,6 @@ namespace {
 
 constexpr int kRequestTimeoutMs = 1000;
 constexpr int kMaxPendingConnections = 4;
-
-QString userId()
-{
-#if defined(Q_OS_UNIX)
-    return QString::number(::getuid());
-#else
-    return qEnvironmentVariable("USERNAME");
-#endif
-}
 
 // Whether the process at the other end of a connected local socket runs as this user.
 bool peerIsThisUser(qintptr descriptor)
@@ -56,11 +46,11 @@ bool peerIsThisUser(qintptr descriptor)
 
 SingleInstanceGuard::SingleInstanceGuard(QString key, QString lockFolder, QObject *parent)
     : QObject(parent),
-      m_serverName(key + QStringLiteral("-focus-") + userId()),
-      m_lock(QDir(lockFolder.isEmpty()
+      m_folder(lockFolder.isEmpty()
               ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
-              : lockFolder)
-                 .filePath(key + QStringLiteral(".lock")))
+              : lockFolder),
+      m_serverName(QDir(m_folder).filePath(key + QStringLiteral(".focus"))),
+      m_lock(QDir(m_folder).filePath(key + QStringLiteral(".lock")))
 { }
 
 SingleInstanceGuard::~SingleInstanceGuard() = default;
@@ -93,10 +83,16 @@ QCoro::Task<bool> SingleInstanceGuard::isFirstInstance()
 
 void SingleInstanceGuard::listen()
 {
+    if (const std::optional<QString> refusal = makePrivateFolder(m_folder)) {
+        qWarning().noquote() << "[SingleInstance]>> focus endpoint unavailable: " << *refusal;
+        return;
+    }
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
     m_server->setMaxPendingConnections(kMaxPendingConnections);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceGuard::onNewConnection);
+    // A socket left by an instance that was killed: the lock is ours, so nobody listens on it.
+    QLocalServer::removeServer(m_serverName);
     if (!m_server->listen(m_serverName))
         qWarning().noquote() << "[SingleInstance]>> focus endpoint unavailable: "
                              << m_server->errorString();
@@ -136,8 +132,11 @@ void SingleInstanceGuard::onReadyRead(QLocalSocket *socket)
 
 QCoro::Task<bool> SingleInstanceGuard::requestFocusOfRunningInstance(int timeoutMs)
 {
+    if (const std::optional<QString> refusal = makePrivateFolder(m_folder)) {
+        qWarning().noquote() << "[SingleInstance]>> running instance not reachable: " << *refusal;
+        co_return false;
+    }
     QLocalSocket socket;
-    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
     const auto timeout = std::chrono::milliseconds(timeoutMs);
     if (!co_await qCoro(socket).connectToServer(m_serverName, QIODevice::ReadWrite, timeout)) {
         qWarning().noquote() << "[SingleInstance]>> running instance not reachable";
@@ -173,8 +172,7 @@ QCoro::Task<bool> claimSingleInstance(SingleInstanceGuard &guard)
     qDebug().noquote() << "[SingleInstance]>> another instance runs";
     co_await guard.requestFocusOfRunningInstance();
     auto *page = new SecondInstanceMessageApp;
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->show();
+    page->showMessage();
     co_return false;
 }
 

@@ -14,14 +14,15 @@ class QWidget;
 namespace vn {
 
 // Only one terminal runs per user. The authority is an exclusive lock on a file in the user's
-// runtime folder; the first instance also listens on a local endpoint of this user on which a
-// later instance can ask it to bring its window to the front. The endpoint accepts that one fixed
-// request from processes of the same user and nothing else.
+// runtime folder; the first instance also listens on a local socket beside it, on which a later
+// instance can ask it to bring its window to the front. The folder is for this user only (0700,
+// checked before listening and before connecting), so no other user can take the socket's name;
+// the endpoint accepts that one fixed request from processes of the same user and nothing else.
 class SingleInstanceGuard : public QObject
 {
     Q_OBJECT
 public:
-    // The key names the lock file and the endpoint; lockFolder empty: the user's runtime folder.
+    // The key names the lock file and the socket; lockFolder empty: the user's runtime folder.
     explicit SingleInstanceGuard(QString key = QStringLiteral("vatro-nesto"),
         QString lockFolder = {}, QObject *parent = nullptr);
     ~SingleInstanceGuard() override;
@@ -34,7 +35,12 @@ public:
     // delivered.
     QCoro::Task<bool> requestFocusOfRunningInstance(int timeoutMs = 3000);
 
+    // The socket's full path: <folder>/<key>.focus.
     QString serverName() const { return m_serverName; }
+    // The folder of the lock and the socket.
+    QString folder() const { return m_folder; }
+    // True while this instance holds the lock.
+    bool holdsLock() const { return m_lock.isHeld(); }
     QString lockFilePath() const { return m_lock.filePath(); }
 
     static QByteArray focusRequestMessage();
@@ -48,6 +54,7 @@ private:
     void onNewConnection();
     void onReadyRead(QLocalSocket *socket);
 
+    QString m_folder;
     QString m_serverName;
     InstanceLock m_lock;
     std::optional<bool> m_first;

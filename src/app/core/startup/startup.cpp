@@ -1,5 +1,6 @@
 #include "app/core/startup/startup.h"
 
+#include "app/core/printing/pdf_preview.h"
 #include "app/core/startup/app_binds.h"
 #include "app/core/startup/app_widget.h"
 #include "app/core/startup/main_window.h"
@@ -8,26 +9,31 @@
 #include "app/core/startup/single_instance_guard.h"
 #include "app/core/storage/memory.h"
 #include "app/core/theme/theme_provider.h"
+#include "app/global_widgets/default_dialogs.h"
 #include "app/global_widgets/dialog_presenters.h"
+#include "app/global_widgets/snackbar_card.h"
 #include "app/routes/routes.h"
 #include "app/routes/vpages.h"
 #include "app_design_system/tokens/app_fonts.h"
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/app_identity.h"
 #include "shared/core/detach.h"
+#include "shared/core/installation_settings.h"
 #include "shared/core/loop_waits.h"
 #include "shared/models/produto_grupo.h"
+#include "shared/store/box_error.h"
 #include "shared/store/box_store.h"
 #include "shared/tracking/error_tracker.h"
 
 #include <QApplication>
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPromise>
-#include <QPushButton>
 #include <QThread>
-#include <QTimer>
 
 #include <memory>
 
@@ -99,16 +105,11 @@ QCoro::Task<void> runDefaultApplication(QFuture<void> fonts)
     co_await runApplication(std::move(options));
 }
 
-// With VN_TEST_SECOND_INSTANCE_OK set, a second instance presses its own "OK" once its page is
-// up, so that tests can drive a real second process to its end.
-void pressOkWhenTesting()
+// Shows the page and waits until a person accepts it.
+QCoro::Task<void> untilAccepted(StartupMessagePage *page)
 {
-    if (!qEnvironmentVariableIsSet("VN_TEST_SECOND_INSTANCE_OK"))
-        return;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *page = qobject_cast<SecondInstanceMessageApp *>(w))
-            QTimer::singleShot(0, page->okButton(), &QPushButton::click);
-    }
+    page->showMessage();
+    co_await qCoro(page, &StartupMessagePage::accepted);
 }
 
 QCoro::Task<void> startUp(QPointer<SingleInstanceGuard> guard, QFuture<void> fonts)
@@ -117,7 +118,6 @@ QCoro::Task<void> startUp(QPointer<SingleInstanceGuard> guard, QFuture<void> fon
         // The message page in the light theme; the first instance's root applies its own.
         co_await fonts;
         applyThemeMode(ThemeMode::Light);
-        pressOkWhenTesting();
         co_return;
     }
     QObject::connect(guard, &SingleInstanceGuard::focusRequested, guard, [] {
@@ -126,6 +126,24 @@ QCoro::Task<void> startUp(QPointer<SingleInstanceGuard> guard, QFuture<void> fon
             qDebug().noquote() << QStringLiteral("[SingleInstance]>> window brought to front");
         }
     });
+    // Previews left by a run that did not end cleanly go now: the lock says none runs.
+    setPreviewFolder(QDir(guard->folder()).filePath(instanceKey() + QStringLiteral("-previews")));
+    removePreviewFolder();
+
+    const InstallationSettings &installation = InstallationSettings::current();
+    if (!installation.problems.isEmpty()) {
+        for (const QString &problem : installation.problems)
+            qWarning().noquote() << QStringLiteral("[Installation]>> ") + problem;
+        co_await fonts;
+        applyThemeMode(ThemeMode::Light);
+        const StartupMessage notice = installationNotice(installation);
+        std::unique_ptr<StartupMessagePage> page(
+            new StartupMessagePage(notice.message, notice.detail));
+        co_await untilAccepted(page.get());
+        page->hide();
+    }
+
+    std::exception_ptr failure;
     try {
         TrackingOptions tracking = TrackingOptions::fromInstallation();
         std::function<QCoro::Task<void>()> runner = [fonts] {
@@ -133,13 +151,21 @@ QCoro::Task<void> startUp(QPointer<SingleInstanceGuard> guard, QFuture<void> fon
         };
         co_await runWithErrorTracking(std::move(tracking), std::move(runner));
     } catch (...) {
-        const ExceptionDescription d = describeException(std::current_exception());
-        qWarning().noquote() << QStringLiteral("[main]>> start-up failed: ") + d.type
-                + QStringLiteral(": ") + d.value;
-        // Posted: the event loop may not run yet when start-up fails before its first wait.
-        QMetaObject::invokeMethod(
-            qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        failure = std::current_exception();
     }
+    if (!failure)
+        co_return;
+    const ExceptionDescription d = describeException(failure);
+    qWarning().noquote() << QStringLiteral("[main]>> start-up failed: ") + d.type
+            + QStringLiteral(": ") + d.value;
+    delete mainWindow();
+    co_await fonts;
+    applyThemeMode(ThemeMode::Light);
+    // The reason on a page a person reads; "OK" ends the process with code 1.
+    const StartupMessage message = startupFailureMessage(failure);
+    auto *page = new StartupMessagePage(message.message, message.detail);
+    QObject::connect(page, &StartupMessagePage::accepted, page, [] { QCoreApplication::exit(1); });
+    page->showMessage();
 }
 
 } // namespace
@@ -147,6 +173,12 @@ QCoro::Task<void> startUp(QPointer<SingleInstanceGuard> guard, QFuture<void> fon
 QCoro::Task<MainWindow *> runApplication(StartupOptions options)
 {
     installDialogPresenters();
+    Memory2::setBrokenFileNotice([](const QString &keptAs) {
+        kDefaultSnackBar(SnackbarKind::Warning, QStringLiteral("Arquivo de atalhos inválido"),
+            QStringLiteral("O arquivo anterior não era válido e foi guardado como %1.")
+                .arg(QFileInfo(keptAs).fileName()),
+            6);
+    });
     initLocalStore(options.storeFolder.isEmpty() ? defaultStoreFolder() : options.storeFolder);
     registerAdapters();
     const bool configured = co_await AppBinds::initialize();
@@ -168,6 +200,27 @@ QCoro::Task<MainWindow *> runApplication(StartupOptions options)
     co_await NextTurn {};
     detach(setUpWindow(window));
     co_return window;
+}
+
+StartupMessage installationNotice(const InstallationSettings &settings)
+{
+    return { QStringLiteral("As configurações da instalação não puderam ser lidas.\n"
+                            "O Vatro Nesto continua com os valores padrão."),
+        settings.problems.join(u'\n') };
+}
+
+StartupMessage startupFailureMessage(std::exception_ptr failure)
+{
+    const ExceptionDescription d = describeException(failure);
+    QString message = QStringLiteral("Não foi possível iniciar o Vatro Nesto.");
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BoxError &) {
+        message += QStringLiteral("\nAs configurações deste terminal em %1 não puderam ser "
+                                  "abertas.")
+                       .arg(QDir::toNativeSeparators(localStore().folder()));
+    } catch (...) { }
+    return { message, d.value };
 }
 
 MainWindow *mainWindow()
@@ -192,6 +245,12 @@ int runTerminal(QApplication &app)
     detach(startUp(guard, fonts.loaded()));
     const int code = app.exec();
     delete mainWindow();
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<StartupMessagePage *>(widget))
+            delete widget;
+    }
+    if (guard->holdsLock())
+        removePreviewFolder();
     return code;
 }
 

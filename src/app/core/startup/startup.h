@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 class QApplication;
@@ -10,6 +11,7 @@ class QApplication;
 namespace vn {
 
 class MainWindow;
+struct InstallationSettings;
 
 struct StartupOptions
 {
@@ -29,6 +31,21 @@ struct StartupOptions
 // a boolean) reaches the caller before any window exists.
 QCoro::Task<MainWindow *> runApplication(StartupOptions options = {});
 
+// What a start-up message page says: its message and the detail under it.
+struct StartupMessage
+{
+    QString message;
+    QString detail;
+};
+
+// The page shown before the terminal when the installation settings file has faults: what they
+// are; "OK" goes on with the defaults.
+StartupMessage installationNotice(const InstallationSettings &settings);
+
+// The page shown when start-up failed (the store cannot be opened, a stored value of the wrong
+// type): the failure, and for a store failure the store's folder; "OK" ends the process.
+StartupMessage startupFailureMessage(std::exception_ptr failure);
+
 // The window that the last runApplication() built, while it exists.
 MainWindow *mainWindow();
 
@@ -39,10 +56,12 @@ QString instanceKey();
 // Everything main does once the application object exists, in this order: the fonts start
 // loading on a thread of their own, then identity, pt_BR locale, the single-instance guard; a
 // second instance asks the first to come to the front and shows only SecondInstanceMessageApp once
-// the fonts are in; the first starts the error tracking with its connection string from the
-// installation settings and runs the application runner in it, which waits for the fonts before
-// its first widget. Runs the event loop and returns the exit code: 0 when the window was closed
-// (or "OK" pressed on a second instance), 1 when start-up failed.
+// the fonts are in; the first clears the preview files a former run left, shows the faults of the
+// installation settings file (installationNotice) until "OK", starts the error tracking with its
+// connection string from the installation settings and runs the application runner in it, which
+// waits for the fonts before its first widget. A failed start-up shows startupFailureMessage.
+// Runs the event loop and returns the exit code: 0 when the window was closed (or "OK" pressed on
+// a second instance), 1 when start-up failed and its page was accepted.
 int runTerminal(QApplication &app);
 
 } // namespace vn

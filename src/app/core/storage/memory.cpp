@@ -2,6 +2,10 @@
 
 #include "shared/core/vn_error.h"
 
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -27,10 +31,46 @@ QCoro::Task<void> Memory1::remove(Keys key)
     co_await service.deleteMethod(key);
 }
 
+namespace {
+
+std::function<void(const QString &)> &brokenFileNotice()
+{
+    static std::function<void(const QString &)> notice;
+    return notice;
+}
+
+// Renames the file to <name>.broken-<timestamp> (with "-2", "-3"... when taken); the new path.
+QString keepAside(const QString &path)
+{
+    const QString stamped = path + QStringLiteral(".broken-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = stamped;
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+        target = stamped + u'-' + QString::number(n);
+    if (!QFile::rename(path, target))
+        throw vn::TechnicalError(u"Não foi possível guardar o arquivo de atalhos inválido " + path);
+    return target;
+}
+
+} // namespace
+
+void Memory2::setBrokenFileNotice(std::function<void(const QString &keptAs)> notice)
+{
+    brokenFileNotice() = std::move(notice);
+}
+
 QCoro::Task<void> Memory2::write(Keyboard action, QString keyName)
 {
     const QString path = vn::hotKeyFilePath();
-    ordered_json object = vn::readHotKeyObject(path);
+    bool broken = false;
+    ordered_json object = vn::readHotKeyObject(path, &broken);
+    if (broken) {
+        const QString keptAs = keepAside(path);
+        qWarning().noquote() << u"[Memory2]>> hot-key file was not a JSON object, kept as "
+                + keptAs;
+        if (const auto &notice = brokenFileNotice())
+            notice(keptAs);
+    }
     object[vn::enumName(action).toStdString()] = keyName.toStdString();
 
     QSaveFile file(path);

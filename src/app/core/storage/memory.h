@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+
 namespace vn {
 
 // Reads and writes of the default box "defaultDb", each through a new SimpleBoxService.
@@ -28,8 +30,13 @@ class Memory2
 {
 public:
     // Stores the key name for the action in the hot-key file, keeping every other member and its
-    // place (a new member goes last). Does not touch runtimeSettings().keyboardKeys.
+    // place (a new member goes last). Does not touch runtimeSettings().keyboardKeys. A file whose
+    // content is not a JSON object is first kept aside as <name>.broken-<yyyyMMdd-HHmmss> (logged,
+    // and told to the notice below); when that fails nothing is written and it throws.
     static QCoro::Task<void> write(Keyboard action, QString keyName);
+
+    // Told the path a broken hot-key file was kept under; start-up shows it in a snackbar.
+    static void setBrokenFileNotice(std::function<void(const QString &keptAs)> notice);
 };
 
 // The service object of the default box: boxName() is always "defaultDb".

@@ -1,7 +1,9 @@
-// Preview files: written into the temporary folder under a safe name with a UUID v4, opened with
-// the default application; bytes that are not a PDF are neither written nor opened.
+// Preview files: written for this user only (0600 in a 0700 folder of the terminal's own) under a
+// safe name with a UUID v4, opened with the default application, and gone with the folder; bytes
+// that are not a PDF are neither written nor opened.
 #include "app/core/printing/pdf_preview.h"
 #include "shared/core/vn_error.h"
+#include "support/file_mode.h"
 #include "support/file_opener.h"
 
 #include <QDir>
@@ -101,9 +103,34 @@ private slots:
 
     void unwritableFolder()
     {
-        const QString missing = m_dir->filePath(QStringLiteral("nao-existe"));
-        QVERIFY_THROWS_EXCEPTION(vn::Error, vn::previewPdf(QStringLiteral("x"), kPdf, missing));
+        const QString taken = m_dir->filePath(QStringLiteral("arquivo"));
+        QFile file(taken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY_THROWS_EXCEPTION(vn::Error, vn::previewPdf(QStringLiteral("x"), kPdf, taken));
         QVERIFY(m_opener.opened.isEmpty());
+    }
+
+    // Another user may read nothing of a preview: the folder is made 0700 (narrowed when it was
+    // open to others), the file 0600; a link in the folder's place is refused, not followed.
+    void previewsAreForTheUserOnly()
+    {
+        const QString folder = m_dir->filePath(QStringLiteral("previews"));
+        const QString path = vn::previewPdf(QStringLiteral("pedido_1"), kPdf, folder);
+        QCOMPARE(vn::test::permissionsOf(folder), QStringLiteral("700"));
+        QCOMPARE(vn::test::permissionsOf(path), QStringLiteral("600"));
+
+        QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7777)));
+        const QString second = vn::previewPdf(QStringLiteral("pedido_2"), kPdf, folder);
+        QCOMPARE(vn::test::permissionsOf(folder), QStringLiteral("700"));
+        QCOMPARE(vn::test::permissionsOf(second), QStringLiteral("600"));
+
+        const QString elsewhere = m_dir->filePath(QStringLiteral("outra"));
+        QVERIFY(QDir().mkdir(elsewhere));
+        const QString link = m_dir->filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(elsewhere, link));
+        QVERIFY_THROWS_EXCEPTION(vn::Error, vn::previewPdf(QStringLiteral("x"), kPdf, link));
+        QVERIFY(QDir(elsewhere).isEmpty());
     }
 
     // The file is written for a viewer that does not come: the caller is told, the file stays.
@@ -121,11 +148,29 @@ private slots:
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 1);
     }
 
-    void defaultFolderIsTheTemporaryFolder()
+    // The default folder is the terminal's own, not the shared temporary one, and it goes with
+    // what it holds; a link in its place goes without what it points at.
+    void defaultFolderIsPrivateAndRemoved()
     {
+        const QString folder = m_dir->filePath(QStringLiteral("vn-previews"));
+        vn::setPreviewFolder(folder);
         const QString path = vn::previewPdf(QStringLiteral("pedido_9"), kPdf);
-        QCOMPARE(QFileInfo(path).absoluteDir(), QDir(QDir::tempPath()));
-        QVERIFY(QFile::remove(path));
+        QCOMPARE(QFileInfo(path).absoluteDir(), QDir(folder));
+        QVERIFY(QFile::exists(path));
+        vn::removePreviewFolder();
+        QVERIFY(!QFileInfo::exists(folder));
+
+        const QString kept = m_dir->filePath(QStringLiteral("guardado"));
+        QVERIFY(QDir().mkdir(kept));
+        QFile file(kept + QStringLiteral("/nota.pdf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(QFile::link(kept, folder));
+        vn::removePreviewFolder();
+        QVERIFY(!QFileInfo(folder).isSymLink());
+        QVERIFY(QFile::exists(kept + QStringLiteral("/nota.pdf")));
+        vn::setPreviewFolder({});
+        QVERIFY(vn::previewFolder() != QDir::tempPath());
     }
 
 private:

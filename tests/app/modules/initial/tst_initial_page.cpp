@@ -12,6 +12,7 @@
 #include "app_design_system/modules/global/atoms/text_editing.h"
 #include "shared/core/installation_settings.h"
 #include "shared/data/client_memory.h"
+#include "support/box_fixture.h"
 #include "support/sync_wait.h"
 #include "support/terminal_fixture.h"
 
@@ -278,6 +279,36 @@ private slots:
         QVERIFY(t().click(u"Confirmar"_s));
         QVERIFY(t().waitForRoute(u"/login/"_s));
         QCOMPARE(t().read(ClientKeys::conta), std::optional<QString>(u"vatro_demo"_s));
+    }
+
+    // A store that takes no more writes (a full disk) is named as the failure, not the
+    // connection; nothing counts as configured, and once there is room the next try goes on.
+    void fullDiskSaysWhatFailed()
+    {
+        startOnDialog();
+        ConfigurationDialog *d = dialog();
+        fill(d->hostField(), u"127.0.0.1"_s);
+        fill(d->databaseField(), u"vatro_demo"_s);
+        QVERIFY(t().click(u"Configurações avançadas"_s));
+        fill(d->portField(), QString::number(t().port()));
+        qint64 smallest = std::numeric_limits<qint64>::max();
+        for (const QFileInfo &box : QDir(t().storeFolder()).entryInfoList({ u"*.box"_s }))
+            smallest = qMin(smallest, box.size());
+        {
+            // No box file may grow: every write of the store fails as on a full disk.
+            const vn::test::FileSizeLimit full(smallest);
+            QVERIFY(t().click(u"Confirmar"_s));
+            QVERIFY(QTest::qWaitFor([&] { return d->hasError(); }, 5000));
+        }
+        QVERIFY(t().waitForText(u"Não foi possível gravar as configurações em %1. Verifique o "
+                                "espaço em disco e as permissões da pasta."_s.arg(
+                                    QDir::toNativeSeparators(t().storeFolder()))));
+        QVERIFY(!t().find(u"Não foi possivel conectar, verifique os campos"_s));
+        QVERIFY(t().read(Keys::configured).isNull());
+        QCOMPARE(t().topRoute(), u"ConfigurationDialog"_s);
+
+        QVERIFY(t().click(u"Confirmar"_s));
+        QVERIFY(t().waitForRoute(u"/login/"_s));
     }
 
     // A failed test keeps the dialog for another try, which then succeeds.

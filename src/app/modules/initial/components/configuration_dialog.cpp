@@ -15,7 +15,10 @@
 #include "shared/core/detach.h"
 #include "shared/core/installation_settings.h"
 #include "shared/data/client_memory.h"
+#include "shared/store/box_error.h"
+#include "shared/store/box_store.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -30,6 +33,22 @@ constexpr int kFieldGap = 16;
 constexpr int kCheckSize = 18;
 const QColor kErrorRed(0xF4, 0x43, 0x36);
 const QString kDefaultPort = QStringLiteral("5000");
+const QString kConnectionFailed = QStringLiteral("Não foi possivel conectar, verifique os campos");
+
+// The error line for a failure of the confirmation: the store could not take what was typed (a
+// full disk, a folder that cannot be written), or else the connection.
+QString failureLine(const std::exception_ptr &failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const BoxError &) {
+        return QStringLiteral("Não foi possível gravar as configurações em %1. Verifique o espaço "
+                              "em disco e as permissões da pasta.")
+            .arg(QDir::toNativeSeparators(localStore().folder()));
+    } catch (...) { }
+    return kConnectionFailed;
+}
 
 std::optional<QString> required(const QString &text)
 {
@@ -185,10 +204,9 @@ ConfigurationDialog::ConfigurationDialog(QWidget *parent)
     checks->addWidget(m_httpsRow);
     column->addLayout(checks);
 
-    m_errorLine = new AppTextAtom(
-        { .text = QStringLiteral("Não foi possivel conectar, verifique os campos"),
-            .style = currentTheme().textTheme.bodyMedium,
-            .color = kErrorRed },
+    m_errorLine = new AppTextAtom({ .text = kConnectionFailed,
+                                      .style = currentTheme().textTheme.bodyMedium,
+                                      .color = kErrorRed },
         this);
     column->addWidget(m_errorLine);
 
@@ -325,6 +343,7 @@ QCoro::Task<void> ConfigurationDialog::_onConfirm()
     if (self) {
         m_confirming = false;
         m_error = true;
+        m_errorLine->setText(failureLine(failure));
         redraw();
     }
     if (failure)

@@ -3,6 +3,7 @@
 // once per opening, and again only on the changes that call for it; the sent list keeps its tiles
 // when an answer brings the same items.
 #include "app/core/navigation/navigator.h"
+#include "app/core/startup/main_window.h"
 #include "app/modules/invoice/components/groups_section.h"
 #include "app/modules/invoice/components/invoice_item_tile.h"
 #include "app/modules/invoice/components/products_section.h"
@@ -13,6 +14,7 @@
 #include "app/modules/login/controller/login_controller.h"
 #include "app/modules/tables/components/table_card_widget.h"
 #include "app_design_system/modules/global/molecules/app_text_switcher_atom.h"
+#include "support/dialog_driver.h"
 #include "support/order_seed.h"
 #include "support/terminal_fixture.h"
 
@@ -56,6 +58,15 @@ class TstOrderPageRequests : public QObject
                 ++count;
         }
         return count;
+    }
+
+    // What the step asked for, of the page's lists; `order` names the sent items' list.
+    QString asked(qint64 order) const
+    {
+        return u"orders %1, groups %2, products %3, items %4"_s.arg(gets(kOrders))
+            .arg(gets(kGroups))
+            .arg(gets(kProducts))
+            .arg(gets(u"/vendas/venda/%1/item"_s.arg(order)));
     }
 
     void beginStep() { m_from = m_terminal.requests().size(); }
@@ -162,21 +173,17 @@ private slots:
         QVERIFY(m_terminal.loginWithKeypad(kWaiter));
         QVERIFY(openTable(table));
         QCOMPARE(m_page->panel()->historyProducts()->tiles().size(), items);
-        QCOMPARE(gets(kOrders), 1);
-        QCOMPARE(gets(kGroups), 1);
-        QCOMPARE(gets(kProducts), 1);
         const qint64 order = generalInvoiceNotifier().table->invoiceId().value_or(0);
-        QCOMPARE(gets(u"/vendas/venda/%1/item"_s.arg(order)), items > 0 ? 1 : 0);
         if (seeded)
             QCOMPARE(order, *seeded);
+        const QString once = u"orders 1, groups 1, products 1, items %1"_s.arg(items > 0 ? 1 : 0);
+        QCOMPARE(asked(order), once);
 
         // Leaving and coming back is a new opening, which asks again.
         m_terminal.press(Qt::Key_Escape);
         QTRY_VERIFY(!m_page);
         QVERIFY(openTable(table));
-        QCOMPARE(gets(kOrders), 1);
-        QCOMPARE(gets(kGroups), 1);
-        QCOMPARE(gets(kProducts), 1);
+        QCOMPARE(asked(order), once);
     }
 
     // After the opening, what the page asks again: a group chosen asks for its products only; a
@@ -187,21 +194,16 @@ private slots:
         QVERIFY(m_terminal.loginWithKeypad(kWaiter));
         QVERIFY(openTable(7));
         const qint64 order = generalInvoiceNotifier().table->invoiceId().value_or(0);
-        const QString items = u"/vendas/venda/%1/item"_s.arg(order);
 
         beginStep();
         m_terminal.clickOn(m_page->groupsSection()->tiles().at(1));
         QTRY_VERIFY(gets(kProducts) == 1 && settled());
-        QCOMPARE(gets(kGroups), 0);
-        QCOMPARE(gets(kOrders), 0);
-        QCOMPARE(gets(items), 0);
+        QCOMPARE(asked(order), u"orders 0, groups 0, products 1, items 0"_s);
 
         beginStep();
         addByNumber(u"101"_s);
-        QTRY_VERIFY(gets(items) == 1 && settled());
-        QCOMPARE(gets(kOrders), 1);
-        QCOMPARE(gets(kGroups), 0);
-        QCOMPARE(gets(kProducts), 0);
+        QTRY_VERIFY(gets(u"/vendas/venda/%1/item"_s.arg(order)) == 1 && settled());
+        QCOMPARE(asked(order), u"orders 1, groups 0, products 0, items 1"_s);
 
         // What the page reads once the send is done.
         const QString confirmed = u"/vendas/venda/%1/confirmarProducao"_s.arg(order);
@@ -211,10 +213,28 @@ private slots:
         QTRY_COMPARE(m_page->panel()->historyProducts()->tiles().size(), 5);
         QVERIFY(settle());
         beginStepAfter(u"POST"_s, confirmed);
-        QCOMPARE(gets(kGroups), 1);
-        QCOMPARE(gets(kProducts), 1);
-        QCOMPARE(gets(items), 1);
-        QCOMPARE(gets(kOrders), 1);
+        QCOMPARE(asked(order), u"orders 1, groups 1, products 1, items 1"_s);
+    }
+
+    // An order that cannot be loaded leaves the panel to read the slot itself once the error is
+    // seen: its own failure shows the loader's "Erro", not a spinner for good.
+    void failedOpeningLeavesThePanelItsOwnLoad()
+    {
+        QVERIFY(m_terminal.loginWithKeypad(kWaiter));
+        QVERIFY(QTest::qWaitFor([this] { return tile(5) != nullptr; }));
+        server().override(backoffice::Override::error(u"GET"_s, kOrders, 500, u"Fora do ar"_s));
+        m_terminal.clickOn(tile(5));
+        QTRY_VERIFY(test::errorDialog(m_terminal.navigator()));
+        m_page = m_terminal.window()->findChild<InvoicePage *>();
+        QVERIFY(m_page);
+        TableHistoryProducts *sent = m_page->panel()->historyProducts();
+        QCOMPARE(sent->state(), TableHistoryProducts::State::Loading);
+        beginStep();
+        m_terminal.navigator().pop();
+        QTRY_COMPARE(sent->state(), TableHistoryProducts::State::Failed);
+        QVERIFY(sent->errorButton() && sent->errorButton()->isVisible());
+        QCOMPARE(gets(kOrders), 2); // the items' order and the total's
+        server().clearOverrides();
     }
 
     // A refresh that brings the same items keeps every tile; one that changes an item redraws

@@ -213,7 +213,7 @@ void TableHistoryProducts::followLoadedTable(TableModel table)
     if (!order) {
         // No order, no items: nothing to ask.
         ++m_generation;
-        m_loadQueued = false;
+        m_loadQueued = m_queuedItems = m_queuedOrder = false;
         m_itemsOrder = order;
         showItems({});
         m_shownGeneration = m_generation;

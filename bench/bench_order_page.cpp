@@ -1,6 +1,8 @@
-// Opening the order page of a table whose order holds 200 sent items, from the tile's action to
-// the page drawn with its panel filled, against a loopback back-office; beside it, the same
-// requests the page made, sent one after the other with the HTTP client alone.
+// Opening the order page of a table, from the tile's action to the page drawn with its panel
+// filled, against a loopback back-office: a table whose order holds 200 sent items, and one whose
+// order holds 300 among 20,000 products. Beside each, its floor: the distinct requests of one
+// opening sent with the HTTP client alone, as the page sends them (together, but for the
+// additionals of the items, which follow the items one after the other).
 // Target: the page adds at most 30 ms over its requests.
 
 #include "app/core/navigation/navigator.h"
@@ -11,6 +13,8 @@
 #include "app/core/storage/memory.h"
 #include "app/core/theme/theme_provider.h"
 #include "app/data/global_notifier.h"
+#include "app/modules/invoice/components/groups_section.h"
+#include "app/modules/invoice/components/products_section.h"
 #include "app/modules/invoice/components/table_infos_section.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
@@ -25,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -32,16 +37,29 @@
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace vn;
 
 namespace {
 
-constexpr int kItems = 200;
-constexpr qint64 kTable = 30;
+struct Case
+{
+    const char *name;
+    qint64 table;
+    int items; // sent items on the table's order
+    int products; // products on the back-office, at least
+};
+
+constexpr Case kCases[] = {
+    { "200 items", 30, 200, 0 },
+    { "300 items, 20000 products", 31, 300, 20000 },
+};
 
 template<typename T> T run(QCoro::Task<T> task)
 {
@@ -94,8 +112,6 @@ struct Setup
     QTemporaryDir dir;
     backoffice::Server server;
     std::unique_ptr<AppWidget> root;
-    TableModel slot;
-    QList<std::pair<QString, QString>> requests; // what one opening sent: method, path?query
 };
 
 Setup &setup()
@@ -121,33 +137,6 @@ Setup &setup()
             co_await Memory1::write(Keys::employeeIdAccountId, qint64(1));
         }(made->server.baseUrl()));
         globalNotifier().keyboardKeys = GlobalNotifier::keyboardKeysDefault();
-
-        // Table 30 with 200 sent items.
-        backoffice::State &state = made->server.state();
-        backoffice::Json values = backoffice::Json::object();
-        values["tipoPedido"] = 5;
-        values["numeroMesa"] = "030";
-        values["situacao"] = 1;
-        values["situacaoBloqueio"] = 1;
-        values["vendedorId"] = 3;
-        values["empresaId"] = 1;
-        values["clienteNome"] = "CONSUMIDOR FINAL";
-        backoffice::Json &order = state.addOrcamento(values);
-        const qint64 orderId = order["id"].get<qint64>();
-        backoffice::Json model = *backoffice::State::find(state.itens, 5003);
-        for (int i = 0; i < kItems; ++i) {
-            backoffice::Json item = model;
-            item["id"] = backoffice::State::nextId(state.itens);
-            item["orcamentoId"] = orderId;
-            item["sequencia"] = i + 1;
-            item["observacao"] = i % 3 == 0 ? "sem gelo" : "";
-            state.itens.push_back(std::move(item));
-        }
-        state.recompute(*state.orcamento(orderId));
-        made->slot = TableModel::free(kTable, kTableType);
-        made->slot.status = TableStatus::busy;
-        made->slot.invoice = Orcamento::fromJson(*state.orcamento(orderId));
-
         made->root = std::make_unique<AppWidget>(true);
         made->root->resize(1280, 800);
         made->root->show();
@@ -156,23 +145,83 @@ Setup &setup()
     return *s;
 }
 
+// A table of the case on the back-office, and what one opening of its page sends.
+struct Prepared
+{
+    TableModel slot;
+    QList<std::pair<QString, QString>> requests; // method, path?query; each once
+    int sent = 0; // requests of one opening, repeats included
+};
+
+// Products up to `count`, copies of the first one spread over its groups.
+void addProducts(backoffice::State &state, int count)
+{
+    const backoffice::Json model = state.produtos.front();
+    QList<qint64> groups;
+    for (const backoffice::Json &p : state.produtos) {
+        const qint64 group = p["grupoId"].get<qint64>();
+        if (!groups.contains(group))
+            groups.append(group);
+    }
+    for (int i = int(state.produtos.size()); i < count; ++i) {
+        backoffice::Json product = model;
+        product["id"] = backoffice::State::nextId(state.produtos);
+        product["descricao"] = "PRODUTO " + std::to_string(i);
+        product["codigoBarra"] = std::to_string(7890000000000LL + i);
+        product["grupoId"] = groups.at(i % groups.size());
+        product.erase("imagemGuid");
+        state.produtos.push_back(std::move(product));
+    }
+}
+
+TableModel seedTable(backoffice::State &state, const Case &c)
+{
+    backoffice::Json values = backoffice::Json::object();
+    values["tipoPedido"] = 5;
+    values["numeroMesa"] = QString::number(c.table).rightJustified(3, u'0').toStdString();
+    values["situacao"] = 1;
+    values["situacaoBloqueio"] = 1;
+    values["vendedorId"] = 3;
+    values["empresaId"] = 1;
+    values["clienteNome"] = "CONSUMIDOR FINAL";
+    backoffice::Json &order = state.addOrcamento(values);
+    const qint64 orderId = order["id"].get<qint64>();
+    backoffice::Json model = *backoffice::State::find(state.itens, 5003);
+    for (int i = 0; i < c.items; ++i) {
+        backoffice::Json item = model;
+        item["id"] = backoffice::State::nextId(state.itens);
+        item["orcamentoId"] = orderId;
+        item["sequencia"] = i + 1;
+        item["observacao"] = i % 3 == 0 ? "sem gelo" : "";
+        state.itens.push_back(std::move(item));
+    }
+    state.recompute(*state.orcamento(orderId));
+    TableModel slot = TableModel::free(c.table, kTableType);
+    slot.status = TableStatus::busy;
+    slot.invoice = Orcamento::fromJson(*state.orcamento(orderId));
+    return slot;
+}
+
 // Opens the page as the tile does and waits for it drawn with its panel filled; the time taken.
-double openPage()
+double openPage(const Case &c, const TableModel &slot, qsizetype requestsToWait)
 {
     Setup &s = setup();
     Navigator *navigator = s.root->navigator();
+    const qsizetype before = s.server.requests().size();
     QElapsedTimer timer;
     timer.start();
-    QPointer<InvoicePage> page = new InvoicePage(s.slot, true);
+    QPointer<InvoicePage> page = new InvoicePage(slot, true);
     navigator->openPage(page, QStringLiteral("invoice"));
     const bool ready = waitUntil([&] {
         if (!page || navigator->depth() != 2 || !generalInvoiceNotifier().table)
             return false;
         TableInfosSection *panel = page->panel();
-        return panel->historyProducts()->tiles().size() == kItems
-            && panel->historyProducts()->totalText() != u"R$ ..."
-            && !panel->details()->operatorText().isEmpty() && page->groupBarHost()->height() > 0
-            && s.server.requests().size() >= s.requests.size();
+        TableHistoryProducts *sent = panel->historyProducts();
+        return sent->tiles().size() == c.items && !sent->isLoading()
+            && sent->totalText() != u"R$ ..." && !panel->details()->operatorText().isEmpty()
+            && page->productsSection()->areaState() != u"loading" && page->groupsSection()
+            && page->groupsSection()->isVisible()
+            && s.server.requests().size() - before >= requestsToWait;
     });
     page->repaint();
     const double seconds = timer.nsecsElapsed() / 1e9;
@@ -181,6 +230,40 @@ double openPage()
     navigator->pop();
     waitUntil([&] { return page.isNull(); });
     return seconds;
+}
+
+const Prepared &prepared(int index)
+{
+    static std::map<int, Prepared> made;
+    if (const auto found = made.find(index); found != made.end())
+        return found->second;
+    const Case &c = kCases[index];
+    Setup &s = setup();
+    addProducts(s.server.state(), c.products);
+    Prepared &p = made[index];
+    p.slot = seedTable(s.server.state(), c);
+    // One opening to warm up (token, caches), one to learn the requests the page sends.
+    openPage(c, p.slot, 0);
+    waitUntil([] { return false; }, 200); // late answers of the warm-up land
+    s.server.clearRequests();
+    openPage(c, p.slot, 0);
+    QSet<QString> seen;
+    for (const backoffice::RecordedRequest &r : s.server.requests()) {
+        if (r.path == u"/autenticar" || r.method != u"GET")
+            continue;
+        ++p.sent;
+        const QString path = r.path + (r.query.isEmpty() ? QString() : u'?' + r.query);
+        if (!seen.contains(path)) {
+            seen.insert(path);
+            p.requests.append({ r.method, path });
+        }
+    }
+    QStringList distinct;
+    for (const auto &request : p.requests)
+        distinct << request.second;
+    std::printf("%s: one opening sends %d requests, %d distinct: %s\n", c.name, p.sent,
+        int(p.requests.size()), qPrintable(distinct.join(u", ")));
+    return p;
 }
 
 std::map<std::string, double> &secondsPerRun()
@@ -195,37 +278,55 @@ void keep(const std::string &name, benchmark::State &state, double total)
         secondsPerRun()[name] = total / double(state.iterations());
 }
 
-void orderPageOpened(benchmark::State &state)
+void orderPageOpened(benchmark::State &state, int index)
 {
+    const Prepared &p = prepared(index);
     double total = 0;
     for (auto _ : state) {
-        const double seconds = openPage();
+        const double seconds = openPage(kCases[index], p.slot, p.sent);
         total += seconds;
         state.SetIterationTime(seconds);
     }
-    keep("page", state, total);
+    keep(std::string("page ") + kCases[index].name, state, total);
 }
-BENCHMARK(orderPageOpened)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void sameRequestsAlone(benchmark::State &state)
+// The additionals of an item are asked for once the items are in, one after the other.
+bool followsTheItems(const QString &path)
 {
-    Setup &s = setup();
+    return path.contains(u"/adicional");
+}
+
+QCoro::Task<void> sendAsThePage(
+    std::shared_ptr<AppClientProvider> provider, QList<std::pair<QString, QString>> requests)
+{
+    std::vector<QCoro::Task<vn::Json>> together;
+    for (const auto &[method, path] : requests) {
+        if (!followsTheItems(path))
+            together.push_back(provider->get(path, QStringLiteral("data")));
+    }
+    for (QCoro::Task<vn::Json> &task : together)
+        co_await std::move(task);
+    for (const auto &[method, path] : requests) {
+        if (followsTheItems(path))
+            co_await provider->get(path, QStringLiteral("data"));
+    }
+}
+
+void sameRequestsAlone(benchmark::State &state, int index)
+{
+    const Prepared &p = prepared(index);
     const auto provider = ServiceRegistry::instance().get<AppClientProvider>();
     double total = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        for (const auto &[method, path] : s.requests) {
-            if (method == u"GET")
-                run(provider->get(path, QStringLiteral("data")));
-        }
+        run(sendAsThePage(provider, p.requests));
         const double seconds = timer.nsecsElapsed() / 1e9;
         total += seconds;
         state.SetIterationTime(seconds);
     }
-    keep("requests", state, total);
+    keep(std::string("requests ") + kCases[index].name, state, total);
 }
-BENCHMARK(sameRequestsAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
@@ -241,26 +342,29 @@ int main(int argc, char **argv)
     loadFonts();
     applyThemeMode(ThemeMode::Light);
 
-    // One opening to warm up (token, caches) and to learn the requests the page sends.
-    Setup &s = setup();
-    openPage();
-    s.server.clearRequests();
-    openPage();
-    for (const backoffice::RecordedRequest &r : s.server.requests()) {
-        if (r.path != u"/autenticar")
-            s.requests.append(
-                { r.method, r.path + (r.query.isEmpty() ? QString() : u'?' + r.query) });
-    }
-    std::printf("requests of one opening: %d\n", int(s.requests.size()));
-
     benchmark::Initialize(&argc, argv);
+    // In this order: the products of the second case are added when it starts.
+    for (int i = 0; i < int(std::size(kCases)); ++i) {
+        benchmark::RegisterBenchmark(
+            (std::string("orderPageOpened/") + kCases[i].name).c_str(), orderPageOpened, i)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(20);
+        benchmark::RegisterBenchmark(
+            (std::string("sameRequestsAlone/") + kCases[i].name).c_str(), sameRequestsAlone, i)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(20);
+    }
     benchmark::RunSpecifiedBenchmarks();
-    const double page = secondsPerRun()["page"];
-    const double requests = secondsPerRun()["requests"];
-    if (page > 0 && requests > 0)
-        std::printf("order page with %d sent items: %.1f ms, its requests alone: %.1f ms; the page "
-                    "adds %.1f ms (target 30 ms or less), ratio %.2fx\n",
-            kItems, page * 1e3, requests * 1e3, (page - requests) * 1e3, page / requests);
+    for (const Case &c : kCases) {
+        const double page = secondsPerRun()[std::string("page ") + c.name];
+        const double requests = secondsPerRun()[std::string("requests ") + c.name];
+        if (page > 0 && requests > 0)
+            std::printf("order page with %s: %.1f ms, its requests alone: %.1f ms; the page adds "
+                        "%.1f ms (target 30 ms or less), ratio %.2fx\n",
+                c.name, page * 1e3, requests * 1e3, (page - requests) * 1e3, page / requests);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -63,7 +63,8 @@ InvoicePage::InvoicePage(TableModel table, bool padded, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kGap);
 
-    m_panel = new TableInfosSection(slotOnScreen(), false, m_body);
+    // The page loads the slot's order; the panel takes it from the page.
+    m_panel = new TableInfosSection(slotOnScreen(), false, m_body, SentListStart::AwaitOrder);
     row->addWidget(m_panel);
 
     auto *column = new QWidget(m_body);
@@ -130,10 +131,20 @@ void InvoicePage::setUp()
     if (Route *route = Route::of(this); route && !route->isDialog())
         route->setInitialFocus(this);
     focusSearch();
-    detach(InvoiceController::onStartTable(m_table, this));
+    detach(openSlot(this, m_table));
     buildHotKeys();
     detach(InvoiceController::setupConnection());
     focusSearch();
+}
+
+QCoro::Task<void> InvoicePage::openSlot(QPointer<InvoicePage> self, TableModel table)
+{
+    co_await InvoiceController::onStartTable(table, self.data());
+    // No order came (the load failed): the panel reads the slot itself.
+    if (self && self->m_opening) {
+        self->m_opening = false;
+        self->m_panel->setTable(self->slotOnScreen());
+    }
 }
 
 void InvoicePage::focusSearch()
@@ -253,19 +264,35 @@ void InvoicePage::onDown()
 void InvoicePage::refresh()
 {
     const TableModel slot = slotOnScreen();
-    m_panel->setTable(slot);
     updateProductsArea(slot);
+    if (m_opening && generalInvoiceNotifier().table) {
+        // The order of the opening: the groups and products asked for while it loaded stand, and
+        // the panel reads only what the order changes.
+        m_opening = false;
+        m_panel->followLoadedTable(slot);
+        return;
+    }
+    m_panel->setTable(slot);
+    m_products->reload();
     reloadGroups();
 }
 
 void InvoicePage::reloadGroups()
 {
-    // Each rebuild asks again: after a failure the spinner turns while it does.
+    // Each rebuild asks again: after a failure the spinner turns while it does. The rebuilds of
+    // one turn of the event loop ask once.
     if (m_groupBarError) {
         delete m_groupBarError;
         m_groupBarSpinner->show();
     }
-    detach(loadGroups(this, ++m_groupsGeneration));
+    ++m_groupsGeneration;
+    if (m_groupsQueued)
+        return;
+    m_groupsQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_groupsQueued = false;
+        detach(loadGroups(this, m_groupsGeneration));
+    });
 }
 
 QCoro::Task<void> InvoicePage::loadGroups(QPointer<InvoicePage> self, quint64 generation)

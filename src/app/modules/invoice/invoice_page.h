@@ -80,6 +80,8 @@ private:
     // Runs whenever generalInvoiceNotifier notifies: the panel, the product area and the group bar
     // follow the slot on screen.
     void refresh();
+    // Loads the slot's order; the first change it brings is the opening's.
+    QCoro::Task<void> openSlot(QPointer<InvoicePage> self, TableModel table);
     void reloadGroups();
     QCoro::Task<void> loadGroups(QPointer<InvoicePage> self, quint64 generation);
     void handleFocusChange();
@@ -108,6 +110,9 @@ private:
     GroupsSection *m_groups = nullptr;
     ProductsSection *m_products = nullptr;
     quint64 m_groupsGeneration = 0;
+    bool m_groupsQueued = false;
+    // Until the page's own load of the slot has brought its order.
+    bool m_opening = true;
     bool m_hotKeysBuilt = false;
     QMetaObject::Connection m_focusKeeper;
 };

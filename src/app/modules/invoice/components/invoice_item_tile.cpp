@@ -85,24 +85,47 @@ InvoiceItemTile::InvoiceItemTile(Params params, QWidget *parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    const OrcamentoItem item = m_params.item.item;
-    if (m_params.canRemove && !isCancelled()) {
-        m_remove = new IconTapButton(Assets::icons::trash, kRed, kIcon, this);
-        m_remove->setObjectName(QStringLiteral("removeItem"));
-        m_remove->setAccessibleName(QStringLiteral("Remover"));
-        m_remove->setOnTap([item] { detach(onRemoveItem(item)); });
-    }
+    updateRemoveButton();
     m_details = new IconTapButton(
         IconTapButton::Glyph::Help, dark() ? QColor(Qt::white) : kBlue, kIcon, this);
     m_details->setObjectName(QStringLiteral("itemDetails"));
     m_details->setAccessibleName(QStringLiteral("Detalhes"));
-    m_details->setOnTap([item] { detach(onProductDetails(item)); });
+    m_details->setOnTap([this] { detach(onProductDetails(m_params.item.item)); });
     if (m_params.extra)
         m_params.extra->setParent(this);
     onThemeChanged(this, [this] {
         static_cast<IconTapButton *>(m_details)->setColor(dark() ? QColor(Qt::white) : kBlue);
         update();
     });
+}
+
+void InvoiceItemTile::setItem(SentItem item, bool canRemove)
+{
+    m_params.item = std::move(item);
+    m_params.canRemove = canRemove;
+    m_layout.reset();
+    m_layoutWidth = -1;
+    updateRemoveButton();
+    updateGeometry();
+    placeButtons();
+    update();
+}
+
+void InvoiceItemTile::updateRemoveButton()
+{
+    const bool shown = m_params.canRemove && !isCancelled();
+    if (shown == (m_remove != nullptr))
+        return;
+    if (!shown) {
+        delete m_remove;
+        m_remove = nullptr;
+        return;
+    }
+    m_remove = new IconTapButton(Assets::icons::trash, kRed, kIcon, this);
+    m_remove->setObjectName(QStringLiteral("removeItem"));
+    m_remove->setAccessibleName(QStringLiteral("Remover"));
+    m_remove->setOnTap([this] { detach(onRemoveItem(m_params.item.item)); });
+    m_remove->show();
 }
 
 QWidget *InvoiceItemTile::removeButton() const
@@ -195,6 +218,11 @@ QStringList InvoiceItemTile::texts() const
 void InvoiceItemTile::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    placeButtons();
+}
+
+void InvoiceItemTile::placeButtons()
+{
     const Layout l = layoutFor(width());
     int x = kPadding;
     const int y = l.actionY + (kActionRow - kIcon) / 2;

@@ -32,6 +32,8 @@ public:
     explicit InvoiceItemTile(Params params, QWidget *parent = nullptr);
 
     const SentItem &item() const { return m_params.item; }
+    // Shows another item (or the same one as the server now holds it) in this card.
+    void setItem(SentItem item, bool canRemove);
     // Null when the item cannot be removed here.
     QWidget *removeButton() const;
     QWidget *detailsButton() const;
@@ -57,6 +59,8 @@ private:
     Layout layoutFor(int width) const;
     bool isCancelled() const { return m_params.item.item.cancelado.value_or(false); }
     QString observation() const;
+    void updateRemoveButton();
+    void placeButtons();
 
     Params m_params;
     // The layout for the width asked last: layouts ask for the height many times.

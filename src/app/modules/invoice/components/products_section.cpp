@@ -813,7 +813,6 @@ void ProductsSection::setTable(TableModel table)
 {
     m_table = std::move(table);
     updateButtons();
-    reload();
 }
 
 void ProductsSection::updateButtons()
@@ -879,7 +878,17 @@ void ProductsSection::onSearch(const QString &text)
 void ProductsSection::reload()
 {
     m_area->setCurrentWidget(m_loading);
-    detach(query(this, ++m_generation));
+    ++m_generation;
+    if (m_queryQueued)
+        return;
+    m_queryQueued = true;
+    QTimer::singleShot(0, this, &ProductsSection::startQuery);
+}
+
+void ProductsSection::startQuery()
+{
+    m_queryQueued = false;
+    detach(query(this, m_generation));
 }
 
 QCoro::Task<void> ProductsSection::query(QPointer<ProductsSection> self, quint64 generation)

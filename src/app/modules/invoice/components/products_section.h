@@ -201,9 +201,10 @@ public:
         TableModel table, TextEditingController *amountController, QWidget *parent = nullptr);
     ~ProductsSection() override;
 
-    // Follows the slot on screen (buttons, editable tiles) and queries again.
+    // Follows the slot on screen (buttons, editable tiles).
     void setTable(TableModel table);
-    // Queries the products of the filter again.
+    // Queries the products of the filter again; the reloads asked in one turn of the event loop
+    // make one query.
     void reload();
 
     AppTextfieldAtom *searchField() const { return m_search; }
@@ -218,6 +219,7 @@ private:
     void onSearch(const QString &text);
     void handleInputChange();
     void updateButtons();
+    void startQuery();
     QCoro::Task<void> query(QPointer<ProductsSection> self, quint64 generation);
 
     TableModel m_table;
@@ -233,6 +235,7 @@ private:
     ProductGridView *m_grid = nullptr;
     QString m_lastText;
     quint64 m_generation = 0;
+    bool m_queryQueued = false;
 };
 
 // `quantityMultiplier`'s text form: a number in plain notation with a point followed by "*"

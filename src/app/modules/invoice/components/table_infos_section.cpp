@@ -173,7 +173,8 @@ QString TableDetails::customerName() const
 
 // ---- TableInfosSection ----
 
-TableInfosSection::TableInfosSection(TableModel table, bool historyOnly, QWidget *parent)
+TableInfosSection::TableInfosSection(
+    TableModel table, bool historyOnly, QWidget *parent, SentListStart start)
     : QWidget(parent), m_table(std::move(table)), m_historyOnly(historyOnly)
 {
     setObjectName(QStringLiteral("TableInfosSection"));
@@ -248,7 +249,7 @@ TableInfosSection::TableInfosSection(TableModel table, bool historyOnly, QWidget
     column->addSpacing(20);
 
     m_lists = new QStackedWidget(content);
-    m_history = new TableHistoryProducts(m_table, historyOnly, m_lists);
+    m_history = new TableHistoryProducts(m_table, historyOnly, m_lists, start);
     m_lists->addWidget(m_history);
     if (!historyOnly) {
         m_local = new TableLocalProducts(m_table, m_lists);
@@ -281,9 +282,22 @@ TableInfosSection::TableInfosSection(TableModel table, bool historyOnly, QWidget
 
 void TableInfosSection::setTable(TableModel table)
 {
+    follow(std::move(table), false);
+}
+
+void TableInfosSection::followLoadedTable(TableModel table)
+{
+    follow(std::move(table), true);
+}
+
+void TableInfosSection::follow(TableModel table, bool loaded)
+{
     m_table = std::move(table);
     m_details->setTable(m_table);
-    m_history->setTable(m_table);
+    if (loaded)
+        m_history->followLoadedTable(m_table);
+    else
+        m_history->setTable(m_table);
     if (m_local)
         m_local->setTable(m_table);
     if (!m_historyOnly)

@@ -57,13 +57,24 @@ private:
     AppTextAtom *m_customerName;
 };
 
-// The sent list: the sent items with the order's total and the finish and cancel buttons.
+// How the sent list starts: reading the slot's items and order itself, or waiting for the order
+// that its page is loading (followLoadedTable brings it), asking meanwhile only for the items of
+// the order the slot already holds.
+enum class SentListStart { Load, AwaitOrder };
+
+// The sent list: the sent items with the order's total and the finish and cancel buttons. Changes
+// that come in one turn of the event loop are read together, and an answer keeps the tiles,
+// giving each its new item: only the difference in count is made or removed.
 class TableHistoryProducts : public QWidget
 {
     Q_OBJECT
 public:
-    TableHistoryProducts(TableModel table, bool historyOnly, QWidget *parent = nullptr);
+    TableHistoryProducts(TableModel table, bool historyOnly, QWidget *parent = nullptr,
+        SentListStart start = SentListStart::Load);
     void setTable(TableModel table);
+    // The slot with the order just loaded for it: the total is that order's, and the items are
+    // read again only when they belong to another order than those asked for.
+    void followLoadedTable(TableModel table);
     // Fetches the sent items and the order again.
     void reload();
 
@@ -86,8 +97,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QCoro::Task<void> load(
-        QPointer<TableHistoryProducts> self, quint64 generation, TableModel table);
+    // Reads the items, the order or both on the next turn, with the slot as it is then.
+    void queueLoad(bool items, bool order);
+    void startLoad();
+    QCoro::Task<void> load(QPointer<TableHistoryProducts> self, quint64 generation,
+        TableModel table, bool withItems, bool withOrder);
     void showItems(const QList<SentItem> &items);
     void showTotal(std::optional<Decimal> total);
     void showFailure(std::exception_ptr failure);
@@ -99,7 +113,15 @@ private:
     quint64 m_generation = 0;
     quint64 m_shownGeneration = 0;
     State m_state = State::Loading;
-    QByteArray m_shownItems; // the JSON of the items shown, to skip an unchanged reload
+    bool m_loadQueued = false;
+    bool m_queuedItems = false;
+    bool m_queuedOrder = false;
+    // The order whose items were asked for last; none before the first request.
+    std::optional<std::optional<qint64>> m_itemsOrder;
+    QList<SentItem> m_items; // as shown
+    bool m_shownCanRemove = false;
+    QList<QByteArray> m_shownItems; // what each tile shows, to skip an unchanged one
+    QList<InvoiceItemTile *> m_tileList;
     QStackedWidget *m_views;
     QWidget *m_list;
     QVBoxLayout *m_tiles;
@@ -155,12 +177,17 @@ class TableInfosSection : public QWidget
 {
     Q_OBJECT
 public:
-    TableInfosSection(TableModel table, bool historyOnly, QWidget *parent = nullptr);
+    // `start`: AwaitOrder on the order page, which loads the slot's order and hands it over
+    // through followLoadedTable.
+    TableInfosSection(TableModel table, bool historyOnly, QWidget *parent = nullptr,
+        SentListStart start = SentListStart::Load);
 
     const TableModel &table() const { return m_table; }
     bool historyOnly() const { return m_historyOnly; }
     // Follows the slot on screen.
     void setTable(TableModel table);
+    // Follows the slot whose order was just loaded, reading again only what it changes.
+    void followLoadedTable(TableModel table);
 
     // The order's "Sem Cadastro" flag, else the one chosen before the order exists, else false.
     bool noRegistredCustomer() const;
@@ -181,6 +208,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void follow(TableModel table, bool loaded);
     void followTab();
     void updateCustomerMode();
     void chooseCustomerModeControl();

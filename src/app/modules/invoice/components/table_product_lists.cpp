@@ -21,7 +21,10 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace vn {
 
@@ -38,37 +41,40 @@ std::optional<QString> keyLabel(Keyboard action)
     return label.isEmpty() ? std::nullopt : std::optional<QString>(label);
 }
 
-// What the tiles show of the items, to tell an unchanged reload.
-QByteArray signatureOf(const QList<SentItem> &items, bool canRemove)
+// What a tile shows of an item, to tell an unchanged one.
+QByteArray signatureOf(const SentItem &sent)
 {
-    QByteArray out = canRemove ? "1" : "0";
-    out.reserve(items.size() * 64);
+    QByteArray out;
     const auto number = [&out](std::optional<double> value) {
         out += value ? QByteArray::number(*value, 'g', 17) : QByteArrayLiteral("-");
         out += '|';
     };
-    for (const SentItem &sent : items) {
-        const OrcamentoItem &i = sent.item;
-        out += QByteArray::number(i.id.value_or(-1)) + '|'
-            + QByteArray::number(i.sequencia.value_or(-1)) + '|'
-            + (i.cancelado.value_or(false) ? '1' : '0') + '|'
-            + QByteArray::number(i.unidadeId.value_or(-1)) + '|';
-        number(i.quantidade);
-        number(i.valorUnitario);
-        number(i.valorLiquido);
-        out += i.descricao.value_or(QString()).toUtf8() + '|'
-            + i.observacao.value_or(QString()).toUtf8() + '|';
-        if (sent.additionals) {
-            for (const auto &a : *sent.additionals) {
-                out += QByteArray::number(a.id) + '|'
-                    + a.adicional.descricao.value_or(QString()).toUtf8() + '|';
-                number(a.quantidade);
-                number(a.valorTotal);
-            }
+    const OrcamentoItem &i = sent.item;
+    out += QByteArray::number(i.id.value_or(-1)) + '|'
+        + QByteArray::number(i.sequencia.value_or(-1)) + '|'
+        + (i.cancelado.value_or(false) ? '1' : '0') + '|'
+        + QByteArray::number(i.unidadeId.value_or(-1)) + '|';
+    number(i.quantidade);
+    number(i.valorUnitario);
+    number(i.valorLiquido);
+    out += i.descricao.value_or(QString()).toUtf8() + '|'
+        + i.observacao.value_or(QString()).toUtf8() + '|';
+    if (sent.additionals) {
+        for (const auto &a : *sent.additionals) {
+            out += QByteArray::number(a.id) + '|'
+                + a.adicional.descricao.value_or(QString()).toUtf8() + '|';
+            number(a.quantidade);
+            number(a.valorTotal);
         }
-        out += '\n';
     }
     return out;
+}
+
+std::optional<Decimal> totalOf(const std::optional<Orcamento> &order)
+{
+    if (!order)
+        return std::nullopt;
+    return Decimal::fromDouble(order->valorLiquido.value_or(0));
 }
 
 } // namespace
@@ -80,7 +86,8 @@ QScrollArea *localProductsScrollArea()
 
 // ---- TableHistoryProducts ----
 
-TableHistoryProducts::TableHistoryProducts(TableModel table, bool historyOnly, QWidget *parent)
+TableHistoryProducts::TableHistoryProducts(
+    TableModel table, bool historyOnly, QWidget *parent, SentListStart start)
     : QWidget(parent), m_table(std::move(table)), m_historyOnly(historyOnly)
 {
     setObjectName(QStringLiteral("TableHistoryProducts"));
@@ -181,7 +188,10 @@ TableHistoryProducts::TableHistoryProducts(TableModel table, bool historyOnly, Q
         m_totalText->setColor(currentTheme().colors.filledButtonText);
     });
     updateButtons();
-    reload();
+    if (start == SentListStart::Load)
+        reload();
+    else if (m_table.hasInvoice())
+        queueLoad(true, false);
 }
 
 void TableHistoryProducts::setTable(TableModel table)
@@ -194,43 +204,98 @@ void TableHistoryProducts::setTable(TableModel table)
     reload();
 }
 
+void TableHistoryProducts::followLoadedTable(TableModel table)
+{
+    m_table = std::move(table);
+    updateButtons();
+    showTotal(totalOf(m_table.invoice));
+    const std::optional<qint64> order = m_table.hasInvoice() ? m_table.invoiceId() : std::nullopt;
+    if (!order) {
+        // No order, no items: nothing to ask.
+        ++m_generation;
+        m_loadQueued = m_queuedItems = m_queuedOrder = false;
+        m_itemsOrder = order;
+        showItems({});
+        m_shownGeneration = m_generation;
+        emit settled();
+        return;
+    }
+    if (m_itemsOrder != order) {
+        queueLoad(true, false);
+        return;
+    }
+    // The items asked for stand; whether they may be removed follows the slot's state.
+    if (m_state == State::Shown)
+        showItems(m_items);
+}
+
 void TableHistoryProducts::reload()
+{
+    queueLoad(true, true);
+}
+
+void TableHistoryProducts::queueLoad(bool items, bool order)
 {
     if (m_state != State::Shown)
         m_views->setCurrentIndex(0);
-    detach(load(this, ++m_generation, m_table));
+    ++m_generation;
+    m_queuedItems = m_queuedItems || items;
+    m_queuedOrder = m_queuedOrder || order;
+    if (m_loadQueued)
+        return;
+    m_loadQueued = true;
+    QTimer::singleShot(0, this, &TableHistoryProducts::startLoad);
 }
 
-QCoro::Task<void> TableHistoryProducts::load(
-    QPointer<TableHistoryProducts> self, quint64 generation, TableModel table)
+void TableHistoryProducts::startLoad()
+{
+    if (!m_loadQueued)
+        return;
+    m_loadQueued = false;
+    const bool items = std::exchange(m_queuedItems, false);
+    const bool order = std::exchange(m_queuedOrder, false);
+    if (items)
+        m_itemsOrder = m_table.hasInvoice() ? m_table.invoiceId() : std::nullopt;
+    detach(load(this, m_generation, m_table, items, order));
+}
+
+QCoro::Task<void> TableHistoryProducts::load(QPointer<TableHistoryProducts> self,
+    quint64 generation, TableModel table, bool withItems, bool withOrder)
 {
     const bool historyOnly = self->m_historyOnly;
-    // Both requests run together.
-    QCoro::Task<QList<SentItem>> itemsTask = InvoiceRepository::getInvoiceItens(table);
-    QCoro::Task<std::optional<Orcamento>> orderTask
-        = InvoiceRepository::getInvoiceByTable(table, { .displayClosed = historyOnly });
+    // The requests run together.
+    std::optional<QCoro::Task<QList<SentItem>>> itemsTask;
+    if (withItems)
+        itemsTask.emplace(InvoiceRepository::getInvoiceItens(table));
+    std::optional<QCoro::Task<std::optional<Orcamento>>> orderTask;
+    if (withOrder)
+        orderTask.emplace(
+            InvoiceRepository::getInvoiceByTable(table, { .displayClosed = historyOnly }));
     QList<SentItem> items;
     std::exception_ptr failure;
-    try {
-        items = co_await std::move(itemsTask);
-    } catch (...) {
-        failure = std::current_exception();
+    if (itemsTask) {
+        try {
+            items = co_await std::move(*itemsTask);
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
     std::optional<Decimal> total;
-    try {
-        const std::optional<Orcamento> order = co_await std::move(orderTask);
-        if (order)
-            total = Decimal::fromDouble(order->valorLiquido.value_or(0));
-    } catch (...) {
-        total.reset(); // shown as 0
+    if (orderTask) {
+        try {
+            total = totalOf(co_await std::move(*orderTask));
+        } catch (...) {
+            total.reset(); // shown as 0
+        }
     }
     if (!self || generation != self->m_generation)
         co_return;
     if (failure)
         self->showFailure(failure);
-    else
+    else if (withItems)
         self->showItems(items);
-    self->showTotal(total);
+    if (withOrder)
+        self->showTotal(total);
     self->m_shownGeneration = generation;
     emit self->settled();
 }
@@ -238,7 +303,6 @@ QCoro::Task<void> TableHistoryProducts::load(
 void TableHistoryProducts::showFailure(std::exception_ptr failure)
 {
     m_state = State::Failed;
-    m_shownItems.clear();
     if (m_error)
         m_error->deleteLater();
     const ErrorDetails details(failure);
@@ -255,28 +319,39 @@ void TableHistoryProducts::showFailure(std::exception_ptr failure)
 
 void TableHistoryProducts::showItems(const QList<SentItem> &items)
 {
+    m_items = items;
     if (items.isEmpty()) {
         m_state = State::Empty;
-        m_shownItems.clear();
         m_views->setCurrentIndex(2);
         return;
     }
     const bool canRemove = m_table.status == TableStatus::busy;
-    const QByteArray signature = signatureOf(items, canRemove);
-    if (m_state == State::Shown && signature == m_shownItems)
-        return;
-    m_shownItems = signature;
+    const bool removalChanged = canRemove != m_shownCanRemove;
+    m_shownCanRemove = canRemove;
     m_state = State::Shown;
     QWidget *content = m_scroll->widget();
-    content->setUpdatesEnabled(false);
-    for (InvoiceItemTile *tile : tiles())
-        delete tile;
-    int position = 0;
-    for (const SentItem &sent : items) {
+    // The tiles stay: each takes the item at its place when what it shows changed.
+    while (m_tileList.size() > items.size()) {
+        delete m_tileList.takeLast();
+        m_shownItems.removeLast();
+    }
+    for (qsizetype i = 0; i < m_tileList.size(); ++i) {
+        QByteArray signature = signatureOf(items.at(i));
+        if (removalChanged || signature != m_shownItems.at(i)) {
+            m_tileList.at(i)->setItem(items.at(i), canRemove);
+            m_shownItems[i] = std::move(signature);
+        }
+    }
+    if (m_tileList.size() < items.size())
+        content->setUpdatesEnabled(false);
+    for (qsizetype i = m_tileList.size(); i < items.size(); ++i) {
         auto *tile = new InvoiceItemTile(
-            InvoiceItemTile::Params { .item = sent, .canRemove = canRemove, .bottomMargin = true },
+            InvoiceItemTile::Params {
+                .item = items.at(i), .canRemove = canRemove, .bottomMargin = true },
             content);
-        m_tiles->insertWidget(position++, tile);
+        m_tiles->insertWidget(int(i), tile);
+        m_tileList.append(tile);
+        m_shownItems.append(signatureOf(items.at(i)));
     }
     content->setUpdatesEnabled(true);
     m_views->setCurrentIndex(3);
@@ -290,7 +365,7 @@ void TableHistoryProducts::showTotal(std::optional<Decimal> total)
 
 QList<InvoiceItemTile *> TableHistoryProducts::tiles() const
 {
-    return m_scroll->widget()->findChildren<InvoiceItemTile *>(Qt::FindDirectChildrenOnly);
+    return m_tileList;
 }
 
 void TableHistoryProducts::updateButtons()

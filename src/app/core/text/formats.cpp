@@ -109,6 +109,21 @@ QString DoubleFormater::toMoney(vn::Decimal value, std::optional<QString> curren
         runtimeSettings().casasDecimaisValor, currencyName);
 }
 
+std::optional<QString> formatMoney(const std::optional<Decimal> &value)
+{
+    if (!value)
+        return std::nullopt;
+    return DoubleFormater::toMoney(*value);
+}
+
+QString plainDecimalText(Decimal value)
+{
+    QString text = value.toString(Decimal::kDecimals, Rounding::HalfUp, u'.');
+    while (text.endsWith(u'0') && !text.endsWith(QStringLiteral(".0")))
+        text.chop(1);
+    return text;
+}
+
 QString StringFormater::toDate(const QString &text, const QString &separator)
 {
     QStringList pieces = text.section(separator, 0, 0).split(u'-');

@@ -163,7 +163,7 @@ QString abbreviateName(const QString &name)
     const QStringList pieces = name.trimmed().split(u' ');
     if (pieces.size() < 3)
         return name;
-    const QString firstThree = pieces.mid(0, 3).join(u' ');
+    QString firstThree = pieces.mid(0, 3).join(u' ');
     if (pieces.size() == 3)
         return firstThree;
     return firstThree + u' ' + pieces.last().left(1).toUpper() + u'.';

@@ -43,8 +43,8 @@ QByteArray signatureOf(const QList<SentItem> &items, bool canRemove)
 {
     QByteArray out = canRemove ? "1" : "0";
     out.reserve(items.size() * 64);
-    const auto number = [&out](std::optional<double> value) {
-        out += value ? QByteArray::number(*value, 'g', 17) : QByteArrayLiteral("-");
+    const auto number = [&out](std::optional<Decimal> value) {
+        out += value ? QByteArray::number(value->raw()) : QByteArrayLiteral("-");
         out += '|';
     };
     for (const SentItem &sent : items) {
@@ -220,7 +220,7 @@ QCoro::Task<void> TableHistoryProducts::load(
     try {
         const std::optional<Orcamento> order = co_await std::move(orderTask);
         if (order)
-            total = Decimal::fromDouble(order->valorLiquido.value_or(0));
+            total = order->valorLiquido.value_or(Decimal());
     } catch (...) {
         total.reset(); // shown as 0
     }

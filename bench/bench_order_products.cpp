@@ -199,9 +199,10 @@ void weightToAmountText(benchmark::State &state)
         InvoiceController::handleReceivedMessage(arguments);
         ++received;
     });
-    Produto kilo {
-        .id = 205, .descricao = QStringLiteral("QUEIJO"), .valorVenda = 39.9, .unidadeId = 2
-    };
+    Produto kilo { .id = 205,
+        .descricao = QStringLiteral("QUEIJO"),
+        .valorVenda = Decimal::parse(u"39.90"),
+        .unidadeId = 2 };
     PriceConverterDialog converter(kilo, Decimal(1), true);
     converter.resize(600, 500);
     double weight = 0.5;

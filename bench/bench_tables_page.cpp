@@ -33,7 +33,7 @@ constexpr int kSlots = 300;
 const QDateTime kOpened(QDate(2024, 5, 2), QTime(10, 0));
 
 // Slot n: every third free, the others busy or closing with an order opened at 10:00.
-QList<TableModel> slotsWithTotal(double extra)
+QList<TableModel> slotsWithTotal(Decimal extra)
 {
     QList<TableModel> list;
     for (int n = 1; n <= kSlots; ++n) {
@@ -44,7 +44,7 @@ QList<TableModel> slotsWithTotal(double extra)
         Orcamento order { .id = 1000 + n,
             .dataEmissao = kOpened.date().toString(Qt::ISODate) + QStringLiteral("T10:00:00"),
             .horaEmissao = QStringLiteral("10:00"),
-            .valorLiquido = 10.0 * n + (n <= 5 ? extra : 0),
+            .valorLiquido = Decimal(10) * n + (n <= 5 ? extra : Decimal()),
             .clienteNome = QStringLiteral("CLIENTE DA MESA %1").arg(n),
             .numeroMesa = QString::number(n).rightJustified(3, u'0'),
             .tipoPedido = kTableType,
@@ -54,7 +54,7 @@ QList<TableModel> slotsWithTotal(double extra)
         slot.status = n % 7 == 0 ? TableStatus::closing : TableStatus::busy;
         slot.number = n;
         slot.invoiceType = kTableType;
-        slot.total = Decimal::fromDouble(*order.valorLiquido);
+        slot.total = order.valorLiquido;
         list.append(slot);
     }
     return list;
@@ -81,8 +81,8 @@ Setup &setup()
         made->grid = new SlotsGrid(tableGridParams(), &made->window);
         made->grid->setGeometry(0, 60, 1600, 840);
         made->window.show();
-        made->replies[0] = slotsWithTotal(0);
-        made->replies[1] = slotsWithTotal(1.5);
+        made->replies[0] = slotsWithTotal(Decimal());
+        made->replies[1] = slotsWithTotal(*Decimal::parse(u"1.5"));
         made->grid->setSlots(made->replies[0]);
         made->window.repaint();
         return made;

@@ -862,9 +862,7 @@ void ServiceDay::notePaymentsShown(qint64 orderId)
     }
     QList<std::pair<qint64, Decimal>> shown;
     for (const OrcamentoPag &p : c->paidSection()->source()->payments())
-        shown.append({ p.tituloId.value_or(0),
-            Decimal::parse(Decimal::fromDouble(p.valorPago.value_or(0)).toString(2))
-                .value_or(Decimal()) });
+        shown.append({ p.tituloId.value_or(0), p.valorPago.value_or(Decimal()).round(2) });
     OrderLedger &e = ledgerOf(orderId);
     if (shown.size() > e.payments.size())
         m_figures.payments += int(shown.size() - e.payments.size());
@@ -1538,8 +1536,8 @@ bool ServiceDay::transferItem(qint64 orderId, qint64 number)
         return giveUp(QStringLiteral("the items did not come"));
     int index = -1;
     for (int i = 0; i < dialog->itemCount() && index < 0; ++i) {
-        const std::optional<double> q = dialog->item(i).item.quantidade;
-        if (q && *q >= 1.0 && dialog->item(i).item.produtoId)
+        const std::optional<Decimal> q = dialog->item(i).item.quantidade;
+        if (q && *q >= Decimal(1) && dialog->item(i).item.produtoId)
             index = i;
     }
     if (index < 0)

@@ -39,17 +39,17 @@ QCoro::Task<void> openOrderPage(OrderScreen which)
     if (which == OrderScreen::Pending) {
         const vn::Adicional bacon { .id = 1,
             .unidadeId = 1,
-            .valorUnitario = 5.0,
+            .valorUnitario = vn::Decimal(5),
             .descricao = QStringLiteral("BACON EXTRA") };
         vn::localProducts().addProduct(
             vn::Produto { .id = 201,
                 .descricao = QStringLiteral("PRATO EXECUTIVO FRANGO GRELHADO"),
-                .valorVenda = 32.9,
+                .valorVenda = vn::Decimal::parse(u"32.90"),
                 .unidadeId = 1 },
             vn::AdditionalQuantities { { bacon, vn::Decimal(1) } }, vn::Decimal(2));
         vn::localProducts().addProduct(vn::Produto { .id = 205,
                                            .descricao = QStringLiteral("QUEIJO COALHO (KG)"),
-                                           .valorVenda = 39.9,
+                                           .valorVenda = vn::Decimal::parse(u"39.90"),
                                            .unidadeId = 2 },
             std::nullopt, *vn::Decimal::parse(u"0,35"));
         vn::PendingItem withNote = vn::localProducts().productList.first();

@@ -2,6 +2,7 @@
 
 #include "app/core/utils/end_point.h"
 #include "app/core/utils/query_value.h"
+#include "shared/json/record.h"
 
 #include <algorithm>
 
@@ -21,15 +22,17 @@ bool isAsciiDigits(const QString &text)
 }
 
 // A number of the reply item, or none when it is missing or null.
-std::optional<double> optionalReal(const vn::Json &item, const char *key)
+std::optional<Decimal> optionalDecimal(const vn::Json &item, const char *key)
 {
     const auto it = item.find(key);
     if (it == item.end() || it->is_null())
         return std::nullopt;
-    if (!it->is_number())
+    Decimal value;
+    if (!vn::json::DecimalCodec::read(*it, value))
         throw vn::JsonTypeError(QStringLiteral("BarcodeProductLookup"), QString::fromLatin1(key),
-            QStringLiteral("real"), vn::json::kindName(*it));
-    return it->get<double>();
+            QString::fromLatin1(vn::json::DecimalCodec::expected),
+            vn::json::DecimalCodec::found(*it));
+    return value;
 }
 
 bool isTrue(const vn::Json &item, const char *key)
@@ -55,7 +58,8 @@ std::optional<BarcodeProductLookup> lookupOf(const QList<vn::Json> &reply)
         throw vn::JsonTypeError(QStringLiteral("BarcodeProductLookup"), QStringLiteral("produto"),
             QStringLiteral("objeto"), vn::json::kindName(*produto));
     return BarcodeProductLookup { Produto::fromJson(*produto),
-        optionalReal(item, "quantidadeReferencia"), optionalReal(item, "valorUnitarioReferencia") };
+        optionalDecimal(item, "quantidadeReferencia"),
+        optionalDecimal(item, "valorUnitarioReferencia") };
 }
 
 } // namespace

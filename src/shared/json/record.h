@@ -16,8 +16,9 @@
 //   std::optional<V>  missing key or null -> nullopt; written as null
 //   V (not optional)  required: missing key or null is a type error
 //   vn::Json          open value: held and written back as it came, never fails
-// Default codecs by value type: qint64 (any number, truncated toward zero), double (any number),
-// bool, QString, QList<Record> (array of objects), Record (object), read with Record::fromJson.
+// Default codecs by value type: qint64 (any number, truncated toward zero), Decimal (any number,
+// exact; no field holds a double), bool, QString, QList<Record> (array of objects), Record
+// (object), read with Record::fromJson.
 //
 // Reading makes one pass over the object's entries (keys arriving in table order cost one
 // comparison each; others a binary search), then reads the fields in table order, so the first
@@ -25,6 +26,7 @@
 // `table()` refuses, at compile time, a table that misses a member of the struct or repeats a key.
 
 #include "shared/json/json.h"
+#include "shared/money/decimal.h"
 
 #include <QList>
 
@@ -95,18 +97,31 @@ struct StrictIntegerCodec
     static Json write(qint64 value) { return Json(value); }
 };
 
-// Any JSON number (10 reads as 10.0); always written as a real.
-struct RealCodec
+// A JSON number as an exact Decimal: an integer by its digits, a real by the shortest text that
+// reads back as its double (the parser's own text for any number of up to 15 significant digits),
+// rounded half-up to the millionth: 92.37 is 92,370000, 0.30000000000000004 is 0,300000 and 1e-7
+// is 0. Written as a JSON real in its shortest form (92.37, 10.0), so a number of up to six
+// decimals goes back as it came. A number beyond the Decimal range (about 9.2 trillion) is
+// refused.
+struct DecimalCodec
 {
     static constexpr const char *expected = "real";
-    static bool read(const Json &json, double &out)
+    static bool read(const Json &json, Decimal &out)
     {
         if (!json.is_number())
             return false;
-        out = json.get<double>();
+        try {
+            out = Decimal::fromJson(json);
+        } catch (const DecimalError &) {
+            return false;
+        }
         return true;
     }
-    static Json write(double value) { return Json(value); }
+    static QString found(const Json &json)
+    {
+        return json.is_number() ? QStringLiteral("número fora do intervalo") : kindName(json);
+    }
+    static Json write(Decimal value) { return value.toJson(); }
 };
 
 struct BooleanCodec
@@ -193,9 +208,9 @@ template<> struct DefaultCodec<qint64>
 {
     using type = IntegerCodec;
 };
-template<> struct DefaultCodec<double>
+template<> struct DefaultCodec<Decimal>
 {
-    using type = RealCodec;
+    using type = DecimalCodec;
 };
 template<> struct DefaultCodec<bool>
 {

@@ -3,6 +3,7 @@
 // A cash or bank account.
 
 #include "shared/json/json.h"
+#include "shared/money/decimal.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +17,7 @@ struct ContaCorrente
     std::optional<qint64> id {};
     std::optional<QString> descricao {};
     std::optional<qint64> tipoConta {};
-    std::optional<double> saldo {};
+    std::optional<Decimal> saldo {};
     std::optional<QString> banco {};
     std::optional<QString> agencia {};
     std::optional<QString> agenciaDv {};
@@ -33,8 +34,8 @@ struct ContaCorrente
     std::optional<bool> protestarAposVencimento {};
     std::optional<qint64> diasProtesto {};
     std::optional<qint64> layoutRemessa {};
-    std::optional<double> boletoJuros {};
-    std::optional<double> boletoMulta {};
+    std::optional<Decimal> boletoJuros {};
+    std::optional<Decimal> boletoMulta {};
     std::optional<qint64> boletoCarencia {};
     std::optional<QString> boletoInstrucao {};
     std::optional<QString> boletoLocalPagamento {};

@@ -1,11 +1,12 @@
 #pragma once
 
 // Order records: the order header, its lines, the add-on catalogue entry and the add-on of a line.
-// Every field may be null; money and quantities are the server's reals (convert with
-// vn::Decimal::fromDouble to compute with them). Build by field name:
+// Every field may be null; money and quantities are exact decimals, read from and written as the
+// server's reals. Build by field name:
 //     Orcamento order{ .tipoPedido = 5, .numeroMesa = u"007"_s };
 
 #include "shared/json/json.h"
+#include "shared/money/decimal.h"
 
 #include <QList>
 #include <QString>
@@ -25,17 +26,17 @@ struct Orcamento
     std::optional<QString> horaEmissao {};
     std::optional<QString> dataFaturamento {};
     std::optional<QString> horaFaturamento {};
-    std::optional<double> valorProdutos {};
-    std::optional<double> valorServicos {};
-    std::optional<double> percentualDesconto {};
-    std::optional<double> valorDesconto {};
-    std::optional<double> descontoItens {};
-    std::optional<double> percentualAcrescimo {};
-    std::optional<double> valorAcrescimo {};
-    std::optional<double> valorBruto {};
-    std::optional<double> valorLiquido {};
-    std::optional<double> valorPago {};
-    std::optional<double> valorIcmsSt {};
+    std::optional<Decimal> valorProdutos {};
+    std::optional<Decimal> valorServicos {};
+    std::optional<Decimal> percentualDesconto {};
+    std::optional<Decimal> valorDesconto {};
+    std::optional<Decimal> descontoItens {};
+    std::optional<Decimal> percentualAcrescimo {};
+    std::optional<Decimal> valorAcrescimo {};
+    std::optional<Decimal> valorBruto {};
+    std::optional<Decimal> valorLiquido {};
+    std::optional<Decimal> valorPago {};
+    std::optional<Decimal> valorIcmsSt {};
     std::optional<QString> entregaLogradouro {};
     std::optional<QString> entregaNumero {};
     std::optional<QString> entregaBairro {};
@@ -59,19 +60,19 @@ struct Orcamento
     std::optional<QString> entregaObservacao {};
     std::optional<QString> entregaTelefoneCliente {};
     std::optional<qint64> situacaoBloqueio {}; // 2 locked for closing
-    std::optional<double> taxaServico {};
-    std::optional<double> percentualTaxaServico {};
+    std::optional<Decimal> taxaServico {};
+    std::optional<Decimal> percentualTaxaServico {};
     std::optional<bool> conferido {};
     std::optional<qint64> usuarioFechamentoId {};
-    std::optional<double> valorInformado {};
+    std::optional<Decimal> valorInformado {};
     std::optional<QString> guid {};
     std::optional<QString> clienteGuid {};
     std::optional<bool> cancelado {};
     std::optional<bool> removerTaxaServico {};
     std::optional<qint64> entregaBairroId {};
-    std::optional<double> valorTaxaEntrega {};
+    std::optional<Decimal> valorTaxaEntrega {};
     std::optional<qint64> romaneioId {};
-    std::optional<double> valorTroco {};
+    std::optional<Decimal> valorTroco {};
 
     static QString typeName() { return QStringLiteral("Orcamento"); }
     static Orcamento fromJson(const vn::Json &json);
@@ -106,42 +107,42 @@ struct OrcamentoItem
     std::optional<qint64> produtoId {};
     std::optional<qint64> unidadeId {};
     std::optional<QString> descricao {};
-    std::optional<double> valorUnitario {};
-    std::optional<double> valorDesconto {};
-    std::optional<double> descontoVenda {};
-    std::optional<double> valorAcrescimo {};
-    std::optional<double> quantidade {};
-    std::optional<double> valorBruto {};
-    std::optional<double> valorLiquido {};
-    std::optional<double> precoCusto {};
-    std::optional<double> precoCompra {};
-    std::optional<double> precoVenda {};
+    std::optional<Decimal> valorUnitario {};
+    std::optional<Decimal> valorDesconto {};
+    std::optional<Decimal> descontoVenda {};
+    std::optional<Decimal> valorAcrescimo {};
+    std::optional<Decimal> quantidade {};
+    std::optional<Decimal> valorBruto {};
+    std::optional<Decimal> valorLiquido {};
+    std::optional<Decimal> precoCusto {};
+    std::optional<Decimal> precoCompra {};
+    std::optional<Decimal> precoVenda {};
     std::optional<bool> impresso {};
     std::optional<bool> cancelado {};
     std::optional<QString> tipoPreco {};
-    std::optional<double> valorIcmsSt {};
-    std::optional<double> qtdeDevolvida {};
+    std::optional<Decimal> valorIcmsSt {};
+    std::optional<Decimal> qtdeDevolvida {};
     std::optional<qint64> funcionarioId {};
     std::optional<QString> data {};
     std::optional<QString> hora {};
     std::optional<QString> observacao {};
-    std::optional<double> valorPago {};
-    std::optional<double> qtdePago {};
-    std::optional<double> qtdeTransferido {};
-    std::optional<double> percentualTaxaServico {};
-    std::optional<double> valorTaxaServico {};
-    std::optional<double> quantidadeSecundaria {};
+    std::optional<Decimal> valorPago {};
+    std::optional<Decimal> qtdePago {};
+    std::optional<Decimal> qtdeTransferido {};
+    std::optional<Decimal> percentualTaxaServico {};
+    std::optional<Decimal> valorTaxaServico {};
+    std::optional<Decimal> quantidadeSecundaria {};
     std::optional<qint64> unidadeSecundariaId {};
     std::optional<qint64> produtoGradeId {};
-    std::optional<double> percentualComissao {};
+    std::optional<Decimal> percentualComissao {};
     std::optional<QString> orcamentoGuid {};
     std::optional<qint64> orcamentoOrigemId {};
-    std::optional<double> valorAdicionais {};
-    std::optional<double> percentualComissaoProduto {};
+    std::optional<Decimal> valorAdicionais {};
+    std::optional<Decimal> percentualComissaoProduto {};
     std::optional<qint64> funcionarioCancelamentoId {};
-    std::optional<double> quantidadeDevolvida {};
-    std::optional<double> quantidadeReservada {};
-    std::optional<double> valorInformado {};
+    std::optional<Decimal> quantidadeDevolvida {};
+    std::optional<Decimal> quantidadeReservada {};
+    std::optional<Decimal> valorInformado {};
 
     static QString typeName() { return QStringLiteral("OrcamentoItem"); }
     static OrcamentoItem fromJson(const vn::Json &json);
@@ -154,7 +155,7 @@ struct Adicional
 {
     std::optional<qint64> id {};
     std::optional<qint64> unidadeId {};
-    std::optional<double> valorUnitario {};
+    std::optional<Decimal> valorUnitario {};
     std::optional<bool> inativo {};
     std::optional<QString> descricao {};
 
@@ -164,15 +165,15 @@ struct Adicional
 };
 
 // One add-on carried by one order line. Unlike the other records every field is required:
-// a missing or null key fails the reader. The ids must be JSON integers; the two reals take
+// a missing or null key fails the reader. The ids must be JSON integers; the two decimals take
 // any JSON number (1 as well as 1.0).
 struct OrcamentoItemAdicionalExternal
 {
     Adicional adicional {};
     qint64 orcamentoItemId = 0;
     qint64 adicionalId = 0;
-    double quantidade = 0;
-    double valorTotal = 0;
+    Decimal quantidade {};
+    Decimal valorTotal {};
     qint64 id = 0;
 
     static QString typeName() { return QStringLiteral("OrcamentoItemAdicionalExternal"); }

@@ -4,6 +4,7 @@
 // (`codigoPdv` and `gerenciadorTef` are open values) and the print setting of a report.
 
 #include "shared/json/json.h"
+#include "shared/money/decimal.h"
 
 #include <QList>
 #include <QString>
@@ -19,8 +20,8 @@ struct OrcamentoPag
     std::optional<qint64> orcamentoId {};
     std::optional<qint64> sequencia {};
     std::optional<QString> vencimento {};
-    std::optional<double> valorPago {};
-    std::optional<double> valorInformado {};
+    std::optional<Decimal> valorPago {};
+    std::optional<Decimal> valorInformado {};
     std::optional<qint64> tituloId {};
     std::optional<qint64> receberId {};
     std::optional<qint64> funcionarioId {};
@@ -43,22 +44,22 @@ struct Movimento
     std::optional<qint64> id {};
     std::optional<QString> dataAbertura {};
     std::optional<QString> horaAbertura {};
-    std::optional<double> valorAbertura {};
+    std::optional<Decimal> valorAbertura {};
     std::optional<QString> dataFechamento {};
     std::optional<QString> horaFechamento {};
     std::optional<qint64> situacao {};
     std::optional<QString> codigoRetaguarda {};
-    std::optional<double> totalEntrada {};
-    std::optional<double> totalSaida {};
-    std::optional<double> saldo {};
-    std::optional<double> saldoFisico {};
-    std::optional<double> valorConferencia {};
-    std::optional<double> valorDiferenca {};
+    std::optional<Decimal> totalEntrada {};
+    std::optional<Decimal> totalSaida {};
+    std::optional<Decimal> saldo {};
+    std::optional<Decimal> saldoFisico {};
+    std::optional<Decimal> valorConferencia {};
+    std::optional<Decimal> valorDiferenca {};
     std::optional<qint64> contaCorrenteId {};
     std::optional<qint64> empresaId {};
     std::optional<qint64> funcionarioAberturaId {};
     std::optional<qint64> funcionarioFechamentoId {};
-    std::optional<double> valorFechamento {};
+    std::optional<Decimal> valorFechamento {};
 
     static QString typeName() { return QStringLiteral("Movimento"); }
     static Movimento fromJson(const vn::Json &json);

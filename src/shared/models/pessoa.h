@@ -5,6 +5,7 @@
 // Build by field name: Pessoa{ .razaoSocial = name, .telefone = phone }.
 
 #include "shared/json/json.h"
+#include "shared/money/decimal.h"
 
 #include <QList>
 #include <QString>
@@ -40,9 +41,9 @@ struct Pessoa
     std::optional<QString> celular {};
     std::optional<QString> fax {};
     std::optional<QString> email {};
-    std::optional<double> limiteCredito {};
-    std::optional<double> limiteCreditoUtilizado {};
-    std::optional<double> limiteCreditoSaldo {};
+    std::optional<Decimal> limiteCredito {};
+    std::optional<Decimal> limiteCreditoUtilizado {};
+    std::optional<Decimal> limiteCreditoSaldo {};
     std::optional<QString> filiacaoMae {};
     std::optional<QString> filiacaoPai {};
     std::optional<QString> conjugeNome {};
@@ -51,7 +52,7 @@ struct Pessoa
     std::optional<QString> conjugeLocalTrabalho {};
     std::optional<QString> trabalhoEmpresa {};
     std::optional<QString> trabalhoDataAdmissao {};
-    std::optional<double> trabalhoRenda {};
+    std::optional<Decimal> trabalhoRenda {};
     std::optional<QString> trabalhoCargo {};
     std::optional<QString> usuario {};
     std::optional<QString> senhaVenda {};
@@ -63,12 +64,12 @@ struct Pessoa
     std::optional<QString> suframa {};
     std::optional<bool> reterIssqn {};
     std::optional<qint64> imagemId {};
-    std::optional<double> funLimiteDescontoAvista {};
-    std::optional<double> funLimiteDescontoAprazo {};
+    std::optional<Decimal> funLimiteDescontoAvista {};
+    std::optional<Decimal> funLimiteDescontoAprazo {};
     std::optional<bool> inativo {};
     std::optional<qint64> tipoPessoa {};
-    std::optional<double> percentualComissaoVista {};
-    std::optional<double> percentualComissaoPrazo {};
+    std::optional<Decimal> percentualComissaoVista {};
+    std::optional<Decimal> percentualComissaoPrazo {};
     std::optional<qint64> pessoaRegiaoId {};
     std::optional<QString> guid {};
     std::optional<QString> imagemGuid {};
@@ -78,7 +79,7 @@ struct Pessoa
     std::optional<qint64> modificadoPor {};
     std::optional<qint64> bairroId {};
     std::optional<bool> inadimplente {};
-    std::optional<double> kmDistancia {};
+    std::optional<Decimal> kmDistancia {};
     std::optional<QString> codigoGeral {};
     std::optional<QString> modificadoEmHora {};
     std::optional<QString> criadoEmHora {};

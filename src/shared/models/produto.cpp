@@ -102,7 +102,7 @@ vn::Json Produto::toJson() const
     return kProduto.write(*this);
 }
 
-Produto Produto::copyWith(std::optional<double> newValorVenda) const
+Produto Produto::copyWith(std::optional<Decimal> newValorVenda) const
 {
     Produto copy = *this;
     replaceIfGiven(copy.valorVenda, newValorVenda);

@@ -4,6 +4,7 @@
 // applications are offered for sale.
 
 #include "shared/json/json.h"
+#include "shared/money/decimal.h"
 
 #include <QList>
 #include <QString>
@@ -17,48 +18,48 @@ struct Produto
     std::optional<qint64> id {};
     std::optional<QString> codigoBarra {};
     std::optional<QString> descricao {};
-    std::optional<double> estoque {};
-    std::optional<double> estoqueMinimo {};
-    std::optional<double> estoqueInicial {};
+    std::optional<Decimal> estoque {};
+    std::optional<Decimal> estoqueMinimo {};
+    std::optional<Decimal> estoqueInicial {};
     std::optional<QString> dataValidade {};
     std::optional<bool> inativo {};
     std::optional<QString> ncm {};
     std::optional<QString> cest {};
-    std::optional<double> margemLucro {};
-    std::optional<double> valorCompra {};
-    std::optional<double> percentualCusto {};
-    std::optional<double> valorCusto {};
-    std::optional<double> valorVenda {};
+    std::optional<Decimal> margemLucro {};
+    std::optional<Decimal> valorCompra {};
+    std::optional<Decimal> percentualCusto {};
+    std::optional<Decimal> valorCusto {};
+    std::optional<Decimal> valorVenda {};
     std::optional<bool> naoControlarEstoque {};
     std::optional<qint64> modalidadeBC {};
     std::optional<qint64> modalidadeBCST {};
     std::optional<qint64> origem {};
     std::optional<QString> cstPisEnt {};
     std::optional<QString> cstPisSai {};
-    std::optional<double> aliqPisDif {};
+    std::optional<Decimal> aliqPisDif {};
     std::optional<QString> cstCofinsEnt {};
     std::optional<QString> cstCofinsSai {};
-    std::optional<double> aliqCofinsDif {};
+    std::optional<Decimal> aliqCofinsDif {};
     std::optional<bool> naoVendavel {};
-    std::optional<double> comissaoVista {};
-    std::optional<double> comissaoPrazo {};
+    std::optional<Decimal> comissaoVista {};
+    std::optional<Decimal> comissaoPrazo {};
     std::optional<qint64> balancaTeclado {};
     std::optional<qint64> balancaTecla {};
     std::optional<qint64> tipoMercadoria {};
     std::optional<qint64> tipoEstoque {};
-    std::optional<double> percentualMVA {};
-    std::optional<double> pesoBruto {};
-    std::optional<double> pesoLiquido {};
-    std::optional<double> aliquotaInterna {};
+    std::optional<Decimal> percentualMVA {};
+    std::optional<Decimal> pesoBruto {};
+    std::optional<Decimal> pesoLiquido {};
+    std::optional<Decimal> aliquotaInterna {};
     std::optional<bool> balancaCapturaAutomatica {};
     std::optional<QString> anpCodigo {};
     std::optional<QString> anpDescricao {};
-    std::optional<double> estoqueReservado {};
+    std::optional<Decimal> estoqueReservado {};
     std::optional<bool> exigirSelecaoTecnico {};
     std::optional<bool> naoPermiteDesconto {};
-    std::optional<double> descontoMaximo {};
-    std::optional<double> atacadoQuantidade {};
-    std::optional<double> atacadoValor {};
+    std::optional<Decimal> descontoMaximo {};
+    std::optional<Decimal> atacadoQuantidade {};
+    std::optional<Decimal> atacadoValor {};
     std::optional<qint64> unidadeId {};
     std::optional<qint64> balancaId {};
     std::optional<qint64> fornecedorId {};
@@ -78,16 +79,16 @@ struct Produto
     std::optional<bool> habilitarEstoqueMultiempresa {};
     std::optional<bool> producaoAutomatica {};
     std::optional<QString> localizacao {};
-    std::optional<double> valorTaxaEntrega {};
-    std::optional<double> estoqueEmpresaReferencial {};
-    std::optional<double> valorPromocaoReferencial {};
+    std::optional<Decimal> valorTaxaEntrega {};
+    std::optional<Decimal> estoqueEmpresaReferencial {};
+    std::optional<Decimal> valorPromocaoReferencial {};
     std::optional<QString> token {};
     std::optional<QString> codigoGeral {};
-    std::optional<double> percentualGlp {};
-    std::optional<double> percentualGnn {};
-    std::optional<double> percentualGni {};
-    std::optional<double> valorPartida {};
-    std::optional<double> aliqAdremIcmsRet {};
+    std::optional<Decimal> percentualGlp {};
+    std::optional<Decimal> percentualGnn {};
+    std::optional<Decimal> percentualGni {};
+    std::optional<Decimal> valorPartida {};
+    std::optional<Decimal> aliqAdremIcmsRet {};
     std::optional<bool> naoExibirAplicativosExternos {};
     std::optional<bool> exigeEntrega {};
 
@@ -96,7 +97,7 @@ struct Produto
     vn::Json toJson() const;
 
     // The same product at another sale price; a null price keeps the current one.
-    Produto copyWith(std::optional<double> valorVenda) const;
+    Produto copyWith(std::optional<Decimal> valorVenda) const;
 };
 
 // The result of the product lookup by code: the product under the reply item's "produto" and
@@ -106,8 +107,8 @@ struct Produto
 struct BarcodeProductLookup
 {
     Produto produto {};
-    std::optional<double> quantidadeReferencia {};
-    std::optional<double> valorUnitarioReferencia {};
+    std::optional<Decimal> quantidadeReferencia {};
+    std::optional<Decimal> valorUnitarioReferencia {};
 };
 
 } // namespace vn

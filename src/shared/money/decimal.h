@@ -20,6 +20,7 @@
 #include <QStringView>
 
 #include <compare>
+#include <concepts>
 #include <optional>
 #include <string_view>
 
@@ -52,6 +53,8 @@ public:
     constexpr Decimal() = default;
     // A whole number: Decimal(3), or a plain int in an expression (`price * 3`).
     constexpr Decimal(int units) : m_raw(qint64(units) * kOne) { }
+    // A double would reach the int constructor truncated: convert with fromDouble instead.
+    template<std::floating_point F> Decimal(F) = delete;
 
     static Decimal fromUnits(qint64 units);
     static constexpr Decimal fromRaw(qint64 millionths)

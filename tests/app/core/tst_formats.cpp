@@ -90,6 +90,49 @@ private slots:
                 .prepend(expected.startsWith(u'-') ? u"-"_s : QString()));
     }
 
+    // A record's amount: its money text, or none when the record holds no amount.
+    void formatMoneyOfARecordAmount_data()
+    {
+        QTest::addColumn<QString>("amount"); // empty: none
+        QTest::addColumn<QVariant>("expected"); // null: none
+        QTest::newRow("none") << QString() << QVariant();
+        QTest::newRow("cents") << "92,37" << QVariant(u"R$"_s + nbsp + u"92,37"_s);
+        QTest::newRow("negative") << "-1" << QVariant(u"-R$"_s + nbsp + u"1,00"_s);
+        QTest::newRow("zero") << "0" << QVariant(u"R$"_s + nbsp + u"0,00"_s);
+    }
+    void formatMoneyOfARecordAmount()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QVariant, expected);
+        const std::optional<Decimal> value
+            = amount.isEmpty() ? std::nullopt : vn::Decimal::parse(amount);
+        const std::optional<QString> text = formatMoney(value);
+        QCOMPARE(text.has_value(), !expected.isNull());
+        if (text)
+            QCOMPARE(*text, expected.toString());
+    }
+
+    // Plain notation whatever the magnitude: never an exponent, no padding to six decimals.
+    void plainDecimalText_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("whole") << "100" << u"100.0"_s;
+        QTest::newRow("ten") << "10" << u"10.0"_s;
+        QTest::newRow("ten million") << "10000000" << u"10000000.0"_s;
+        QTest::newRow("fraction") << "59,7" << u"59.7"_s;
+        QTest::newRow("negative") << "-0,5" << u"-0.5"_s;
+        QTest::newRow("millionth") << "0,000001" << u"0.000001"_s;
+        QTest::newRow("zero") << "0" << u"0.0"_s;
+    }
+    void plainDecimalText()
+    {
+        QFETCH(QString, amount);
+        const auto value = vn::Decimal::parse(amount);
+        QVERIFY(value);
+        QTEST(vn::plainDecimalText(*value), "expected");
+    }
+
     void toMoneyMatchesQtCurrencyFormat()
     {
         const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);

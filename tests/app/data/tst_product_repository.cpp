@@ -1,4 +1,5 @@
 #include "app/core/storage/memory.h"
+#include "app/core/text/formats.h"
 #include "app/core/utils/error_map.h"
 #include "app/data/image_repository.h"
 #include "app/data/product_repository.h"
@@ -167,8 +168,8 @@ private slots:
             = syncWait(ProductRepository::getProductByBarCode(QStringLiteral("2000205003509")));
         QVERIFY(weighed);
         QCOMPARE(weighed->produto.id, std::optional<qint64>(205));
-        QCOMPARE(weighed->quantidadeReferencia, std::optional<double>(0.35));
-        QCOMPARE(weighed->valorUnitarioReferencia, std::optional<double>(39.9));
+        QCOMPARE(weighed->quantidadeReferencia, Decimal::parse(u"0,35"));
+        QCOMPARE(weighed->valorUnitarioReferencia, Decimal::parse(u"39,9"));
         QCOMPARE(productQuery(QStringLiteral("/estoque/produto/localizarProduto")),
             QStringLiteral("filtro=2000205003509"));
 
@@ -194,11 +195,11 @@ private slots:
         QTest::newRow("no product") << QByteArray("[{\"inativo\": false}]") << "null";
         QTest::newRow("null product") << QByteArray("[{\"produto\": null}]") << "null";
         QTest::newRow("integer quantity")
-            << QByteArray("[{\"produto\": " + p + ", \"quantidadeReferencia\": 2}]") << "2/null";
+            << QByteArray("[{\"produto\": " + p + ", \"quantidadeReferencia\": 2}]") << "2.0/null";
         QTest::newRow("only the first item") << QByteArray("[{\"produto\": " + p
             + ", \"quantidadeReferencia\": 1.5, "
               "\"valorUnitarioReferencia\": 3}, 7]")
-                                             << "1.5/3";
+                                             << "1.5/3.0";
         QTest::newRow("item not an object") << QByteArray("[7]") << "snack";
         QTest::newRow("product not an object") << QByteArray("[{\"produto\": \"5\"}]") << "snack";
         QTest::newRow("quantity as text")
@@ -216,8 +217,8 @@ private slots:
         try {
             const auto found
                 = syncWait(ProductRepository::getProductByBarCode(QStringLiteral("123")));
-            const auto text = [](std::optional<double> v) {
-                return v ? QString::number(*v) : QStringLiteral("null");
+            const auto text = [](std::optional<Decimal> v) {
+                return v ? plainDecimalText(*v) : QStringLiteral("null");
             };
             got = found
                 ? text(found->quantidadeReferencia) + u'/' + text(found->valorUnitarioReferencia)

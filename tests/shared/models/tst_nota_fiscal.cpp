@@ -49,7 +49,7 @@ private slots:
         const NotaFiscal note = NotaFiscal::fromJson(noteFixture());
         QCOMPARE(note.itens->size(), 2);
         QCOMPARE(note.itens->at(0).descricao, u"PICANHA NA CHAPA (KG)"_s);
-        QCOMPARE(note.itens->at(1).valorIcmsSt, 0.99);
+        QCOMPARE(note.itens->at(1).valorIcmsSt, Decimal::parse(u"0,99"));
         QCOMPARE(note.faturas->at(0).numero, u"000123/1"_s);
         QCOMPARE(note.reboques->at(0).placa, u"MZK7H09"_s);
         QCOMPARE(note.documentosReferenciados->at(0).notaFiscalItemId, 81001);
@@ -140,7 +140,7 @@ private slots:
             .empresaId = 2,
             .orcamentoId = 1900,
             .naturezaOperacao = u"VENDA AO CONSUMIDOR"_s,
-            .valorNota = 12.5,
+            .valorNota = Decimal::parse(u"12.5"),
             .tipoImpressao = 5,
             .destinatarioId = 38,
             .destinatarioNome = u"Paulo Souza"_s,

@@ -16,7 +16,7 @@ private slots:
         const OrcamentoPag payment
             = OrcamentoPag::fromJson(vn::json::parse(R"({"tituloId": 3.0, "valorPago": 12})"));
         QCOMPARE(payment.tituloId, 3);
-        QCOMPARE(payment.valorPago, 12.0);
+        QCOMPARE(payment.valorPago, Decimal(12));
         QCOMPARE(vn::json::dump(payment.toJson()),
             QByteArray(R"({"id":null,"orcamentoId":null,"sequencia":null,"vencimento":null,)"
                        R"("valorPago":12.0,"valorInformado":null,"tituloId":3,"receberId":null,)"

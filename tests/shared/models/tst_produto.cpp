@@ -8,7 +8,7 @@ using namespace vn;
 using namespace Qt::StringLiterals;
 using vn::Json;
 
-Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(std::optional<vn::Decimal>)
 
 class TestProduto : public QObject
 {
@@ -16,21 +16,21 @@ class TestProduto : public QObject
 private slots:
     void copyWithChangesOnlyThePrice_data()
     {
-        QTest::addColumn<std::optional<double>>("price");
+        QTest::addColumn<std::optional<Decimal>>("price");
         QTest::addColumn<double>("expected");
-        QTest::newRow("5.5") << std::optional<double>(5.5) << 5.5;
-        QTest::newRow("null keeps the price") << std::optional<double>() << 89.9;
+        QTest::newRow("5.5") << Decimal::parse(u"5,5") << 5.5;
+        QTest::newRow("null keeps the price") << std::optional<Decimal>() << 89.9;
     }
     void copyWithChangesOnlyThePrice()
     {
-        QFETCH(std::optional<double>, price);
+        QFETCH(std::optional<Decimal>, price);
         QFETCH(double, expected);
         const Json original = vn::test::loadFixture(u"models/produto.json"_s).at("Produto");
         const Produto product = Produto::fromJson(original);
         Json changed = original;
         changed["valorVenda"] = expected;
         QCOMPARE(vn::json::dump(product.copyWith(price).toJson()), vn::json::dump(changed));
-        QCOMPARE(product.valorVenda, 89.9);
+        QCOMPARE(product.valorVenda, Decimal::parse(u"89,9"));
     }
 
     void productOfThePart()

@@ -258,10 +258,93 @@ private slots:
             vn::json::parse(R"({"id": 7.9, "clienteId": -2.5, "valorBruto": 10})"));
         QCOMPARE(order.id, 7);
         QCOMPARE(order.clienteId, -2);
-        QCOMPARE(order.valorBruto, 10.0);
+        QCOMPARE(order.valorBruto, Decimal(10));
         const QByteArray written = vn::json::dump(order.toJson());
         QVERIFY(written.startsWith(R"({"id":7,"empresaId":null,"clienteId":-2,)"));
         QVERIFY(written.contains(R"("valorBruto":10.0,)"));
+    }
+
+    // A real is held as the exact decimal of its digits, to the millionth (92.37 is 92370000
+    // millionths, not a double's 92369999.99...), and written back in its shortest form, still a
+    // real. A double's 0.1 + 0.2 comes out as 0.3.
+    void realFieldsHoldExactDecimals_data()
+    {
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<qint64>("millionths");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("cents") << QByteArray("92.37") << qint64(92'370'000) << QByteArray("92.37");
+        QTest::newRow("negative") << QByteArray("-92.37") << qint64(-92'370'000)
+                                  << QByteArray("-92.37");
+        QTest::newRow("tenth") << QByteArray("0.1") << qint64(100'000) << QByteArray("0.1");
+        QTest::newRow("a double's sum of 0.1 and 0.2")
+            << QByteArray("0.30000000000000004") << qint64(300'000) << QByteArray("0.3");
+        QTest::newRow("integer") << QByteArray("10") << qint64(10'000'000) << QByteArray("10.0");
+        QTest::newRow("exponent") << QByteArray("2.5e3") << qint64(2'500'000'000)
+                                  << QByteArray("2500.0");
+        QTest::newRow("millionth") << QByteArray("0.000001") << qint64(1) << QByteArray("1e-06");
+        QTest::newRow("half a millionth") << QByteArray("5e-7") << qint64(1) << QByteArray("1e-06");
+        QTest::newRow("below half a millionth")
+            << QByteArray("1e-7") << qint64(0) << QByteArray("0.0");
+        QTest::newRow("millions") << QByteArray("1234567.89") << qint64(1'234'567'890'000)
+                                  << QByteArray("1234567.89");
+        QTest::newRow("largest whole number")
+            << QByteArray("9223372036854") << qint64(9'223'372'036'854'000'000)
+            << QByteArray("9223372036854.0");
+        QTest::newRow("most negative whole number")
+            << QByteArray("-9223372036854") << qint64(-9'223'372'036'854'000'000)
+            << QByteArray("-9223372036854.0");
+    }
+    void realFieldsHoldExactDecimals()
+    {
+        QFETCH(QByteArray, wire);
+        QFETCH(qint64, millionths);
+        QFETCH(QByteArray, written);
+        const Orcamento order
+            = Orcamento::fromJson(vn::json::parse(QByteArray("{\"valorBruto\": " + wire + "}")));
+        QVERIFY(order.valorBruto);
+        QCOMPARE(order.valorBruto->raw(), millionths);
+        const QByteArray out = vn::json::dump(order.toJson());
+        QVERIFY2(out.contains(QByteArray("\"valorBruto\":" + written + ",")), out.constData());
+        QCOMPARE(vn::json::dump(Orcamento::fromJson(vn::json::parse(out)).toJson()), out);
+    }
+
+    // Beyond about 9.2 trillion a real does not fit a decimal: refused like a wrong kind, never
+    // wrapped or cut.
+    void realsBeyondTheDecimalRangeAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("wire");
+        QTest::newRow("integer") << QByteArray("9223372036855");
+        QTest::newRow("negative integer") << QByteArray("-9223372036855");
+        QTest::newRow("unsigned integer") << QByteArray("18446744073709551615");
+        QTest::newRow("real") << QByteArray("9223372036854.78");
+        QTest::newRow("exponent") << QByteArray("1e300");
+    }
+    void realsBeyondTheDecimalRangeAreRefused()
+    {
+        QFETCH(QByteArray, wire);
+        try {
+            OrcamentoItem::fromJson(vn::json::parse(QByteArray("{\"quantidade\": " + wire + "}")));
+            QFAIL("the reader accepted a number beyond the decimal range");
+        } catch (const vn::JsonTypeError &e) {
+            QCOMPARE(e.text(),
+                u"Tipo inválido em OrcamentoItem.quantidade: esperado real, recebido número fora "
+                u"do intervalo"_s);
+        }
+    }
+
+    // The server tells integers from reals: ids and codes go out as integers whatever came in,
+    // amounts and quantities as reals.
+    void integersAndRealsStayApartOnTheWire()
+    {
+        const OrcamentoItemAdicionalExternal additional = OrcamentoItemAdicionalExternal::fromMap(
+            vn::json::parse(R"({"adicional": {"id": 3.0, "valorUnitario": 2}, )"
+                            R"("orcamentoItemId": 5, "adicionalId": 3, "quantidade": 2, )"
+                            R"("valorTotal": 4.5, "id": 9})"));
+        QCOMPARE(additional.quantidade, Decimal(2));
+        QCOMPARE(vn::json::dump(additional.toMap()),
+            QByteArray(R"({"adicional":{"id":3,"unidadeId":null,"valorUnitario":2.0,)"
+                       R"("inativo":null,"descricao":null},"orcamentoItemId":5,)"
+                       R"("adicionalId":3,"quantidade":2.0,"valorTotal":4.5,"id":9})"));
     }
 
     void typeErrorText()

@@ -109,6 +109,21 @@ QString DoubleFormater::toMoney(vn::Decimal value, std::optional<QString> curren
         runtimeSettings().casasDecimaisValor, currencyName);
 }
 
+std::optional<QString> formatMoney(const std::optional<Decimal> &value)
+{
+    if (!value)
+        return std::nullopt;
+    return DoubleFormater::toMoney(*value);
+}
+
+QString plainDecimalText(Decimal value)
+{
+    QString text = value.toString(Decimal::kDecimals, Rounding::HalfUp, u'.');
+    while (text.endsWith(u'0') && !text.endsWith(QStringLiteral(".0")))
+        text.chop(1);
+    return text;
+}
+
 QString StringFormater::toDate(const QString &text, const QString &separator)
 {
     QStringList pieces = text.section(separator, 0, 0).split(u'-');
@@ -148,7 +163,7 @@ QString abbreviateName(const QString &name)
     const QStringList pieces = name.trimmed().split(u' ');
     if (pieces.size() < 3)
         return name;
-    const QString firstThree = pieces.mid(0, 3).join(u' ');
+    QString firstThree = pieces.mid(0, 3).join(u' ');
     if (pieces.size() == 3)
         return firstThree;
     return firstThree + u' ' + pieces.last().left(1).toUpper() + u'.';

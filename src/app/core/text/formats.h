@@ -58,4 +58,12 @@ QString abbreviateName(const QString &name);
 QString formatMoney(QStringView decimalText, int decimals,
     const std::optional<QString> &currencyName = std::nullopt);
 
+// A record's amount in the money format of DoubleFormater::toMoney ("R$ 92,37", "-R$ 1,00"), or
+// nullopt when the record holds none; each screen shows its own text for that.
+std::optional<QString> formatMoney(const std::optional<Decimal> &value);
+
+// A decimal in plain notation with a point, never an exponent: its digits without trailing zeros,
+// with ".0" when it is whole ("100.0", "59.7", "-0.5", "0.000001").
+QString plainDecimalText(Decimal value);
+
 } // namespace vn

@@ -1,5 +1,6 @@
 #include "app/modules/cashdesk/cashdesk_page.h"
 
+#include "app/core/text/formats.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/app_async_builder.h"
 #include "app/modules/cashdesk/repository/cashdesk_repository.h"
@@ -9,7 +10,6 @@
 #include "app_design_system/tokens/gen/assets.h"
 
 #include <QHeaderView>
-#include <QLocale>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -25,9 +25,9 @@ QString text(const std::optional<QString> &value)
     return value.value_or(kNull);
 }
 
-QString number(const std::optional<double> &value)
+QString number(const std::optional<Decimal> &value)
 {
-    return value ? CashDeskDataGridSource::plainNumber(*value) : kNull;
+    return value ? plainDecimalText(*value) : kNull;
 }
 
 QString integer(const std::optional<qint64> &value)
@@ -73,14 +73,6 @@ const QStringList &CashDeskDataGridSource::columnNames()
 {
     static const QStringList names = cellNames().mid(1);
     return names;
-}
-
-QString CashDeskDataGridSource::plainNumber(double value)
-{
-    QString s = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!s.contains(u'.') && !s.contains(u'e') && !s.contains(u'n') && !s.contains(u'i'))
-        s += QStringLiteral(".0");
-    return s;
 }
 
 QString CashDeskDataGridSource::cell(int row, const QString &name) const

@@ -25,8 +25,6 @@ public:
 
     static const QStringList &cellNames();
     static const QStringList &columnNames();
-    // The plain text of a decimal: its shortest form, with ".0" when it is whole.
-    static QString plainNumber(double value);
 
     QString cell(int row, const QString &name) const;
 

@@ -125,7 +125,7 @@ QCoro::Task<void> InvoiceController::onStartTable(TableModel table, QPointer<QWi
     changes.number = table.number >= 1 ? std::optional<qint64>(table.number)
                                        : (order ? order->id : std::nullopt);
     if (order && order->valorLiquido)
-        changes.total = Decimal::fromDouble(*order->valorLiquido);
+        changes.total = *order->valorLiquido;
     // A page that went meanwhile has cleared the shared state: leave it so.
     if (!forPage || context)
         generalInvoiceNotifier().updateTable(table.copyWith(changes));
@@ -260,7 +260,7 @@ QCoro::Task<void> InvoiceController::showServerOrder(TableModel table)
     changes.invoice = order;
     changes.status = invoiceStatus(order);
     if (order->valorLiquido)
-        changes.total = Decimal::fromDouble(*order->valorLiquido);
+        changes.total = *order->valorLiquido;
     generalInvoiceNotifier().updateTable(shown->copyWith(changes));
     // The sent list fetches its items again, whether or not the order record changed.
     invoiceProductNotifier().changeProductListTab(invoiceProductNotifier().pendingTab);

@@ -121,7 +121,7 @@ QCoro::Task<void> addToPending(QPointer<QWidget> context, std::optional<Produto>
         = readTypedNumber(InvoiceController::amountController().text()).value_or(Decimal());
     if (referenced) {
         product = product->copyWith(*lookup->valorUnitarioReferencia);
-        quantity = Decimal::fromDouble(*lookup->quantidadeReferencia);
+        quantity = *lookup->quantidadeReferencia;
     } else if (!converted) {
         quantity = quantity.multiply(InvoiceController::quantityMultiplier());
     }

@@ -34,7 +34,7 @@ QCoro::Task<std::optional<TransferOrigin>> readOrigin(TableModel origin)
             TableModel::Changes changes;
             changes.invoice = order;
             if (order->valorLiquido)
-                changes.total = Decimal::fromDouble(*order->valorLiquido);
+                changes.total = *order->valorLiquido;
             origin = origin.copyWith(changes);
         }
         QList<SentItem> items = co_await InvoiceRepository::getInvoiceItens(origin);
@@ -81,7 +81,7 @@ QCoro::Task<void> InvoiceController::onItemTransfer(TableModel slot)
         if (quantity.isZero())
             continue;
         OrcamentoItem copy = item.item;
-        copy.quantidadeSecundaria = quantity.toDouble();
+        copy.quantidadeSecundaria = quantity;
         moved.append(copy);
     }
     const qint64 destination = choice->destination.number;

@@ -81,18 +81,30 @@ private slots:
         QCOMPARE(source.cell(0, u"Abertura"_s), u"null"_s);
     }
 
+    // Decimals in plain notation, never an exponent, in every decimal column.
     void plainNumbers_data()
     {
-        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("whole") << 100.0 << u"100.0"_s;
-        QTest::newRow("fraction") << 59.7 << u"59.7"_s;
-        QTest::newRow("negative") << -0.5 << u"-0.5"_s;
+        QTest::newRow("whole") << u"100"_s << u"100.0"_s;
+        QTest::newRow("fraction") << u"59,7"_s << u"59.7"_s;
+        QTest::newRow("negative") << u"-0,5"_s << u"-0.5"_s;
+        QTest::newRow("ten million") << u"10000000"_s << u"10000000.0"_s;
+        QTest::newRow("millionth") << u"0,000001"_s << u"0.000001"_s;
     }
     void plainNumbers()
     {
-        QFETCH(double, value);
-        QTEST(CashDeskDataGridSource::plainNumber(value), "text");
+        QFETCH(QString, value);
+        QFETCH(QString, text);
+        const std::optional<Decimal> amount = Decimal::parse(value);
+        QVERIFY(amount);
+        const CashDeskDataGridSource source({ Movimento { .valorAbertura = amount,
+            .totalEntrada = amount,
+            .totalSaida = amount,
+            .saldo = amount } });
+        for (const QString &cell :
+            { u"Valor abertura"_s, u"Total entrada"_s, u"Total saida"_s, u"Saldo"_s })
+            QCOMPARE(source.cell(0, cell), text);
     }
 
     // The plus icon is drawn in the theme's text colour, in either theme.

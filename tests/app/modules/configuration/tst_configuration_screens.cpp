@@ -626,7 +626,10 @@ private slots:
         QCOMPARE(InvoiceController::amountController().text(), u"1"_s);
 
         auto converting = InvoiceController::onPriceConversion(section,
-            Produto { .id = 205, .valorVenda = 39.9, .tipoMercadoria = 1, .unidadeId = 2 });
+            Produto { .id = 205,
+                .valorVenda = Decimal::parse(u"39.9"),
+                .tipoMercadoria = 1,
+                .unidadeId = 2 });
         PriceConverterDialog *converter = nullptr;
         QTRY_VERIFY(top() && (converter = top()->findChild<PriceConverterDialog *>()));
         QCOMPARE(converter->amountField()->text(), u"1,00"_s); // quantities with 2 decimals

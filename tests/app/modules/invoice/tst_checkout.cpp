@@ -53,7 +53,7 @@ Decimal d(const char *text)
 
 OrcamentoPag paid(const char *value)
 {
-    return OrcamentoPag { .valorPago = d(value).toDouble() };
+    return OrcamentoPag { .valorPago = d(value) };
 }
 
 // The texts shown on the floating layer (the overlay messages).
@@ -207,7 +207,7 @@ private slots:
         QList<OrcamentoPag> list;
         for (const QString &p : payments)
             list << paid(p.toLatin1().constData());
-        const Orcamento order { .valorLiquido = net.toDouble() };
+        const Orcamento order { .valorLiquido = Decimal::parse(net) };
         QCOMPARE(remainingValue(order, list).toString(2), remaining);
     }
 
@@ -235,14 +235,12 @@ private slots:
         const Decimal b = *Decimal::parse(w[2]);
         QString got;
         if (w[0] == u"initial")
-            got = paymentFieldText(initialPaymentValue(
-                Orcamento { .valorLiquido = a.toDouble(), .valorInformado = b.toDouble() }));
+            got = paymentFieldText(
+                initialPaymentValue(Orcamento { .valorLiquido = a, .valorInformado = b }));
         else if (w[0] == u"half")
-            got = paymentFieldText(halfOfRemain(
-                Orcamento { .valorLiquido = a.toDouble(), .valorPago = b.toDouble() }));
+            got = paymentFieldText(halfOfRemain(Orcamento { .valorLiquido = a, .valorPago = b }));
         else if (w[0] == u"remain")
-            got = paymentFieldText(remainOfOrder(
-                Orcamento { .valorLiquido = a.toDouble(), .valorPago = b.toDouble() }));
+            got = paymentFieldText(remainOfOrder(Orcamento { .valorLiquido = a, .valorPago = b }));
         else if (w[0] == u"percent")
             got = adjustmentText(getValueByPercentage(a, b));
         else

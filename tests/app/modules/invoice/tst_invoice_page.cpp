@@ -34,9 +34,10 @@ namespace {
 
 Produto product(qint64 id, double price, qint64 unit = 1)
 {
-    return Produto {
-        .id = id, .descricao = u"PRODUTO %1"_qs.arg(id), .valorVenda = price, .unidadeId = unit
-    };
+    return Produto { .id = id,
+        .descricao = u"PRODUTO %1"_qs.arg(id),
+        .valorVenda = Decimal::fromDouble(price),
+        .unidadeId = unit };
 }
 
 void addPending(qint64 id, double price, Decimal quantity = Decimal(1))

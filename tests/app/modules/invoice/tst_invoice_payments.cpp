@@ -82,7 +82,7 @@ private slots:
         const QList<OrcamentoPag> payments
             = syncWait(InvoiceRepository::getInvoicePayments(orderOf(id)));
         QCOMPARE(payments.size(), 1);
-        QCOMPARE(payments.first().valorPago, std::optional<double>(19.9));
+        QCOMPARE(payments.first().valorPago, Decimal::parse(u"19,9"));
 
         syncWait(InvoiceRepository::updateDiscount(id, u"5.97"_s));
         QCOMPARE(last(u"POST"_s, base + u"/atualizarDesconto"_s).body,

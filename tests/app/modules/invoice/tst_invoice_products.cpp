@@ -31,7 +31,7 @@ Produto unitProduct(qint64 id = 101)
 {
     return Produto { .id = id,
         .descricao = u"REFRIGERANTE COLA LATA 350ML"_s,
-        .valorVenda = 6.5,
+        .valorVenda = Decimal::parse(u"6.5"),
         .tipoMercadoria = 1,
         .unidadeId = 1 };
 }
@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(localProducts().productList.size(), 1);
         const PendingItem label = localProducts().productList.first();
         QCOMPARE(label.quantity, dec("0.35"));
-        QCOMPARE(label.product.valorVenda, std::optional(39.9));
+        QCOMPARE(label.product.valorVenda, Decimal::parse(u"39,9"));
         QCOMPARE(label.product.id, std::optional<qint64>(205));
         QCOMPARE(InvoiceController::quantityMultiplier(), Decimal(1));
         QCOMPARE(InvoiceController::amountController().text(), u"1"_s);
@@ -227,7 +227,7 @@ private slots:
             {}, std::nullopt, qint64(7894900011517), u"7894900011517"_s));
         QCOMPARE(localProducts().productList.size(), 1);
         QCOMPARE(localProducts().productList.first().quantity, Decimal(2));
-        QCOMPARE(localProducts().productList.first().product.valorVenda, std::optional(6.5));
+        QCOMPARE(localProducts().productList.first().product.valorVenda, Decimal::parse(u"6,5"));
     }
 
     void weighedProductsGoThroughTheConverter()

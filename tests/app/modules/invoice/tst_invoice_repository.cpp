@@ -251,14 +251,15 @@ private slots:
     // reads them.
     void itemBodies()
     {
-        const Produto queijo {
-            .id = 205, .descricao = u"QUEIJO COALHO (KG)"_qs, .valorVenda = 39.9, .unidadeId = 2
-        };
+        const Produto queijo { .id = 205,
+            .descricao = u"QUEIJO COALHO (KG)"_qs,
+            .valorVenda = Decimal::parse(u"39.9"),
+            .unidadeId = 2 };
         const Produto prato { .id = 201,
             .descricao = u"PRATO EXECUTIVO FRANGO GRELHADO"_qs,
-            .valorVenda = 32.9,
+            .valorVenda = Decimal::parse(u"32.9"),
             .unidadeId = 1 };
-        const Adicional bacon { .id = 1, .unidadeId = 1, .valorUnitario = 5.0 };
+        const Adicional bacon { .id = 1, .unidadeId = 1, .valorUnitario = 5 };
         const QList<PendingItem> items {
             { *Decimal::parse(u"0,35"), queijo, std::nullopt, std::nullopt },
             { Decimal(2), prato, AdditionalQuantities { { bacon, Decimal(1) } },
@@ -282,7 +283,7 @@ private slots:
                   e["produtoId"] = *p.id;
                   e["unidadeId"] = *p.unidadeId;
                   e["tipoMovimentacaoId"] = 1;
-                  e["valorUnitario"] = *p.valorVenda;
+                  e["valorUnitario"] = p.valorVenda->toJson();
                   e["quantidade"] = Json::parse(quantity);
                   e["funcionarioId"] = 3;
                   e["tipoPreco"] = "V";
@@ -373,7 +374,7 @@ private slots:
     void wholeOrderWritesReadTheOrderFirst()
     {
         Orcamento stale { .id = 1002,
-            .valorLiquido = 1.0,
+            .valorLiquido = 1,
             .clienteSemCadastro = std::nullopt,
             .clienteNome = u"VELHO"_qs };
 
@@ -443,9 +444,9 @@ private slots:
         OrcamentoItem item { .id = 5003,
             .orcamentoId = 1002,
             .produtoId = 105,
-            .quantidade = 2.0,
-            .valorIcmsSt = 0.5,
-            .quantidadeSecundaria = 1.0 };
+            .quantidade = 2,
+            .valorIcmsSt = Decimal::parse(u"0.5"),
+            .quantidadeSecundaria = 1 };
         syncWait(InvoiceRepository::transferItem(slot(5, 5, 1002), 8, { item }));
         const Json body = only(u"POST"_qs, u"/vendas/venda/1002/transferirItensMesa"_qs).json();
         QCOMPARE(body["mesaOrigemId"], 1002);

@@ -18,7 +18,9 @@ namespace {
 
 Produto product(qint64 id, double price)
 {
-    return Produto { .id = id, .descricao = u"PRODUTO %1"_qs.arg(id), .valorVenda = price };
+    return Produto {
+        .id = id, .descricao = u"PRODUTO %1"_qs.arg(id), .valorVenda = Decimal::fromDouble(price)
+    };
 }
 
 TableModel table(qint64 number, std::optional<Orcamento> invoice = std::nullopt)

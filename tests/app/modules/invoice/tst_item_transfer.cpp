@@ -45,7 +45,8 @@ TableModel tableSeven()
 SentItem sent(double quantidade)
 {
     return SentItem { .item
-        = OrcamentoItem { .id = 1, .descricao = u"CERVEJA"_s, .quantidade = quantidade } };
+        = OrcamentoItem {
+            .id = 1, .descricao = u"CERVEJA"_s, .quantidade = Decimal::fromDouble(quantidade) } };
 }
 
 } // namespace
@@ -193,11 +194,11 @@ private slots:
         QCOMPARE(m_snacks,
             (QList<std::pair<vn::SnackbarKind, QString>> { { vn::SnackbarKind::Success,
                 u"Itens transferidos | Itens transferidos para a mesa 8"_s } }));
-        const double left = (*server().state().orcamento(1002))["valorLiquido"].get<double>();
+        const Decimal left = Decimal::fromJson((*server().state().orcamento(1002))["valorLiquido"]);
         const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
         QVERIFY(shown && shown->invoice);
-        QCOMPARE(shown->invoice->valorLiquido, std::optional<double>(left));
-        QCOMPARE(shown->total, std::optional<Decimal>(Decimal::fromDouble(left)));
+        QCOMPARE(shown->invoice->valorLiquido, std::optional<Decimal>(left));
+        QCOMPARE(shown->total, std::optional<Decimal>(left));
         QCOMPARE(shown->number, 7);
         const auto reads = server().requestsTo(u"GET"_s, u"/vendas/venda"_s);
         QCOMPARE(reads.size(), 1);
@@ -210,12 +211,12 @@ private slots:
     {
         ItemTransferDialogContent *dialog = openTransfer(); // its order without totals
         QVERIFY(dialog);
-        const double total = (*server().state().orcamento(1002))["valorLiquido"].get<double>();
-        QVERIFY(total > 0);
+        const Decimal total
+            = Decimal::fromJson((*server().state().orcamento(1002))["valorLiquido"]);
+        QVERIFY(total > Decimal());
         auto *tile = dialog->findChild<TableCardWidget *>();
         QVERIFY(tile);
-        QCOMPARE(tile->totalText(),
-            std::optional<QString>(DoubleFormater::toMoney(Decimal::fromDouble(total))));
+        QCOMPARE(tile->totalText(), std::optional<QString>(DoubleFormater::toMoney(total)));
         m_root->pressKey(Qt::Key_Escape);
         QTRY_VERIFY(!transfer());
     }

@@ -535,7 +535,7 @@ private slots:
         QVERIFY(linesSince(from).contains(
             u"GET /estoque/produto/localizarProduto?filtro=2000205003509"_s));
         QCOMPARE(localProducts().productList.at(1).quantity, *Decimal::parse(u"0.35"));
-        QCOMPARE(localProducts().productList.at(1).product.valorVenda.value_or(0), 39.9);
+        QCOMPARE(localProducts().productList.at(1).product.valorVenda, Decimal::parse(u"39.9"));
         QTRY_VERIFY(pendingShow({ u"0.735 KG"_s, u"0.350 KG"_s }));
 
         press(Qt::Key_F1);

@@ -143,11 +143,11 @@ private slots:
 
     void subTotal()
     {
-        const Adicional bacon { .id = 1, .valorUnitario = 1.5 };
-        localProducts().addProduct(Produto { .id = 1, .valorVenda = 10.0 },
+        const Adicional bacon { .id = 1, .valorUnitario = Decimal::parse(u"1.5") };
+        localProducts().addProduct(Produto { .id = 1, .valorVenda = 10 },
             AdditionalQuantities { { bacon, Decimal(3) } }, Decimal(2));
         localProducts().addProduct(
-            Produto { .id = 2, .valorVenda = 30.0 }, std::nullopt, *Decimal::parse(u"0,5"));
+            Produto { .id = 2, .valorVenda = 30 }, std::nullopt, *Decimal::parse(u"0,5"));
         QCOMPARE(TableLocalProducts::getTotalList(localProducts().productList),
             *Decimal::parse(u"39,5"));
         QCOMPARE(LocalProductItemTile::getTotalItem(localProducts().productList[0]),
@@ -292,10 +292,9 @@ private slots:
     void addScrollsThePendingListToItsEnd()
     {
         for (qint64 id = 1; id <= 12; ++id)
-            localProducts().addProduct(Produto { .id = id,
-                                           .descricao = u"ITEM %1"_qs.arg(id),
-                                           .valorVenda = 5.0,
-                                           .unidadeId = 1 },
+            localProducts().addProduct(
+                Produto {
+                    .id = id, .descricao = u"ITEM %1"_qs.arg(id), .valorVenda = 5, .unidadeId = 1 },
                 std::nullopt, Decimal(1));
         show(TableModel::free(40, kTableType));
         invoiceProductNotifier().changeProductListTab(true);
@@ -303,8 +302,10 @@ private slots:
         QTRY_VERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), 0);
         syncWait(InvoiceController::onAddProduct({},
-            Produto {
-                .id = 101, .descricao = u"REFRIGERANTE"_qs, .valorVenda = 6.5, .unidadeId = 1 }));
+            Produto { .id = 101,
+                .descricao = u"REFRIGERANTE"_qs,
+                .valorVenda = Decimal::parse(u"6.5"),
+                .unidadeId = 1 }));
         QCOMPARE(localProducts().productList.size(), 13);
         QTRY_VERIFY(bar->value() > 0 && bar->value() == bar->maximum());
         LocalProductItemTile *last = m_panel->localProducts()->tiles().last();
@@ -331,19 +332,19 @@ private slots:
             bacon.id = 1;
             bacon.adicional = Adicional { .id = 1, .unidadeId = 1, .descricao = u"BACON"_qs };
             bacon.quantidade = 2;
-            bacon.valorTotal = 3.0;
+            bacon.valorTotal = 3;
             OrcamentoItemAdicionalExternal cheese = bacon;
             cheese.id = 2;
             cheese.adicional.descricao = u"QUEIJO EXTRA"_qs;
             cheese.quantidade = 1;
-            cheese.valorTotal = 2.5;
+            cheese.valorTotal = *Decimal::parse(u"2,5");
             SentItem sent { OrcamentoItem { .id = 9,
                                 .sequencia = 1,
                                 .unidadeId = 1,
                                 .descricao = u"HAMBURGUER DA CASA"_qs,
                                 .valorUnitario = 20,
                                 .quantidade = 1,
-                                .valorLiquido = 25.5,
+                                .valorLiquido = Decimal::parse(u"25.5"),
                                 .cancelado = cancelled },
                 QList<OrcamentoItemAdicionalExternal> { bacon, cheese } };
             auto *tile = new InvoiceItemTile({ .item = sent, .canRemove = true });
@@ -422,7 +423,7 @@ private slots:
         QFETCH(QString, after);
         localProducts().addProduct(Produto { .id = 205,
                                        .descricao = u"QUEIJO COALHO (KG)"_qs,
-                                       .valorVenda = 39.9,
+                                       .valorVenda = Decimal::parse(u"39.9"),
                                        .unidadeId = unit },
             std::nullopt, *Decimal::parse(quantity));
         show(TableModel::free(40, kTableType));
@@ -449,8 +450,8 @@ private slots:
         localProducts().addProduct(
             Produto { .id = 101, .descricao = u"REFRIGERANTE COLA LATA"_qs, .unidadeId = 1 },
             std::nullopt, Decimal(1));
-        const PendingItem second { Decimal(1), Produto { .id = 101, .valorVenda = 6.5 },
-            std::nullopt, u"gelo"_qs };
+        const PendingItem second { Decimal(1),
+            Produto { .id = 101, .valorVenda = Decimal::parse(u"6.5") }, std::nullopt, u"gelo"_qs };
         localProducts().productList.append(second);
         show(TableModel::free(40, kTableType));
         invoiceProductNotifier().changeProductListTab(true);
@@ -468,8 +469,8 @@ private slots:
         QTest::keyClicks(editor, u"12,5x"_qs); // the filter keeps "12,5"
         QCOMPARE(editor->text(), u"12,5"_qs);
         m_root->pressKey(Qt::Key_Return);
-        QTRY_COMPARE(localProducts().productList[0].product.valorVenda, 12.5);
-        QCOMPARE(localProducts().productList[1].product.valorVenda, 6.5);
+        QTRY_COMPARE(localProducts().productList[0].product.valorVenda, Decimal::parse(u"12,5"));
+        QCOMPARE(localProducts().productList[1].product.valorVenda, Decimal::parse(u"6,5"));
 
         // The second of two alike items: emptying its observation stores an empty one.
         QTRY_COMPARE(m_panel->localProducts()->tiles().size(), 2);
@@ -589,7 +590,7 @@ private slots:
             .funcionarioId = 3,
             .data = u"2024-05-03T09:05:00"_qs,
             .hora = u"9:5"_qs,
-            .qtdeTransferido = 1.0,
+            .qtdeTransferido = 1,
             .orcamentoOrigemId = 1001,
             .funcionarioCancelamentoId = 4 };
         const ProductDetailsContent details(
@@ -601,6 +602,20 @@ private slots:
         QVERIFY(shown.contains(u"3 - joao"_qs));
         QVERIFY(shown.contains(u"09:05 - 03/05/24"_qs));
         QVERIFY(shown.contains(u"1.0  tranferidos(as) do orçamento N° 1001"_qs));
+    }
+
+    // Quantities in plain notation at any magnitude: 10 is "10.0", not padded to six decimals.
+    void itemDetailsQuantities()
+    {
+        const ProductDetailsContent details(OrcamentoItem { .id = 1,
+                                                .unidadeId = 1,
+                                                .quantidade = 10,
+                                                .qtdeTransferido = Decimal::parse(u"0,35"),
+                                                .orcamentoOrigemId = 1001 },
+            std::nullopt, std::nullopt);
+        const QStringList shown = details.texts();
+        QCOMPARE(shown.value(shown.indexOf(u"QTD atual:"_qs) + 1), u"10.0 UN"_qs);
+        QVERIFY(shown.contains(u"0.35 UN tranferidos(as) do orçamento N° 1001"_qs));
     }
 };
 

@@ -468,7 +468,7 @@ private slots:
         QCOMPARE(transfer->itemCount(), 3); // the cancelled pudding is left out
         // The origin's tile shows the table's total.
         const auto money = [](const Json &value) {
-            return DoubleFormater::toMoney(Decimal::fromDouble(value.get<double>()));
+            return DoubleFormater::toMoney(Decimal::fromJson(value));
         };
         const QString before = money((*server().state().orcamento(1002))["valorLiquido"]);
         QCOMPARE(transfer->findChild<TableCardWidget *>()->totalText(), before);
@@ -509,7 +509,7 @@ private slots:
             QTest::qWaitFor([sent] { return sent->tiles().size() == 3 && !sent->isLoading(); }));
         QCOMPARE(sent->totalText(), u"Total - "_s + left);
         QCOMPARE(generalInvoiceNotifier().table->invoice->valorLiquido,
-            std::optional((*server().state().orcamento(1002))["valorLiquido"].get<double>()));
+            std::optional(Decimal::fromJson((*server().state().orcamento(1002))["valorLiquido"])));
         QVERIFY(QTest::qWaitFor([this] {
             for (const Json &order : server().state().orcamentos) {
                 if (order.value("numeroMesa", Json()) == Json("008"))

@@ -124,7 +124,7 @@ private slots:
         QVERIFY(openCounterSale());
         QTRY_VERIFY(generalInvoiceNotifier().table->hasInvoice());
         QCOMPARE(generalInvoiceNotifier().table->number, 1020);
-        localProducts().addProduct(Produto { .id = 12, .descricao = u"SUCO"_s, .valorVenda = 8.0 },
+        localProducts().addProduct(Produto { .id = 12, .descricao = u"SUCO"_s, .valorVenda = 8 },
             std::nullopt, Decimal::fromUnits(1));
 
         m_root->pressKey(Qt::Key_F8);
@@ -264,7 +264,7 @@ private slots:
     void pendingItemsAreDiscardedOnlyWhenConfirmed()
     {
         QVERIFY(openCounterSale());
-        localProducts().addProduct(Produto { .id = 12, .descricao = u"SUCO"_s, .valorVenda = 8.0 },
+        localProducts().addProduct(Produto { .id = 12, .descricao = u"SUCO"_s, .valorVenda = 8 },
             std::nullopt, Decimal::fromUnits(1));
         OpenInvoicesSelection *dialog = openSelection();
         QVERIFY(dialog);
@@ -316,7 +316,7 @@ private slots:
     void slotOfAnOrder()
     {
         const TableModel slot = OpenInvoicesSelection::slotOf(
-            Orcamento { .id = 31, .valorLiquido = 12.5, .tipoPedido = 2 });
+            Orcamento { .id = 31, .valorLiquido = Decimal::parse(u"12.5"), .tipoPedido = 2 });
         QCOMPARE(slot.status, TableStatus::busy);
         QCOMPARE(slot.number, 31);
         QCOMPARE(slot.total, std::optional<Decimal>(Decimal::parse(u"12.5").value()));

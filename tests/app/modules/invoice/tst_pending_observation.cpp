@@ -41,7 +41,9 @@ class TestPendingObservation : public QObject
     {
         localProducts().clearProductList();
         localProducts().productList.append(PendingItem { Decimal::fromUnits(1),
-            Produto { .id = 101, .descricao = u"SUCO DE LARANJA"_s, .valorVenda = 9.5 },
+            Produto { .id = 101,
+                .descricao = u"SUCO DE LARANJA"_s,
+                .valorVenda = Decimal::parse(u"9.5") },
             std::nullopt, std::move(observation) });
         auto *page = new QWidget;
         auto *column = new QVBoxLayout(page);

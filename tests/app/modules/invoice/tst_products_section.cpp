@@ -53,8 +53,8 @@ QList<Produto> tileProducts()
     for (qint64 id = 1; id <= 8; ++id) {
         products.append(Produto { .id = id * 1013,
             .descricao = u"PRATO EXECUTIVO DA CASA COM ARROZ E FEIJÃO %1"_s.arg(id),
-            .estoque = 2.5 * double(id),
-            .valorVenda = 10.9 * double(id),
+            .estoque = *Decimal::parse(u"2,5") * Decimal(int(id)),
+            .valorVenda = *Decimal::parse(u"10,9") * Decimal(int(id)),
             .unidadeId = 1 });
     }
     return products;
@@ -202,7 +202,7 @@ private slots:
         Produto p = product(101);
         p.estoque = 12;
         QCOMPARE(ProductListModel::stockText(p), u"Est. 12"_s);
-        p.estoque = 2.5;
+        p.estoque = Decimal::parse(u"2,5");
         QCOMPARE(ProductListModel::stockText(p), u"Est. 2.5"_s);
         p.descricao.reset();
         QCOMPARE(ProductListModel::titleText(p), u"101 - N/A"_s);

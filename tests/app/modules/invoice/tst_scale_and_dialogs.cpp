@@ -33,16 +33,18 @@ Produto kilo(double price = 39.9)
 {
     return Produto { .id = 205,
         .descricao = u"QUEIJO COALHO (KG)"_s,
-        .valorVenda = price,
+        .valorVenda = Decimal::fromDouble(price),
         .tipoMercadoria = 1,
         .unidadeId = 2 };
 }
 
 QList<Adicional> additionals()
 {
-    return { { .id = 1, .unidadeId = 1, .valorUnitario = 2.5, .descricao = u"OVO"_s },
-        { .id = 2, .unidadeId = 1, .valorUnitario = 3.0, .descricao = u"BACON"_s },
-        { .id = 3, .unidadeId = 1, .descricao = u"QUEIJO"_s } };
+    return {
+        { .id = 1, .unidadeId = 1, .valorUnitario = Decimal::parse(u"2.5"), .descricao = u"OVO"_s },
+        { .id = 2, .unidadeId = 1, .valorUnitario = 3, .descricao = u"BACON"_s },
+        { .id = 3, .unidadeId = 1, .descricao = u"QUEIJO"_s }
+    };
 }
 
 } // namespace

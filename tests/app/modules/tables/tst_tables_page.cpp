@@ -257,7 +257,7 @@ private slots:
         QFETCH(QString, clienteNome);
         QFETCH(QString, name);
         QFETCH(QString, total);
-        Orcamento order { .id = 1, .valorLiquido = 12.5 };
+        Orcamento order { .id = 1, .valorLiquido = Decimal::parse(u"12.5") };
         if (clienteNome != u"-")
             order.clienteNome = clienteNome;
         TableCardWidget tile({ .model = busySlot(3, order, status),
@@ -298,7 +298,7 @@ private slots:
         TableCardWidget tile({ .model = busySlot(3, order), .label = u"Mesa"_s });
         const auto start = tile.startTime();
         QVERIFY(start);
-        order.valorLiquido = 30.0; // the same opening: the time is kept
+        order.valorLiquido = 30; // the same opening: the time is kept
         tile.setModel(busySlot(3, order));
         QCOMPARE(tile.startTime(), start);
         QCOMPARE(tile.totalText(), std::optional(u"R$\u00A030,00"_s));

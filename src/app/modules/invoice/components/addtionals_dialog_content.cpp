@@ -26,7 +26,7 @@ const QColor kOrange(0xFF, 0x98, 0x00);
 
 Decimal priceOf(const Adicional &a)
 {
-    return a.valorUnitario ? Decimal::fromDouble(*a.valorUnitario) : Decimal();
+    return a.valorUnitario.value_or(Decimal());
 }
 
 // The minus or plus of a quantity box.

@@ -53,15 +53,13 @@ QColor chipColor()
     return dark() ? QColor(0x36, 0x36, 0x36) : QColor(0xEC, 0xEC, 0xEC);
 }
 
-QString money(std::optional<double> value)
-{
-    return moneyOrPending(value);
-}
+// A price or an amount the line does not carry yet.
+const QString kPendingMoney = QStringLiteral("R$ ...");
 
 QString additionalChip(const OrcamentoItemAdicionalExternal &a)
 {
     const QString unit = unitName(a.adicional.unidadeId);
-    return plainNumberText(a.quantidade) + u' ' + unit;
+    return plainDecimalText(a.quantidade) + u' ' + unit;
 }
 
 } // namespace
@@ -198,15 +196,16 @@ QStringList InvoiceItemTile::texts() const
     QStringList out;
     out << QString::number(item.sequencia.value_or(0)) + QStringLiteral(" - ")
             + item.descricao.value_or(QStringLiteral("N/A"));
-    out << quantityText(Decimal::fromDouble(item.quantidade.value_or(0)),
-        globalNotifier().casasDecimaisQuantidade, unit);
-    out << QStringLiteral("Valor unitário") << money(item.valorUnitario);
-    out << QStringLiteral("Valor total") << money(item.valorLiquido);
+    out << quantityText(
+        item.quantidade.value_or(Decimal()), globalNotifier().casasDecimaisQuantidade, unit);
+    out << QStringLiteral("Valor unitário")
+        << formatMoney(item.valorUnitario).value_or(kPendingMoney);
+    out << QStringLiteral("Valor total") << formatMoney(item.valorLiquido).value_or(kPendingMoney);
     if (m_params.item.additionals && !m_params.item.additionals->isEmpty()) {
         out << QStringLiteral("Adicionais");
         for (const auto &a : *m_params.item.additionals)
             out << additionalChip(a) << a.adicional.descricao.value_or(QString())
-                << DoubleFormater::toMoney(Decimal::fromDouble(a.valorTotal));
+                << DoubleFormater::toMoney(a.valorTotal);
     }
     if (isCancelled())
         out << QStringLiteral("CANCELADO");
@@ -268,7 +267,7 @@ void InvoiceItemTile::paintEvent(QPaintEvent *)
 
     // Sequence, description and the quantity chip.
     const QString unit = unitName(item.unidadeId);
-    const int chipWidth = chip(quantityText(Decimal::fromDouble(item.quantidade.value_or(0)),
+    const int chipWidth = chip(quantityText(item.quantidade.value_or(Decimal()),
                                    globalNotifier().casasDecimaisQuantidade, unit),
         right, l.titleY, kTitleRow, 12);
     QFont title = textFont(14, QFont::Medium);
@@ -290,8 +289,10 @@ void InvoiceItemTile::paintEvent(QPaintEvent *)
         p.drawText(QRect(kPadding, y, right - kPadding, kValueRow),
             Qt::AlignRight | Qt::AlignVCenter, value);
     };
-    valueRow(l.unitY, QStringLiteral("Valor unitário"), money(item.valorUnitario));
-    valueRow(l.totalY, QStringLiteral("Valor total"), money(item.valorLiquido));
+    valueRow(l.unitY, QStringLiteral("Valor unitário"),
+        formatMoney(item.valorUnitario).value_or(kPendingMoney));
+    valueRow(l.totalY, QStringLiteral("Valor total"),
+        formatMoney(item.valorLiquido).value_or(kPendingMoney));
 
     if (l.additionalsY >= 0) {
         p.setFont(textFont(13, QFont::Medium));
@@ -313,7 +314,7 @@ void InvoiceItemTile::paintEvent(QPaintEvent *)
             p.setPen(text);
             p.drawText(QRectF(kPadding, y + 2, w, kAdditionalRow - 4), Qt::AlignCenter, chipText);
             p.setFont(textFont(13, QFont::Light));
-            const QString amount = DoubleFormater::toMoney(Decimal::fromDouble(a.valorTotal));
+            const QString amount = DoubleFormater::toMoney(a.valorTotal);
             const int amountWidth = p.fontMetrics().horizontalAdvance(amount);
             const QRect descBox(
                 kPadding + w + 8, y, right - kPadding - w - 16 - amountWidth, kAdditionalRow);

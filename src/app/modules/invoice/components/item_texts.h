@@ -12,16 +12,11 @@ namespace vn {
 
 // The unit's name for a unit code ("UN", "KG"); "" when the code names no unit.
 QString unitName(std::optional<qint64> unidadeId);
-// A number as plain text: its shortest form, with ".0" when it is whole ("1.0", "0.35").
-QString plainNumberText(double value);
-QString plainNumberText(Decimal value);
 // The quantity with `decimals` places and a point, a blank and the unit name ("0.350 KG", "2 UN");
 // without a unit name, the number alone.
 QString quantityText(Decimal quantity, int decimals, const QString &unit);
 // The quantity decimals a unit is shown with: the configured quantity decimals for "KG" and "M",
 // none for the others.
 int quantityDecimals(const QString &unit);
-// A price or an amount in the money format; "R$ ..." when absent.
-QString moneyOrPending(std::optional<double> value);
 
 } // namespace vn

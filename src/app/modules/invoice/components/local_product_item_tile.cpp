@@ -135,7 +135,7 @@ LocalProductItemTile::LocalProductItemTile(PendingItem item, int index, QWidget 
     values->addWidget(m_amount, 1);
     std::optional<QString> price;
     if (m_item.product.valorVenda)
-        price = DoubleFormater::toMoney(Decimal::fromDouble(*m_item.product.valorVenda));
+        price = DoubleFormater::toMoney(*m_item.product.valorVenda);
     m_value = new TapArea(
         pair(QStringLiteral("V. UNIT"), price),
         [record, index] { detach(editValue(record, index)); }, this);
@@ -180,7 +180,7 @@ LocalProductItemTile::LocalProductItemTile(PendingItem item, int index, QWidget 
         column->addWidget(new AppDashDivider(AppDashDivider::Params {}, this));
         for (const auto &[additional, quantity] : *m_item.additionals) {
             auto *row = new QHBoxLayout;
-            auto *chip = new AppTextAtom(AppTextAtom::Params { .text = plainNumberText(quantity)
+            auto *chip = new AppTextAtom(AppTextAtom::Params { .text = plainDecimalText(quantity)
                                                  + u' ' + unitName(additional.unidadeId),
                                              .fontSize = 11 },
                 this);
@@ -196,8 +196,7 @@ LocalProductItemTile::LocalProductItemTile(PendingItem item, int index, QWidget 
                                                .textAlign = Qt::AlignLeft },
                                this),
                 1);
-            const Decimal amount
-                = Decimal::fromDouble(additional.valorUnitario.value_or(0)) * quantity;
+            const Decimal amount = additional.valorUnitario.value_or(Decimal()) * quantity;
             row->addWidget(new AppTextAtom(DoubleFormater::toMoney(amount), this));
             column->addLayout(row);
         }
@@ -207,10 +206,10 @@ LocalProductItemTile::LocalProductItemTile(PendingItem item, int index, QWidget 
 
 Decimal LocalProductItemTile::getTotalItem(const PendingItem &item)
 {
-    Decimal total = item.quantity * Decimal::fromDouble(item.product.valorVenda.value_or(0));
+    Decimal total = item.quantity * item.product.valorVenda.value_or(Decimal());
     if (item.additionals) {
         for (const auto &[additional, quantity] : *item.additionals)
-            total += Decimal::fromDouble(additional.valorUnitario.value_or(0)) * quantity;
+            total += additional.valorUnitario.value_or(Decimal()) * quantity;
     }
     return total;
 }
@@ -290,8 +289,8 @@ QCoro::Task<void> LocalProductItemTile::editAmount(PendingItem item, int index)
 QCoro::Task<void> LocalProductItemTile::editValue(PendingItem item, int index)
 {
     // The price with the money decimals and a comma, as the money mask writes it: 12.5 is 12,50.
-    const QString initial = Decimal::fromDouble(item.product.valorVenda.value_or(0))
-                                .toString(globalNotifier().casasDecimaisValor);
+    const QString initial
+        = item.product.valorVenda.value_or(Decimal()).toString(globalNotifier().casasDecimaisValor);
     auto *field = new AppTextfieldAtom(AppTextfieldAtom::Params { .fontSize = 18,
         .textAlign = Qt::AlignHCenter,
         .inputFormatters = { std::make_shared<AppDecimalInputFormatter>() } });
@@ -311,7 +310,7 @@ QCoro::Task<void> LocalProductItemTile::editValue(PendingItem item, int index)
     const std::optional<Decimal> price = Decimal::parse(typed.replace(u',', u'.'));
     if (!price || index >= localProducts().productList.size())
         co_return;
-    item.product = item.product.copyWith(price->toDouble());
+    item.product = item.product.copyWith(*price);
     localProducts().updateItemByIndex(index, std::move(item));
 }
 

@@ -158,7 +158,7 @@ TableModel OpenInvoicesSelection::slotOf(const Orcamento &order)
     slot.status = parkedInvoiceStatus(order);
     slot.number = order.id.value_or(0);
     slot.invoiceType = order.tipoPedido;
-    slot.total = Decimal::fromDouble(order.valorLiquido.value_or(0));
+    slot.total = order.valorLiquido.value_or(Decimal());
     return slot;
 }
 

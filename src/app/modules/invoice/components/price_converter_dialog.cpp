@@ -90,7 +90,7 @@ PriceConverterDialog::PriceConverterDialog(
     Produto product, std::optional<Decimal> initialAmount, bool amountFocus, QWidget *parent)
     : QWidget(parent),
       m_product(std::move(product)),
-      m_unitPrice(m_product.valorVenda ? Decimal::fromDouble(*m_product.valorVenda) : Decimal()),
+      m_unitPrice(m_product.valorVenda.value_or(Decimal())),
       m_amountFocus(amountFocus),
       m_amount(&InvoiceController::amountController()),
       m_total(new TextEditingController(this))

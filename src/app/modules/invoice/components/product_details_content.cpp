@@ -19,13 +19,6 @@ namespace {
 constexpr int kImageSize = 150;
 const QColor kRed(0xE5, 0x39, 0x35);
 
-std::optional<QString> moneyOf(std::optional<double> value)
-{
-    if (!value)
-        return std::nullopt;
-    return DoubleFormater::toMoney(Decimal::fromDouble(*value));
-}
-
 QString idOrNotAvailable(std::optional<qint64> id)
 {
     return id ? QString::number(*id) : QStringLiteral("N/A");
@@ -95,14 +88,14 @@ ProductDetailsContent::ProductDetailsContent(OrcamentoItem item, std::optional<P
 
     auto *values = new QHBoxLayout;
     values->addWidget(
-        labelled(QStringLiteral("Valor unitário:"), moneyOf(m_item.valorUnitario), this));
+        labelled(QStringLiteral("Valor unitário:"), formatMoney(m_item.valorUnitario), this));
     values->addStretch();
     std::optional<QString> quantity;
     if (m_item.quantidade)
-        quantity = plainNumberText(*m_item.quantidade) + u' ' + unit;
+        quantity = plainDecimalText(*m_item.quantidade) + u' ' + unit;
     values->addWidget(labelled(QStringLiteral("QTD atual:"), quantity, this));
     values->addStretch();
-    values->addWidget(labelled(QStringLiteral("Total:"), moneyOf(m_item.valorLiquido), this));
+    values->addWidget(labelled(QStringLiteral("Total:"), formatMoney(m_item.valorLiquido), this));
     column->addLayout(values);
 
     auto *printed = new QHBoxLayout;
@@ -120,7 +113,7 @@ ProductDetailsContent::ProductDetailsContent(OrcamentoItem item, std::optional<P
 
     if (m_item.qtdeTransferido) {
         column->addWidget(labelled(QStringLiteral("Item transferido:"),
-            plainNumberText(*m_item.qtdeTransferido) + u' ' + unit
+            plainDecimalText(*m_item.qtdeTransferido) + u' ' + unit
                 + QStringLiteral(" tranferidos(as) do orçamento N° ")
                 + idOrNotAvailable(m_item.orcamentoOrigemId),
             this));

@@ -284,7 +284,7 @@ QString ProductListModel::stockText(const Produto &product)
 {
     if (!product.estoque)
         return QStringLiteral("Est. -");
-    const Decimal stock = Decimal::fromDouble(*product.estoque).round(1);
+    const Decimal stock = product.estoque->round(1);
     const bool whole = stock == stock.round(0, Rounding::TowardZero);
     return QStringLiteral("Est. ") + stock.toString(whole ? 0 : 1, Rounding::HalfUp, u'.');
 }

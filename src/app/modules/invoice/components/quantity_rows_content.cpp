@@ -60,8 +60,7 @@ ItemQuantities QuantityRowsContent::quantities() const
 void QuantityRowsContent::validate(int index)
 {
     Row &row = m_rows[index];
-    const std::optional<double> q = m_items.at(index).item.quantidade;
-    const Decimal limit = q ? Decimal::fromDouble(*q) : Decimal::fromUnits(1);
+    const Decimal limit = m_items.at(index).item.quantidade.value_or(Decimal(1));
     row.over = typedQuantity(row.field->text()).value_or(Decimal()) > limit;
     showOver(row);
 }

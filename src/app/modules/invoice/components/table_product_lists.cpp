@@ -45,8 +45,8 @@ std::optional<QString> keyLabel(Keyboard action)
 QByteArray signatureOf(const SentItem &sent)
 {
     QByteArray out;
-    const auto number = [&out](std::optional<double> value) {
-        out += value ? QByteArray::number(*value, 'g', 17) : QByteArrayLiteral("-");
+    const auto number = [&out](std::optional<Decimal> value) {
+        out += value ? QByteArray::number(value->raw()) : QByteArrayLiteral("-");
         out += '|';
     };
     const OrcamentoItem &i = sent.item;
@@ -74,7 +74,7 @@ std::optional<Decimal> totalOf(const std::optional<Orcamento> &order)
 {
     if (!order)
         return std::nullopt;
-    return Decimal::fromDouble(order->valorLiquido.value_or(0));
+    return order->valorLiquido.value_or(Decimal());
 }
 
 } // namespace

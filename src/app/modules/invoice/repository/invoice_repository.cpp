@@ -40,6 +40,11 @@ template<typename T> Json orNull(const std::optional<T> &value)
     return value ? Json(*value) : Json(nullptr);
 }
 
+Json orNull(const std::optional<Decimal> &value)
+{
+    return value ? value->toJson() : Json(nullptr);
+}
+
 QCoro::Task<std::optional<qint64>> integerKey(Keys key)
 {
     const BoxValue value = co_await Memory1::read(key);
@@ -347,7 +352,7 @@ qsizetype takenItemIndex(const QList<OrcamentoItem> &onServer, const QList<bool>
         if (!claimed.at(i) && !item.cancelado.value_or(false)
             && item.produtoId == pending.product.id && item.funcionarioId == employee
             && stampSecond(item.data.value_or(QString())) == second
-            && Decimal::fromDouble(item.quantidade.value_or(0)) == pending.quantity) {
+            && item.quantidade.value_or(Decimal()) == pending.quantity) {
             ++alike;
             last = i;
         }

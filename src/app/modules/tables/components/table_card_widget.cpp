@@ -228,7 +228,7 @@ void TableCardWidget::setTaps(Taps taps)
 
 QString TableCardWidget::buildStatusLabel() const
 {
-    const QString status = tableStatusLabel(m_params.model.status);
+    QString status = tableStatusLabel(m_params.model.status);
     if (m_params.label.endsWith(QLatin1Char('o')) && m_params.model.status != TableStatus::open
         && !status.isEmpty())
         return status.chopped(1) + QLatin1Char('o');
@@ -269,8 +269,9 @@ void TableCardWidget::relabel()
     }
     m_total.reset();
     if (!free) {
-        const double value = model.invoice ? model.invoice->valorLiquido.value_or(0) : 0;
-        m_total = DoubleFormater::toMoney(Decimal::fromDouble(value));
+        const Decimal value
+            = model.invoice ? model.invoice->valorLiquido.value_or(Decimal()) : Decimal();
+        m_total = DoubleFormater::toMoney(value);
     }
     setAccessibleName(m_params.label + QLatin1Char(' ') + m_number);
     update();

@@ -49,9 +49,7 @@ std::optional<int> invoiceTypeOf(const Orcamento &order)
 
 std::optional<Decimal> orderTotal(const Orcamento &order)
 {
-    if (!order.valorLiquido)
-        return std::nullopt;
-    return Decimal::fromDouble(*order.valorLiquido);
+    return order.valorLiquido;
 }
 
 TableStatus openOrderStatus(const Orcamento &order)

@@ -170,9 +170,9 @@ QString getAssetPath(std::optional<qint64> tipoTitulo)
     return kOther;
 }
 
-Decimal amountOf(const std::optional<double> &value)
+Decimal amountOf(const std::optional<Decimal> &value)
 {
-    return value ? Decimal::fromDouble(*value) : Decimal();
+    return value.value_or(Decimal());
 }
 
 int moneyDecimals()

@@ -53,7 +53,7 @@ QString getHotKeyLabel(int index);
 QString getAssetPath(std::optional<qint64> tipoTitulo);
 
 // A missing amount of a record counts as 0.
-Decimal amountOf(const std::optional<double> &value);
+Decimal amountOf(const std::optional<Decimal> &value);
 
 // The money decimals in force (globalNotifier().casasDecimaisValor, within 0 to 6).
 int moneyDecimals();

@@ -25,11 +25,6 @@ namespace {
 const QColor kRemainColor(0xFF, 0xA1, 0x15);
 const QColor kChangeColor(0xFC, 0x2E, 0x2E);
 
-std::optional<QString> money(const std::optional<double> &value)
-{
-    return value ? std::optional<QString>(DoubleFormater::toMoney(amountOf(value))) : std::nullopt;
-}
-
 } // namespace
 
 CustomerSection::CustomerSection(QWidget *parent) : Tappable(parent)
@@ -89,7 +84,7 @@ QCoro::Task<void> CustomerSection::onSelectCustomer()
         self->m_busy = false;
     if (!person)
         co_return;
-    const Pessoa chosen = *person;
+    const Pessoa &chosen = *person;
     const std::function<QCoro::Task<void>()> change = [chosen, order]() -> QCoro::Task<void> {
         QCoro::Task<void> request = InvoiceRepository::updateCustomer(chosen, order.id.value_or(0));
         co_await guarded(std::move(request));
@@ -126,10 +121,10 @@ SaleTotalsSection::SaleTotalsSection(QWidget *parent) : QWidget(parent)
 
 void SaleTotalsSection::setOrder(const Orcamento &order)
 {
-    const std::optional<double> values[] = { order.valorProdutos, order.valorDesconto,
+    const std::optional<Decimal> values[] = { order.valorProdutos, order.valorDesconto,
         order.descontoItens, order.valorLiquido, order.valorInformado };
     for (int i = 0; i < Remain; ++i)
-        m_items[i]->valueAtom()->setText(money(values[i]).value_or(QStringLiteral("N/A")));
+        m_items[i]->valueAtom()->setText(formatMoney(values[i]).value_or(QStringLiteral("N/A")));
     const Decimal left
         = (amountOf(order.valorLiquido) - amountOf(order.valorInformado)).round(moneyDecimals());
     const bool change = left.isNegative();

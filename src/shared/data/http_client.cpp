@@ -56,6 +56,12 @@ std::shared_ptr<bool> abortAfter(QNetworkReply *reply, std::chrono::milliseconds
     return expired;
 }
 
+HttpReplyRefused refusal(const QString &why, const QString &method, const QString &url)
+{
+    return HttpReplyRefused(
+        QStringLiteral("Resposta recusada (%1): %2 %3").arg(why, method, shownAddress(url)));
+}
+
 QString timeoutReason(std::chrono::milliseconds limit)
 {
     return QStringLiteral("no reply within %1 s").arg(double(limit.count()) / 1000.0);
@@ -105,16 +111,7 @@ QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, std::opt
 {
     // A client replaced in the registry stays alive until its replies have finished.
     const auto keepAlive = weak_from_this().lock();
-    HttpRequest req;
-    req.method = std::move(method);
-    req.url = m_baseUrl.isEmpty() ? url : m_baseUrl + url;
-    // A flow woken as the application ends fails at once: no request starts on a network layer
-    // that is being taken down.
-    if (ParkedWork::ending())
-        throw HttpError(QString::fromLatin1(req.method), req.url, std::nullopt, std::nullopt,
-            QStringLiteral("the application is ending"));
-    req.request = QNetworkRequest(QUrl(req.url));
-    req.request.setTransferTimeout(0);
+    HttpRequest req = prepare(std::move(method), std::move(url));
     req.body = std::move(body);
 
     for (const auto &interceptor : m_interceptors)
@@ -127,6 +124,56 @@ QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, std::opt
             req.request.setRawHeader("Content-Type", "application/json");
     }
 
+    Exchange got = co_await exchange(req, std::move(payload));
+    const QString methodName = QString::fromLatin1(req.method);
+    const bool success = got.succeeded();
+    Json decoded;
+    if (!got.refusal && got.status) {
+        try {
+            // The body of a failed reply is always text: an empty one is "", not null.
+            decoded = got.bytes.isEmpty() && !success ? Json("") : decodeBody(got.bytes);
+        } catch (const JsonDepthError &e) {
+            got.refusal = e.text();
+        }
+    }
+    got.bytes.clear();
+
+    if (got.refusal) {
+        const HttpReplyRefused refused = refusal(*got.refusal, methodName, req.url);
+        for (const auto &interceptor : m_interceptors)
+            co_await interceptor->onError(refused);
+        throw refused;
+    }
+    if (success)
+        co_return HttpReply { *got.status, std::move(decoded) };
+
+    std::optional<Json> errorBody;
+    if (got.status)
+        errorBody = std::move(decoded);
+    const HttpError error(methodName, req.url, got.status, std::move(errorBody), got.reason);
+    for (const auto &interceptor : m_interceptors)
+        co_await interceptor->onError(error);
+    throw error;
+}
+
+HttpRequest HttpClient::prepare(QByteArray method, QString url) const
+{
+    HttpRequest req;
+    req.method = std::move(method);
+    req.url = m_baseUrl.isEmpty() ? url : m_baseUrl + url;
+    // A flow woken as the application ends fails at once: no request starts on a network layer
+    // that is being taken down.
+    if (ParkedWork::ending())
+        throw HttpError(QString::fromLatin1(req.method), req.url, std::nullopt, std::nullopt,
+            QStringLiteral("the application is ending"));
+    req.request = QNetworkRequest(QUrl(req.url));
+    req.request.setTransferTimeout(0);
+    return req;
+}
+
+QCoro::Task<HttpClient::Exchange> HttpClient::exchange(const HttpRequest &req, QByteArray payload)
+{
+    const auto keepAlive = weak_from_this().lock();
     QNetworkReply *raw = m_manager->sendCustomRequest(req.request, req.method, payload);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         raw, [](QNetworkReply *r) { r->deleteLater(); });
@@ -144,6 +191,11 @@ QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, std::opt
     auto tooLarge = std::make_shared<bool>(false);
     const qint64 limit = m_maxReplyBytes;
     raw->setReadBufferSize(kReadBufferBytes);
+    // The network layer starts a request with an upload device (each one here has one) on the
+    // loop's next turn and forgets a read buffer set before then: without it set once more, the
+    // body of a fast sender piles up unread, past the limit, before readyRead reports it.
+    QMetaObject::invokeMethod(
+        raw, [raw] { raw->setReadBufferSize(kReadBufferBytes); }, Qt::QueuedConnection);
     const auto refuse = [raw, tooLarge] {
         *tooLarge = true;
         raw->abort();
@@ -178,61 +230,31 @@ QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, std::opt
     co_await raw;
     ParkedWork::unpark(ending);
 
-    const QString methodName = QString::fromLatin1(req.method);
-    std::optional<QString> refusal;
-    if (*tooLarge) {
-        refusal = QStringLiteral("resposta maior que %1 MB").arg(limit / (1024 * 1024));
-    }
+    Exchange got;
+    if (*tooLarge)
+        got.refusal = QStringLiteral("resposta maior que %1 MB").arg(limit / (1024 * 1024));
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray bytes = *collected + (raw->isOpen() ? raw->readAll() : QByteArray());
-    std::optional<int> status;
+    got.bytes = *collected + (raw->isOpen() ? raw->readAll() : QByteArray());
+    collected->clear();
     // A reply cut off, by the time-out or by the peer after its 2xx head, counts as none. The
     // network layer may end a reply closed by its peer without an error, short of the length its
     // head announced (an uncompressed body only: a compressed one arrives at another length).
     const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
     const bool shortBody = announced.isValid() && req.method != "HEAD"
-        && !raw->hasRawHeader("Content-Encoding") && bytes.size() < announced.toLongLong();
+        && !raw->hasRawHeader("Content-Encoding") && got.bytes.size() < announced.toLongLong();
     const bool cutOff = *timedOut
         || (statusAttr.isValid() && statusAttr.toInt() / 100 == 2
             && (raw->error() != QNetworkReply::NoError || shortBody));
     if (statusAttr.isValid() && !cutOff)
-        status = statusAttr.toInt();
-    const bool success
-        = status && *status >= 200 && *status <= 299 && raw->error() == QNetworkReply::NoError;
-    Json decoded;
-    if (!refusal && status) {
-        try {
-            // The body of a failed reply is always text: an empty one is "", not null.
-            decoded = bytes.isEmpty() && !success ? Json("") : decodeBody(bytes);
-        } catch (const JsonDepthError &e) {
-            refusal = e.text();
-        }
-    }
-    const QString reason = *timedOut ? timeoutReason(timeout)
+        got.status = statusAttr.toInt();
+    got.complete = raw->error() == QNetworkReply::NoError;
+    got.reason = *timedOut ? timeoutReason(timeout)
         : raw->error() == QNetworkReply::NoError && shortBody
         ? QStringLiteral("reply cut off after %1 of %2 bytes")
-              .arg(bytes.size())
+              .arg(got.bytes.size())
               .arg(announced.toLongLong())
         : raw->errorString();
-    reply.reset();
-
-    if (refusal) {
-        const HttpReplyRefused refused(QStringLiteral("Resposta recusada (%1): %2 %3")
-                                           .arg(*refusal, methodName, shownAddress(req.url)));
-        for (const auto &interceptor : m_interceptors)
-            co_await interceptor->onError(refused);
-        throw refused;
-    }
-    if (success)
-        co_return HttpReply { *status, std::move(decoded) };
-
-    std::optional<Json> errorBody;
-    if (status)
-        errorBody = std::move(decoded);
-    const HttpError error(methodName, req.url, status, std::move(errorBody), reason);
-    for (const auto &interceptor : m_interceptors)
-        co_await interceptor->onError(error);
-    throw error;
+    co_return got;
 }
 
 } // namespace vn

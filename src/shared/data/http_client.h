@@ -99,10 +99,25 @@ public:
     // JSON, or the text of a body that is not JSON; empty is null. Throws JsonDepthError.
     static Json decodeBody(const QByteArray &bytes);
 
-    // Lower limit for tests; the default is kMaxReplyBytes.
+    // The largest reply body this client takes; the default is kMaxReplyBytes.
     void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
 
 private:
+    // What came back for one request.
+    struct Exchange
+    {
+        std::optional<int> status; // none: no reply, or one cut off
+        bool complete = false; // the network layer saw no error
+        QByteArray bytes;
+        std::optional<QString> refusal; // why the body was not taken
+        QString reason; // the network layer's account of a failure
+
+        bool succeeded() const { return status && *status >= 200 && *status <= 299 && complete; }
+    };
+
+    HttpRequest prepare(QByteArray method, QString url) const;
+    QCoro::Task<Exchange> exchange(const HttpRequest &req, QByteArray payload);
+
     QString m_baseUrl;
     std::unique_ptr<QNetworkAccessManager> m_manager;
     std::vector<std::shared_ptr<HttpInterceptor>> m_interceptors;

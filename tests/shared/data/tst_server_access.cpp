@@ -4,6 +4,7 @@
 #include "shared/data/api_client_interceptors.h"
 #include "shared/data/app_client_provider.h"
 #include "shared/data/client_memory.h"
+#include "support/flood_peer.h"
 #include "support/hostile_peer.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
@@ -447,6 +448,41 @@ private slots:
             // the kernel's tuning under load to some MB each way), never read by the client.
             QVERIFY(peer.bodyBytesWritten() < HttpClient::kMaxReplyBytes + 32 * 1024 * 1024);
         }
+    }
+
+    // A server that sends faster than a busy terminal reads (its loop held 20 ms in every 30, as
+    // drawing a screen does): the client takes no more than its limit of an endless body, in
+    // chunks or unframed, for a request with a body or without.
+    void floodedReplies_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("GET, chunked") << QByteArray("GET") << true;
+        QTest::newRow("GET, unframed") << QByteArray("GET") << false;
+        QTest::newRow("POST, chunked") << QByteArray("POST") << true;
+    }
+    void floodedReplies()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, chunked);
+        const QByteArray piece(64 * 1024, ' ');
+        vn::test::FloodPeer peer("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                + QByteArray(chunked ? "Transfer-Encoding: chunked\r\n" : ""),
+            chunked ? "10000\r\n" + piece + "\r\n" : piece);
+        QTimer busy;
+        connect(&busy, &QTimer::timeout, &busy, [] { QThread::msleep(20); });
+        busy.start(30);
+        const QString url = peer.url(QStringLiteral("/flood"));
+        const QString failure = failureOf(method == "GET"
+                ? provider()->get(url, QStringLiteral("data"))
+                : provider()->post(url, vn::Json { { "a", 1 } }, QStringLiteral("data"), false));
+        busy.stop();
+        QVERIFY2(failure.startsWith(QStringLiteral("Resposta recusada (resposta maior que 64 MB)")),
+            qPrintable(failure));
+        QTRY_COMPARE(peer.hangUps(), 1);
+        // Beyond the limit: the read buffer, and what sits in the loopback's socket buffers.
+        QVERIFY2(peer.bodyBytesWritten() < HttpClient::kMaxReplyBytes + 32 * 1024 * 1024,
+            qPrintable(QString::number(peer.bodyBytesWritten())));
     }
 
     void redirectsStayWithinTheOrigin()

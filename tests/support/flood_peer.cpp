@@ -1,0 +1,57 @@
+#include "support/flood_peer.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace vn::test {
+
+FloodPeer::FloodPeer(QByteArray head, QByteArray piece)
+    : m_head(std::move(head)), m_piece(std::move(piece))
+{
+    start();
+    while (m_port == 0 && !isFinished())
+        QThread::yieldCurrentThread();
+}
+
+FloodPeer::~FloodPeer()
+{
+    m_stop = true;
+    wait();
+}
+
+QString FloodPeer::url(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port.load()) + path;
+}
+
+void FloodPeer::run()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return;
+    m_port = server.serverPort();
+    while (!m_stop) {
+        if (!server.waitForNewConnection(50))
+            continue;
+        QTcpSocket *socket = server.nextPendingConnection();
+        QByteArray request;
+        while (!m_stop && !request.contains("\r\n\r\n")
+            && socket->state() == QAbstractSocket::ConnectedState) {
+            if (socket->waitForReadyRead(50))
+                request += socket->readAll();
+        }
+        socket->write(m_head + "\r\n");
+        // Blocks while the loopback's buffers are full: the client's reading sets the pace.
+        while (!m_stop && socket->state() == QAbstractSocket::ConnectedState) {
+            socket->write(m_piece);
+            m_written += m_piece.size();
+            while (!m_stop && socket->bytesToWrite() > 0
+                && socket->state() == QAbstractSocket::ConnectedState)
+                socket->waitForBytesWritten(50);
+        }
+        ++m_hangUps;
+        delete socket;
+    }
+}
+
+} // namespace vn::test

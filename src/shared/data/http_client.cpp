@@ -3,6 +3,7 @@
 #include "shared/core/installation_settings.h"
 #include "shared/core/loop_waits.h"
 
+#include <QAbstractNetworkCache>
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QPointer>
@@ -93,6 +94,16 @@ HttpClient::HttpClient(QString baseUrl)
 
 HttpClient::~HttpClient() = default;
 
+void HttpClient::setCache(QAbstractNetworkCache *cache)
+{
+    m_manager->setCache(cache);
+}
+
+QAbstractNetworkCache *HttpClient::cache() const
+{
+    return m_manager->cache();
+}
+
 void HttpClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor)
 {
     m_interceptors.push_back(std::move(interceptor));
@@ -156,6 +167,21 @@ QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, std::opt
     throw error;
 }
 
+QCoro::Task<QByteArray> HttpClient::getBytes(QString url)
+{
+    const auto keepAlive = weak_from_this().lock();
+    HttpRequest req = prepare("GET", std::move(url));
+    req.request.setAttribute(
+        QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    Exchange got = co_await exchange(req, {});
+    const QString methodName = QString::fromLatin1(req.method);
+    if (got.refusal)
+        throw refusal(*got.refusal, methodName, req.url);
+    if (got.succeeded())
+        co_return std::move(got.bytes);
+    throw HttpError(methodName, req.url, got.status, std::nullopt, got.reason);
+}
+
 HttpRequest HttpClient::prepare(QByteArray method, QString url) const
 {
     HttpRequest req;
@@ -174,7 +200,10 @@ HttpRequest HttpClient::prepare(QByteArray method, QString url) const
 QCoro::Task<HttpClient::Exchange> HttpClient::exchange(const HttpRequest &req, QByteArray payload)
 {
     const auto keepAlive = weak_from_this().lock();
-    QNetworkReply *raw = m_manager->sendCustomRequest(req.request, req.method, payload);
+    // A GET without a body goes as one: the cache answers only those.
+    QNetworkReply *raw = req.method == "GET" && payload.isEmpty()
+        ? m_manager->get(req.request)
+        : m_manager->sendCustomRequest(req.request, req.method, payload);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         raw, [](QNetworkReply *r) { r->deleteLater(); });
     const QUrl origin = req.request.url();
@@ -191,9 +220,9 @@ QCoro::Task<HttpClient::Exchange> HttpClient::exchange(const HttpRequest &req, Q
     auto tooLarge = std::make_shared<bool>(false);
     const qint64 limit = m_maxReplyBytes;
     raw->setReadBufferSize(kReadBufferBytes);
-    // The network layer starts a request with an upload device (each one here has one) on the
-    // loop's next turn and forgets a read buffer set before then: without it set once more, the
-    // body of a fast sender piles up unread, past the limit, before readyRead reports it.
+    // The network layer starts a request with an upload device (all but a GET here) on the loop's
+    // next turn and forgets a read buffer set before then: without it set once more, the body of
+    // a fast sender piles up unread, past the limit, before readyRead reports it.
     QMetaObject::invokeMethod(
         raw, [raw] { raw->setReadBufferSize(kReadBufferBytes); }, Qt::QueuedConnection);
     const auto refuse = [raw, tooLarge] {

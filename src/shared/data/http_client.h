@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+class QAbstractNetworkCache;
+
 namespace vn {
 
 // A failed request: a reply with a status outside 200..299, or no reply at all (a 2xx reply cut off
@@ -95,6 +97,15 @@ public:
     // is. Throws HttpError on failure, HttpReplyRefused for a reply it will not take (after the
     // interceptors' onError have run).
     QCoro::Task<HttpReply> send(QByteArray method, QString url, std::optional<Json> body = {});
+
+    // A body as it is, for a picture: a GET under the same limits and time-out as send(), without
+    // interceptors or decoding, answered from the cache when one is set and holds it. Throws
+    // HttpError on failure, HttpReplyRefused for a reply larger than the limit.
+    QCoro::Task<QByteArray> getBytes(QString url);
+
+    // A cache for getBytes (taken over by the client); none by default.
+    void setCache(QAbstractNetworkCache *cache);
+    QAbstractNetworkCache *cache() const;
 
     // JSON, or the text of a body that is not JSON; empty is null. Throws JsonDepthError.
     static Json decodeBody(const QByteArray &bytes);

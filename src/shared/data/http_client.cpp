@@ -143,7 +143,7 @@ QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, std::opt
         try {
             // The body of a failed reply is always text: an empty one is "", not null.
             decoded = got.bytes.isEmpty() && !success ? Json("") : decodeBody(got.bytes);
-        } catch (const JsonDepthError &e) {
+        } catch (const JsonLimitError &e) {
             got.refusal = e.text();
         }
     }

@@ -38,9 +38,9 @@ private:
     std::optional<Json> m_body;
 };
 
-// A reply the client would not take: larger than the client accepts, or JSON nested deeper than
-// kMaxJsonDepth. The request fails with this (the interceptors' onError run first); the text says
-// why and names the method and address, without the query.
+// A reply the client would not take: larger than the client accepts, or JSON beyond the reader's
+// limits (kMaxJsonDepth, kMaxJsonListLength). The request fails with this (the interceptors'
+// onError run first); the text says why and names the method and address, without the query.
 class HttpReplyRefused : public TechnicalError
 {
 public:
@@ -107,7 +107,7 @@ public:
     void setCache(QAbstractNetworkCache *cache);
     QAbstractNetworkCache *cache() const;
 
-    // JSON, or the text of a body that is not JSON; empty is null. Throws JsonDepthError.
+    // JSON, or the text of a body that is not JSON; empty is null. Throws JsonLimitError.
     static Json decodeBody(const QByteArray &bytes);
 
     // The largest reply body this client takes; the default is kMaxReplyBytes.

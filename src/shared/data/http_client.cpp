@@ -85,6 +85,18 @@ QString jsonTextForm(const Json &value)
     return QString::fromStdString(value.dump());
 }
 
+QString shownText(const QString &text)
+{
+    if (text.size() <= kMaxShownReplyChars)
+        return text;
+    return text.left(kMaxShownReplyChars) + QStringLiteral("… (%1 caracteres)").arg(text.size());
+}
+
+QString shownTextForm(const Json &value)
+{
+    return shownText(jsonTextForm(value));
+}
+
 HttpClient::HttpClient(QString baseUrl)
     : m_baseUrl(std::move(baseUrl)), m_manager(std::make_unique<QNetworkAccessManager>())
 {

@@ -139,4 +139,15 @@ private:
 // "null".
 QString jsonTextForm(const Json &value);
 
+// The most of a server's text that is shown or logged (its message, a page sent instead of JSON):
+// a few paragraphs, all a person reads of it. A whole page would fill the log with one line at
+// every refresh, and a dialog laying out megabytes of it freezes the window.
+inline constexpr qsizetype kMaxShownReplyChars = 1000;
+
+// `text` as shown and logged: up to kMaxShownReplyChars, or its start and its whole length,
+// "<start>… (28500000 caracteres)".
+QString shownText(const QString &text);
+// shownText of jsonTextForm(value).
+QString shownTextForm(const Json &value);
+
 } // namespace vn

@@ -253,6 +253,37 @@ private slots:
         QVERIFY(!stored(ClientKeys::token));
     }
 
+    // A token far longer than a real one is refused as a reply without a token: not stored, not
+    // sent; one found stored (put there before the limit) is not sent either.
+    void oversizedToken_data()
+    {
+        QTest::addColumn<QString>("from"); // "reply" or "store"
+        QTest::newRow("in the token reply") << "reply";
+        QTest::newRow("found stored") << "store";
+    }
+    void oversizedToken()
+    {
+        QFETCH(QString, from);
+        const QString huge = jwtWithExp(QDateTime::currentSecsSinceEpoch() + 3600)
+            + QString(int(APIAuthenticator::kMaxTokenBytes), u'x');
+        if (from == u"reply") {
+            server().override(
+                backoffice::Override::json(QStringLiteral("POST"), QStringLiteral("/autenticar"),
+                    200, vn::Json { { "data", { { "accessToken", huge.toStdString() } } } }));
+            store(ClientKeys::usuario, QStringLiteral("joao"));
+        } else {
+            store(ClientKeys::token, huge);
+        }
+        failureOf(provider()->get(kGroups, QStringLiteral("data")));
+        QVERIFY(!paths().isEmpty());
+        QCOMPARE(paths().last(), QStringLiteral("GET ") + kGroups);
+        QVERIFY(server().requests().last().authorization().isEmpty());
+        if (from == u"reply") {
+            QVERIFY(!stored(ClientKeys::token));
+            QCOMPARE(stored(ClientKeys::usuario), QStringLiteral("supervisor"));
+        }
+    }
+
     void absoluteUrlUsesTheBareClient()
     {
         const QString token = m_fixture->backoffice().token(QStringLiteral("supervisor"));

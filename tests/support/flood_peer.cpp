@@ -35,10 +35,22 @@ void FloodPeer::run()
             continue;
         QTcpSocket *socket = server.nextPendingConnection();
         QByteArray request;
-        while (!m_stop && !request.contains("\r\n\r\n")
-            && socket->state() == QAbstractSocket::ConnectedState) {
-            if (socket->waitForReadyRead(50))
-                request += socket->readAll();
+        bool flooding = false;
+        while (!flooding && !m_stop && socket->state() == QAbstractSocket::ConnectedState) {
+            if (!request.contains("\r\n\r\n")) {
+                if (socket->waitForReadyRead(50))
+                    request += socket->readAll();
+                continue;
+            }
+            // "/redirect…" first leads to "/flood" on the same host.
+            if (request.split(' ').value(1).startsWith("/redirect")) {
+                socket->write("HTTP/1.1 307 Temporary Redirect\r\nLocation: /flood\r\n"
+                              "Content-Length: 0\r\n\r\n");
+                socket->waitForBytesWritten(1000);
+                request.clear();
+                continue;
+            }
+            flooding = true;
         }
         socket->write(m_head + "\r\n");
         // Blocks while the loopback's buffers are full: the client's reading sets the pace.

@@ -10,7 +10,8 @@ namespace vn::test {
 
 // A raw HTTP peer on 127.0.0.1 (a free port) in a thread of its own, answering each request with
 // `head` and then `piece` again and again, as fast as the loopback takes them, until the client
-// hangs up. Unlike HostilePeer it does not wait for the test's loop: it sends as a remote server
+// hangs up; a request for a path beginning "/redirect" is first sent on to "/flood" (307).
+// Unlike HostilePeer it does not wait for the test's loop: it sends as a remote server
 // does, faster than a busy terminal reads.
 class FloodPeer : public QThread
 {

@@ -40,7 +40,7 @@ QString errorText(
 }
 
 // Aborts the reply when it has not finished within `limit` (never for 0); the flag tells that it
-// did. The limit covers the whole exchange, so a reply that trickles in ends as well.
+// did. The limit covers the whole reply, so one that trickles in ends as well.
 std::shared_ptr<bool> abortAfter(QNetworkReply *reply, std::chrono::milliseconds limit)
 {
     auto expired = std::make_shared<bool>(false);
@@ -101,7 +101,7 @@ HttpClient::HttpClient(QString baseUrl)
     : m_baseUrl(std::move(baseUrl)), m_manager(std::make_unique<QNetworkAccessManager>())
 {
     m_manager->setTransferTimeout(0);
-    m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 HttpClient::~HttpClient() = default;
@@ -211,20 +211,46 @@ HttpRequest HttpClient::prepare(QByteArray method, QString url) const
 
 QCoro::Task<HttpClient::Exchange> HttpClient::exchange(const HttpRequest &req, QByteArray payload)
 {
+    // Redirects within the origin are followed here, each as a request of its own under the same
+    // limits, all within one time-out: the network layer's own following forgets the read
+    // buffer's limit for the request that follows. Another redirect is the reply.
+    QNetworkRequest request = req.request;
+    QByteArray method = req.method;
+    const QUrl origin = request.url();
+    const std::chrono::milliseconds timeout = InstallationSettings::current().requestTimeout;
+    const auto started = std::chrono::steady_clock::now();
+    for (int hops = 0;; ++hops) {
+        std::chrono::milliseconds left = timeout;
+        if (timeout.count() > 0) {
+            left -= std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - started);
+            left = std::max(left, std::chrono::milliseconds(1));
+        }
+        Exchange got = co_await hop(request, method, payload, left);
+        if (got.timedOut)
+            got.reason = timeoutReason(timeout);
+        if (!got.location || !sameOrigin(origin, *got.location)
+            || hops >= request.maximumRedirectsAllowed())
+            co_return got;
+        request.setUrl(*got.location);
+        // As browsers do: only 307 and 308 repeat the method and its body.
+        if (got.status != 307 && got.status != 308 && method != "HEAD") {
+            method = "GET";
+            payload.clear();
+        }
+    }
+}
+
+QCoro::Task<HttpClient::Exchange> HttpClient::hop(QNetworkRequest request, QByteArray method,
+    QByteArray payload, std::chrono::milliseconds timeout)
+{
     const auto keepAlive = weak_from_this().lock();
     // A GET without a body goes as one: the cache answers only those.
-    QNetworkReply *raw = req.method == "GET" && payload.isEmpty()
-        ? m_manager->get(req.request)
-        : m_manager->sendCustomRequest(req.request, req.method, payload);
+    QNetworkReply *raw = method == "GET" && payload.isEmpty()
+        ? m_manager->get(request)
+        : m_manager->sendCustomRequest(request, method, payload);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         raw, [](QNetworkReply *r) { r->deleteLater(); });
-    const QUrl origin = req.request.url();
-    QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, origin](const QUrl &target) {
-        if (sameOrigin(origin, target))
-            emit raw->redirectAllowed();
-        else
-            raw->abort();
-    });
     // The body is collected here as it arrives, with the network buffer held small, so a body
     // announced or grown past the limit is cut off at once: memory stays bounded whatever the
     // server sends.
@@ -257,7 +283,6 @@ QCoro::Task<HttpClient::Exchange> HttpClient::exchange(const HttpRequest &req, Q
             *collected += raw->readAll();
         });
 
-    const std::chrono::milliseconds timeout = InstallationSettings::current().requestTimeout;
     const std::shared_ptr<bool> timedOut = abortAfter(raw, timeout);
     // An application that ends first cancels the request: its flow fails and ends.
     // The abort resumes this flow at once, which may end it and free the last owner of this
@@ -281,16 +306,19 @@ QCoro::Task<HttpClient::Exchange> HttpClient::exchange(const HttpRequest &req, Q
     // network layer may end a reply closed by its peer without an error, short of the length its
     // head announced (an uncompressed body only: a compressed one arrives at another length).
     const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
-    const bool shortBody = announced.isValid() && req.method != "HEAD"
+    const bool shortBody = announced.isValid() && method != "HEAD"
         && !raw->hasRawHeader("Content-Encoding") && got.bytes.size() < announced.toLongLong();
     const bool cutOff = *timedOut
         || (statusAttr.isValid() && statusAttr.toInt() / 100 == 2
             && (raw->error() != QNetworkReply::NoError || shortBody));
     if (statusAttr.isValid() && !cutOff)
         got.status = statusAttr.toInt();
+    const QVariant target = raw->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (got.status && *got.status / 100 == 3 && target.isValid())
+        got.location = request.url().resolved(target.toUrl());
+    got.timedOut = *timedOut;
     got.complete = raw->error() == QNetworkReply::NoError;
-    got.reason = *timedOut ? timeoutReason(timeout)
-        : raw->error() == QNetworkReply::NoError && shortBody
+    got.reason = raw->error() == QNetworkReply::NoError && shortBody
         ? QStringLiteral("reply cut off after %1 of %2 bytes")
               .arg(got.bytes.size())
               .arg(announced.toLongLong())

@@ -7,7 +7,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QUrl>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -122,12 +124,16 @@ private:
         QByteArray bytes;
         std::optional<QString> refusal; // why the body was not taken
         QString reason; // the network layer's account of a failure
+        bool timedOut = false;
+        std::optional<QUrl> location; // where a redirect leads
 
         bool succeeded() const { return status && *status >= 200 && *status <= 299 && complete; }
     };
 
     HttpRequest prepare(QByteArray method, QString url) const;
     QCoro::Task<Exchange> exchange(const HttpRequest &req, QByteArray payload);
+    QCoro::Task<Exchange> hop(QNetworkRequest request, QByteArray method, QByteArray payload,
+        std::chrono::milliseconds timeout);
 
     QString m_baseUrl;
     std::unique_ptr<QNetworkAccessManager> m_manager;

@@ -483,19 +483,25 @@ private slots:
 
     // A server that sends faster than a busy terminal reads (its loop held 20 ms in every 30, as
     // drawing a screen does): the client takes no more than its limit of an endless body, in
-    // chunks or unframed, for a request with a body or without.
+    // chunks or unframed, for a request with a body or without, at once or after a redirect.
     void floodedReplies_data()
     {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<bool>("chunked");
-        QTest::newRow("GET, chunked") << QByteArray("GET") << true;
-        QTest::newRow("GET, unframed") << QByteArray("GET") << false;
-        QTest::newRow("POST, chunked") << QByteArray("POST") << true;
+        QTest::addColumn<QString>("path");
+        const QString flood = QStringLiteral("/flood");
+        const QString redirect = QStringLiteral("/redirect");
+        QTest::newRow("GET, chunked") << QByteArray("GET") << true << flood;
+        QTest::newRow("GET, unframed") << QByteArray("GET") << false << flood;
+        QTest::newRow("POST, chunked") << QByteArray("POST") << true << flood;
+        QTest::newRow("GET, redirected") << QByteArray("GET") << true << redirect;
+        QTest::newRow("POST, redirected") << QByteArray("POST") << true << redirect;
     }
     void floodedReplies()
     {
         QFETCH(QByteArray, method);
         QFETCH(bool, chunked);
+        QFETCH(QString, path);
         const QByteArray piece(64 * 1024, ' ');
         vn::test::FloodPeer peer("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
                 + QByteArray(chunked ? "Transfer-Encoding: chunked\r\n" : ""),
@@ -503,7 +509,7 @@ private slots:
         QTimer busy;
         connect(&busy, &QTimer::timeout, &busy, [] { QThread::msleep(20); });
         busy.start(30);
-        const QString url = peer.url(QStringLiteral("/flood"));
+        const QString url = peer.url(path);
         const QString failure = failureOf(method == "GET"
                 ? provider()->get(url, QStringLiteral("data"))
                 : provider()->post(url, vn::Json { { "a", 1 } }, QStringLiteral("data"), false));

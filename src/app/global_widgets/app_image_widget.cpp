@@ -2,11 +2,9 @@
 
 #include "app/data/global_notifier.h"
 #include "app_design_system/modules/global/atoms/placeholder_picture.h"
+#include "shared/data/http_client.h"
 
-#include <QCoro/QCoroNetworkReply>
-#include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStandardPaths>
@@ -14,22 +12,51 @@
 namespace vn {
 
 namespace {
-constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
-} // namespace
 
-QNetworkAccessManager &imageNetwork()
+constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
+
+// Holds the image client for as long as the application lives: its network layer goes with it.
+class ImageClientHolder : public QObject
 {
-    static QNetworkAccessManager *manager = [] {
-        auto *m = new QNetworkAccessManager(qApp);
-        auto *cache = new QNetworkDiskCache(m);
+public:
+    explicit ImageClientHolder(QObject *parent)
+        : QObject(parent), client(std::make_shared<HttpClient>())
+    {
+        auto *cache = new QNetworkDiskCache;
         cache->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
             + QStringLiteral("/images"));
         cache->setMaximumCacheSize(kDiskCacheBytes);
-        m->setCache(cache);
-        m->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-        return m;
-    }();
-    return *manager;
+        client->setCache(cache);
+        client->setMaxReplyBytes(kMaxImageBytes);
+    }
+
+    std::shared_ptr<HttpClient> client;
+};
+
+} // namespace
+
+std::shared_ptr<HttpClient> imageClient()
+{
+    static QPointer<ImageClientHolder> holder;
+    if (!holder)
+        holder = new ImageClientHolder(qApp);
+    return holder->client;
+}
+
+QCoro::Task<QPixmap> fetchPicture(QString url)
+{
+    const QString key = QStringLiteral("vn-image:") + url;
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        co_return picture;
+    try {
+        picture.loadFromData(co_await imageClient()->getBytes(url));
+    } catch (const Error &) {
+        co_return QPixmap();
+    }
+    if (!picture.isNull())
+        QPixmapCache::insert(key, picture);
+    co_return picture;
 }
 
 AppImageWidget::AppImageWidget(
@@ -58,16 +85,7 @@ AppImageWidget::AppImageWidget(
 
 QCoro::Task<void> AppImageWidget::fetch(QPointer<AppImageWidget> self, QString url)
 {
-    QNetworkRequest request { QUrl(url) };
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    QNetworkReply *reply = vn::imageNetwork().get(request);
-    co_await reply;
-    reply->deleteLater();
-    QPixmap picture;
-    if (reply->error() == QNetworkReply::NoError)
-        picture.loadFromData(reply->readAll());
-    if (!picture.isNull())
-        QPixmapCache::insert(QStringLiteral("vn-image:") + url, picture);
+    const QPixmap picture = co_await fetchPicture(std::move(url));
     if (!self)
         co_return;
     if (picture.isNull())

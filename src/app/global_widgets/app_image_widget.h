@@ -7,15 +7,25 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
 
 namespace vn {
 
-// The network access of product images: one manager for the whole run with a disk cache in the
-// application's cache folder ("images"), so a picture seen once is shown again without the network.
-QNetworkAccessManager &imageNetwork();
+class HttpClient;
+
+// The largest picture taken: several times a product photo straight from a camera. A larger reply
+// is cut off at this size and the placeholder shows.
+inline constexpr qint64 kMaxImageBytes = 8 * 1024 * 1024;
+
+// The client of product images: one for the run, with the limits and the time-out of every
+// request, kMaxImageBytes for a reply, and a disk cache in the application's cache folder
+// ("images"), so a picture seen once is shown again without the network.
+std::shared_ptr<HttpClient> imageClient();
+
+// The picture at `url`, from the picture cache or through imageClient(); a null picture when it
+// cannot be fetched or read.
+QCoro::Task<QPixmap> fetchPicture(QString url);
 
 // A product image: from the file at `image` when the image route is a local or network folder
 // (GlobalNotifier::isLocalImages), otherwise from the URL `image` through the image cache. Without

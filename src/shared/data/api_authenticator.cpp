@@ -28,6 +28,8 @@ APIAuthenticator::APIAuthenticator() : m_client(std::make_shared<vn::HttpClient>
 
 bool APIAuthenticator::isExpired(const QString &token, const QDateTime &now)
 {
+    if (token.size() > kMaxTokenBytes)
+        throw TokenError(QStringLiteral("Invalid token: longer than %1 bytes").arg(kMaxTokenBytes));
     const QStringList parts = token.split(QLatin1Char('.'));
     if (parts.size() != 3)
         throw TokenError(QStringLiteral("Invalid token: not a JSON web token"));
@@ -107,6 +109,9 @@ QCoro::Task<QString> APIAuthenticator::_generateNewToken()
             : vn::Json();
         if (!data.is_object() || !data.contains("accessToken") || !data["accessToken"].is_string())
             throw TokenError(QStringLiteral("reply without data.accessToken"));
+        const auto size = data["accessToken"].get_ref<const std::string &>().size();
+        if (size > std::size_t(kMaxTokenBytes))
+            throw TokenError(QStringLiteral("reply with an access token of %1 bytes").arg(size));
         const QString token = QString::fromStdString(data["accessToken"].get<std::string>());
         co_await ClientMemory::write(ClientKeys::token, token);
         qDebug().noquote() << QStringLiteral("[APIauth] >> new Token saved");

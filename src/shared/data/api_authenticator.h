@@ -24,6 +24,10 @@ public:
 class APIAuthenticator
 {
 public:
+    // The longest token taken, many times a token's usual size. A longer one in the reply is
+    // refused as a reply without a token; one found stored is not sent.
+    static constexpr qsizetype kMaxTokenBytes = 16 * 1024;
+
     APIAuthenticator();
 
     QCoro::Task<std::optional<QString>> getToken();
@@ -33,7 +37,7 @@ public:
     qint64 attempts() const { return m_attempts; }
 
     // True when the clock is past the token's `exp`. Throws TokenError when the text is not a JSON
-    // web token with a numeric `exp`.
+    // web token with a numeric `exp`, or is longer than kMaxTokenBytes.
     static bool isExpired(const QString &token, const QDateTime &now);
 
 private:

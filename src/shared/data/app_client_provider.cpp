@@ -22,7 +22,7 @@ vn::Json AppClientProvider::_exportObjectData(const vn::Json &body, const QStrin
     if (body.is_object() && body.contains(k))
         return body.at(k);
     throw vn::TypeError(
-        QStringLiteral("[_exportObjectData] >> cant export ") + vn::jsonTextForm(body));
+        QStringLiteral("[_exportObjectData] >> cant export ") + vn::shownTextForm(body));
 }
 
 QCoro::Task<vn::Json> AppClientProvider::send(

@@ -7,10 +7,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QUrl>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QAbstractNetworkCache;
 
 namespace vn {
 
@@ -36,9 +40,9 @@ private:
     std::optional<Json> m_body;
 };
 
-// A reply the client would not take: larger than the client accepts, or JSON nested deeper than
-// kMaxJsonDepth. The request fails with this (the interceptors' onError run first); the text says
-// why and names the method and address, without the query.
+// A reply the client would not take: larger than the client accepts, or JSON beyond the reader's
+// limits (kMaxJsonDepth, kMaxJsonListLength). The request fails with this (the interceptors'
+// onError run first); the text says why and names the method and address, without the query.
 class HttpReplyRefused : public TechnicalError
 {
 public:
@@ -96,13 +100,41 @@ public:
     // interceptors' onError have run).
     QCoro::Task<HttpReply> send(QByteArray method, QString url, std::optional<Json> body = {});
 
-    // JSON, or the text of a body that is not JSON; empty is null. Throws JsonDepthError.
+    // A body as it is, for a picture: a GET under the same limits and time-out as send(), without
+    // interceptors or decoding, answered from the cache when one is set and holds it. Throws
+    // HttpError on failure, HttpReplyRefused for a reply larger than the limit.
+    QCoro::Task<QByteArray> getBytes(QString url);
+
+    // A cache for getBytes (taken over by the client); none by default.
+    void setCache(QAbstractNetworkCache *cache);
+    QAbstractNetworkCache *cache() const;
+
+    // JSON, or the text of a body that is not JSON; empty is null. Throws JsonLimitError.
     static Json decodeBody(const QByteArray &bytes);
 
-    // Lower limit for tests; the default is kMaxReplyBytes.
+    // The largest reply body this client takes; the default is kMaxReplyBytes.
     void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
 
 private:
+    // What came back for one request.
+    struct Exchange
+    {
+        std::optional<int> status; // none: no reply, or one cut off
+        bool complete = false; // the network layer saw no error
+        QByteArray bytes;
+        std::optional<QString> refusal; // why the body was not taken
+        QString reason; // the network layer's account of a failure
+        bool timedOut = false;
+        std::optional<QUrl> location; // where a redirect leads
+
+        bool succeeded() const { return status && *status >= 200 && *status <= 299 && complete; }
+    };
+
+    HttpRequest prepare(QByteArray method, QString url) const;
+    QCoro::Task<Exchange> exchange(const HttpRequest &req, QByteArray payload);
+    QCoro::Task<Exchange> hop(QNetworkRequest request, QByteArray method, QByteArray payload,
+        std::chrono::milliseconds timeout);
+
     QString m_baseUrl;
     std::unique_ptr<QNetworkAccessManager> m_manager;
     std::vector<std::shared_ptr<HttpInterceptor>> m_interceptors;
@@ -112,5 +144,16 @@ private:
 // The text form of a decoded JSON value: objects and lists as JSON text, a text as itself, null as
 // "null".
 QString jsonTextForm(const Json &value);
+
+// The most of a server's text that is shown or logged (its message, a page sent instead of JSON):
+// a few paragraphs, all a person reads of it. A whole page would fill the log with one line at
+// every refresh, and a dialog laying out megabytes of it freezes the window.
+inline constexpr qsizetype kMaxShownReplyChars = 1000;
+
+// `text` as shown and logged: up to kMaxShownReplyChars, or its start and its whole length,
+// "<start>… (28500000 caracteres)".
+QString shownText(const QString &text);
+// shownText of jsonTextForm(value).
+QString shownTextForm(const Json &value);
 
 } // namespace vn

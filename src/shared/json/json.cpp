@@ -12,8 +12,13 @@ JsonParseError::JsonParseError(std::size_t byteOffset)
 JsonParseError::JsonParseError(QString text) : TechnicalError(std::move(text)) { }
 
 JsonDepthError::JsonDepthError()
-    : JsonParseError(
+    : JsonLimitError(
         QStringLiteral("JSON inválido: mais de %1 níveis de objetos e listas").arg(kMaxJsonDepth))
+{ }
+
+JsonListLengthError::JsonListLengthError()
+    : JsonLimitError(
+        QStringLiteral("JSON inválido: lista com mais de %1 elementos").arg(kMaxJsonListLength))
 { }
 
 static QString typeErrorText(
@@ -45,8 +50,9 @@ namespace json {
 namespace {
 
 // Builds the value from the parser's events. Unlike the library's own builder it refuses nesting
-// beyond kMaxJsonDepth, and it finds the keys of a large object through a hash index instead of
-// the ordered map's linear search (which makes 100,000 keys take seconds).
+// beyond kMaxJsonDepth and lists beyond kMaxJsonListLength, and it finds the keys of a large object
+// through a hash index instead of the ordered map's linear search (which makes 100,000 keys take
+// seconds).
 class Builder
 {
 public:
@@ -56,7 +62,7 @@ public:
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
 
-    enum class Failure { None, Syntax, Range, Depth };
+    enum class Failure { None, Syntax, Range, Depth, Length };
 
     bool null() { return put(Json()); }
     bool boolean(bool value) { return put(Json(value)); }
@@ -139,7 +145,7 @@ private:
     };
 
     // Places a value where the parser is: the root, the next element of a list, or the member
-    // whose key came last. Yields where it went.
+    // whose key came last. Yields where it went; null for an element past the list's limit.
     Json *place(Json &&value)
     {
         if (m_levels.empty()) {
@@ -149,6 +155,10 @@ private:
         Json *top = m_levels.back().value;
         if (top->is_array()) {
             auto &elements = top->get_ref<Json::array_t &>();
+            if (elements.size() >= kMaxJsonListLength) {
+                m_failure = Failure::Length;
+                return nullptr;
+            }
             elements.push_back(std::move(value));
             return &elements.back();
         }
@@ -156,11 +166,7 @@ private:
         return m_slot;
     }
 
-    bool put(Json &&value)
-    {
-        place(std::move(value));
-        return true;
-    }
+    bool put(Json &&value) { return place(std::move(value)) != nullptr; }
 
     bool open(Json &&empty)
     {
@@ -168,7 +174,10 @@ private:
             m_failure = Failure::Depth;
             return false;
         }
-        m_levels.push_back(Level { place(std::move(empty)) });
+        Json *placed = place(std::move(empty));
+        if (!placed)
+            return false;
+        m_levels.push_back(Level { placed });
         return true;
     }
 
@@ -192,6 +201,8 @@ std::optional<Json> build(QByteArrayView text, Builder &builder)
         return builder.take();
     if (builder.failure() == Builder::Failure::Depth)
         throw JsonDepthError();
+    if (builder.failure() == Builder::Failure::Length)
+        throw JsonListLengthError();
     return std::nullopt;
 }
 

@@ -31,11 +31,33 @@ public:
 // far above any real document, far below what copying a value (which recurses) can take.
 inline constexpr int kMaxJsonDepth = 256;
 
+// The most elements read in one JSON list. The lists of a reply become records and widgets (a
+// tile per company, a card per open order, a button per group): 10,000 is far beyond the
+// companies, groups, products, open orders or a period's orders of any establishment, and as
+// many as the widest list the terminal asks for (open cards, "Top=10000"). A longer list is
+// refused as it is read, before its records are made: a few MB of empty objects would otherwise
+// take GBs once made into records and widgets.
+inline constexpr std::size_t kMaxJsonListLength = 10'000;
+
+// A JSON text beyond what the reader takes: refused, never taken for a plain text.
+class JsonLimitError : public JsonParseError
+{
+public:
+    using JsonParseError::JsonParseError;
+};
+
 // A JSON text nested deeper than kMaxJsonDepth.
-class JsonDepthError : public JsonParseError
+class JsonDepthError : public JsonLimitError
 {
 public:
     JsonDepthError();
+};
+
+// A JSON list of more than kMaxJsonListLength elements.
+class JsonListLengthError : public JsonLimitError
+{
+public:
+    JsonListLengthError();
 };
 
 // A record reader met a value of the wrong kind (or no value where one is required).
@@ -64,12 +86,13 @@ private:
 
 namespace json {
 
-// Parses a JSON text; throws JsonParseError (JsonDepthError beyond kMaxJsonDepth). Objects keep
+// Parses a JSON text; throws JsonParseError (a JsonLimitError beyond kMaxJsonDepth or
+// kMaxJsonListLength). Objects keep
 // their key order; a repeated key keeps its first place and takes its last value. The time grows
 // as n log n with the keys of an object, not as n^2.
 Json parse(QByteArrayView text);
-// The same, but a text that is not JSON gives nullopt. One nested too deep still throws
-// JsonDepthError: it is refused, not taken for a text.
+// The same, but a text that is not JSON gives nullopt. One beyond the limits still throws
+// JsonLimitError: it is refused, not taken for a text.
 std::optional<Json> parseIfJson(QByteArrayView text);
 // Compact JSON text (UTF-8), reals in their shortest round-trip form.
 QByteArray dump(const Json &json);

@@ -201,6 +201,49 @@ private slots:
         QVERIFY(debug.endsWith(u"/t/fundo"));
     }
 
+    // A server's long texts reach the error map, the dialog and the log cut to what a person
+    // reads, with their length told: a 5 MB error page, a 5 MB "Error", a 28 MB page in a 200
+    // reply where JSON was expected.
+    void longServerTexts_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("asError"); // the text under "Error" of a JSON object
+        QTest::addColumn<QString>("key"); // of the map that holds the text
+        QTest::newRow("error page") << 500 << false << "debugMessage";
+        QTest::newRow("error message") << 500 << true << "message";
+        QTest::newRow("page instead of JSON") << 200 << false << "debugMessage";
+    }
+    void longServerTexts()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, asError);
+        QFETCH(QString, key);
+        const qsizetype length = 5'000'000;
+        const QString page = QString(length, u'x');
+        const QString path = QStringLiteral("/t/longo");
+        if (asError)
+            server().override(
+                backoffice::Override::error(QStringLiteral("GET"), path, status, page));
+        else
+            server().override(
+                backoffice::Override::text(QStringLiteral("GET"), path, status, page));
+        vn::test::LogCapture log;
+        vn::Json map;
+        try {
+            syncWait(EndPoint(path).get(kTypedGet));
+            QFAIL("no failure");
+        } catch (const vn::ErrorMapError &e) {
+            map = e.map();
+            QVERIFY2(e.text().size() < 3 * kMaxShownReplyChars, qPrintable(e.text().left(200)));
+        }
+        const QString shown = QString::fromStdString(map.at(key.toStdString()).get<std::string>());
+        QVERIFY2(shown.endsWith(QStringLiteral("… (%1 caracteres)").arg(length)),
+            qPrintable(shown.right(80)));
+        QVERIFY(shown.contains(QString(kMaxShownReplyChars, u'x')));
+        for (const QString &line : log.lines())
+            QVERIFY2(line.size() < 3 * kMaxShownReplyChars, qPrintable(line.left(200)));
+    }
+
     void oneBadElementFailsTheWholeList()
     {
         server().override(backoffice::Override::json(QStringLiteral("GET"),

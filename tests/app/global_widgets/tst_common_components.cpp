@@ -10,6 +10,7 @@
 #include "app/global_widgets/snackbar_card.h"
 #include "app_design_system/modules/global/atoms/placeholder_picture.h"
 #include "app_design_system/tokens/app_theme.h"
+#include "shared/data/http_client.h"
 #include "support/dialog_driver.h"
 #include "support/root_window.h"
 #include "support/sync_wait.h"
@@ -112,7 +113,7 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        vn::imageNetwork().cache()->clear();
+        vn::imageClient()->cache()->clear();
     }
     void init() { m_root = std::make_unique<RootWindow>(); }
     void cleanup()

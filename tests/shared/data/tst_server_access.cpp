@@ -4,6 +4,7 @@
 #include "shared/data/api_client_interceptors.h"
 #include "shared/data/app_client_provider.h"
 #include "shared/data/client_memory.h"
+#include "support/flood_peer.h"
 #include "support/hostile_peer.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
@@ -252,6 +253,37 @@ private slots:
         QVERIFY(!stored(ClientKeys::token));
     }
 
+    // A token far longer than a real one is refused as a reply without a token: not stored, not
+    // sent; one found stored (put there before the limit) is not sent either.
+    void oversizedToken_data()
+    {
+        QTest::addColumn<QString>("from"); // "reply" or "store"
+        QTest::newRow("in the token reply") << "reply";
+        QTest::newRow("found stored") << "store";
+    }
+    void oversizedToken()
+    {
+        QFETCH(QString, from);
+        const QString huge = jwtWithExp(QDateTime::currentSecsSinceEpoch() + 3600)
+            + QString(int(APIAuthenticator::kMaxTokenBytes), u'x');
+        if (from == u"reply") {
+            server().override(
+                backoffice::Override::json(QStringLiteral("POST"), QStringLiteral("/autenticar"),
+                    200, vn::Json { { "data", { { "accessToken", huge.toStdString() } } } }));
+            store(ClientKeys::usuario, QStringLiteral("joao"));
+        } else {
+            store(ClientKeys::token, huge);
+        }
+        failureOf(provider()->get(kGroups, QStringLiteral("data")));
+        QVERIFY(!paths().isEmpty());
+        QCOMPARE(paths().last(), QStringLiteral("GET ") + kGroups);
+        QVERIFY(server().requests().last().authorization().isEmpty());
+        if (from == u"reply") {
+            QVERIFY(!stored(ClientKeys::token));
+            QCOMPARE(stored(ClientKeys::usuario), QStringLiteral("supervisor"));
+        }
+    }
+
     void absoluteUrlUsesTheBareClient()
     {
         const QString token = m_fixture->backoffice().token(QStringLiteral("supervisor"));
@@ -447,6 +479,47 @@ private slots:
             // the kernel's tuning under load to some MB each way), never read by the client.
             QVERIFY(peer.bodyBytesWritten() < HttpClient::kMaxReplyBytes + 32 * 1024 * 1024);
         }
+    }
+
+    // A server that sends faster than a busy terminal reads (its loop held 20 ms in every 30, as
+    // drawing a screen does): the client takes no more than its limit of an endless body, in
+    // chunks or unframed, for a request with a body or without, at once or after a redirect.
+    void floodedReplies_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<QString>("path");
+        const QString flood = QStringLiteral("/flood");
+        const QString redirect = QStringLiteral("/redirect");
+        QTest::newRow("GET, chunked") << QByteArray("GET") << true << flood;
+        QTest::newRow("GET, unframed") << QByteArray("GET") << false << flood;
+        QTest::newRow("POST, chunked") << QByteArray("POST") << true << flood;
+        QTest::newRow("GET, redirected") << QByteArray("GET") << true << redirect;
+        QTest::newRow("POST, redirected") << QByteArray("POST") << true << redirect;
+    }
+    void floodedReplies()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, chunked);
+        QFETCH(QString, path);
+        const QByteArray piece(64 * 1024, ' ');
+        vn::test::FloodPeer peer("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                + QByteArray(chunked ? "Transfer-Encoding: chunked\r\n" : ""),
+            chunked ? "10000\r\n" + piece + "\r\n" : piece);
+        QTimer busy;
+        connect(&busy, &QTimer::timeout, &busy, [] { QThread::msleep(20); });
+        busy.start(30);
+        const QString url = peer.url(path);
+        const QString failure = failureOf(method == "GET"
+                ? provider()->get(url, QStringLiteral("data"))
+                : provider()->post(url, vn::Json { { "a", 1 } }, QStringLiteral("data"), false));
+        busy.stop();
+        QVERIFY2(failure.startsWith(QStringLiteral("Resposta recusada (resposta maior que 64 MB)")),
+            qPrintable(failure));
+        QTRY_COMPARE(peer.hangUps(), 1);
+        // Beyond the limit: the read buffer, and what sits in the loopback's socket buffers.
+        QVERIFY2(peer.bodyBytesWritten() < HttpClient::kMaxReplyBytes + 32 * 1024 * 1024,
+            qPrintable(QString::number(peer.bodyBytesWritten())));
     }
 
     void redirectsStayWithinTheOrigin()

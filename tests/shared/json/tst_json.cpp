@@ -68,6 +68,37 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(vn::JsonDepthError, vn::json::parseIfJson(text));
     }
 
+    // A list longer than the limit is refused as it is read, at any depth, and never taken for a
+    // plain text; one at the limit reads whole.
+    void listLengthLimit_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("accepted");
+        const auto zeros = [](std::size_t count) {
+            QByteArray list = "[0";
+            for (std::size_t i = 1; i < count; ++i)
+                list += ",0";
+            return QByteArray(list + "]");
+        };
+        QTest::newRow("at the limit") << zeros(vn::kMaxJsonListLength) << true;
+        QTest::newRow("one past") << zeros(vn::kMaxJsonListLength + 1) << false;
+        QTest::newRow("one past, inside an object")
+            << "{\"data\":{\"itens\":" + zeros(vn::kMaxJsonListLength + 1) + "}}" << false;
+        QTest::newRow("one past, never closed")
+            << zeros(vn::kMaxJsonListLength + 1).chopped(1) << false;
+    }
+    void listLengthLimit()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, accepted);
+        if (accepted) {
+            QCOMPARE(vn::json::parse(text).size(), vn::kMaxJsonListLength);
+            return;
+        }
+        QVERIFY_THROWS_EXCEPTION(vn::JsonListLengthError, vn::json::parse(text));
+        QVERIFY_THROWS_EXCEPTION(vn::JsonListLengthError, vn::json::parseIfJson(text));
+    }
+
     void textThatIsNotJsonIsNone()
     {
         QCOMPARE(vn::json::parseIfJson("Internal Server Error"), std::nullopt);

@@ -55,8 +55,8 @@ ordered_json readObject(const QString &path, bool *notAnObject = nullptr)
     std::optional<ordered_json> parsed;
     try {
         parsed = vn::json::parseIfJson(text);
-    } catch (const vn::JsonDepthError &) {
-        // nested too deep to be a hot-key file: not an object either
+    } catch (const vn::JsonLimitError &) {
+        // nested too deep, or a list too long, to be a hot-key file: not an object either
     }
     if (!parsed || !parsed->is_object()) {
         qDebug().noquote() << u"[Memory2]>> hot-key file is not a JSON object, ignored: " + path;

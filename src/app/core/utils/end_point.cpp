@@ -45,10 +45,15 @@ Json errorMapOf(std::exception_ptr failure, const QString &path)
     try {
         std::rethrow_exception(failure);
     } catch (const HttpError &e) {
+        // The server's texts are cut to what a person reads: the map is shown and logged whole.
         const auto &body = e.body();
-        map["message"]
+        const Json message
             = body && body->is_object() && body->contains("Error") ? (*body)["Error"] : Json();
-        const QString reply = body ? jsonTextForm(*body) : QStringLiteral("null");
+        const QString messageText = message.is_null() ? QString() : jsonTextForm(message);
+        map["message"] = messageText.size() <= kMaxShownReplyChars
+            ? message
+            : Json(shownText(messageText).toStdString());
+        const QString reply = body ? shownTextForm(*body) : QStringLiteral("null");
         map["debugMessage"] = QString(path + QStringLiteral(" -- ") + reply).toStdString();
         map["status"] = e.status() ? Json(*e.status()) : Json();
         return map;

@@ -23,10 +23,8 @@
 #include "shared/core/detach.h"
 
 #include <QApplication>
-#include <QCoro/QCoroNetworkReply>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -213,21 +211,10 @@ QCoro::Task<void> ProductListModel::loadPictures(
             continue;
         }
         QPixmap picture;
-        const QString cacheKey = QStringLiteral("vn-image:") + *location;
-        if (globalNotifier().isLocalImages) {
+        if (globalNotifier().isLocalImages)
             picture.load(*location);
-        } else if (!QPixmapCache::find(cacheKey, &picture)) {
-            QNetworkRequest request { QUrl(*location) };
-            request.setAttribute(
-                QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-            QNetworkReply *reply = imageNetwork().get(request);
-            co_await reply;
-            reply->deleteLater();
-            if (reply->error() == QNetworkReply::NoError)
-                picture.loadFromData(reply->readAll());
-            if (!picture.isNull())
-                QPixmapCache::insert(cacheKey, picture);
-        }
+        else
+            picture = co_await fetchPicture(*location);
         if (!self || self->m_generation != generation)
             co_return;
         // A picture that could not be read is kept as none: the placeholder of the theme shows.

@@ -32,12 +32,12 @@ public:
 inline constexpr int kMaxJsonDepth = 256;
 
 // The most elements read in one JSON list. The lists of a reply become records and widgets (a
-// tile per company, a card per open order, a button per group): 10,000 is far beyond the
-// companies, groups, products, open orders or a period's orders of any establishment, and as
-// many as the widest list the terminal asks for (open cards, "Top=10000"). A longer list is
-// refused as it is read, before its records are made: a few MB of empty objects would otherwise
-// take GBs once made into records and widgets.
-inline constexpr std::size_t kMaxJsonListLength = 10'000;
+// tile per company, a card per open order, a button per group, a product per tile): 100,000 is
+// far beyond the companies, groups, open orders or a period's orders of any establishment, and
+// five times the largest product catalogue the terminal is measured with (20,000). A longer list
+// is refused as it is read, before its records are made: a few MB of empty objects would
+// otherwise take GBs once made into records and widgets.
+inline constexpr std::size_t kMaxJsonListLength = 100'000;
 
 // A JSON text beyond what the reader takes: refused, never taken for a plain text.
 class JsonLimitError : public JsonParseError

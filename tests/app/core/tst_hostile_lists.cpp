@@ -30,7 +30,7 @@ QString emptyObjects(qsizetype count)
     return u"{\"data\":["_s + list + u"]}"_s;
 }
 
-const QString kRefused = u"Resposta recusada (JSON inválido: lista com mais de 10000 elementos)"_s;
+const QString kRefused = u"Resposta recusada (JSON inválido: lista com mais de 100000 elementos)"_s;
 
 } // namespace
 

@@ -249,7 +249,7 @@ QCoro::Task<void> SlotsPage::finishJoin()
         self->reload();
         co_return;
     }
-    const TableModel target = *destination;
+    const TableModel &target = *destination;
     std::function<QCoro::Task<void>()> join = [target, sources] {
         return TablesRespository::joinTables(target, sources);
     };

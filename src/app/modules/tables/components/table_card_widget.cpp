@@ -227,7 +227,7 @@ void TableCardWidget::setTaps(Taps taps)
 
 QString TableCardWidget::buildStatusLabel() const
 {
-    const QString status = tableStatusLabel(m_params.model.status);
+    QString status = tableStatusLabel(m_params.model.status);
     if (m_params.label.endsWith(QLatin1Char('o')) && m_params.model.status != TableStatus::open
         && !status.isEmpty())
         return status.chopped(1) + QLatin1Char('o');

@@ -2,6 +2,7 @@
 
 #include "app/global_widgets/app_button.h"
 #include "app/global_widgets/circular_progress_indicator.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "shared/core/detach.h"
 
 #include <QElapsedTimer>
@@ -85,7 +86,7 @@ QWidget *AsyncBuilderBase::errorButton(const ErrorDetails &error)
 {
     return centred(new AppButton({ .onTap = [error] { detach(showErrorDialog(error)); },
         .text = QStringLiteral("Erro"),
-        .color = QColor(0xFC, 0x2E, 0x2E) }));
+        .color = currentTheme().colors.danger }));
 }
 
 void AsyncBuilderBase::show(QWidget *view)

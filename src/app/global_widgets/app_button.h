@@ -2,6 +2,7 @@
 
 #include "app/core/hotkeys/keyboard.h"
 #include "app_design_system/modules/global/atoms/tappable.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/app_typography.h"
 
 #include <QColor>
@@ -19,7 +20,7 @@ namespace vn {
 struct AppButtonStyle
 {
     vn::TextStyle font { vn::kPoppins, 16, QFont::Light };
-    QColor color = QColor(0xF6, 0xF6, 0xF6);
+    QColor color = vn::currentTheme().colors.buttonText;
 };
 
 // A filled button with corners of radius 8 whose label can carry a hot key: with `keyboard`, the
@@ -37,7 +38,7 @@ public:
         std::optional<Keyboard> keyboard {}; // names its key in the label
         std::optional<QString> text {};
         QWidget *child = nullptr; // taken over
-        QColor color = QColor(0x39, 0x3C, 0x63);
+        QColor color = vn::currentTheme().colors.buttonFill;
         QWidget *icon = nullptr; // taken over; shown before the label
         std::optional<AppButtonStyle> style {};
         std::optional<int> width {};

@@ -25,7 +25,7 @@ AppTextField::AppTextField(Params params, QWidget *parent)
     setFocusProxy(m_editor);
     m_label->setFont(vn::currentTheme().textTheme.bodySmall.font());
     m_error->setFont(vn::currentTheme().textTheme.bodySmall.font());
-    vn::setDialogTextColor(m_error, QColor(0xD3, 0x2F, 0x2F));
+    vn::setDialogTextColor(m_error, vn::currentTheme().colors.fieldError);
     m_error->hide();
     m_editor->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_editor->setFrame(false);

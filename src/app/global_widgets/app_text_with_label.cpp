@@ -60,7 +60,7 @@ AppTextWithLabel::AppTextWithLabel(Params params, QWidget *parent)
     if (m_params.icon) {
         auto *icon = new vn::SvgIconView(*m_params.icon, std::nullopt, 13, this);
         const auto tint = [icon] {
-            icon->setTint(vn::currentTheme().isDark() ? Qt::white : Qt::black);
+            icon->setTint(vn::currentTheme().colors.text);
         };
         tint();
         vn::onThemeChanged(icon, tint);

@@ -22,12 +22,12 @@ constexpr int kBetweenActions = 10;
 
 QColor ConfirmationDialog::defaultBackground()
 {
-    return currentTheme().isDark() ? palette::ink : palette::mist;
+    return currentTheme().colors.dialogBackground;
 }
 
 QColor ConfirmationDialog::messageColor()
 {
-    return currentTheme().isDark() ? palette::slate : palette::rgb(0x878787);
+    return currentTheme().colors.dialogMessage;
 }
 
 ConfirmationDialog::ConfirmationDialog(ConfirmationSetup setup, QWidget *parent)

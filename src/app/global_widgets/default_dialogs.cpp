@@ -71,9 +71,12 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
         // Soft shadow: black at 26 %, blur 10, spread 2.
         p.setPen(Qt::NoPen);
+        const QColor shadow = currentTheme().colors.overlayShadow;
         for (int i = 10; i >= 1; --i) {
             const qreal grow = 2 + i;
-            p.setBrush(QColor(0, 0, 0, int(0x42 * (1.0 - i / 11.0) / 4)));
+            QColor ring = shadow;
+            ring.setAlpha(int(shadow.alpha() * (1.0 - i / 11.0) / 4));
+            p.setBrush(ring);
             p.drawRoundedRect(box.adjusted(-grow, -grow, grow, grow), 10 + grow, 10 + grow);
         }
         p.setBrush(m_color);
@@ -185,7 +188,7 @@ Route *openLoadingDialog()
     }
     emit globalNotifier().changed();
     DialogOptions options;
-    options.barrierColor = QColor::fromRgba(0x81000000);
+    options.barrierColor = currentTheme().colors.spinnerBarrier;
     options.barrierDismissible = false;
     options.insets = [](const QSize &) {
         return QMargins(1, 1, 1, 1);

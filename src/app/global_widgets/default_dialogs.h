@@ -3,6 +3,7 @@
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
 #include "app/global_widgets/snackbar_card.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "shared/core/vn_error.h"
 
 #include <QColor>
@@ -219,9 +220,9 @@ void kDefaultSnackBar(
     vn::SnackbarKind kind, const QString &title, const QString &message = {}, double seconds = 4);
 
 // A short message over everything, 50 pixels above the bottom of the window, 80 % of its width,
-// in `color` (the red accent #FF5252 by default). Completes when it has gone, 2 seconds later.
-// It goes earlier with `context`.
+// in `color` (the theme's overlay message colour, red accent #FF5252, by default). Completes when
+// it has gone, 2 seconds later. It goes earlier with `context`.
 QCoro::Task<void> kShowOverlaySnackBar(
-    QWidget *context, QString message, QColor color = QColor(0xFF, 0x52, 0x52));
+    QWidget *context, QString message, QColor color = currentTheme().colors.overlayMessage);
 
 } // namespace vn

@@ -29,7 +29,7 @@ void DialogPanel::paintEvent(QPaintEvent *)
 
 QColor plainDialogGround()
 {
-    return currentTheme().isDark() ? QColor(0x42, 0x42, 0x42) : currentTheme().colors.surface;
+    return currentTheme().colors.plainDialog;
 }
 
 CloseIconButton::CloseIconButton(QWidget *parent) : Tappable(parent)

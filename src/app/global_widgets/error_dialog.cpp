@@ -133,12 +133,12 @@ public:
         row->addWidget(new AppButton({ .onTap = [this] { close(); },
                                          .keyboard = Keyboard::exit,
                                          .text = QStringLiteral("FECHAR"),
-                                         .color = QColor(0xFC, 0x2E, 0x2E) },
+                                         .color = currentTheme().colors.danger },
             m_actions));
         if (options.displayStack) {
             row->addWidget(new AppButton({ .onTap = [this] { copy(); },
                                              .text = QStringLiteral("COPIAR ERRO"),
-                                             .color = QColor(0xFF, 0xA1, 0x15) },
+                                             .color = currentTheme().colors.warning },
                 m_actions));
         }
         column->addWidget(m_actions);

@@ -1,7 +1,5 @@
 #include "app/global_widgets/history_dialog.h"
 
-#include "app/core/navigation/global_keys.h"
-#include "app/core/theme/theme_provider.h"
 #include "app/core/utils/loading_wrapper.h"
 #include "app/data/report_repository.h"
 #include "app/global_widgets/app_async_builder.h"
@@ -178,7 +176,6 @@ QCoro::Task<void> printHistoryReport(QString codigoRelatorio, std::optional<qint
 
 QCoro::Task<void> historyDialog(HistoryFetch fetch, QString label)
 {
-    const bool dark = kGlobalKeyNavigator() && ThemeProvider::isDarkMode();
     ConfirmationDialogOptions<bool> options;
     options.contentWidget = new HistoryDialog({ .fetch = std::move(fetch), .label = label });
     options.expandContentWidget = true;
@@ -186,8 +183,8 @@ QCoro::Task<void> historyDialog(HistoryFetch fetch, QString label)
     options.heightRatio = 0.1;
     options.hasCancelAction = false;
     options.hasConfirmAction = false;
-    options.backgroundColor = dark ? QColor(0x26, 0x26, 0x26) : QColor(Qt::white);
-    options.titleCloseColor = dark ? QColor(Qt::white) : QColor(0xF3, 0x4D, 0x4D);
+    options.backgroundColor = currentTheme().colors.historyBackground;
+    options.titleCloseColor = currentTheme().colors.historyClose;
     co_await kShowConfirmationDialogWithReturn<bool>(
         QStringLiteral("Histórico ") + label, std::move(options));
 }

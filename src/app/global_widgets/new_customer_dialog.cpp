@@ -64,7 +64,7 @@ QColor customerDialogBackground()
 {
     // Lighter than the keypad and the list (#1A1A1A) when dark, darker than them (white) when
     // light.
-    return currentTheme().isDark() ? palette::charcoal : palette::rgb(0xF5F5F5);
+    return currentTheme().colors.customerDialog;
 }
 
 const QStringList &NewCustomerDialogContent::ufs()

@@ -84,13 +84,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
+        const ThemeColors &colors = currentTheme().colors;
         for (int i = 4; i >= 1; --i) {
-            p.setBrush(QColor(0, 0, 0, 10));
+            p.setBrush(colors.dropdownShadow);
             p.drawRoundedRect(
                 QRectF(m_box).adjusted(-i, -i + 1, i, i + 1), kOuterRadius + i, kOuterRadius + i);
         }
-        const AppTheme &theme = currentTheme();
-        p.setBrush(theme.isDark() ? palette::ink : palette::white);
+        p.setBrush(colors.dropdownList);
         p.drawRoundedRect(QRectF(m_box), kOuterRadius, kOuterRadius);
     }
 

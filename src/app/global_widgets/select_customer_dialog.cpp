@@ -35,8 +35,6 @@ namespace {
 constexpr int kGap = 20;
 constexpr int kModeGap = 10;
 constexpr auto kFocusDelay = std::chrono::milliseconds(300);
-// The keyboard's choice, outlined as the other lists of the terminal outline theirs.
-const QColor kHighlight(0xFF, 0x98, 0x00);
 
 // One person of the list: the name, 20 above and below; outlined while highlighted.
 class CustomerRow : public vn::Tappable
@@ -72,7 +70,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         paintInk(painter);
         if (m_highlighted) {
-            painter.setPen(QPen(kHighlight, 2));
+            // The keyboard's choice, outlined as the other lists of the terminal outline theirs.
+            painter.setPen(QPen(currentTheme().colors.selection, 2));
             painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
         }
     }

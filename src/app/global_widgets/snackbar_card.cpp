@@ -3,6 +3,7 @@
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/snackbar_host.h"
 #include "app_design_system/tokens/app_palette.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/app_typography.h"
 
 #include <QHBoxLayout>
@@ -44,17 +45,18 @@ void clearRootSnackbars()
 
 QColor snackbarColor(SnackbarKind kind)
 {
+    const ThemeColors &colors = currentTheme().colors;
     switch (kind) {
     case SnackbarKind::Failure:
-        return palette::rgb(0xC72C41);
+        return colors.snackbarFailure;
     case SnackbarKind::Warning:
-        return palette::rgb(0xFCA652);
+        return colors.snackbarWarning;
     case SnackbarKind::Success:
-        return palette::rgb(0x2D6A4F);
+        return colors.snackbarSuccess;
     case SnackbarKind::Help:
-        return palette::rgb(0x3282B8);
+        return colors.snackbarHelp;
     }
-    return palette::rgb(0xC72C41);
+    return colors.snackbarFailure;
 }
 
 void paintSnackbarIcon(QPainter &painter, const QRectF &box, SnackbarKind kind)
@@ -158,7 +160,7 @@ void SnackbarCard::paintEvent(QPaintEvent *)
     painter.setBrush(snackbarColor(m_kind));
     painter.drawRoundedRect(card, kCardRadius, kCardRadius);
     // A lighter bubble behind the icon.
-    painter.setBrush(QColor(255, 255, 255, 40));
+    painter.setBrush(currentTheme().colors.snackbarBubble);
     const QRectF bubble(
         card.left() + kBubbleLeft, card.center().y() - kBubbleSide / 2.0, kBubbleSide, kBubbleSide);
     painter.drawEllipse(bubble);
@@ -193,7 +195,7 @@ void PlainSnackbar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(palette::rgb(0x323232));
+    painter.setBrush(currentTheme().colors.snackbarPlain);
     painter.drawRoundedRect(QRectF(rect()), 4, 4);
 }
 

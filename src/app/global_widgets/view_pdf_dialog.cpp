@@ -15,6 +15,7 @@
 #include "app_design_system/modules/global/atoms/svg_icon_view.h"
 #include "app_design_system/modules/global/atoms/theme_listener.h"
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/detach.h"
 #include "shared/core/loop_waits.h"
@@ -50,7 +51,7 @@ const QString kAuthorised = QStringLiteral("Autorizado");
 // Icons and values of the information rows: white when dark, near-black when light.
 QColor infoInk()
 {
-    return currentTheme().isDark() ? palette::white : palette::rgb(0x212121);
+    return currentTheme().colors.fiscalInfoText;
 }
 
 // The document of one dialog with what printing and preview need. Prints started from the dialog
@@ -390,7 +391,8 @@ QColor ReportDialogContent::statusBoxColor(const QString &status)
 {
     // A light veil of the check's green: a pale green box on light dialogs, a deep green one on
     // dark dialogs, the check readable on both.
-    return status == vn::kAuthorised ? QColor(0x2E, 0x7D, 0x32, 0x38) : vn::palette::rgb(0xA13900);
+    const vn::ThemeColors &colors = vn::currentTheme().colors;
+    return status == vn::kAuthorised ? colors.authorisedBox : colors.otherStatusBox;
 }
 
 ReportDialogContent::ReportDialogContent(Params params, QWidget *parent)
@@ -449,7 +451,9 @@ QWidget *ReportDialogContent::_buildNfceInfo()
     const bool authorised = status == vn::kAuthorised;
     m_statusIcon = new vn::PaintedIcon(
         authorised ? vn::PaintedIcon::Glyph::CheckCircle : vn::PaintedIcon::Glyph::Warning,
-        vn::kStatusIconSide, authorised ? vn::palette::rgb(0x2E7D32) : vn::palette::rgb(0xE65100),
+        vn::kStatusIconSide,
+        authorised ? vn::currentTheme().colors.authorisedIcon
+                   : vn::currentTheme().colors.statusWarningIcon,
         statusRow);
     row->addWidget(m_statusIcon);
     row->addWidget(

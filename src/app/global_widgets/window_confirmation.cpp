@@ -42,11 +42,11 @@ public:
         row->addStretch();
         row->addWidget(new AppButton({ .onTap = [this] { answer(false); },
                                          .text = QStringLiteral("CANCELAR"),
-                                         .color = QColor(0xFF, 0xA1, 0x15) },
+                                         .color = currentTheme().colors.warning },
             this));
         row->addWidget(new AppButton({ .onTap = [this] { answer(true); },
                                          .text = texts.confirmLabel,
-                                         .color = QColor(0xFC, 0x2E, 0x2E) },
+                                         .color = currentTheme().colors.danger },
             this));
         column->addLayout(row);
         applyColors();

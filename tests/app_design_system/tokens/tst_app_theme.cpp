@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <array>
+
 using namespace vn;
 
 using ColorRole = QColor vn::ThemeColors::*;
@@ -33,6 +35,11 @@ protected:
 QColor rgb(QRgb value)
 {
     return QColor::fromRgb(value);
+}
+
+QColor argb(QRgb value)
+{
+    return QColor::fromRgba(value);
 }
 
 QColor pixelAt(QWidget *window, QPoint position)
@@ -97,6 +104,99 @@ private slots:
         QTest::newRow("badge") << &C::badgeBackground << rgb(0xF34D4D) << rgb(0xF34D4D);
         QTest::newRow("badge text") << &C::badgeText << white << white;
         QTest::newRow("field outline") << &C::fieldBorder << rgb(0x9E9E9E) << rgb(0x9E9E9E);
+        QTest::newRow("danger") << &C::danger << rgb(0xFC2E2E) << rgb(0xFC2E2E);
+        QTest::newRow("warning") << &C::warning << rgb(0xFFA115) << rgb(0xFFA115);
+        QTest::newRow("error line, clear mark, over quantity")
+            << &C::error << rgb(0xF44336) << rgb(0xF44336);
+        QTest::newRow("item removal and cancelled item")
+            << &C::itemAlert << rgb(0xE53935) << rgb(0xE53935);
+        QTest::newRow("invalid setting, duplicated hot key")
+            << &C::invalid << rgb(0xFF0000) << rgb(0xFF0000);
+        QTest::newRow("text-field error line") << &C::fieldError << rgb(0xD32F2F) << rgb(0xD32F2F);
+        QTest::newRow("keyboard choice outline") << &C::selection << rgb(0xFF9800) << rgb(0xFF9800);
+        QTest::newRow("grey border and secondary text")
+            << &C::muted << rgb(0x9E9E9E) << rgb(0x9E9E9E);
+        QTest::newRow("change of user") << &C::logout << rgb(0xFF9800) << rgb(0xFF9800);
+        QTest::newRow("amount due") << &C::amountDue << rgb(0xFFA115) << rgb(0xFFA115);
+        QTest::newRow("change due") << &C::changeDue << rgb(0xFC2E2E) << rgb(0xFC2E2E);
+        QTest::newRow("billing") << &C::billAction << rgb(0x2D6A4F) << rgb(0x2D6A4F);
+        QTest::newRow("checkout panel") << &C::checkoutPanel << rgb(0xF2F2F2) << rgb(0x292929);
+        QTest::newRow("quick payment outline")
+            << &C::quickPaymentBorder << rgb(0x8C8C8C) << rgb(0x8C8C8C);
+        QTest::newRow("quick remaining icon")
+            << &C::quickRemainIcon << rgb(0xFFC107) << rgb(0xFFC107);
+        QTest::newRow("emergency close")
+            << &C::emergencyBackground << rgb(0xFFF3E0) << rgb(0xFFF3E0);
+        QTest::newRow("item card") << &C::itemCard << white << rgb(0x262626);
+        QTest::newRow("item card border") << &C::itemCardBorder << rgb(0xE4E4E4) << rgb(0x363636);
+        QTest::newRow("item chip") << &C::itemChip << rgb(0xECECEC) << rgb(0x363636);
+        QTest::newRow("pending item total") << &C::pendingTotal << rgb(0x0D2C54) << rgb(0x8FB8E8);
+        QTest::newRow("product tile") << &C::productTile << white << rgb(0x292929);
+        QTest::newRow("pending records") << &C::pendingRecords << rgb(0xFF9800) << rgb(0xFF9800);
+        QTest::newRow("additional price") << &C::additionalPrice << rgb(0x878787) << rgb(0x878787);
+        QTest::newRow("chosen group") << &C::chosenGroup << rgb(0xFFA115) << rgb(0xFFA115);
+        QTest::newRow("group divider") << &C::groupDivider << rgb(0x7F7F7F) << rgb(0x7F7F7F);
+        QTest::newRow("order panel action") << &C::panelAction << rgb(0xF34D4D) << rgb(0xF34D4D);
+        QTest::newRow("table free") << &C::tableOpen << rgb(0x61C554) << rgb(0x61C554);
+        QTest::newRow("table busy") << &C::tableBusy << rgb(0xF34D4D) << rgb(0xF34D4D);
+        QTest::newRow("table closing") << &C::tableClosing << rgb(0x1086FF) << rgb(0x1086FF);
+        QTest::newRow("table billed") << &C::tableClosed << rgb(0x37DAFE) << rgb(0x37DAFE);
+        QTest::newRow("table tile body") << &C::tableTile << rgb(0x1E2A4A) << rgb(0x1E2A4A);
+        QTest::newRow("table tile shadow")
+            << &C::tableTileShadow << QColor(0, 0, 0, 70) << QColor(0, 0, 0, 70);
+        QTest::newRow("join button") << &C::joinAction << rgb(0xF34D4D) << rgb(0xF34D4D);
+        QTest::newRow("join mark ground")
+            << &C::joinMarkGround << argb(0xE01A1A1A) << argb(0xE01A1A1A);
+        QTest::newRow("modal barrier") << &C::barrier << argb(0x8A000000) << argb(0x8A000000);
+        QTest::newRow("spinner barrier")
+            << &C::spinnerBarrier << argb(0x81000000) << argb(0x81000000);
+        QTest::newRow("confirmation dialog")
+            << &C::dialogBackground << rgb(0xF2F2F2) << rgb(0x1A1A1A);
+        QTest::newRow("confirmation message")
+            << &C::dialogMessage << rgb(0x878787) << rgb(0x7F7F7F);
+        QTest::newRow("plain dialog") << &C::plainDialog << white << rgb(0x424242);
+        QTest::newRow("history dialog") << &C::historyBackground << white << rgb(0x262626);
+        QTest::newRow("history close") << &C::historyClose << rgb(0xF34D4D) << white;
+        QTest::newRow("card creation dialog") << &C::cardDialog << white << rgb(0x363636);
+        QTest::newRow("customer dialog") << &C::customerDialog << rgb(0xF5F5F5) << rgb(0x363636);
+        QTest::newRow("drop-down list") << &C::dropdownList << white << rgb(0x1A1A1A);
+        QTest::newRow("drop-down shadow ring")
+            << &C::dropdownShadow << QColor(0, 0, 0, 10) << QColor(0, 0, 0, 10);
+        QTest::newRow("plain button") << &C::buttonFill << rgb(0x393C63) << rgb(0x393C63);
+        QTest::newRow("plain button text") << &C::buttonText << rgb(0xF6F6F6) << rgb(0xF6F6F6);
+        QTest::newRow("overlay message") << &C::overlayMessage << rgb(0xFF5252) << rgb(0xFF5252);
+        QTest::newRow("overlay success") << &C::overlaySuccess << rgb(0x4CAF50) << rgb(0x4CAF50);
+        QTest::newRow("overlay shadow")
+            << &C::overlayShadow << argb(0x42000000) << argb(0x42000000);
+        QTest::newRow("failure snackbar") << &C::snackbarFailure << rgb(0xC72C41) << rgb(0xC72C41);
+        QTest::newRow("warning snackbar") << &C::snackbarWarning << rgb(0xFCA652) << rgb(0xFCA652);
+        QTest::newRow("success snackbar") << &C::snackbarSuccess << rgb(0x2D6A4F) << rgb(0x2D6A4F);
+        QTest::newRow("help snackbar") << &C::snackbarHelp << rgb(0x3282B8) << rgb(0x3282B8);
+        QTest::newRow("plain snackbar") << &C::snackbarPlain << rgb(0x323232) << rgb(0x323232);
+        QTest::newRow("snackbar icon bubble")
+            << &C::snackbarBubble << QColor(255, 255, 255, 40) << QColor(255, 255, 255, 40);
+        QTest::newRow("fiscal note information") << &C::fiscalInfoText << rgb(0x212121) << white;
+        QTest::newRow("authorised status box")
+            << &C::authorisedBox << QColor(0x2E, 0x7D, 0x32, 0x38)
+            << QColor(0x2E, 0x7D, 0x32, 0x38);
+        QTest::newRow("other status box") << &C::otherStatusBox << rgb(0xA13900) << rgb(0xA13900);
+        QTest::newRow("authorised icon") << &C::authorisedIcon << rgb(0x2E7D32) << rgb(0x2E7D32);
+        QTest::newRow("status warning icon")
+            << &C::statusWarningIcon << rgb(0xE65100) << rgb(0xE65100);
+        QTest::newRow("settings rail") << &C::railBackground << white << white;
+        QTest::newRow("settings rail icon") << &C::railIcon << rgb(0x9E9E9E) << rgb(0x9E9E9E);
+        QTest::newRow("settings rail selected icon")
+            << &C::railSelectedIcon << rgb(0x2373C5) << rgb(0x2373C5);
+        QTest::newRow("settings rail label") << &C::railLabel << rgb(0x363636) << rgb(0x363636);
+        QTest::newRow("settings rail divider") << &C::railDivider << rgb(0xD9D9D9) << rgb(0xD9D9D9);
+        QTest::newRow("refresh button") << &C::refreshButton << rgb(0x2373C5) << rgb(0x2373C5);
+        QTest::newRow("second-instance page") << &C::noticePage << rgb(0x363636) << rgb(0x363636);
+        QTest::newRow("second-instance button")
+            << &C::noticeButton << rgb(0x2373C5) << rgb(0x2373C5);
+        QTest::newRow("second-instance button pressed")
+            << &C::noticeButtonPressed << rgb(0x1B5C9E) << rgb(0x1B5C9E);
+        QTest::newRow("second-instance button text") << &C::noticeButtonText << white << white;
+        QTest::newRow("start-up page detail") << &C::noticeDetail << rgb(0xC8C8C8) << rgb(0xC8C8C8);
     }
 
     void colors()
@@ -106,6 +206,18 @@ private slots:
         QFETCH(QColor, dark);
         QCOMPARE((appLightTheme().colors.*role).rgba(), light.rgba());
         QCOMPARE((appDarkTheme().colors.*role).rgba(), dark.rgba());
+    }
+
+    // Each group text keeps its tile colour in both themes.
+    void groupTiles()
+    {
+        const std::array<QRgb, 14> expected { 0xD9B967, 0x5C487C, 0x4C8E7C, 0x7F7F7F, 0x325B83,
+            0x776492, 0x5BAE94, 0xA0A0A0, 0x3F729F, 0xB39353, 0x493B66, 0x3A6E65, 0x666666,
+            0x26466B };
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            QCOMPARE(appLightTheme().colors.groupTiles.at(i).rgba(), rgb(expected.at(i)).rgba());
+            QCOMPARE(appDarkTheme().colors.groupTiles.at(i).rgba(), rgb(expected.at(i)).rgba());
+        }
     }
 
     void palette_data()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/type_name.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "shared/core/vn_error.h"
 
 #include <QColor>
@@ -26,7 +27,7 @@ class Navigator;
 struct DialogOptions
 {
     // Black at 54 %, the usual modal barrier.
-    QColor barrierColor = QColor::fromRgba(0x8A000000);
+    QColor barrierColor = currentTheme().colors.barrier;
     // A click on the barrier, outside the panel, closes the dialog with no result.
     bool barrierDismissible = true;
     // Space kept free around the panel, from the size of the navigator's area. Empty: 40 left and

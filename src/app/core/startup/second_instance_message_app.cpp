@@ -1,6 +1,8 @@
 #include "app/core/startup/second_instance_message_app.h"
 
+#include "app_design_system/tokens/app_theme.h"
 #include <QCloseEvent>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLabel>
@@ -12,10 +14,6 @@
 namespace vn {
 
 namespace {
-
-const QColor kPageColor(0x36, 0x36, 0x36);
-const QColor kOrange(0xFF, 0xA1, 0x15);
-const QColor kDetailColor(0xC8, 0xC8, 0xC8);
 
 // A filled orange disc with the letter "i" cut out in the page colour.
 class InformationIcon : public QWidget
@@ -30,11 +28,11 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF disc = QRectF(rect()).adjusted(2, 2, -2, -2);
         p.setPen(Qt::NoPen);
-        p.setBrush(kOrange);
+        p.setBrush(currentTheme().colors.warning);
         p.drawEllipse(disc);
         const qreal unit = disc.width() / 12.0;
         const qreal cx = disc.center().x();
-        p.setBrush(kPageColor);
+        p.setBrush(currentTheme().colors.noticePage);
         p.drawEllipse(QPointF(cx, disc.top() + 3.4 * unit), 0.9 * unit, 0.9 * unit);
         p.drawRoundedRect(QRectF(cx - 0.8 * unit, disc.top() + 5.0 * unit, 1.6 * unit, 4.6 * unit),
             0.4 * unit, 0.4 * unit);
@@ -51,7 +49,7 @@ StartupMessagePage::StartupMessagePage(
     setWindowTitle(QStringLiteral("Vatro Nesto"));
     setAutoFillBackground(true);
     QPalette page = palette();
-    page.setColor(QPalette::Window, kPageColor);
+    page.setColor(QPalette::Window, currentTheme().colors.noticePage);
     setPalette(page);
 
     auto *icon = new InformationIcon(this);
@@ -71,7 +69,7 @@ StartupMessagePage::StartupMessagePage(
     m_detail->setWordWrap(true);
     m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPalette grey = m_detail->palette();
-    grey.setColor(QPalette::WindowText, kDetailColor);
+    grey.setColor(QPalette::WindowText, currentTheme().colors.noticeDetail);
     m_detail->setPalette(grey);
     QFont small = m_detail->font();
     small.setPixelSize(14);
@@ -81,10 +79,13 @@ StartupMessagePage::StartupMessagePage(
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setMinimumSize(120, 40);
     m_ok->setCursor(Qt::PointingHandCursor);
+    const ThemeColors &colors = currentTheme().colors;
     m_ok->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: #2373C5; color: #FFFFFF; border: none;"
+        QStringLiteral("QPushButton { background-color: %1; color: %2; border: none;"
                        " border-radius: 4px; padding: 8px 24px; }"
-                       "QPushButton:pressed { background-color: #1B5C9E; }"));
+                       "QPushButton:pressed { background-color: %3; }")
+            .arg(colors.noticeButton.name(), colors.noticeButtonText.name(),
+                colors.noticeButtonPressed.name()));
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &StartupMessagePage::accepted);
 

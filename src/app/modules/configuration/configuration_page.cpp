@@ -10,6 +10,7 @@
 #include "app_design_system/modules/global/atoms/tappable.h"
 #include "app_design_system/modules/global/atoms/theme_listener.h"
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/detach.h"
 
@@ -53,7 +54,7 @@ void RailDestination::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     paintInk(painter);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_badge ? QColor(0xF3, 0x4D, 0x4D) : QColor(Qt::transparent));
+    painter.setBrush(m_badge ? currentTheme().colors.badgeBackground : QColor(Qt::transparent));
     const QRect icon = m_icon->geometry();
     painter.drawEllipse(QPointF(icon.right() + 1, icon.top() + 1), 4, 4);
 }
@@ -62,8 +63,9 @@ void RailDestination::applyTheme()
 {
     // The rail stays white in both themes.
     m_icon->setImage(m_selected ? m_filled : m_outlined);
-    m_icon->setTint(m_selected ? palette::blue : palette::fieldGrey);
-    m_label->setColor(palette::charcoal);
+    const ThemeColors &colors = currentTheme().colors;
+    m_icon->setTint(m_selected ? colors.railSelectedIcon : colors.railIcon);
+    m_label->setColor(colors.railLabel);
     m_label->setFontWeight(m_selected ? QFont::DemiBold : QFont::Normal);
     update();
 }
@@ -82,7 +84,6 @@ QWidget *tabView(QWidget *section)
 }
 
 constexpr int kRailWidth = 100;
-const QColor kLogoutColor = QColor(0xFF, 0x98, 0x00);
 
 } // namespace
 
@@ -103,7 +104,8 @@ ConfigurationPage::ConfigurationPage(QWidget *parent)
     auto *rail = new QWidget(this);
     rail->setObjectName(QStringLiteral("configurationRail"));
     rail->setAttribute(Qt::WA_StyledBackground);
-    rail->setStyleSheet(QStringLiteral("#configurationRail { background: white; }"));
+    rail->setStyleSheet(QStringLiteral("#configurationRail { background: %1; }")
+                            .arg(currentTheme().colors.railBackground.name()));
     rail->setMinimumWidth(kRailWidth);
     auto *destinations = new QVBoxLayout(rail);
     destinations->setContentsMargins(8, 12, 8, 12);
@@ -132,7 +134,8 @@ ConfigurationPage::ConfigurationPage(QWidget *parent)
     auto *divider = new QWidget(this);
     divider->setFixedWidth(1);
     divider->setAttribute(Qt::WA_StyledBackground);
-    divider->setStyleSheet(QStringLiteral("background: #D9D9D9;"));
+    divider->setStyleSheet(
+        QStringLiteral("background: %1;").arg(currentTheme().colors.railDivider.name()));
     row->addWidget(divider);
 
     m_stack = new QStackedWidget(this);
@@ -152,7 +155,7 @@ ConfigurationPage::ConfigurationPage(QWidget *parent)
         } });
     m_logout = new AppTextButtonIconAtom({ .label = QStringLiteral("Trocar usuário"),
         .filled = true,
-        .color = kLogoutColor,
+        .color = currentTheme().colors.logout,
         .textColor = QColor(Qt::white),
         .leadingIcon = Assets::icons::swap,
         .padding = QMargins(18, 14, 18, 14),

@@ -32,9 +32,6 @@ namespace vn {
 namespace {
 
 constexpr int kOutsideShare = 3; // of 10: the uncovered part of the window
-const QColor kUnsavedColor = Qt::red;
-const QColor kCancelColor = QColor(0x9E, 0x9E, 0x9E);
-const QColor kDisconnectColor = QColor(0xF4, 0x43, 0x36);
 
 } // namespace
 
@@ -75,7 +72,7 @@ ConfigurationsDrawer::ConfigurationsDrawer(QWidget *parent)
     headerRow->addWidget(new AppTextAtom(
         { .text = QStringLiteral("Configurações"), .style = currentTheme().textTheme.titleLarge }));
     m_unsaved = new AppTextAtom({ .text = QStringLiteral("Alterações não salvas!"),
-        .color = kUnsavedColor,
+        .color = currentTheme().colors.invalid,
         .fontWeight = QFont::DemiBold });
     headerRow->addWidget(m_unsaved);
     headerRow->addStretch(1);
@@ -123,7 +120,7 @@ ConfigurationsDrawer::ConfigurationsDrawer(QWidget *parent)
                                                        vn::detach(self->onClose());
                                                },
         .text = QStringLiteral("Cancelar"),
-        .color = kCancelColor,
+        .color = currentTheme().colors.muted,
         .textColor = QColor(Qt::white) });
     m_disconnect = new AppElevatedButtonAtom({ .onPressed =
                                                    [self] {
@@ -131,7 +128,7 @@ ConfigurationsDrawer::ConfigurationsDrawer(QWidget *parent)
                                                            self->onDisconnect();
                                                    },
         .text = QStringLiteral("Desconectar"),
-        .color = kDisconnectColor,
+        .color = currentTheme().colors.error,
         .textColor = QColor(Qt::white) });
     for (AppElevatedButtonAtom *button : { m_save, m_cancel, m_disconnect }) {
         button->setAccessibleName(button->caption());

@@ -101,7 +101,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x2373C5));
+        p.setBrush(currentTheme().colors.refreshButton);
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         paintInk(p);
     }
@@ -254,9 +254,8 @@ void HomePage::buildHeader()
         company);
     companyText->setObjectName(QStringLiteral("companyName"));
     names->addWidget(companyText);
-    auto *employee = new AppTextAtom({ .text = QString(),
-                                         .style = theme.textTheme.bodySmall,
-                                         .color = QColor(0x9E, 0x9E, 0x9E) },
+    auto *employee = new AppTextAtom(
+        { .text = QString(), .style = theme.textTheme.bodySmall, .color = theme.colors.muted },
         company);
     employee->setObjectName(QStringLiteral("employeeName"));
     employee->hide();

@@ -29,7 +29,6 @@ namespace vn {
 namespace {
 
 constexpr int kLogoTapsToServerSetup = 5;
-const QColor kErrorRed(0xF4, 0x43, 0x36);
 
 // The logo in a rounded white box; taps count towards the server set-up.
 class LogoButton : public Tappable
@@ -134,7 +133,8 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent), m_controller(new LoginC
     column->addWidget(m_field);
 
     m_error = new AppTextAtom(
-        { .text = QString(), .style = theme.textTheme.bodyMedium, .color = kErrorRed }, m_form);
+        { .text = QString(), .style = theme.textTheme.bodyMedium, .color = theme.colors.error },
+        m_form);
     m_error->setMinimumHeight(20);
     column->addWidget(m_error);
     connect(m_controller, &LoginController::changed, this,

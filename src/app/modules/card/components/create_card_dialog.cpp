@@ -2,11 +2,11 @@
 
 #include "app/core/text/digits_only_formatter.h"
 #include "app/core/text/masked_input.h"
-#include "app/core/theme/theme_provider.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/atoms/text_editing.h"
 #include "app_design_system/modules/global/molecules/app_keyboard.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "shared/core/detach.h"
 
 #include <QHBoxLayout>
@@ -103,8 +103,7 @@ QCoro::Task<std::optional<CardCreationForm>> showCreateCardDialog(CreateCardCont
     options.expandContentWidget = true;
     options.widthRatio = 0.5;
     options.heightRatio = 0.1;
-    options.backgroundColor
-        = ThemeProvider::isDarkMode() ? QColor(0x36, 0x36, 0x36) : QColor(Qt::white);
+    options.backgroundColor = currentTheme().colors.cardDialog;
     options.onConfirm = [guard]() -> ConfirmResult<CardCreationForm> {
         if (!guard)
             return std::nullopt;

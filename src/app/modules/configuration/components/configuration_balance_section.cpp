@@ -10,16 +10,13 @@
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/atoms/text_editing.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/detach.h"
 
 #include <QVBoxLayout>
 
 namespace vn {
-
-namespace {
-const QColor kSuccessGreen(0x4C, 0xAF, 0x50);
-} // namespace
 
 ConfigurationBalanceSection::ConfigurationBalanceSection(
     ConfigurationController *controller, QWidget *parent)
@@ -70,8 +67,8 @@ QCoro::Task<void> ConfigurationBalanceSection::_onTestConnection()
     };
     std::function<void(const bool &)> done = [context](const bool &connected) {
         if (connected)
-            detach(kShowOverlaySnackBar(
-                context, QStringLiteral("Conexão feita com sucesso"), kSuccessGreen));
+            detach(kShowOverlaySnackBar(context, QStringLiteral("Conexão feita com sucesso"),
+                currentTheme().colors.overlaySuccess));
         else
             detach(kShowOverlaySnackBar(context, QStringLiteral("A conexão foi rescusada")));
     };

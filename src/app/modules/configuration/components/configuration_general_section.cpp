@@ -6,6 +6,7 @@
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/molecules/app_checkbox_button.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
 
 #include <QVBoxLayout>
@@ -14,7 +15,6 @@ namespace vn {
 
 namespace {
 constexpr int kFieldWidth = 190;
-const QColor kProblemColor = Qt::red;
 } // namespace
 
 ConfigurationGeneralSection::ConfigurationGeneralSection(
@@ -54,8 +54,8 @@ ConfigurationGeneralSection::ConfigurationGeneralSection(
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(4);
         stack->addWidget(field);
-        auto *problem
-            = new AppTextAtom({ .text = QString(), .color = kProblemColor, .fontSize = 12 });
+        auto *problem = new AppTextAtom(
+            { .text = QString(), .color = currentTheme().colors.invalid, .fontSize = 12 });
         problem->setObjectName(QStringLiteral("fieldProblem"));
         problem->hide();
         stack->addWidget(problem);
@@ -95,7 +95,8 @@ void ConfigurationGeneralSection::refresh()
     for (int i = 0; i < m_fields.size(); ++i) {
         const std::optional<QString> problem
             = m_controller->numberProblem(m_fields[i]->controller());
-        m_fields[i]->setBorderColor(problem ? std::optional<QColor>(kProblemColor) : std::nullopt);
+        m_fields[i]->setBorderColor(
+            problem ? std::optional<QColor>(currentTheme().colors.invalid) : std::nullopt);
         m_problems[i]->setText(problem.value_or(QString()));
         m_problems[i]->setVisible(problem.has_value());
     }

@@ -6,6 +6,7 @@
 #include "app_design_system/modules/global/atoms/app_dash_divider.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/theme_listener.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/detach.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 constexpr qreal kRadius = 12;
 constexpr qreal kMarkWidth = 3;
-const QColor kMarkColor = Qt::red;
 
 // The group's name in bold followed by a dashed line to the end of the row.
 QWidget *groupHeading(const QString &name)
@@ -67,8 +67,8 @@ void HotKeyTile::set(Qt::Key key, bool marked)
 void HotKeyTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintSurface(painter, currentTheme().colors.settingsBox, m_marked ? kMarkColor : QColor(),
-        m_marked ? kMarkWidth : 0);
+    paintSurface(painter, currentTheme().colors.settingsBox,
+        m_marked ? currentTheme().colors.invalid : QColor(), m_marked ? kMarkWidth : 0);
 }
 
 void HotKeyTile::applyTheme()

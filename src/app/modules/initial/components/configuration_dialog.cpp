@@ -31,7 +31,6 @@ namespace {
 
 constexpr int kFieldGap = 16;
 constexpr int kCheckSize = 18;
-const QColor kErrorRed(0xF4, 0x43, 0x36);
 const QString kDefaultPort = QStringLiteral("5000");
 const QString kConnectionFailed = QStringLiteral("Não foi possivel conectar, verifique os campos");
 
@@ -137,8 +136,9 @@ ValidatedField::ValidatedField(
         = new AppTextfieldAtom({ .controller = controller, .label = label, .fontSize = 16 }, this);
     m_field->setAccessibleName(label);
     column->addWidget(m_field);
-    m_error = new AppTextAtom(
-        { .text = QString(), .style = currentTheme().textTheme.bodySmall, .color = kErrorRed },
+    m_error = new AppTextAtom({ .text = QString(),
+                                  .style = currentTheme().textTheme.bodySmall,
+                                  .color = currentTheme().colors.error },
         this);
     m_error->hide();
     column->addWidget(m_error);
@@ -206,7 +206,7 @@ ConfigurationDialog::ConfigurationDialog(QWidget *parent)
 
     m_errorLine = new AppTextAtom({ .text = kConnectionFailed,
                                       .style = currentTheme().textTheme.bodyMedium,
-                                      .color = kErrorRed },
+                                      .color = currentTheme().colors.error },
         this);
     column->addWidget(m_errorLine);
 

@@ -22,8 +22,6 @@ namespace vn {
 
 namespace {
 
-const QColor kOrange(0xFF, 0x98, 0x00);
-
 Decimal priceOf(const Adicional &a)
 {
     return a.valorUnitario.value_or(Decimal());
@@ -87,7 +85,7 @@ AdditionalRow::AdditionalRow(const Adicional &additional, std::function<void()> 
         this));
     m_price = new AppTextAtom({ .text = QString(),
                                   .style = currentTheme().textTheme.bodyMedium,
-                                  .color = QColor(0x87, 0x87, 0x87) },
+                                  .color = currentTheme().colors.additionalPrice },
         this);
     texts->addWidget(m_price);
     row->addLayout(texts, 1);
@@ -105,8 +103,8 @@ AdditionalRow::AdditionalRow(const Adicional &additional, std::function<void()> 
     boxRow->addWidget(m_minus);
     boxRow->addWidget(m_quantity, 0, Qt::AlignVCenter);
     boxRow->addWidget(m_plus);
-    box->setStyleSheet(
-        QStringLiteral("#quantityBox { border: 1px solid #9E9E9E; border-radius: 8px; }"));
+    box->setStyleSheet(QStringLiteral("#quantityBox { border: 1px solid %1; border-radius: 8px; }")
+                           .arg(currentTheme().colors.muted.name()));
     row->addWidget(box, 0, Qt::AlignVCenter);
     setState(Decimal(), false);
 }
@@ -147,7 +145,7 @@ void AdditionalRow::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(kOrange, 2));
+    p.setPen(QPen(currentTheme().colors.selection, 2));
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
 }
 

@@ -14,6 +14,7 @@
 #include "app_design_system/modules/global/atoms/svg_icon_view.h"
 #include "app_design_system/modules/global/atoms/tappable.h"
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ public:
         setAccessibleName(QStringLiteral("Limpar"));
         setInkRadius(14);
         auto *icon = new SvgIconView(Assets::icons::cancel, 22, 22, this);
-        icon->setTint(QColor(0xF4, 0x43, 0x36));
+        icon->setTint(currentTheme().colors.error);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(3, 3, 3, 3);

@@ -31,7 +31,6 @@ namespace vn {
 
 namespace {
 
-const QColor kAmber(0xFF, 0xA1, 0x15);
 constexpr int kLargestLabel = 20;
 constexpr int kSmallestLabel = 11;
 // Lines of capitals stand closer than the font's own spacing.
@@ -171,29 +170,13 @@ std::optional<QString> orderObservation(const std::optional<TableModel> &slot)
 
 } // namespace
 
-const std::array<QColor, 14> pastelColors {
-    QColor(0xD9, 0xB9, 0x67),
-    QColor(0x5C, 0x48, 0x7C),
-    QColor(0x4C, 0x8E, 0x7C),
-    QColor(0x7F, 0x7F, 0x7F),
-    QColor(0x32, 0x5B, 0x83),
-    QColor(0x77, 0x64, 0x92),
-    QColor(0x5B, 0xAE, 0x94),
-    QColor(0xA0, 0xA0, 0xA0),
-    QColor(0x3F, 0x72, 0x9F),
-    QColor(0xB3, 0x93, 0x53),
-    QColor(0x49, 0x3B, 0x66),
-    QColor(0x3A, 0x6E, 0x65),
-    QColor(0x66, 0x66, 0x66),
-    QColor(0x26, 0x46, 0x6B),
-};
-
 QColor getColorFromText(const QString &text)
 {
     quint64 sum = 0;
     for (const QChar unit : text)
         sum += unit.unicode();
-    return pastelColors.at(sum % pastelColors.size());
+    const auto &colors = currentTheme().colors.groupTiles;
+    return colors.at(sum % colors.size());
 }
 
 QString groupTileText(const ProdutoGrupo &group)
@@ -283,7 +266,7 @@ void GroupTile::paintEvent(QPaintEvent *)
     box.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
     p.fillPath(box, m_color);
     if (isChosen()) {
-        p.setPen(QPen(kAmber, 2));
+        p.setPen(QPen(currentTheme().colors.chosenGroup, 2));
         p.drawPath(box);
     }
     // The lines stacked in the middle of the tile, each centred.
@@ -345,7 +328,8 @@ GroupsSection::GroupsSection(
 
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #7F7F7F;"));
+    divider->setStyleSheet(
+        QStringLiteral("color: %1;").arg(currentTheme().colors.groupDivider.name()));
     column->addWidget(divider);
 
     m_scroll = new QScrollArea(this);

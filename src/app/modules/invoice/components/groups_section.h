@@ -19,11 +19,8 @@ class AppTextAtom;
 class AppTextButtonIconAtom;
 class GroupTile;
 
-// The 14 group colours, in order.
-extern const std::array<QColor, 14> pastelColors;
-
-// One of pastelColors: the position is the sum of the text's UTF-16 code units modulo 14, so a
-// group keeps its colour everywhere ("N/A" gives #3F729F).
+// One of the theme's 14 group tile colours: the position is the sum of the text's UTF-16 code units
+// modulo 14, so a group keeps its colour everywhere ("N/A" gives #3F729F).
 QColor getColorFromText(const QString &text);
 
 // What a group's colour is taken from: the first three space-separated words of the description;

@@ -30,27 +30,19 @@ constexpr int kActionRow = 28;
 constexpr int kIcon = 24;
 constexpr int kBottomMargin = 10;
 
-const QColor kRed(0xE5, 0x39, 0x35);
-const QColor kBlue(0x23, 0x73, 0xC5);
-
 QFont textFont(int size, QFont::Weight weight)
 {
     return appFont(kPoppins, size, weight);
 }
 
-bool dark()
-{
-    return currentTheme().isDark();
-}
-
 QColor cardColor()
 {
-    return dark() ? QColor(0x26, 0x26, 0x26) : QColor(Qt::white);
+    return currentTheme().colors.itemCard;
 }
 
 QColor chipColor()
 {
-    return dark() ? QColor(0x36, 0x36, 0x36) : QColor(0xEC, 0xEC, 0xEC);
+    return currentTheme().colors.itemChip;
 }
 
 // A price or an amount the line does not carry yet.
@@ -84,15 +76,15 @@ InvoiceItemTile::InvoiceItemTile(Params params, QWidget *parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     updateRemoveButton();
-    m_details = new IconTapButton(
-        IconTapButton::Glyph::Help, dark() ? QColor(Qt::white) : kBlue, kIcon, this);
+    m_details
+        = new IconTapButton(IconTapButton::Glyph::Help, currentTheme().colors.primary, kIcon, this);
     m_details->setObjectName(QStringLiteral("itemDetails"));
     m_details->setAccessibleName(QStringLiteral("Detalhes"));
     m_details->setOnTap([this] { detach(onProductDetails(m_params.item.item)); });
     if (m_params.extra)
         m_params.extra->setParent(this);
     onThemeChanged(this, [this] {
-        static_cast<IconTapButton *>(m_details)->setColor(dark() ? QColor(Qt::white) : kBlue);
+        static_cast<IconTapButton *>(m_details)->setColor(currentTheme().colors.primary);
         update();
     });
 }
@@ -119,7 +111,8 @@ void InvoiceItemTile::updateRemoveButton()
         m_remove = nullptr;
         return;
     }
-    m_remove = new IconTapButton(Assets::icons::trash, kRed, kIcon, this);
+    m_remove
+        = new IconTapButton(Assets::icons::trash, currentTheme().colors.itemAlert, kIcon, this);
     m_remove->setObjectName(QStringLiteral("removeItem"));
     m_remove->setAccessibleName(QStringLiteral("Remover"));
     m_remove->setOnTap([this] { detach(onRemoveItem(m_params.item.item)); });
@@ -250,7 +243,7 @@ void InvoiceItemTile::paintEvent(QPaintEvent *)
     QPainterPath card;
     card.addRoundedRect(QRectF(0.5, 0.5, width() - 1, l.cardHeight - 1), 10, 10);
     p.fillPath(card, cardColor());
-    p.setPen(QPen(dark() ? QColor(0x36, 0x36, 0x36) : QColor(0xE4, 0xE4, 0xE4), 1));
+    p.setPen(QPen(currentTheme().colors.itemCardBorder, 1));
     p.drawPath(card);
 
     const auto chip = [&p](const QString &label, int rightEdge, int y, int height, int size) {
@@ -273,7 +266,7 @@ void InvoiceItemTile::paintEvent(QPaintEvent *)
     QFont title = textFont(14, QFont::Medium);
     title.setStrikeOut(isCancelled());
     p.setFont(title);
-    p.setPen(isCancelled() ? kRed : text);
+    p.setPen(isCancelled() ? currentTheme().colors.itemAlert : text);
     const QRect titleBox(kPadding, l.titleY, right - kPadding - chipWidth - 8, kTitleRow);
     p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
         p.fontMetrics().elidedText(QString::number(item.sequencia.value_or(0))
@@ -336,7 +329,7 @@ void InvoiceItemTile::paintEvent(QPaintEvent *)
         path.addRoundedRect(box, 8, 8);
         p.fillPath(path, chipColor());
         p.setPen(Qt::NoPen);
-        p.setBrush(kRed);
+        p.setBrush(currentTheme().colors.itemAlert);
         p.drawEllipse(QPointF(box.left() + 11, box.center().y()), 4, 4);
         p.setPen(text);
         p.drawText(box.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, badge);
@@ -380,7 +373,7 @@ QCoro::Task<void> InvoiceItemTile::onProductDetails(OrcamentoItem item)
     options.cancelText = QStringLiteral("Fechar");
     options.widthRatio = 0.5;
     options.heightRatio = 1.0 / 11.0;
-    options.backgroundColor = dark() ? QColor(0x1A, 0x1A, 0x1A) : QColor(0xF2, 0xF2, 0xF2);
+    options.backgroundColor = currentTheme().colors.dialogBackground;
     detach(kShowConfirmationDialogWithReturn<bool>(
         QStringLiteral("Dados do item"), std::move(options)));
 }

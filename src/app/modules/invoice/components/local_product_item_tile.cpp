@@ -32,8 +32,6 @@ namespace {
 
 constexpr qreal kWidthRatio = 2.0 / 3.0;
 constexpr auto kFocusDelay = std::chrono::milliseconds(300);
-const QColor kRed(0xE5, 0x39, 0x35);
-const QColor kDarkBlue(0x0D, 0x2C, 0x54);
 
 // A label and its value that runs an action when tapped.
 class TapArea : public Tappable
@@ -115,7 +113,8 @@ LocalProductItemTile::LocalProductItemTile(PendingItem item, int index, QWidget 
         this);
     title->setObjectName(QStringLiteral("pendingTitle"));
     header->addWidget(title, 1);
-    auto *trash = new IconTapButton(Assets::icons::trash, kRed, 24, this);
+    auto *trash
+        = new IconTapButton(Assets::icons::trash, currentTheme().colors.itemAlert, 24, this);
     trash->setObjectName(QStringLiteral("removePending"));
     trash->setAccessibleName(QStringLiteral("Remover"));
     m_remove = trash;
@@ -154,7 +153,7 @@ LocalProductItemTile::LocalProductItemTile(PendingItem item, int index, QWidget 
         total));
     auto *totalValue = new AppTextAtom(
         AppTextAtom::Params { .text = DoubleFormater::toMoney(getTotalItem(m_item)),
-            .color = currentTheme().isDark() ? QColor(0x8F, 0xB8, 0xE8) : kDarkBlue,
+            .color = currentTheme().colors.pendingTotal,
             .fontWeight = QFont::Medium,
             .fontSize = 14,
             .textAlign = Qt::AlignLeft,
@@ -186,8 +185,7 @@ LocalProductItemTile::LocalProductItemTile(PendingItem item, int index, QWidget 
                 this);
             chip->setObjectName(QStringLiteral("additionalChip"));
             row->addWidget(new AppRoundedContainer(chip,
-                AppRoundedContainer::Params { .color
-                    = currentTheme().isDark() ? QColor(0x36, 0x36, 0x36) : QColor(0xEC, 0xEC, 0xEC),
+                AppRoundedContainer::Params { .color = currentTheme().colors.itemChip,
                     .padding = QMargins(6, 2, 6, 2),
                     .radius = 6 },
                 this));
@@ -226,11 +224,11 @@ void LocalProductItemTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = currentTheme().isDark();
+    const ThemeColors &colors = currentTheme().colors;
     QPainterPath card;
     card.addRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 10 - 1), 10, 10);
-    p.fillPath(card, dark ? QColor(0x26, 0x26, 0x26) : QColor(Qt::white));
-    p.setPen(QPen(dark ? QColor(0x36, 0x36, 0x36) : QColor(0xE4, 0xE4, 0xE4), 1));
+    p.fillPath(card, colors.itemCard);
+    p.setPen(QPen(colors.itemCardBorder, 1));
     p.drawPath(card);
 }
 

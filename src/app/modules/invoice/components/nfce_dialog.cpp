@@ -404,7 +404,7 @@ QCoro::Task<void> NFCEDialogContent::emergency(QPointer<NFCEDialogContent> self)
                                      "Esta ação deve ser usada apenas em situações de emergência.");
     options.widthRatio = 1.0 / 3.0;
     options.heightRatio = 1.0 / 6.0;
-    options.backgroundColor = QColor(0xFF, 0xF3, 0xE0);
+    options.backgroundColor = currentTheme().colors.emergencyBackground;
     options.cancelText = QStringLiteral("CANCELAR");
     options.confirmText = QStringLiteral("SIM, FECHAR");
     options.onConfirm = [] {

@@ -14,6 +14,7 @@
 #include "app_design_system/modules/global/atoms/tappable.h"
 #include "app_design_system/modules/global/molecules/app_keyboard.h"
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/detach.h"
 
@@ -26,8 +27,6 @@
 namespace vn {
 
 namespace {
-
-const QColor kClearRed(0xF4, 0x43, 0x36);
 
 // The red clear mark inside a field; it never takes the focus.
 class ClearButton : public Tappable
@@ -48,7 +47,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         paintInk(p);
-        p.setPen(QPen(kClearRed, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(currentTheme().colors.error, 2.2, Qt::SolidLine, Qt::RoundCap));
         const QRectF box = QRectF(rect()).adjusted(7, 7, -7, -7);
         p.drawLine(box.topLeft(), box.bottomRight());
         p.drawLine(box.topRight(), box.bottomLeft());

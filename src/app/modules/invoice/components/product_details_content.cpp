@@ -6,6 +6,7 @@
 #include "app/global_widgets/app_text_with_label.h"
 #include "app/modules/invoice/components/item_texts.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "shared/core/detach.h"
 
 #include <QHBoxLayout>
@@ -17,7 +18,6 @@ namespace vn {
 namespace {
 
 constexpr int kImageSize = 150;
-const QColor kRed(0xE5, 0x39, 0x35);
 
 QString idOrNotAvailable(std::optional<qint64> id)
 {
@@ -84,7 +84,8 @@ ProductDetailsContent::ProductDetailsContent(OrcamentoItem item, std::optional<P
         labelled(QStringLiteral("Inserido Por:"), whoText(m_item.funcionarioId, insertedBy), this));
     if (m_item.cancelado.value_or(false))
         column->addWidget(labelled(QStringLiteral("Cancelado Por:"),
-            whoText(m_item.funcionarioCancelamentoId, cancelledBy), this, kRed));
+            whoText(m_item.funcionarioCancelamentoId, cancelledBy), this,
+            currentTheme().colors.itemAlert));
 
     auto *values = new QHBoxLayout;
     values->addWidget(
@@ -102,7 +103,7 @@ ProductDetailsContent::ProductDetailsContent(OrcamentoItem item, std::optional<P
     const bool wasPrinted = m_item.impresso.value_or(false);
     printed->addWidget(labelled(QStringLiteral("Impresso:"),
         wasPrinted ? QStringLiteral("Sim") : QStringLiteral("Não"), this,
-        wasPrinted ? std::nullopt : std::optional<QColor>(kRed)));
+        wasPrinted ? std::nullopt : std::optional<QColor>(currentTheme().colors.itemAlert)));
     printed->addStretch();
     std::optional<QString> when;
     if (m_item.hora || m_item.data)

@@ -41,7 +41,6 @@ namespace vn {
 
 namespace {
 
-const QColor kOrange(0xFF, 0x98, 0x00);
 constexpr int kPictureWidth = 90;
 
 bool isDigitsOnly(const QString &text)
@@ -52,7 +51,7 @@ bool isDigitsOnly(const QString &text)
 
 QColor tileBackground()
 {
-    return currentTheme().isDark() ? QColor(0x29, 0x29, 0x29) : QColor(Qt::white);
+    return currentTheme().colors.productTile;
 }
 
 } // namespace
@@ -459,7 +458,7 @@ const QPixmap &ProductTileDelegate::background(QSize size, qreal dpr, bool selec
     outline.addRoundedRect(QRectF(QPointF(), size).adjusted(1, 1, -1, -1), 8, 8);
     painter.fillPath(outline, tileBackground());
     if (selected) {
-        painter.setPen(QPen(kOrange, 2));
+        painter.setPen(QPen(currentTheme().colors.selection, 2));
         painter.drawPath(outline);
     }
     painter.end();
@@ -514,7 +513,7 @@ void ProductTileDelegate::paint(
         (pending.isEmpty() ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter)
         .draw(painter, lineAt);
     if (!pending.isEmpty()) {
-        painter->setPen(kOrange);
+        painter->setPen(currentTheme().colors.pendingRecords);
         text(Pending, pending, line, Qt::AlignRight | Qt::AlignVCenter).draw(painter, lineAt);
     }
     painter->restore();

@@ -4,6 +4,7 @@
 #include "app/modules/invoice/components/quantity_step.h"
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
+#include "app_design_system/tokens/app_theme.h"
 
 #include <QHBoxLayout>
 
@@ -88,7 +89,7 @@ void QuantityRowsContent::cancel()
 
 QColor QuantityRowsContent::alertColor()
 {
-    return { 0xF4, 0x43, 0x36 };
+    return currentTheme().colors.error;
 }
 
 void QuantityRowsContent::resizeEvent(QResizeEvent *event)

@@ -31,7 +31,6 @@ namespace vn {
 namespace {
 
 constexpr int kBarHeight = 50;
-const QColor kCancelRed(0xF3, 0x4D, 0x4D);
 
 QPointer<QScrollArea> g_localProductsScrollArea;
 
@@ -168,10 +167,11 @@ TableHistoryProducts::TableHistoryProducts(
         m_cancelIcon = icon;
         cancelColumn->addWidget(m_cancelText, 1);
         cancelColumn->addWidget(icon, 0, Qt::AlignHCenter);
-        auto *cancel = new AppElevatedButtonAtom(
-            AppElevatedButtonAtom::Params {
-                .child = cancelContent, .color = kCancelRed, .padding = QMargins(4, 4, 4, 4) },
-            m_bar);
+        auto *cancel
+            = new AppElevatedButtonAtom(AppElevatedButtonAtom::Params { .child = cancelContent,
+                                            .color = currentTheme().colors.panelAction,
+                                            .padding = QMargins(4, 4, 4, 4) },
+                m_bar);
         cancel->setObjectName(QStringLiteral("cancelButton"));
         cancel->setOnPressed([this] { detach(InvoiceController::onCancelInvoice(m_table)); });
         m_cancel = cancel;
@@ -309,7 +309,7 @@ void TableHistoryProducts::showFailure(std::exception_ptr failure)
     auto *button = new AppElevatedButtonAtom(AppElevatedButtonAtom::Params { .onPressed
                                                  = [details] { detach(showErrorDialog(details)); },
                                                  .text = QStringLiteral("Erro"),
-                                                 .color = kCancelRed },
+                                                 .color = currentTheme().colors.panelAction },
         m_errorHolder);
     button->setObjectName(QStringLiteral("sentItemsError"));
     m_error = button;

@@ -18,7 +18,6 @@ namespace vn {
 namespace {
 constexpr qreal kTileRadius = 10;
 constexpr qreal kPanelRadius = 16;
-const QColor kGrey(0x9E, 0x9E, 0x9E);
 } // namespace
 
 CompanyTile::CompanyTile(Empresa company, QWidget *parent)
@@ -57,7 +56,7 @@ QSize CompanyTile::sizeHint() const
 void CompanyTile::refresh()
 {
     const AppTheme &theme = currentTheme();
-    m_name->setColor(isChosen() ? theme.colors.onPrimary : kGrey);
+    m_name->setColor(isChosen() ? theme.colors.onPrimary : theme.colors.muted);
     setInkColor(isChosen() ? theme.colors.onPrimary : theme.colors.text);
     update();
 }
@@ -69,7 +68,7 @@ void CompanyTile::paintEvent(QPaintEvent *)
     if (isChosen())
         paintSurface(p, currentTheme().colors.primary);
     else
-        paintSurface(p, Qt::transparent, kGrey, 1);
+        paintSurface(p, Qt::transparent, currentTheme().colors.muted, 1);
 }
 
 CompanySelect::CompanySelect(Source firstLoad, QWidget *parent) : QWidget(parent)

@@ -5,6 +5,7 @@
 #include "app_design_system/modules/global/atoms/app_rounded_container.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/svg_icon_view.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
 
 #include <QEvent>
@@ -36,7 +37,6 @@ struct BuilderViews : AsyncBuilderBase
 };
 
 // The ground of a mark: the marks' colours are the status colours of the tiles beneath them.
-const QColor kMarkGround(0x1A, 0x1A, 0x1A, 0xE0);
 constexpr QMargins kMarkPadding(8, 4, 8, 4);
 constexpr qreal kMarkRadius = 8;
 
@@ -44,7 +44,8 @@ constexpr qreal kMarkRadius = 8;
 // badge.
 QWidget *markView(bool destination, QWidget *parent)
 {
-    const QColor colour = destination ? QColor(0xF3, 0x4D, 0x4D) : QColor(0x61, 0xC5, 0x54);
+    const ThemeColors &colors = currentTheme().colors;
+    const QColor colour = destination ? colors.tableBusy : colors.tableOpen;
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -61,8 +62,8 @@ QWidget *markView(bool destination, QWidget *parent)
         destination ? Assets::icons::arrowDown : Assets::icons::arrowUp, kArrow, kArrow, content);
     arrow->setTint(colour);
     column->addWidget(arrow, 0, Qt::AlignHCenter);
-    auto *mark = new AppRoundedContainer(
-        content, { .color = kMarkGround, .padding = kMarkPadding, .radius = kMarkRadius }, parent);
+    auto *mark = new AppRoundedContainer(content,
+        { .color = colors.joinMarkGround, .padding = kMarkPadding, .radius = kMarkRadius }, parent);
     mark->setObjectName(
         destination ? QStringLiteral("destinationMark") : QStringLiteral("sourceMark"));
     mark->setAttribute(Qt::WA_TransparentForMouseEvents);

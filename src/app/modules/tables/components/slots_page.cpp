@@ -26,8 +26,6 @@ namespace vn {
 
 namespace {
 
-const QColor kJoinRed(0xF3, 0x4D, 0x4D);
-
 // The answers of the finishing dialog besides "Voltar".
 enum class JoinAnswer { Confirm, Cancel };
 
@@ -167,7 +165,7 @@ void SlotsPage::refreshJoinState()
     } else {
         m_joinButton->setLabel(
             destination ? QStringLiteral("Finalizar junção") : m_config.texts.joinChoose);
-        m_joinButton->setLook(true, kJoinRed, QColor(Qt::white));
+        m_joinButton->setLook(true, currentTheme().colors.joinAction, QColor(Qt::white));
     }
     JoinMarks marks;
     if (destination)
@@ -251,7 +249,7 @@ QCoro::Task<void> SlotsPage::finishJoin()
         self->reload();
         co_return;
     }
-    const TableModel target = *destination;
+    const TableModel &target = *destination;
     std::function<QCoro::Task<void>()> join = [target, sources] {
         return TablesRespository::joinTables(target, sources);
     };

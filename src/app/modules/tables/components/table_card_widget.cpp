@@ -12,6 +12,7 @@
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/tables/repository/tables_respository.h"
 #include "app_design_system/modules/global/atoms/box_shadow.h"
+#include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/app_typography.h"
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/detach.h"
@@ -28,8 +29,6 @@ namespace {
 
 constexpr qreal kRadius = 12;
 constexpr qreal kShadowBlur = 3;
-const QColor kBody(0x1E, 0x2A, 0x4A);
-const QColor kShadow(0, 0, 0, 70);
 constexpr int kLockHeight = 18;
 
 struct Fonts
@@ -294,10 +293,11 @@ void TableCardWidget::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF b = body();
-    vn::paintBoxShadow(painter, b, kRadius, kShadow, kShadowBlur, 0);
+    const vn::ThemeColors &colors = vn::currentTheme().colors;
+    vn::paintBoxShadow(painter, b, kRadius, colors.tableTileShadow, kShadowBlur, 0);
     QPainterPath shape;
     shape.addRoundedRect(b, kRadius, kRadius);
-    painter.fillPath(shape, kBody);
+    painter.fillPath(shape, colors.tableTile);
 
     const qreal split = b.left() + b.width() * 2 / 5;
     const QRectF left(b.left(), b.top(), split - b.left(), b.height());

@@ -1,5 +1,7 @@
 #include "app/modules/tables/models/table_model.h"
 
+#include "app_design_system/tokens/app_theme.h"
+
 namespace vn {
 
 QString tableStatusLabel(TableStatus status)
@@ -19,15 +21,16 @@ QString tableStatusLabel(TableStatus status)
 
 QColor tableStatusColor(TableStatus status)
 {
+    const ThemeColors &colors = currentTheme().colors;
     switch (status) {
     case TableStatus::open:
-        return QColor::fromRgba(0xFF61C554);
+        return colors.tableOpen;
     case TableStatus::busy:
-        return QColor::fromRgba(0xFFF34D4D);
+        return colors.tableBusy;
     case TableStatus::closing:
-        return QColor::fromRgba(0xFF1086FF);
+        return colors.tableClosing;
     case TableStatus::closed:
-        return QColor::fromRgba(0xFF37DAFE);
+        return colors.tableClosed;
     }
     return QColor();
 }

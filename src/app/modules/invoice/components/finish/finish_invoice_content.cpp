@@ -90,7 +90,7 @@ FinishInvoiceContent::FinishInvoiceContent(QWidget *parent)
     m_payment = new PaymentSection;
     leftColumn->addWidget(m_payment, 1);
     const auto panelColor = [] {
-        return currentTheme().isDark() ? QColor(0x29, 0x29, 0x29) : QColor(0xF2, 0xF2, 0xF2);
+        return currentTheme().colors.checkoutPanel;
     };
     auto *panel = new AppRoundedContainer(
         left, { .color = panelColor(), .padding = QMargins(16, 16, 16, 16) });
@@ -136,7 +136,7 @@ FinishInvoiceContent::FinishInvoiceContent(QWidget *parent)
                                            },
             .keyboard = Keyboard::exit,
             .text = closed ? QStringLiteral("Fechar") : QStringLiteral("Cancelar"),
-            .color = QColor(0xFC, 0x2E, 0x2E) });
+            .color = currentTheme().colors.danger });
         buttons->addWidget(button);
         (closed ? m_closeButton : m_cancel) = button;
     }
@@ -147,7 +147,7 @@ FinishInvoiceContent::FinishInvoiceContent(QWidget *parent)
                                  },
         .keyboard = Keyboard::finishPayment,
         .text = QStringLiteral("Faturar"),
-        .color = QColor(0x2D, 0x6A, 0x4F) });
+        .color = currentTheme().colors.billAction });
     buttons->addWidget(m_bill);
     rightColumn->addLayout(buttons);
     columns->addWidget(right, 3);

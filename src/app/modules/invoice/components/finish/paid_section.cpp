@@ -94,7 +94,7 @@ QVariant PaymentDataGridSource::data(const QModelIndex &index, int role) const
     }
     case Qt::DecorationRole:
         if (column == Title)
-            return Assets::icons::cancel.icon(QColor(0xFC, 0x2E, 0x2E));
+            return Assets::icons::cancel.icon(currentTheme().colors.danger);
         return {};
     case Qt::UserRole:
         return columnName(column);

@@ -50,7 +50,7 @@ AppElevatedButtonAtom *iconButton(
     view->setTint(tint);
     auto *button = new AppElevatedButtonAtom({ .onPressed = std::move(action),
         .child = view,
-        .color = QColor(0x8C, 0x8C, 0x8C),
+        .color = currentTheme().colors.quickPaymentBorder,
         .padding = QMargins(10, 10, 10, 10),
         .filled = false });
     return button;
@@ -118,9 +118,10 @@ PaymentSection::PaymentSection(QWidget *parent) : QWidget(parent)
 
     auto *quick = new QHBoxLayout;
     quick->setSpacing(10);
-    m_clear = iconButton(Assets::icons::cancel, QColor(0xFC, 0x2E, 0x2E), [this] { onClear(); });
-    m_remain
-        = iconButton(Assets::icons::dollarSign, QColor(0xFF, 0xC1, 0x07), [this] { onRemain(); });
+    m_clear
+        = iconButton(Assets::icons::cancel, currentTheme().colors.danger, [this] { onClear(); });
+    m_remain = iconButton(
+        Assets::icons::dollarSign, currentTheme().colors.quickRemainIcon, [this] { onRemain(); });
     m_half = iconButton(Assets::icons::half, std::nullopt, [this] { onHalf(); });
     for (QWidget *button : { m_clear, m_remain, m_half })
         quick->addWidget(button, 1);

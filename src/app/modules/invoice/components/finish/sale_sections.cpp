@@ -20,12 +20,7 @@
 
 namespace vn {
 
-namespace {
-
-const QColor kRemainColor(0xFF, 0xA1, 0x15);
-const QColor kChangeColor(0xFC, 0x2E, 0x2E);
-
-} // namespace
+namespace { } // namespace
 
 CustomerSection::CustomerSection(QWidget *parent) : Tappable(parent)
 {
@@ -66,7 +61,7 @@ void CustomerSection::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x9E, 0x9E, 0x9E), 1));
+    painter.setPen(QPen(currentTheme().colors.muted, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     paintInk(painter);
@@ -131,7 +126,8 @@ void SaleTotalsSection::setOrder(const Orcamento &order)
     m_items[Remain]->labelAtom()->setText(
         change ? QStringLiteral("Troco") : QStringLiteral("Restante"));
     m_items[Remain]->valueAtom()->setText(DoubleFormater::toMoney(left.abs()));
-    m_items[Remain]->valueAtom()->setColor(change ? kChangeColor : kRemainColor);
+    m_items[Remain]->valueAtom()->setColor(
+        change ? currentTheme().colors.changeDue : currentTheme().colors.amountDue);
 }
 
 QString SaleTotalsSection::label(Item item) const

@@ -13,6 +13,16 @@ HostilePeer::HostilePeer()
     });
 }
 
+// The connections go while the peer is whole: their handlers use its members, and a socket
+// closed by the QObject destructor would call them on a peer already half gone.
+HostilePeer::~HostilePeer()
+{
+    for (QTcpSocket *socket : findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly)) {
+        socket->disconnect();
+        delete socket;
+    }
+}
+
 void HostilePeer::answer(QByteArray head, QByteArray body)
 {
     m_head = std::move(head);

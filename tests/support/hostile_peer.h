@@ -16,6 +16,7 @@ class HostilePeer : public QObject
 
 public:
     HostilePeer();
+    ~HostilePeer() override;
 
     // The reply: `head` is the status line and headers (each ending "\r\n"; the blank line is
     // added), followed by `body`.

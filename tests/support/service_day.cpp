@@ -509,7 +509,10 @@ void ServiceDay::noteGivenUpItems()
         "%1×%2 given up after its post got no reply: on its order once or not at all")
             .arg(maybe.product)
             .arg(maybe.quantity.toString(3)));
-    if (const std::optional<qint64> id = orderOnScreen())
+    std::optional<qint64> id = orderOnScreen();
+    if (!id && shown->isCounterSale())
+        id = syncWait(Memory1::read(Keys::currentFastCashId)).as<qint64>(); // the order posted to
+    if (id)
         entry(*id, slot).items.append(maybe);
     else
         m_unplaced[slotKey(slot.kind, slot.number)].append(maybe);
@@ -1065,8 +1068,11 @@ bool ServiceDay::checkout(qint64 orderId)
     ++m_figures.billed;
     touch(orderId, QStringLiteral("billed"));
     // The dialog opens once the order's customer is read; an error on the way is answered (its
-    // retry) and the dialog still comes.
-    for (int attempt = 0; !isNFCEDialogOpen && attempt < kAttempts; ++attempt) {
+    // retry) and the dialog still comes. The person keeps retrying while the server is away, up to
+    // a minute of errors.
+    QElapsedTimer retrying;
+    retrying.start();
+    while (!isNFCEDialogOpen && retrying.elapsed() < 60000) {
         if (!waitFor(
                 [this] { return isNFCEDialogOpen || errorDialog(m_terminal.navigator()); }, 10000))
             break;

@@ -236,13 +236,8 @@ private slots:
         QVERIFY(screen.show());
         field->setFocus();
         QVERIFY(field->hasFocus());
-        QImage shot = vn::test::paint(field);
-        // The caret blinks: one of two pictures half a blink apart shows it.
-        if (vn::test::count(shot, hex(0x2373C5), 30) == 0) {
-            QTest::qWait(QGuiApplication::styleHints()->cursorFlashTime() / 2 + 50);
-            shot = vn::test::paint(field);
-        }
-        QVERIFY(vn::test::count(shot, hex(0x2373C5), 30) >= 10);
+        // The caret blinks: a picture within a blink shows it.
+        QTRY_VERIFY(vn::test::count(vn::test::paint(field), hex(0x2373C5), 30) >= 10);
         // The text itself is black, and the outline is blue only while focused: blur and look
         // again.
         field->clearFocus();

@@ -143,7 +143,7 @@ private slots:
         Page page;
         page.enter();
         page.leave();
-        QTest::qWait(300);
+        QTest::qWait(300); // time itself: back in within the second
         page.enter();
         QCOMPARE(page.bubbles().size(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(page.bubbles().isEmpty(), 3000);
@@ -158,10 +158,10 @@ private slots:
         Page page;
         page.enter();
         page.leave();
-        QTest::qWait(600);
+        QTest::qWait(600); // time itself: out for part of the second
         page.enter();
         page.leave(); // the removal now runs a second after this exit
-        QTest::qWait(600);
+        QTest::qWait(600); // past the first exit's second, within the second one's
         QCOMPARE(page.bubbles().size(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(page.bubbles().isEmpty(), 3000);
     }
@@ -178,7 +178,7 @@ private slots:
         delete page.tooltip.data();
         for (const auto &bubble : watched)
             QVERIFY(!bubble);
-        // The pending removal died with it.
+        // The pending removal died with it. Time itself: past the second it would have run.
         QTest::qWait(1200);
     }
 

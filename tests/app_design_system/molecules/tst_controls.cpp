@@ -306,7 +306,7 @@ private slots:
         QTRY_VERIFY(switcher->currentState());
         tabs.animateTo(0);
         switcher.reset(); // gone before the delayed update
-        QTest::qWait(150);
+        QTest::qWait(150); // time itself: past the update, which must not reach the switcher
     }
 
     void configurationCardLayout()

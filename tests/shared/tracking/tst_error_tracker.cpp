@@ -193,6 +193,7 @@ private slots:
         QCOMPARE(tracker.pendingCount(), 0);
         QVERIFY(vn::test::syncWait(tracker.flush(1000)));
         QVERIFY(!tracker.findChild<QNetworkAccessManager *>());
+        // Time itself: a report sent would have arrived by now; none may.
         QTest::qWait(200);
         QVERIFY(receiver.reports().isEmpty());
     }

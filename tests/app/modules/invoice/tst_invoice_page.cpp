@@ -374,7 +374,7 @@ private slots:
                      .contains("numeroMesa"));
         // Escape does nothing on a counter sale.
         press(Qt::Key_Escape);
-        QTest::qWait(50);
+        QTest::qWait(50); // time itself: a close would have begun by now
         QVERIFY(m_page);
     }
 
@@ -455,7 +455,7 @@ private slots:
         QVERIFY(open(TableModel::free(3, kTableType)));
         addPending(101, 6.5);
         press(Qt::Key_F1, Qt::ShiftModifier);
-        QTest::qWait(50);
+        QTest::qWait(50); // time itself: a send would have begun by now
         QCOMPARE(posts(u"/vendas/venda/1001/item"_qs), 0);
         QCOMPARE(navigator().depth(), 2);
     }
@@ -492,7 +492,7 @@ private slots:
         // Not while a dialog lies over the page.
         InvoiceController::onClearProducts();
         QTRY_VERIFY(dialog());
-        QTest::qWait(60);
+        QTest::qWait(60); // time itself: past the keeper's turn
         QVERIFY(!search->hasFocus());
         press(Qt::Key_Escape);
         QTRY_VERIFY(search->hasFocus());

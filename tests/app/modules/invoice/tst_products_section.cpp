@@ -395,7 +395,7 @@ private slots:
 
         section->searchField()->setFocus();
         QTest::keyClicks(section->searchField()->focusProxy(), u"suco"_s);
-        QTest::qWait(20);
+        QTest::qWait(20); // time itself: within the pause the search waits for
         QCOMPARE(productQueries(), 0);
         QTRY_COMPARE(productQueries(), 1);
         QCOMPARE(server().requestsTo(u"GET"_s, u"/v2/estoque/produto"_s).first().query,
@@ -407,7 +407,7 @@ private slots:
         InvoiceController::searchController().clear();
         QTRY_COMPARE(productQueries(), 2);
         QTest::keyClicks(section->searchField()->focusProxy(), u"123"_s);
-        QTest::qWait(150);
+        QTest::qWait(150); // time itself: past the pause after which a search queries
         QCOMPARE(productQueries(), 2);
 
         // A multiplier is taken and the field emptied.
@@ -548,7 +548,7 @@ private slots:
         QVERIFY(card);
         QCOMPARE(card->title(), u"Esse orçamento não permite edição"_s);
         QCOMPARE(card->message(), u"Verifique o status antes de editar"_s);
-        QTest::qWait(50);
+        QTest::qWait(50); // time itself: an add would have landed by now
         QVERIFY(localProducts().productList.isEmpty());
     }
 

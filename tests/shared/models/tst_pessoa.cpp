@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(vn::json::dump(person.toJson()), vn::json::dump(original));
     }
 
-    void builtFromTheOrderScreensSevenValues()
+    void builtFromTheOrderModuleSevenValues()
     {
         const Pessoa customer { .razaoSocial = u"Cliente da mesa 7"_s,
             .logradouro = u"Rua Um"_s,

@@ -5,8 +5,8 @@
 // the product search and the scale share.
 
 #include "app/core/hub/hub_connection.h"
+#include "app/data/slot/table_model.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
-#include "app/modules/tables/models/table_model.h"
 #include "app_design_system/modules/global/atoms/focus_node.h"
 #include "app_design_system/modules/global/atoms/text_editing.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/hotkeys/keyboard.h"
-#include "app/modules/tables/models/table_model.h"
+#include "app/data/slot/table_model.h"
 #include "app_design_system/modules/global/atoms/focus_node.h"
 #include "shared/models/produto_grupo.h"
 

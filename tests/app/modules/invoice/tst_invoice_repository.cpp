@@ -1,6 +1,7 @@
 // The order service's requests, byte for byte, against the back-office.
 #include "app/core/storage/memory.h"
 #include "app/core/utils/error_map.h"
+#include "app/data/slot/order_body.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app/modules/invoice/repository/invoice_repository.h"
 #include "support/server_access_fixture.h"
@@ -93,12 +94,11 @@ private slots:
     void timeTexts()
     {
         const QDateTime at(QDate(2024, 5, 3), QTime(9, 5, 7, 12));
-        QCOMPARE(InvoiceRepository::timestampText(at), u"2024-05-03 09:05:07.012"_qs);
-        QCOMPARE(InvoiceRepository::emissionTimestampText(at), u"2024-05-03T09:05:07.012"_qs);
-        QCOMPARE(InvoiceRepository::emissionTimeText(at), u"09:05"_qs);
-        QCOMPARE(InvoiceRepository::itemTimeText(at), u"9:5"_qs);
-        QCOMPARE(InvoiceRepository::itemTimeText(QDateTime(QDate(2024, 5, 3), QTime(14, 30))),
-            u"14:30"_qs);
+        QCOMPARE(OrderBody::timestampText(at), u"2024-05-03 09:05:07.012"_qs);
+        QCOMPARE(OrderBody::emissionTimestampText(at), u"2024-05-03T09:05:07.012"_qs);
+        QCOMPARE(OrderBody::emissionTimeText(at), u"09:05"_qs);
+        QCOMPARE(OrderBody::itemTimeText(at), u"9:5"_qs);
+        QCOMPARE(OrderBody::itemTimeText(QDateTime(QDate(2024, 5, 3), QTime(14, 30))), u"14:30"_qs);
     }
 
     void orderLookupQuery_data()

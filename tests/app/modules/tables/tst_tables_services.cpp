@@ -4,6 +4,7 @@
 #include "app/core/utils/error_map.h"
 #include "app/modules/card/repository/card_repository.h"
 #include "app/modules/tables/repository/tables_respository.h"
+#include "app/routes/routes.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
 
@@ -101,7 +102,11 @@ class TestTablesServices : public QObject
     }
 
 private slots:
-    void initTestCase() { m_fixture = std::make_unique<vn::test::ServerAccessFixture>(); }
+    void initTestCase()
+    {
+        m_fixture = std::make_unique<vn::test::ServerAccessFixture>();
+        vn::routes(); // the page table registers the order module, which creates a join's order
+    }
     void init()
     {
         m_fixture->reset();

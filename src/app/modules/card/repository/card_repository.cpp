@@ -4,7 +4,7 @@
 #include "app/core/storage/unset_settings.h"
 #include "app/core/utils/end_point.h"
 #include "app/core/utils/query_value.h"
-#include "app/modules/invoice/repository/invoice_repository.h"
+#include "app/data/slot/order_body.h"
 #include "app/modules/tables/repository/slot_numbers.h"
 #include "shared/store/box_json.h"
 
@@ -141,7 +141,7 @@ vn::Json CardRepository::cardBody(const QString &number, const QString &customer
 {
     vn::Json body = vn::Json::object();
     body["tipoPedido"] = 4;
-    InvoiceRepository::putOpeningFigures(body);
+    OrderBody::putOpeningFigures(body);
     body["movimentoId"] = 1;
     body["planoPagamentoId"] = 1;
     body["numeroMesa"] = number.rightJustified(3, QLatin1Char('0')).toStdString();
@@ -153,9 +153,9 @@ vn::Json CardRepository::cardBody(const QString &number, const QString &customer
     body["clienteNome"] = customerName.toStdString();
     body["tipoMovimentacaoId"] = 1;
     body["vendedorId"] = employee;
-    body["dataEmissao"] = InvoiceRepository::emissionTimestampText(now).toStdString();
+    body["dataEmissao"] = OrderBody::emissionTimestampText(now).toStdString();
     body["tempoAtendimento"] = "00h:00m";
-    body["horaEmissao"] = InvoiceRepository::emissionTimeText(now).toStdString();
+    body["horaEmissao"] = OrderBody::emissionTimeText(now).toStdString();
     body["clienteSemCadastro"] = customerName != u"CONSUMIDOR FINAL";
     body["taxaServico"] = serviceCharge;
     return body;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/modules/tables/models/table_model.h"
+#include "app/data/slot/table_model.h"
 #include "app/modules/tables/repository/tables_respository.h"
 
 #include <QCoro/QCoroTask>

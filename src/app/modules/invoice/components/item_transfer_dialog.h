@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/data/slot/table_model.h"
 #include "app/modules/invoice/components/quantity_rows_content.h"
-#include "app/modules/tables/models/table_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/streams/debouncer.h"
-#include "app/modules/tables/models/table_model.h"
+#include "app/data/slot/table_model.h"
 #include "shared/models/produto.h"
 
 #include <QAbstractListModel>

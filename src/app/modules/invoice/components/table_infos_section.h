@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/data/slot/table_model.h"
 #include "app/modules/invoice/repository/invoice_repository.h"
-#include "app/modules/tables/models/table_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

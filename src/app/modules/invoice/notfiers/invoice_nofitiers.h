@@ -4,7 +4,7 @@
 // the order exists, the product filter, the order panel's tab and the pending (not yet sent) items.
 // Every operation changes its fields and then notifies (changed()) synchronously.
 
-#include "app/modules/tables/models/table_model.h"
+#include "app/data/slot/table_model.h"
 #include "shared/models/cidade.h"
 #include "shared/models/orcamento.h"
 #include "shared/models/pessoa.h"

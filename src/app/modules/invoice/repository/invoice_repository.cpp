@@ -5,6 +5,7 @@
 #include "app/core/utils/end_point.h"
 #include "app/core/utils/error_map.h"
 #include "app/core/utils/query_value.h"
+#include "app/data/slot/order_body.h"
 #include "shared/json/json.h"
 
 #include <QDebug>
@@ -88,8 +89,8 @@ Json pendingItemBody(
     const PendingItem &pending, qint64 orderId, std::optional<qint64> employee, const QDateTime &at)
 {
     Json body = Json::object();
-    body["data"] = InvoiceRepository::timestampText(at);
-    body["hora"] = InvoiceRepository::itemTimeText(at);
+    body["data"] = OrderBody::timestampText(at);
+    body["hora"] = OrderBody::itemTimeText(at);
     body["orcamentoId"] = orderId;
     body["descricao"] = orNull(pending.product.descricao);
     body["produtoId"] = orNull(pending.product.id);
@@ -147,38 +148,6 @@ Json transferredItem(const OrcamentoItem &item, qint64 originNumber)
 } // namespace
 
 // ---- time texts ----
-
-QString InvoiceRepository::timestampText(const QDateTime &at)
-{
-    // Qt keeps milliseconds only, so the microsecond digits never apply.
-    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-}
-
-void InvoiceRepository::putOpeningFigures(Json &body)
-{
-    body["situacao"] = 1;
-    body["valorBruto"] = 0;
-    body["valorInformado"] = 0;
-    body["valorLiquido"] = 0;
-    body["valorDesconto"] = 0;
-    body["valorAcrescimo"] = 0;
-    body["valorPago"] = 0;
-}
-
-QString InvoiceRepository::emissionTimestampText(const QDateTime &at)
-{
-    return timestampText(at).replace(u' ', u'T');
-}
-
-QString InvoiceRepository::emissionTimeText(const QDateTime &at)
-{
-    return at.toString(QStringLiteral("HH:mm"));
-}
-
-QString InvoiceRepository::itemTimeText(const QDateTime &at)
-{
-    return at.toString(QStringLiteral("H:m"));
-}
 
 // ---- orders ----
 
@@ -252,7 +221,7 @@ QCoro::Task<std::optional<Orcamento>> InvoiceRepository::createInvoice(TableMode
     Json body = Json::object();
     body["observacoes"] = state.observacoes.value_or(QString());
     body["tipoPedido"] = orNull(table.invoiceType);
-    putOpeningFigures(body);
+    OrderBody::putOpeningFigures(body);
     body["movimentoId"] = orNull(movement->id);
     body["planoPagamentoId"] = 1;
     body["numeroMesa"] = QString::number(table.number).rightJustified(3, u'0');
@@ -265,7 +234,7 @@ QCoro::Task<std::optional<Orcamento>> InvoiceRepository::createInvoice(TableMode
     body["clienteCNPJCPF"] = customer ? orNull(customer->cnpjCpf) : Json(nullptr);
     body["tipoMovimentacaoId"] = 1;
     body["vendedorId"] = orNull(employee);
-    body["dataEmissao"] = emissionTimestampText(now);
+    body["dataEmissao"] = OrderBody::emissionTimestampText(now);
     body["entregaTelefoneCliente"] = customer ? orNull(customer->telefone) : Json(nullptr);
     body["entregaBairro"] = customer ? orNull(customer->bairro) : Json(nullptr);
     body["entregaCidadeId"] = customer ? orNull(customer->cidadeId) : Json(nullptr);
@@ -273,7 +242,7 @@ QCoro::Task<std::optional<Orcamento>> InvoiceRepository::createInvoice(TableMode
     body["entregaNumero"] = customer ? orNull(customer->numero) : Json(nullptr);
     body["entregaUF"] = customer ? orNull(customer->uf) : Json(nullptr);
     body["tempoAtendimento"] = "00h:00m";
-    body["horaEmissao"] = emissionTimeText(now);
+    body["horaEmissao"] = OrderBody::emissionTimeText(now);
     body["clienteSemCadastro"] = state.clienteSemCadastro.value_or(false);
     body["taxaServico"] = 0;
     if (kind == kCounterSaleType)
@@ -337,7 +306,7 @@ qsizetype takenItemIndex(const QList<OrcamentoItem> &onServer, const QList<bool>
     qint64 orderId, const PendingItem &pending, const QDateTime &postedAt,
     std::optional<qint64> employee)
 {
-    const QString second = stampSecond(InvoiceRepository::timestampText(postedAt));
+    const QString second = stampSecond(OrderBody::timestampText(postedAt));
     qsizetype answered = 0;
     for (const AnsweredPost &post : std::as_const(answeredPosts())) {
         if (post.orderId == orderId && post.product == pending.product.id
@@ -415,7 +384,7 @@ QCoro::Task<Orcamento> InvoiceRepository::addItemList(QList<PendingItem> items, 
             std::rethrow_exception(failure);
         }
         noteAnswered({ orderId, pending.product.id, pending.quantity, employee,
-            stampSecond(InvoiceRepository::timestampText(at)) });
+            stampSecond(OrderBody::timestampText(at)) });
         if (accepted)
             accepted(pending);
     }

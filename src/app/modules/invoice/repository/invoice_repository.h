@@ -4,8 +4,8 @@
 // Failed requests reach the caller as the request layer's error map (vn::ErrorMapError) unless an
 // operation says otherwise.
 
+#include "app/data/slot/table_model.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
-#include "app/modules/tables/models/table_model.h"
 #include "shared/json/json.h"
 #include "shared/models/cidade.h"
 #include "shared/models/nota_fiscal.h"
@@ -140,20 +140,6 @@ public:
     static QCoro::Task<void> generateAuthNfce(Orcamento order, std::optional<Pessoa> customer);
     // The order's note (generated when there is none) as PDF.
     static QCoro::Task<std::pair<QByteArray, NotaFiscal>> generateNfceReport(Orcamento order);
-
-    // A new order's state and figures, all at zero ("situacao" 1 to "valorPago"), in wire order.
-    static void putOpeningFigures(vn::Json &body);
-
-    // ---- texts of the present time sent in bodies ----
-
-    // "2024-05-03 14:07:09.512" (local time, no zone).
-    static QString timestampText(const QDateTime &at);
-    // The timestamp with "T" in place of the blank.
-    static QString emissionTimestampText(const QDateTime &at);
-    // "09:05"
-    static QString emissionTimeText(const QDateTime &at);
-    // "9:5": hours and minutes without leading zeros.
-    static QString itemTimeText(const QDateTime &at);
 
 private:
     // A print margin as the print requests send it: the stored whole number, a stored real (the

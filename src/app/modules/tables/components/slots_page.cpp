@@ -8,8 +8,8 @@
 #include "app/core/streams/update_stream.h"
 #include "app/core/text/digits_only_formatter.h"
 #include "app/core/utils/loading_wrapper.h"
+#include "app/data/slot/order_module.h"
 #include "app/global_widgets/default_dialogs.h"
-#include "app/modules/invoice/invoice_page.h"
 #include "app/modules/tables/components/search_focus_keeper.h"
 #include "app/modules/tables/repository/tables_respository.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
@@ -281,8 +281,9 @@ void SlotsPage::openOrderPageLater(const TableModel &slot)
     QTimer::singleShot(0, this, [self, slot] {
         if (!self)
             return;
-        if (Navigator *navigator = kGlobalKeyNavigator())
-            navigator->openPage(new InvoicePage(slot, true));
+        Navigator *navigator = kGlobalKeyNavigator();
+        if (navigator && orderModule().page)
+            navigator->openPage(orderModule().page(slot, true));
     });
 }
 

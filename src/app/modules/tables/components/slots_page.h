@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/core/hotkeys/keyboard.h"
-#include "app/global_widgets/history_dialog.h"
+#include "app/data/slot/table_model.h"
+#include "app/modules/tables/components/history_dialog.h"
 #include "app/modules/tables/components/slots_grid.h"
-#include "app/modules/tables/models/table_model.h"
 #include "app/modules/tables/models/table_notifiers.h"
 
 #include <QCoro/QCoroTask>

@@ -7,9 +7,8 @@
 #include "app/core/streams/update_stream.h"
 #include "app/core/text/formats.h"
 #include "app/core/utils/loading_wrapper.h"
+#include "app/data/slot/order_module.h"
 #include "app/global_widgets/default_dialogs.h"
-#include "app/modules/invoice/invoice_controller.h"
-#include "app/modules/invoice/invoice_page.h"
 #include "app/modules/tables/repository/tables_respository.h"
 #include "app_design_system/modules/global/atoms/box_shadow.h"
 #include "app_design_system/tokens/app_theme.h"
@@ -81,7 +80,8 @@ QStringList wrapped(const QString &text, const QFont &font, qreal width, int max
 // once it has ended, so the tile leaves its closing state.
 QCoro::Task<void> reopenThenRefresh(TableModel model)
 {
-    co_await InvoiceController::onReopen(model);
+    if (orderModule().reopen)
+        co_await orderModule().reopen(model);
     updateStream().notify();
 }
 
@@ -420,8 +420,8 @@ void TableCardWidget::onTileTap()
 {
     vn::Route *route = vn::Route::of(this);
     vn::Navigator *navigator = route ? route->navigator() : kGlobalKeyNavigator();
-    if (navigator)
-        navigator->openPage(new InvoicePage(m_params.model, true));
+    if (navigator && orderModule().page)
+        navigator->openPage(orderModule().page(m_params.model, true));
 }
 
 } // namespace vn

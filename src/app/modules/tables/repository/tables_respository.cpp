@@ -5,7 +5,7 @@
 #include "app/core/utils/end_point.h"
 #include "app/core/utils/error_map.h"
 #include "app/core/utils/query_value.h"
-#include "app/modules/invoice/repository/invoice_repository.h"
+#include "app/data/slot/order_module.h"
 #include "app/modules/tables/repository/slot_numbers.h"
 #include "shared/store/box_json.h"
 
@@ -162,8 +162,11 @@ QCoro::Task<void> TablesRespository::closeTable(TableModel slot)
 
 QCoro::Task<void> TablesRespository::joinTables(TableModel destination, QList<TableModel> sources)
 {
-    if (destination.status == TableStatus::open)
-        co_await InvoiceRepository::createInvoice(destination);
+    if (destination.status == TableStatus::open) {
+        if (!orderModule().createOrder)
+            throw vn::Error(QStringLiteral("the order module is not registered"));
+        co_await orderModule().createOrder(destination);
+    }
     const vn::BoxValue company = co_await Memory1::read(Keys::companyId);
     const vn::BoxValue employee = co_await Memory1::read(Keys::employeeId);
     vn::Json origins = vn::Json::array();

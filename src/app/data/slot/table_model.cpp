@@ -1,4 +1,4 @@
-#include "app/modules/tables/models/table_model.h"
+#include "app/data/slot/table_model.h"
 
 #include "app_design_system/tokens/app_theme.h"
 

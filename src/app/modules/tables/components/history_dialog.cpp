@@ -1,12 +1,12 @@
-#include "app/global_widgets/history_dialog.h"
+#include "app/modules/tables/components/history_dialog.h"
 
 #include "app/core/utils/loading_wrapper.h"
 #include "app/data/report_repository.h"
+#include "app/data/slot/order_module.h"
 #include "app/global_widgets/app_async_builder.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/global_widgets/slot_search_bar.h"
 #include "app/global_widgets/view_pdf_dialog.h"
-#include "app/modules/invoice/components/table_infos_section.h"
 #include "app/modules/tables/components/slots_grid.h"
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
@@ -196,7 +196,8 @@ void onHistoryDetailsDialog(const TableModel &model)
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(20);
-    row->addWidget(new TableInfosSection(model, true, content), 2);
+    if (orderModule().panel)
+        row->addWidget(orderModule().panel(model, true, content), 2);
     row->addWidget(
         new HistoryReportList(model.invoice ? model.invoice->id : std::nullopt, content), 1);
     ConfirmationDialogOptions<bool> options;

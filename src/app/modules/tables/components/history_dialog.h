@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/global_widgets/history_filters.h"
-#include "app/modules/tables/models/table_model.h"
+#include "app/data/slot/table_model.h"
+#include "app/modules/tables/components/history_filters.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

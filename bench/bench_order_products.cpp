@@ -7,6 +7,7 @@
 //  (c) a weight from the scale hub -> the amount text and the converter's total updated, beside
 //      the same message reaching a hub handler that does nothing. Target: 1 ms or less over it.
 #include "app/core/hub/hub_connection.h"
+#include "app/core/hub/scale_link.h"
 #include "app/core/storage/memory.h"
 #include "app/data/global_notifier.h"
 #include "app/data/product_repository.h"
@@ -196,7 +197,7 @@ void weightToAmountText(benchmark::State &state)
     int received = 0;
     client.off(QStringLiteral("CapturaPeso"));
     client.on(QStringLiteral("CapturaPeso"), [&received](const Json &arguments) {
-        InvoiceController::handleReceivedMessage(arguments);
+        scaleLink().handleReceivedMessage(arguments);
         ++received;
     });
     Produto kilo { .id = 205,

@@ -1,6 +1,7 @@
 #include "support/service_day.h"
 
 #include "app/core/hub/hub_connection.h"
+#include "app/core/hub/scale_link.h"
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/route.h"
@@ -192,7 +193,7 @@ void useQuickTimings()
     HubOptions quick;
     quick.reconnectDelays = { std::chrono::milliseconds(0), std::chrono::milliseconds(300),
         std::chrono::milliseconds(1000), std::chrono::milliseconds(3000) };
-    InvoiceController::setScaleHubOptions(quick);
+    scaleLink().setHubOptions(quick);
 }
 
 bool storeScaleHub(quint16 port)

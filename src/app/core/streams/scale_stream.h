@@ -1,20 +1,21 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 namespace vn {
 
-// The scale stream: one event after each weight the scale hub delivered (the weight itself is in
-// the order screen's amount text by then).
+// The scale stream: one event for each weight the scale hub delivered to the sale that asked for
+// it, as the amount text it makes ("0,735" with three quantity decimals).
 class ScaleStream : public QObject
 {
     Q_OBJECT
 public:
     using QObject::QObject;
-    void notify() { emit stream(); }
+    void notify(const QString &amountText) { emit stream(amountText); }
 
 signals:
-    void stream();
+    void stream(const QString &amountText);
 };
 
 // The one scale stream, created on first use, never closed.

@@ -4,6 +4,7 @@
 
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/route.h"
+#include "app/core/streams/scale_stream.h"
 #include "app/core/utils/error_map.h"
 #include "app/core/utils/loading_wrapper.h"
 #include "app/global_widgets/default_dialogs.h"
@@ -81,7 +82,14 @@ TextEditingController &InvoiceController::searchController()
 
 TextEditingController &InvoiceController::amountController()
 {
-    static auto *controller = new TextEditingController(QStringLiteral("1"), qApp);
+    static auto *controller = [] {
+        auto *made = new TextEditingController(QStringLiteral("1"), qApp);
+        // A weight delivered to the sale that asked for it is its amount; connected before any
+        // converter listens, so a converter reads the new amount.
+        QObject::connect(&scaleStream(), &ScaleStream::stream, made,
+            [made](const QString &amountText) { made->setText(amountText); });
+        return made;
+    }();
     return *controller;
 }
 

@@ -4,7 +4,6 @@
 // invoice_controller_<concern>.cpp, with the input controllers and focus nodes the order page,
 // the product search and the scale share.
 
-#include "app/core/hub/hub_connection.h"
 #include "app/data/slot/table_model.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app_design_system/modules/global/atoms/focus_node.h"
@@ -90,38 +89,11 @@ public:
     static QCoro::Task<std::optional<AdditionalQuantities>> onAddAditionals(
         QList<Adicional> additionals);
 
-    // ---- scale connection (invoice_controller_scale.cpp) ----
+    // ---- scale (invoice_controller_scale.cpp) ----
 
-    // The application's one hub connection to the scale service; null before the first set-up.
-    static HubConnection *scaleConnection();
-    // The scale service's address while Keys.balanceConnectionUrl is unset: this machine, 5050.
-    static QString defaultScaleAddress();
-    // Builds the connection for Keys.balanceConnectionUrl (this machine, port 5050, when unset)
-    // + "/balancaHub" when there is none or the address changed, starts it without waiting and
-    // registers the weight handler once per connection.
-    static QCoro::Task<void> setupConnection();
-    // Sets the connection up as setupConnection() does, then waits until its connection attempt
-    // has ended (a link that is reconnecting is started afresh); true when it is connected.
-    static QCoro::Task<bool> connectScale();
-    // Starts the connection when there is one; a failure is only logged.
-    static QCoro::Task<void> startHubConnection();
-    // Stops the connection when there is one, without waiting.
-    static void stopHubConnection();
-    // Asks the scale for a weight: false (after "Nenhuma balanca conectada") without a connected
-    // hub, true once the request is sent. The weights that follow go to `sale` (the price
-    // converter that asked) until it ends its weighing or is gone; with none the request only
-    // checks the link and its weight is dropped. The weight arrives through
-    // handleReceivedMessage.
+    // Asks the scale link for a weight for `sale` (see ScaleLink::requestWeight); without a
+    // connected hub it says "Nenhuma balanca conectada" over `context` and gives false.
     static bool onGetWeight(QPointer<QWidget> context, QPointer<QObject> sale);
-    // The sale takes no more weights (its converter closed).
-    static void endWeighing(const QObject *sale);
-    // The "CapturaPeso" call of the scale service: for the sale that asked for a weight, the
-    // weight of the first element's "peso" (0 when it has none) into the amount text, then an
-    // event on scaleStream(). A weight nobody asked for, a weight that is not a finite number of
-    // at least 0, or arguments that are no list, change nothing (logged).
-    static void handleReceivedMessage(const Json &arguments);
-    // The options of connections built from now on (shorter waits in tests).
-    static void setScaleHubOptions(HubOptions options);
 
     // ---- reopen, cancel and close: finishConfirmation, onReopen, the cancel entry
     //      (invoice_controller_close.cpp) ----

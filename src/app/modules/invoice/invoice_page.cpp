@@ -1,5 +1,6 @@
 #include "app/modules/invoice/invoice_page.h"
 
+#include "app/core/hub/scale_link.h"
 #include "app/core/navigation/key_dispatcher.h"
 #include "app/core/navigation/route.h"
 #include "app/core/streams/update_stream.h"
@@ -107,7 +108,7 @@ InvoicePage::~InvoicePage()
     // Tear-down, in this order: the scale connection, the focus keeper and the page's own widgets
     // (so that neither reacts to what follows), the search text, the shared state; then the grids
     // are told to reload.
-    InvoiceController::stopHubConnection();
+    scaleLink().stop();
     disconnect(m_focusKeeper);
     delete m_body;
     InvoiceController::searchController().clear();
@@ -133,7 +134,7 @@ void InvoicePage::setUp()
     focusSearch();
     detach(openSlot(this, m_table));
     buildHotKeys();
-    detach(InvoiceController::setupConnection());
+    detach(scaleLink().setup());
     focusSearch();
 }
 

@@ -1,3 +1,4 @@
+#include "app/core/hub/scale_link.h"
 #include "app/core/navigation/floating_layer.h"
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
@@ -555,7 +556,7 @@ private slots:
         HubOptions options;
         options.reconnectDelays = { 30s };
         options.startTimeout = 3s;
-        InvoiceController::setScaleHubOptions(options);
+        scaleLink().setHubOptions(options);
         scalehub::ScaleHub hub;
         QTcpServer silent; // takes the connection and never answers the negotiation
         quint16 port = 0;
@@ -572,14 +573,13 @@ private slots:
         if (peer == u"silent" || peer == u"dropped hub") {
             // The order page set the link up before the settings were opened.
             syncWait(Memory1::write(Keys::balanceConnectionUrl, address));
-            syncWait(InvoiceController::setupConnection());
+            syncWait(scaleLink().setup());
             if (peer == u"dropped hub") {
-                QTRY_VERIFY(InvoiceController::scaleConnection()->isConnected());
+                QTRY_VERIFY(scaleLink().connection()->isConnected());
                 hub.dropConnections();
-                QTRY_COMPARE(InvoiceController::scaleConnection()->state(),
-                    HubConnectionState::Reconnecting);
+                QTRY_COMPARE(scaleLink().connection()->state(), HubConnectionState::Reconnecting);
             }
-            QVERIFY(!InvoiceController::scaleConnection()->isConnected());
+            QVERIFY(!scaleLink().connection()->isConnected());
         }
 
         ConfigurationsDrawer *opened = openDrawer();
@@ -587,7 +587,7 @@ private slots:
         QVERIFY(section);
         testScale(section, address,
             connected ? u"Conexão feita com sucesso"_s : u"A conexão foi rescusada"_s);
-        HubConnection *link = InvoiceController::scaleConnection();
+        HubConnection *link = scaleLink().connection();
         QCOMPARE(link->url(), QUrl(address + u"/balancaHub"_s));
         QCOMPARE(link->state(),
             connected ? HubConnectionState::Connected : HubConnectionState::Disconnected);
@@ -597,7 +597,7 @@ private slots:
             QTRY_COMPARE(hub.count(u"invocation"_s), 1);
         }
 
-        InvoiceController::stopHubConnection();
+        scaleLink().stop();
         clearOverlays();
         globalNotifier().setHasChangesOnConfig(false);
         nav().replaceAllNamed(u"/login/"_s);
@@ -607,7 +607,7 @@ private slots:
     // with its own quantity, not with that weight.
     void scaleTestWeightReachesNoSale()
     {
-        InvoiceController::setScaleHubOptions({});
+        scaleLink().setHubOptions({});
         scalehub::ScaleHub hub;
         QVERIFY(hub.listen() != 0);
         hub.setWeight(0.735);
@@ -621,7 +621,7 @@ private slots:
         testScale(
             section, u"http://127.0.0.1:%1"_s.arg(hub.port()), u"Conexão feita com sucesso"_s);
         QTRY_COMPARE(hub.count(u"invocation"_s), 1);
-        QVERIFY(vn::test::hubRoundTrip(*InvoiceController::scaleConnection()));
+        QVERIFY(vn::test::hubRoundTrip(*scaleLink().connection()));
         QCOMPARE(weights.size(), 0);
         QCOMPARE(InvoiceController::amountController().text(), u"1"_s);
 
@@ -638,7 +638,7 @@ private slots:
         m_root->pressKey(Qt::Key_Escape);
         QVERIFY_THROWS_EXCEPTION(Error, syncWait(std::move(converting)));
 
-        InvoiceController::stopHubConnection();
+        scaleLink().stop();
         clearOverlays();
         globalNotifier().setHasChangesOnConfig(false);
         nav().replaceAllNamed(u"/login/"_s);

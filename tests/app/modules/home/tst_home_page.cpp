@@ -1,3 +1,4 @@
+#include "app/core/hub/scale_link.h"
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/snackbar_host.h"
@@ -358,7 +359,7 @@ private slots:
     {
         HubOptions quick;
         quick.reconnectDelays = {};
-        InvoiceController::setScaleHubOptions(quick);
+        scaleLink().setHubOptions(quick);
         scalehub::ScaleHub hub;
         QVERIFY(hub.listen() != 0);
         loggedIn();
@@ -401,8 +402,7 @@ private slots:
         typeInDrawer(u"IP balança"_s, u"http://127.0.0.1:%1"_s.arg(hub.port()));
         QVERIFY(clickInDrawer(u"Testar Conexão"_s));
         QVERIFY(t().waitForText(u"Conexão feita com sucesso"_s));
-        QVERIFY(InvoiceController::scaleConnection()
-            && InvoiceController::scaleConnection()->isConnected());
+        QVERIFY(scaleLink().connection() && scaleLink().connection()->isConnected());
         QTRY_COMPARE(hub.count(u"invocation"_s), 1);
         // The message lies over the footer until it goes, two seconds after it came.
         QTRY_VERIFY_WITH_TIMEOUT(!t().find(u"Conexão feita com sucesso"_s), 3000);
@@ -413,7 +413,7 @@ private slots:
         QVERIFY(!globalNotifier().hasChangesOnConfig);
         QCOMPARE(syncWait(ClientMemory::read(ClientKeys::usuario)),
             std::optional<QString>(u"SUPERVISOR"_s));
-        InvoiceController::stopHubConnection();
+        scaleLink().stop();
     }
 
     // Only the newest count sets the badge; a failure keeps the text; none before the first.

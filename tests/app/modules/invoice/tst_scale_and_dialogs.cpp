@@ -1,3 +1,4 @@
+#include "app/core/hub/scale_link.h"
 #include "app/core/navigation/floating_layer.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/storage/memory.h"
@@ -70,8 +71,8 @@ class TstScaleAndDialogs : public QObject
     {
         syncWait(Memory1::write(
             Keys::balanceConnectionUrl, QStringLiteral("http://127.0.0.1:%1").arg(m_hub->port())));
-        syncWait(InvoiceController::setupConnection());
-        QTRY_VERIFY(InvoiceController::scaleConnection()->isConnected());
+        syncWait(scaleLink().setup());
+        QTRY_VERIFY(scaleLink().connection()->isConnected());
     }
 
 private slots:
@@ -81,7 +82,7 @@ private slots:
         m_root = std::make_unique<test::RootWindow>();
         HubOptions quick;
         quick.reconnectDelays = { 0ms, 20ms, 40ms, 60ms };
-        InvoiceController::setScaleHubOptions(quick);
+        scaleLink().setHubOptions(quick);
         m_hub = std::make_unique<scalehub::ScaleHub>();
         QVERIFY(m_hub->listen() != 0);
     }
@@ -105,7 +106,7 @@ private slots:
     // Before any set-up there is no connection to ask.
     void aWeighWithoutAScaleSaysSo()
     {
-        QVERIFY(!InvoiceController::scaleConnection());
+        QVERIFY(!scaleLink().connection());
         QVERIFY(!InvoiceController::onGetWeight(&m_root->app(), nullptr));
         const QList<QLabel *> shown = m_root->app().floatingLayer()->findChildren<QLabel *>();
         QCOMPARE(shown.size(), 1);
@@ -148,7 +149,7 @@ private slots:
         QSignalSpy events(&scaleStream(), &ScaleStream::stream);
         const Json parsed = Json::parse(arguments.toStdString(), nullptr, false);
         if (!parsed.is_discarded())
-            InvoiceController::handleReceivedMessage(parsed);
+            scaleLink().handleReceivedMessage(parsed);
         QCOMPARE(amount(), written.isEmpty() ? u"7"_s : written);
         QCOMPARE(events.size(), written.isEmpty() ? 0 : 1);
     }
@@ -164,7 +165,7 @@ private slots:
         m_hub->pushWeight(0.4);
         QVERIFY(InvoiceController::onGetWeight(&m_root->app(), nullptr));
         QTRY_COMPARE(m_hub->count(u"invocation"_s), 1);
-        QVERIFY(test::hubRoundTrip(*InvoiceController::scaleConnection()));
+        QVERIFY(test::hubRoundTrip(*scaleLink().connection()));
         QCOMPARE(amount(), u"1"_s);
         QCOMPARE(events.size(), 0);
 
@@ -188,7 +189,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, syncWait(std::move(converting)));
         const qsizetype weighed = events.size();
         m_hub->pushWeight(0.6);
-        QVERIFY(test::hubRoundTrip(*InvoiceController::scaleConnection()));
+        QVERIFY(test::hubRoundTrip(*scaleLink().connection()));
         QCOMPARE(amount(), u"1"_s);
         QCOMPARE(events.size(), weighed);
     }
@@ -205,21 +206,21 @@ private slots:
 
         // Unsolicited weights while the sale weighs, once each however often the page set the
         // connection up.
-        syncWait(InvoiceController::setupConnection());
-        HubConnection *hub = InvoiceController::scaleConnection();
+        syncWait(scaleLink().setup());
+        HubConnection *hub = scaleLink().connection();
         QTRY_VERIFY(hub->isConnected());
         m_hub->pushWeight(1.25);
         QVERIFY(events.wait(2000));
         QVERIFY(test::hubRoundTrip(*hub)); // a second copy of the weight would be in by now
         QCOMPARE(events.size(), 2);
         QCOMPARE(amount(), u"1,250"_s);
-        QCOMPARE(InvoiceController::scaleConnection(), hub);
+        QCOMPARE(scaleLink().connection(), hub);
 
         // A dropped link comes back by itself.
         const int handshakes = m_hub->count(u"handshake"_s);
         m_hub->dropConnections();
         QTRY_COMPARE(m_hub->count(u"handshake"_s), handshakes + 1);
-        QTRY_VERIFY(InvoiceController::scaleConnection()->isConnected());
+        QTRY_VERIFY(scaleLink().connection()->isConnected());
         m_hub->pushWeight(0.5);
         QTRY_COMPARE(amount(), u"0,500"_s);
 
@@ -228,12 +229,12 @@ private slots:
         QVERIFY(other.listen() != 0);
         syncWait(Memory1::write(
             Keys::balanceConnectionUrl, QStringLiteral("http://127.0.0.1:%1").arg(other.port())));
-        syncWait(InvoiceController::setupConnection());
-        QVERIFY(InvoiceController::scaleConnection() != hub);
-        QTRY_VERIFY(InvoiceController::scaleConnection()->isConnected());
+        syncWait(scaleLink().setup());
+        QVERIFY(scaleLink().connection() != hub);
+        QTRY_VERIFY(scaleLink().connection()->isConnected());
         QCOMPARE(other.count(u"handshake"_s), 1);
-        InvoiceController::stopHubConnection();
-        QVERIFY(!InvoiceController::scaleConnection()->isConnected());
+        scaleLink().stop();
+        QVERIFY(!scaleLink().connection()->isConnected());
     }
 
     void theConverterKeepsQuantityAndTotalInStep()
@@ -310,7 +311,7 @@ private slots:
         QVERIFY(!none->quantity);
 
         // Without a connected scale there is no weigh button.
-        InvoiceController::stopHubConnection();
+        scaleLink().stop();
         PriceConverterDialog offline(kilo(), Decimal(1), true);
         QVERIFY(!offline.weighButton());
     }

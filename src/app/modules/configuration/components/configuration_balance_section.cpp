@@ -1,10 +1,10 @@
 #include "app/modules/configuration/components/configuration_balance_section.h"
 
+#include "app/core/hub/scale_link.h"
 #include "app/core/storage/memory.h"
 #include "app/core/utils/loading_wrapper.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/modules/configuration/controller/configuration_controller.h"
-#include "app/modules/invoice/invoice_controller.h"
 #include "app_design_system/modules/configuration/atoms/app_default_configuration_container.h"
 #include "app_design_system/modules/configuration/molecules/app_configuration_card.h"
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
@@ -54,8 +54,11 @@ QCoro::Task<bool> ConfigurationBalanceSection::testConnection(
     co_await Memory1::write(Keys::balanceConnectionUrl, address);
     // The answer waits for the connection attempt to end; the weight asked for only checks the
     // link and reaches no sale.
-    co_await InvoiceController::connectScale();
-    co_return InvoiceController::onGetWeight(context, nullptr);
+    co_await scaleLink().connectNow();
+    if (scaleLink().requestWeight(nullptr))
+        co_return true;
+    detach(kShowOverlaySnackBar(context, QStringLiteral("Nenhuma balanca conectada")));
+    co_return false;
 }
 
 QCoro::Task<void> ConfigurationBalanceSection::_onTestConnection()

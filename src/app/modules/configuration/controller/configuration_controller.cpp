@@ -1,5 +1,6 @@
 #include "app/modules/configuration/controller/configuration_controller.h"
 
+#include "app/core/hub/scale_link.h"
 #include "app/core/navigation/v_navigator.h"
 #include "app/core/printing/printer_choice.h"
 #include "app/core/storage/memory.h"
@@ -8,7 +9,6 @@
 #include "app/data/global_notifier.h"
 #include "app/data/report_repository.h"
 #include "app/global_widgets/default_dialogs.h"
-#include "app/modules/invoice/invoice_controller.h"
 #include "app_design_system/modules/global/atoms/text_editing.h"
 #include "shared/core/detach.h"
 #include "shared/core/vn_error.h"
@@ -80,7 +80,7 @@ QString hotKeyLabel(Qt::Key key)
 
 QString defaultBalanceConnectionUrl()
 {
-    return InvoiceController::defaultScaleAddress();
+    return ScaleLink::defaultAddress();
 }
 
 ConfigurationController::ConfigurationController(QObject *parent)

@@ -1,6 +1,7 @@
 #include "app/modules/invoice/components/price_converter_dialog.h"
 
 #include "app/core/enums.h"
+#include "app/core/hub/scale_link.h"
 #include "app/core/navigation/key_dispatcher.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/route.h"
@@ -144,7 +145,7 @@ PriceConverterDialog::PriceConverterDialog(
         this);
     column->addWidget(m_totalField);
 
-    const HubConnection *hub = InvoiceController::scaleConnection();
+    const HubConnection *hub = scaleLink().connection();
     if (hub && hub->isConnected()) {
         m_weigh = new AppTextButtonIconAtom(
             {
@@ -236,7 +237,7 @@ void PriceConverterDialog::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     // Closed: a weight still on its way belongs to no sale.
     if (!event->spontaneous())
-        InvoiceController::endWeighing(this);
+        scaleLink().endWeighing(this);
 }
 
 void PriceConverterDialog::showEvent(QShowEvent *event)

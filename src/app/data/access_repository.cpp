@@ -1,7 +1,7 @@
 #include "app/data/access_repository.h"
 
+#include "app/data/employee_repository.h"
 #include "app/data/global_notifier.h"
-#include "app/modules/login/repository/login_repository.h"
 #include "shared/core/installation_settings.h"
 
 namespace vn {
@@ -67,10 +67,10 @@ QCoro::Task<void> AccessRepository::permissionWrapper(Action action, QString lab
         const QString password = vn::InstallationSettings::current().supervisorPassword;
         std::optional<Pessoa> supervisor;
         if (!password.isEmpty())
-            supervisor = co_await LoginRepository::getEmployeeByPassword(password);
+            supervisor = co_await EmployeeRepository::getEmployeeByPassword(password);
         if (!supervisor)
             throw vn::Error(QStringLiteral("show-Supervisor não encontrado"));
-        rows = co_await LoginRepository::getEmployeePermissions(*supervisor);
+        rows = co_await EmployeeRepository::getEmployeePermissions(*supervisor);
         if (rows.isEmpty())
             throw vn::Error(QStringLiteral("show-Supervisor sem permissão"));
         supervisorMode = true;
@@ -105,7 +105,7 @@ QCoro::Task<bool> AccessRepository::hasPermission(
     std::optional<Pessoa> employee;
     bool lookupFailed = false;
     try {
-        employee = co_await LoginRepository::getEmployeeByPassword(*password);
+        employee = co_await EmployeeRepository::getEmployeeByPassword(*password);
     } catch (...) {
         lookupFailed = true;
     }
@@ -115,7 +115,7 @@ QCoro::Task<bool> AccessRepository::hasPermission(
         throw vn::Error(QStringLiteral("show-Usuário não encontrado"));
 
     const QList<GrupoUsuarioPermissao> rows
-        = co_await LoginRepository::getEmployeePermissions(*employee);
+        = co_await EmployeeRepository::getEmployeePermissions(*employee);
     const std::optional<GrupoUsuarioPermissao> row = firstRowFor(rows, permission.objeto);
     co_return row &&isReleased(*row);
 }

@@ -10,43 +10,6 @@
 
 namespace vn {
 
-QCoro::Task<std::optional<Pessoa>> LoginRepository::getEmployeeByPassword(QString password)
-{
-    vn::Json body = vn::Json::object();
-    body["identificacao"] = password;
-    // A named object: a braced temporary passed to a coroutine inside co_await is destroyed twice
-    // by GCC 12.
-    const VRequestOptions<Pessoa> options {
-        .body = std::move(body), .ignoreResponse = false, .fromJson = &Pessoa::fromJson
-    };
-    const QList<Pessoa> people
-        = co_await EndPoint(QStringLiteral("/vendas/venda/identificarVendedor"))
-              .post<Pessoa>(options);
-    if (people.isEmpty())
-        throw vn::StateError(QStringLiteral("No element"));
-    co_return people.first();
-}
-
-QCoro::Task<QList<GrupoUsuarioPermissao>> LoginRepository::readEmployeePermissions(Pessoa employee)
-{
-    if (!employee.grupoUsuarioId)
-        co_return QList<GrupoUsuarioPermissao>();
-    const QString path = QStringLiteral("/sistema/grupousuario/")
-        + QString::number(*employee.grupoUsuarioId) + QStringLiteral("/permissoes");
-    static const VRequestOptions<GrupoUsuarioPermissao> options { .fromJson
-        = &GrupoUsuarioPermissao::fromJson };
-    co_return co_await EndPoint(path).get<GrupoUsuarioPermissao>(options);
-}
-
-QCoro::Task<QList<GrupoUsuarioPermissao>> LoginRepository::getEmployeePermissions(Pessoa employee)
-{
-    try {
-        co_return co_await readEmployeePermissions(std::move(employee));
-    } catch (...) { }
-    qDebug().noquote() << QStringLiteral("[]>> cant get permissions ");
-    co_return QList<GrupoUsuarioPermissao>();
-}
-
 namespace {
 
 // The value of a configuration key as the default store keeps it: JSON null, booleans, numbers

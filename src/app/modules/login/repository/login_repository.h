@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/enums.h"
+#include "app/data/employee_repository.h"
 #include "shared/json/json.h"
 #include "shared/models/conta_corrente.h"
 #include "shared/models/empresa.h"
@@ -31,28 +32,11 @@ struct ServerConfiguration
     int casasDecimaisQuantidade = 2;
 };
 
-// The login's server calls. The two lookups below also serve the access checks (manager release
-// and supervisor fallback, see AccessRepository).
-class LoginRepository
+// The login's server calls, the employee lookups (shared with the access checks) among them.
+class LoginRepository : public EmployeeRepository
 {
 public:
     LoginRepository() = delete;
-
-    // The employee who owns an identification code: POST "/vendas/venda/identificarVendedor" with
-    // {"identificacao": code}, the first person of the reply's data (one object counts as a list
-    // of one). An error reply, a null payload or an empty list fails (the last with "No element"),
-    // so in practice the result is never none.
-    static QCoro::Task<std::optional<Pessoa>> getEmployeeByPassword(QString password);
-
-    // The permission rows of the employee's user group, in reply order:
-    // GET "/sistema/grupousuario/<grupoUsuarioId>/permissoes". A failed request propagates; an
-    // employee without a group gives an empty list without a request. The login reads them so:
-    // an employee whose rows could not be read is not logged in with none.
-    static QCoro::Task<QList<GrupoUsuarioPermissao>> readEmployeePermissions(Pessoa employee);
-
-    // The same for the access checks' lookups. Never fails: a failure logs
-    // "[]>> cant get permissions " and gives an empty list.
-    static QCoro::Task<QList<GrupoUsuarioPermissao>> getEmployeePermissions(Pessoa employee);
 
     // The employee's account links, each with its account (the item's "contaCorrente"):
     // GET "/pessoas/pessoa/<id>/contacorrente". A failure propagates.

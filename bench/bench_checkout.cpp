@@ -234,7 +234,7 @@ void addPayment(benchmark::State &state)
         clock.start();
         detach(onAddPayment(*c->loadedInvoice(), c));
         // Ready again once the new payment is on screen.
-        if (!loadWatch().wait() || finishInvoiceNotifier().currentTitle) {
+        if (!loadWatch().wait() || finishInvoiceNotifier().currentTitle()) {
             state.SkipWithError("the payment did not show");
             break;
         }

@@ -498,7 +498,7 @@ bool ServiceDay::goHome()
 
 void ServiceDay::noteGivenUpItems()
 {
-    const QList<PendingItem> &pending = localProducts().productList;
+    const QList<PendingItem> &pending = localProducts().productList();
     const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
     if (pending.isEmpty() || !pending.first().postedWithoutReply || !shown)
         return;
@@ -610,7 +610,7 @@ bool ServiceDay::addOneItem()
     leaveGrid();
     if (!waitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }, 3000))
         return false;
-    const qsizetype before = localProducts().productList.size();
+    const qsizetype before = localProducts().productList().size();
     const int way = pick(m_options.hubControlUrl.isEmpty() ? 4 : 5);
     QString typed;
     switch (way) {
@@ -646,7 +646,7 @@ bool ServiceDay::addOneItem()
     bool weighed = false;
     const bool added = waitFor(
         [&] {
-            if (localProducts().productList.size() > before)
+            if (localProducts().productList().size() > before)
                 return true;
             QWidget *top = m_terminal.topWidget();
             if (!top)
@@ -707,7 +707,7 @@ bool ServiceDay::sendRound(bool stay)
     const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
     const Slot slot { shown ? shown->invoiceType.value_or(5) : 5, shown ? shown->number : 0 };
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const QList<PendingItem> before = localProducts().productList;
+        const QList<PendingItem> before = localProducts().productList();
         if (before.isEmpty())
             return true;
         const std::optional<qint64> known = orderOnScreen();
@@ -722,7 +722,7 @@ bool ServiceDay::sendRound(bool stay)
             = QObject::connect(&localProducts(), &LocalProductListNotifier::changed, [&] {
                   if (m_terminal.topRoute() == u"/login/")
                       return;
-                  remaining = localProducts().productList.size();
+                  remaining = localProducts().productList().size();
                   if (orderOnScreen())
                       shownLast = orderOnScreen();
               });
@@ -937,8 +937,8 @@ bool ServiceDay::pay(qint64 orderId, int payments)
         m_terminal.press(titles[t]);
         if (!waitFor(
                 [&] {
-                    return finishInvoiceNotifier().currentTitle
-                        && finishInvoiceNotifier().currentTitle->id == titleIds[t]
+                    return finishInvoiceNotifier().currentTitle()
+                        && finishInvoiceNotifier().currentTitle()->id == titleIds[t]
                         && checkoutFields().paymentValueField
                         && checkoutFields().paymentValueField->hasFocus();
                 },

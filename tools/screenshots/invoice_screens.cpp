@@ -52,7 +52,7 @@ QCoro::Task<void> openOrderPage(OrderScreen which)
                                            .valorVenda = vn::Decimal::parse(u"39.90"),
                                            .unidadeId = 2 },
             std::nullopt, *vn::Decimal::parse(u"0,35"));
-        vn::PendingItem withNote = vn::localProducts().productList.first();
+        vn::PendingItem withNote = vn::localProducts().productList().first();
         withNote.observation = QStringLiteral("sem cebola");
         vn::localProducts().updateItemByIndex(0, withNote);
         vn::invoiceProductNotifier().changeProductListTab(true);

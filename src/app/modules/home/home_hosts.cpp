@@ -62,7 +62,7 @@ QCoro::Task<int> HomeHosts::openCardsNumber()
 
 bool HomeHosts::hasPendingItems()
 {
-    return !localProducts().productList.isEmpty();
+    return !localProducts().productList().isEmpty();
 }
 
 void HomeHosts::clearPendingItems()

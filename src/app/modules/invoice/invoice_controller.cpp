@@ -145,7 +145,7 @@ QCoro::Task<void> InvoiceController::onStartTable(TableModel table, QPointer<QWi
 
 void InvoiceController::onConfirmProducts(TableModel table, bool closeOnDone)
 {
-    if (localProducts().productList.isEmpty()) {
+    if (localProducts().productList().isEmpty()) {
         kDefaultSnackBar(SnackbarKind::Warning, QStringLiteral("O Pedido informado é invalido"),
             QStringLiteral("Nenhum produto selecionado"));
         return;
@@ -155,7 +155,7 @@ void InvoiceController::onConfirmProducts(TableModel table, bool closeOnDone)
 
 QCoro::Task<void> InvoiceController::confirmProducts(TableModel table, bool closeOnDone)
 {
-    if (localProducts().productList.isEmpty())
+    if (localProducts().productList().isEmpty())
         co_return;
     auto productionConfirmed = std::make_shared<bool>(true);
     std::function<QCoro::Task<std::optional<Orcamento>>()> action
@@ -205,13 +205,13 @@ QCoro::Task<std::optional<Orcamento>> InvoiceController::send(
         std::rethrow_exception(failure);
     }
 
-    const QList<PendingItem> items = localProducts().productList;
+    const QList<PendingItem> items = localProducts().productList();
     const int total = int(items.size());
     auto sent = std::make_shared<int>(0);
     // Each item leaves the pending list as soon as the server took it, so a retry after a
     // failure sends only the others.
     std::function<void(const PendingItem &)> accepted = [sent](const PendingItem &) {
-        if (!localProducts().productList.isEmpty())
+        if (!localProducts().productList().isEmpty())
             localProducts().removeProduct(0);
         ++*sent;
     };
@@ -219,8 +219,11 @@ QCoro::Task<std::optional<Orcamento>> InvoiceController::send(
     // send does not post it again when the server took it after all.
     std::function<void(const PendingItem &, const QDateTime &)> unanswered
         = [](const PendingItem &, const QDateTime &at) {
-              if (!localProducts().productList.isEmpty())
-                  localProducts().productList.first().postedWithoutReply = at;
+              if (localProducts().productList().isEmpty())
+                  return;
+              PendingItem first = localProducts().productList().first();
+              first.postedWithoutReply = at;
+              localProducts().updateItemByIndex(0, std::move(first));
           };
     TableModel withOrder = table.copyWith({ .invoice = order });
     try {
@@ -297,7 +300,7 @@ void InvoiceController::onExit(QPointer<QWidget> context)
 
 QCoro::Task<void> InvoiceController::exit(QPointer<QWidget> context)
 {
-    const qsizetype pending = localProducts().productList.size();
+    const qsizetype pending = localProducts().productList().size();
     if (pending > 0) {
         const bool confirmed = co_await confirm(QStringLiteral("Sair da Mesa?"),
             QStringLiteral("A mesa atual possui ") + QString::number(pending)

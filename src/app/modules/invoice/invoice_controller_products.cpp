@@ -149,7 +149,7 @@ QString shortName(const Produto &product)
 
 int firstPendingIndex(qint64 productId)
 {
-    const QList<PendingItem> &list = localProducts().productList;
+    const QList<PendingItem> &list = localProducts().productList();
     for (int i = 0; i < list.size(); ++i) {
         if (list.at(i).product.id == productId)
             return i;

@@ -301,12 +301,12 @@ private slots:
         t().press(Qt::Key_Escape);
         QTRY_VERIFY(!t().find(u"Descartar itens"_s));
         QCOMPARE(home()->currentBody(), std::optional<int>(4));
-        QCOMPARE(localProducts().productList.size(), 1);
+        QCOMPARE(localProducts().productList().size(), 1);
         QVERIFY(t().click(u"Mesas"_s));
         QVERIFY(t().waitForText(u"Descartar itens"_s));
         t().press(Qt::Key_Return);
         QTRY_COMPARE(home()->currentBody(), std::optional<int>(1));
-        QVERIFY(localProducts().productList.isEmpty());
+        QVERIFY(localProducts().productList().isEmpty());
     }
 
     // A join in progress on the tables page is asked about when leaving for the cards, not when

@@ -237,7 +237,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }));
         t().type(u"101"_s);
         t().press(Qt::Key_Return);
-        QVERIFY(QTest::qWaitFor([] { return localProducts().productList.size() == 1; }));
+        QVERIFY(QTest::qWaitFor([] { return localProducts().productList().size() == 1; }));
         QVERIFY(QTest::qWaitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }));
         t().press(Qt::Key_F1);
         QVERIFY(t().waitForRoute(u"/home/"_s, 10000));

@@ -383,7 +383,7 @@ private slots:
         int n = 0;
         for (const auto &step : steps) {
             press(step.key, step.modifiers);
-            QTRY_COMPARE(finishInvoiceNotifier().currentTitle.value_or(Titulo()).id,
+            QTRY_COMPARE(finishInvoiceNotifier().currentTitle().value_or(Titulo()).id,
                 std::optional<qint64>(step.title));
             checkoutFields().paymentValueController.clear();
             QTRY_VERIFY(checkoutFields().paymentValueField->hasFocus());
@@ -422,7 +422,7 @@ private slots:
         const qint64 id = *c->table().invoiceId();
         QCOMPARE(c->paymentSection()->valueField()->text(), u"19,90"_s);
         press(Qt::Key_F3);
-        QTRY_VERIFY(finishInvoiceNotifier().currentTitle);
+        QTRY_VERIFY(finishInvoiceNotifier().currentTitle());
         press(Qt::Key_Return);
         QTRY_COMPARE(requestCount(u"POST"_s, u"/vendas/venda/%1/pagamento"_s.arg(id)), 1);
         QVERIFY(settled());
@@ -495,7 +495,7 @@ private slots:
         const QString payments = u"/vendas/venda/%1/pagamento"_s.arg(id);
         server().delay({ .method = u"POST"_s, .path = payments, .milliseconds = 300, .times = 1 });
         press(Qt::Key_F2);
-        QTRY_VERIFY(finishInvoiceNotifier().currentTitle);
+        QTRY_VERIFY(finishInvoiceNotifier().currentTitle());
         press(Qt::Key_Return);
         QTRY_COMPARE(requestCount(u"POST"_s, payments), 1); // taken, its reply held back
         press(Qt::Key_F1);
@@ -551,12 +551,12 @@ private slots:
         press(Qt::Key_F2);
         press(Qt::Key_Return);
         QTRY_VERIFY(overlayTexts(&m_root->app()).contains(u"Selecione um titulo"_s));
-        QVERIFY(!finishInvoiceNotifier().currentTitle);
+        QVERIFY(!finishInvoiceNotifier().currentTitle());
         QCOMPARE(requestCount(u"POST"_s, payments), 0);
 
         press(Qt::Key_F2);
         QTRY_COMPARE(
-            finishInvoiceNotifier().currentTitle.value_or(Titulo()).id, std::optional<qint64>(1));
+            finishInvoiceNotifier().currentTitle().value_or(Titulo()).id, std::optional<qint64>(1));
         press(Qt::Key_F3);
         press(Qt::Key_Return);
         QTRY_COMPARE(requestCount(u"POST"_s, payments), 1);
@@ -592,7 +592,7 @@ private slots:
         QCOMPARE(text(), u"35,50"_s);
         clickOn(p->titleButtons().at(1));
         QTRY_COMPARE(
-            finishInvoiceNotifier().currentTitle.value_or(Titulo()).id, std::optional<qint64>(2));
+            finishInvoiceNotifier().currentTitle().value_or(Titulo()).id, std::optional<qint64>(2));
         clickOn(p->clearButton());
         keys({ u"2"_s, u"0"_s, u"00"_s });
         QCOMPARE(text(), u"20,00"_s);
@@ -681,8 +681,8 @@ private slots:
             QCOMPARE(test::labelText(error, u"errorMessage"_s), shown);
         QCOMPARE((*test::storedOrder(state(), id))["situacao"].get<int>(), 1);
         QCOMPARE(generalInvoiceNotifier().table->invoiceId(), std::optional<qint64>(id));
-        QCOMPARE(localProducts().productList.size(), 1);
-        QVERIFY(finishInvoiceNotifier().currentTitle);
+        QCOMPARE(localProducts().productList().size(), 1);
+        QVERIFY(finishInvoiceNotifier().currentTitle());
         QVERIFY(log.lines().filter(u"[openNfceDialog]"_s).isEmpty());
         const auto *card = qobject_cast<SnackbarCard *>(kSnackbarKey()->current());
         QVERIFY(!card || card->title() != u"Orçamento finalizado");
@@ -695,7 +695,7 @@ private slots:
         QTRY_COMPARE((*test::storedOrder(state(), id))["situacao"].get<int>(), 2);
         QTRY_VERIFY(!log.lines().filter(u"[openNfceDialog]"_s).isEmpty());
         QTRY_COMPARE(routeNames(), QStringList({ u"onNFCEDialog"_s }));
-        QCOMPARE(localProducts().productList.size(), 0);
+        QCOMPARE(localProducts().productList().size(), 0);
         localProducts().clearProductList();
     }
 
@@ -851,10 +851,10 @@ private slots:
         const QString path = u"/vendas/venda/%1/pagamento"_s.arg(id);
         c->paymentSection()->onHalf();
         QCOMPARE(c->paymentSection()->valueField()->text(), u"17,75"_s);
-        QCOMPARE(finishInvoiceNotifier().paymentValue, std::optional<Decimal>(d("17.75")));
+        QCOMPARE(finishInvoiceNotifier().paymentValue(), std::optional<Decimal>(d("17.75")));
         c->paymentSection()->onClear();
         press(Qt::Key_F2);
-        QTRY_VERIFY(finishInvoiceNotifier().currentTitle);
+        QTRY_VERIFY(finishInvoiceNotifier().currentTitle());
         press(Qt::Key_Return);
         QTRY_VERIFY(overlayTexts(&m_root->app()).contains(u"O valor deve ser maior que 0"_s));
         c->paymentSection()->onRemain();
@@ -862,12 +862,12 @@ private slots:
             u"POST"_s, path, 403, u"Usuário sem permissão para receber"_s, 1));
         press(Qt::Key_Return);
         QTRY_VERIFY(overlayTexts(&m_root->app()).contains(u"Usuário sem permissão para receber"_s));
-        QVERIFY(finishInvoiceNotifier().currentTitle); // still chosen: nothing was paid
+        QVERIFY(finishInvoiceNotifier().currentTitle()); // still chosen: nothing was paid
         QCOMPARE(c->paymentSection()->valueField()->text(), u"35,50"_s);
         press(Qt::Key_Return);
         QTRY_COMPARE(requestCount(u"POST"_s, path), 2);
         QCOMPARE(server().requestsTo(u"POST"_s, path).last().json()["valorPago"], Json(35.5));
-        QTRY_VERIFY(!finishInvoiceNotifier().currentTitle);
+        QTRY_VERIFY(!finishInvoiceNotifier().currentTitle());
     }
 
     // A checkout opened over one still open (F4 pressed again while the first was on its way) has

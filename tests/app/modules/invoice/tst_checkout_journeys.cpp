@@ -129,7 +129,7 @@ class TestCheckoutJourneys : public QObject
     {
         press(titleKey);
         if (!QTest::qWaitFor([] {
-                return finishInvoiceNotifier().currentTitle.has_value()
+                return finishInvoiceNotifier().currentTitle().has_value()
                     && checkoutFields().paymentValueField
                     && checkoutFields().paymentValueField->hasFocus();
             }))
@@ -141,7 +141,7 @@ class TestCheckoutJourneys : public QObject
         }
         press(Qt::Key_Return);
         return QTest::qWaitFor([this, paymentsAfter] {
-            return !finishInvoiceNotifier().currentTitle && checkout()
+            return !finishInvoiceNotifier().currentTitle() && checkout()
                 && checkout()->paidSection()->source()->rowCount() == paymentsAfter;
         });
     }

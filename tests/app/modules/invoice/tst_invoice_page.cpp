@@ -48,7 +48,7 @@ void addPending(qint64 id, double price, Decimal quantity = Decimal(1))
 QList<qint64> pendingIds()
 {
     QList<qint64> ids;
-    for (const PendingItem &item : localProducts().productList)
+    for (const PendingItem &item : localProducts().productList())
         ids.append(item.product.id.value_or(0));
     return ids;
 }
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(items[0].json()["produtoId"], 101);
         QCOMPARE(items[1].json()["produtoId"], 205);
         QCOMPARE(posts(u"/vendas/venda/%1/confirmarProducao"_qs.arg(*order)), 1);
-        QVERIFY(localProducts().productList.isEmpty());
+        QVERIFY(localProducts().productList().isEmpty());
         QVERIFY(refresh.count() >= 1);
         QCOMPARE(navigator().depth(), 1);
     }
@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(m_page->panel()->currentTab(), 1);
         press(Qt::Key_F2);
         QTRY_COMPARE(itemsOnServer(1001), before + 1);
-        QTRY_VERIFY(localProducts().productList.isEmpty());
+        QTRY_VERIFY(localProducts().productList().isEmpty());
         QTRY_COMPARE(navigator().depth(), 2);
         QVERIFY(m_page);
         QCOMPARE(posts(u"/vendas/venda"_qs), 0);
@@ -317,7 +317,7 @@ private slots:
         disconnect(hook);
         QCOMPARE(itemsOnServer(1001), before + 1);
         QCOMPARE(pendingIds(), (QList<qint64> { 101, 102 }));
-        QVERIFY(localProducts().productList.first().postedWithoutReply);
+        QVERIFY(localProducts().productList().first().postedWithoutReply);
         press(Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(server().isListening(), 5000);
 
@@ -337,7 +337,7 @@ private slots:
         addPending(101, 6.5);
         press(Qt::Key_F1);
         QTRY_VERIFY(!m_page);
-        QVERIFY(localProducts().productList.isEmpty());
+        QVERIFY(localProducts().productList().isEmpty());
         QTRY_VERIFY(snackbar());
         QCOMPARE(snackbar()->kind(), SnackbarKind::Warning);
         QCOMPARE(snackbar()->title(), u"Itens enviados, mas a produção não foi confirmada"_qs);
@@ -360,7 +360,7 @@ private slots:
         QVERIFY(open(TableModel::freshCounterSale()));
         addPending(901, 5.5);
         press(Qt::Key_F1);
-        QTRY_VERIFY(localProducts().productList.isEmpty());
+        QTRY_VERIFY(localProducts().productList().isEmpty());
         QTRY_COMPARE(navigator().depth(), 2);
         QVERIFY(m_page);
         const auto stored = syncWait(Memory1::read(Keys::currentFastCashId)).as<qint64>();
@@ -386,7 +386,7 @@ private slots:
         QVERIFY(open(TableModel::freshCounterSale()));
         addPending(901, 5.5);
         press(Qt::Key_F1);
-        QTRY_VERIFY(localProducts().productList.isEmpty());
+        QTRY_VERIFY(localProducts().productList().isEmpty());
         QTRY_COMPARE(navigator().depth(), 2);
         const auto stored = syncWait(Memory1::read(Keys::currentFastCashId)).as<qint64>();
         QVERIFY(stored && *stored != 999999);
@@ -410,11 +410,11 @@ private slots:
         QTRY_VERIFY(dialog());
         press(Qt::Key_Escape);
         QTRY_COMPARE(navigator().depth(), 2);
-        QCOMPARE(localProducts().productList.size(), 1);
+        QCOMPARE(localProducts().productList().size(), 1);
         press(Qt::Key_F3);
         QTRY_VERIFY(dialog());
         press(Qt::Key_Return);
-        QTRY_VERIFY(localProducts().productList.isEmpty());
+        QTRY_VERIFY(localProducts().productList().isEmpty());
         QVERIFY(m_page);
     }
 
@@ -441,13 +441,13 @@ private slots:
                 u"A mesa atual possui 3 produtos, ao sair os itens serão perdido."_qs);
             press(Qt::Key_Escape); // stay
             QTRY_COMPARE(navigator().depth(), 2);
-            QCOMPARE(localProducts().productList.size(), 3);
+            QCOMPARE(localProducts().productList().size(), 3);
             press(Qt::Key_Escape);
             QTRY_VERIFY(dialog());
             press(Qt::Key_Return);
         }
         QTRY_VERIFY(!m_page);
-        QVERIFY(localProducts().productList.isEmpty());
+        QVERIFY(localProducts().productList().isEmpty());
     }
 
     void modifiedKeyDoesNothing()
@@ -616,7 +616,7 @@ private slots:
         navigator().pop();
         QTRY_VERIFY(!m_page);
         QVERIFY(!generalInvoiceNotifier().table);
-        QVERIFY(localProducts().productList.isEmpty());
+        QVERIFY(localProducts().productList().isEmpty());
         QVERIFY(!invoiceProductNotifier().pendingTab);
         QCOMPARE(productNotifier().group, -1);
         QVERIFY(!productNotifier().search);

@@ -129,7 +129,7 @@ private slots:
             {}, std::nullopt, code, typed.isEmpty() ? std::nullopt : std::optional(typed)));
         QCOMPARE(sent(path), QStringList { path + u'?' + query });
         // Nothing matches: nothing is added and the user is told so.
-        QVERIFY(localProducts().productList.isEmpty());
+        QVERIFY(localProducts().productList().isEmpty());
         QVERIFY(snackbar());
         QCOMPARE(snackbar()->title(), kAddTitle);
         QCOMPARE(snackbar()->message(), u"Produto não encontrado"_s);
@@ -164,7 +164,7 @@ private slots:
 
         QCOMPARE(InvoiceController::quantityMultiplier(), Decimal(1));
         QCOMPARE(InvoiceController::amountController().text(), u"1"_s);
-        const QList<PendingItem> &list = localProducts().productList;
+        const QList<PendingItem> &list = localProducts().productList();
         if (quantity.isEmpty()) {
             QVERIFY(list.isEmpty());
             QVERIFY(snackbar());
@@ -186,15 +186,15 @@ private slots:
     void byIdWithoutAProduct()
     {
         syncWait(InvoiceController::onAddProduct({}, std::nullopt, qint64(102)));
-        QCOMPARE(localProducts().productList.size(), 1);
-        QCOMPARE(localProducts().productList.first().product.descricao,
+        QCOMPARE(localProducts().productList().size(), 1);
+        QCOMPARE(localProducts().productList().first().product.descricao,
             std::optional(u"ÁGUA MINERAL SEM GÁS 500ML"_s));
         QCOMPARE(sent(u"/v2/estoque/produto"_s),
             QStringList { u"/v2/estoque/produto?inativo=false&Id=102"_s });
 
         // Neither a product nor a code.
         syncWait(InvoiceController::onAddProduct({}));
-        QCOMPARE(localProducts().productList.size(), 1);
+        QCOMPARE(localProducts().productList().size(), 1);
         QVERIFY(snackbar());
         QCOMPARE(snackbar()->title(), u"Erro ao adicionar produto"_s);
         QCOMPARE(snackbar()->message(), u"Nenhum produto foi selecionado"_s);
@@ -207,8 +207,8 @@ private slots:
         InvoiceController::quantityMultiplier() = Decimal(3);
         syncWait(InvoiceController::onAddProduct(
             {}, std::nullopt, qint64(2000205003509), u"2000205003509"_s));
-        QCOMPARE(localProducts().productList.size(), 1);
-        const PendingItem label = localProducts().productList.first();
+        QCOMPARE(localProducts().productList().size(), 1);
+        const PendingItem label = localProducts().productList().first();
         QCOMPARE(label.quantity, dec("0.35"));
         QCOMPARE(label.product.valorVenda, Decimal::parse(u"39,9"));
         QCOMPARE(label.product.id, std::optional<qint64>(205));
@@ -216,8 +216,8 @@ private slots:
         QCOMPARE(InvoiceController::amountController().text(), u"1"_s);
 
         syncWait(InvoiceController::onAddProduct({}, unitProduct()));
-        QCOMPARE(localProducts().productList.size(), 2);
-        QCOMPARE(localProducts().productList.last().quantity, Decimal(1));
+        QCOMPARE(localProducts().productList().size(), 2);
+        QCOMPARE(localProducts().productList().last().quantity, Decimal(1));
     }
 
     void aPlainBarcodeUsesTheAmount()
@@ -225,9 +225,9 @@ private slots:
         InvoiceController::quantityMultiplier() = Decimal(2);
         syncWait(InvoiceController::onAddProduct(
             {}, std::nullopt, qint64(7894900011517), u"7894900011517"_s));
-        QCOMPARE(localProducts().productList.size(), 1);
-        QCOMPARE(localProducts().productList.first().quantity, Decimal(2));
-        QCOMPARE(localProducts().productList.first().product.valorVenda, Decimal::parse(u"6,5"));
+        QCOMPARE(localProducts().productList().size(), 1);
+        QCOMPARE(localProducts().productList().first().quantity, Decimal(2));
+        QCOMPARE(localProducts().productList().first().product.valorVenda, Decimal::parse(u"6,5"));
     }
 
     void weighedProductsGoThroughTheConverter()
@@ -244,8 +244,8 @@ private slots:
         m_root->pressKey(Qt::Key_Return);
         syncWait(std::move(adding));
 
-        QCOMPARE(localProducts().productList.size(), 1);
-        QCOMPARE(localProducts().productList.first().quantity, dec("0.5"));
+        QCOMPARE(localProducts().productList().size(), 1);
+        QCOMPARE(localProducts().productList().first().quantity, dec("0.5"));
         // A converted quantity leaves the multiplier as it was.
         QCOMPARE(InvoiceController::quantityMultiplier(), Decimal(3));
         QCOMPARE(InvoiceController::amountController().text(), u"1"_s);
@@ -258,7 +258,7 @@ private slots:
         QTRY_VERIFY(dialogContent<PriceConverterDialog>()->amountField()->hasFocus());
         m_root->pressKey(Qt::Key_Escape);
         syncWait(std::move(adding));
-        QVERIFY(localProducts().productList.isEmpty());
+        QVERIFY(localProducts().productList().isEmpty());
         QCOMPARE(nav().depth(), 1);
         QVERIFY(snackbar());
         QCOMPARE(snackbar()->kind(), SnackbarKind::Warning);
@@ -273,8 +273,8 @@ private slots:
         InvoiceController::amountController().setText(u"0,5"_s);
         InvoiceController::quantityMultiplier() = Decimal(3);
         syncWait(InvoiceController::onAddProduct({}, std::nullopt, qint64(205)));
-        QCOMPARE(localProducts().productList.size(), 1);
-        QCOMPARE(localProducts().productList.first().quantity, dec("1.5"));
+        QCOMPARE(localProducts().productList().size(), 1);
+        QCOMPARE(localProducts().productList().first().quantity, dec("1.5"));
         QCOMPARE(InvoiceController::quantityMultiplier(), Decimal(1));
     }
 
@@ -297,8 +297,8 @@ private slots:
         m_root->pressKey(Qt::Key_Return);
         syncWait(std::move(adding));
 
-        QCOMPARE(localProducts().productList.size(), 1);
-        const AdditionalQuantities chosen = *localProducts().productList.first().additionals;
+        QCOMPARE(localProducts().productList().size(), 1);
+        const AdditionalQuantities chosen = *localProducts().productList().first().additionals;
         QCOMPARE(chosen.size(), 1);
         QCOMPARE(chosen.first().first.descricao, std::optional(u"ARROZ EXTRA"_s));
         QCOMPARE(chosen.first().second, Decimal(2));
@@ -314,8 +314,8 @@ private slots:
         QTest::qWait(120); // time itself: past the dialog's key window
         m_root->pressKey(Qt::Key_Escape);
         syncWait(std::move(adding));
-        QCOMPARE(localProducts().productList.size(), 1);
-        QVERIFY(localProducts().productList.first().additionals->isEmpty());
+        QCOMPARE(localProducts().productList().size(), 1);
+        QVERIFY(localProducts().productList().first().additionals->isEmpty());
     }
 
     void removalTakesTheFirstRecordAfterAsking()
@@ -333,15 +333,15 @@ private slots:
             u"Tem certeza que deseja remover REFRIGERANTE COLA"_s);
         m_root->pressKey(Qt::Key_Escape);
         syncWait(std::move(declined));
-        QCOMPARE(localProducts().productList.size(), 3);
+        QCOMPARE(localProducts().productList().size(), 3);
 
         auto removed = InvoiceController::onRemoveProduct(unitProduct());
         QTRY_COMPARE(nav().depth(), 2);
         m_root->pressKey(Qt::Key_Return);
         syncWait(std::move(removed));
-        QCOMPARE(localProducts().productList.size(), 2);
-        QCOMPARE(localProducts().productList.at(0).product.id, std::optional<qint64>(102));
-        QCOMPARE(localProducts().productList.at(1).quantity, Decimal(4));
+        QCOMPARE(localProducts().productList().size(), 2);
+        QCOMPARE(localProducts().productList().at(0).product.id, std::optional<qint64>(102));
+        QCOMPARE(localProducts().productList().at(1).quantity, Decimal(4));
         QVERIFY(invoiceProductNotifier().pendingTab);
 
         // A product with no record asks nothing.

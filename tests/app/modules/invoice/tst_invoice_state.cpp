@@ -100,20 +100,20 @@ private slots:
         const Produto cola = product(101, 6.5);
         pending.addProduct(cola, std::nullopt, Decimal(1));
         pending.addProduct(cola, std::nullopt, Decimal(1));
-        QCOMPARE(pending.productList.size(), 2);
+        QCOMPARE(pending.productList().size(), 2);
 
         // The second of two equal items is the one edited.
-        PendingItem edited = pending.productList[1];
+        PendingItem edited = pending.productList()[1];
         edited.observation = u"sem gelo"_qs;
         pending.updateItemByIndex(1, edited);
-        QVERIFY(!pending.productList[0].observation);
-        QCOMPARE(pending.productList[1].observation, u"sem gelo"_qs);
+        QVERIFY(!pending.productList()[0].observation);
+        QCOMPARE(pending.productList()[1].observation, u"sem gelo"_qs);
 
         pending.removeProduct(0);
-        QCOMPARE(pending.productList.size(), 1);
-        QCOMPARE(pending.productList[0].observation, u"sem gelo"_qs);
+        QCOMPARE(pending.productList().size(), 1);
+        QCOMPARE(pending.productList()[0].observation, u"sem gelo"_qs);
         pending.clearProductList();
-        QVERIFY(pending.productList.isEmpty());
+        QVERIFY(pending.productList().isEmpty());
         QCOMPARE(changed.count(), 5);
 
         ProductListNotifier &filter = productNotifier();

@@ -206,7 +206,7 @@ private slots:
             u"F2 - DINHEIRO"_s);
 
         press(Qt::Key_F2);
-        QTRY_VERIFY(finishInvoiceNotifier().currentTitle);
+        QTRY_VERIFY(finishInvoiceNotifier().currentTitle());
         // The close added the service charge: 59,70 + 10 %.
         QCOMPARE(checkout()->paymentSection()->valueField()->text(), u"65,67"_s);
         press(Qt::Key_Return);
@@ -656,7 +656,7 @@ private slots:
         int n = 0;
         for (const auto &step : steps) {
             press(step.key);
-            QTRY_VERIFY(finishInvoiceNotifier().currentTitle);
+            QTRY_VERIFY(finishInvoiceNotifier().currentTitle());
             QTRY_VERIFY(checkoutFields().paymentValueField->hasFocus());
             for (int i = 0; i < 6; ++i)
                 press(Qt::Key_Backspace);
@@ -664,7 +664,7 @@ private slots:
             press(Qt::Key_Return);
             ++n;
             QTRY_COMPARE(requests(u"POST"_s, payments), n);
-            QTRY_VERIFY(!finishInvoiceNotifier().currentTitle);
+            QTRY_VERIFY(!finishInvoiceNotifier().currentTitle());
             QTRY_VERIFY(checkout() && checkout()->paidSection()->source()->rowCount() == n);
         }
         FinishInvoiceContent *c = checkout();
@@ -705,9 +705,9 @@ private slots:
                 + R"(,"vendedorId":4,"empresaId":1,"planoPagamentoId":1,"tituloId":1})"));
         QTRY_VERIFY(checkout());
         press(Qt::Key_F2);
-        QTRY_VERIFY(finishInvoiceNotifier().currentTitle);
+        QTRY_VERIFY(finishInvoiceNotifier().currentTitle());
         press(Qt::Key_Return);
-        QTRY_VERIFY(!finishInvoiceNotifier().currentTitle);
+        QTRY_VERIFY(!finishInvoiceNotifier().currentTitle());
         QTRY_VERIFY(checkout() && checkout()->getRemainValue().isZero());
         press(Qt::Key_Return);
         QTRY_COMPARE(requests(u"POST"_s, u"/vendas/venda/%1/faturar"_s.arg(id)), 1);

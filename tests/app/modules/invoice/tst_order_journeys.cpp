@@ -120,11 +120,11 @@ class TstOrderJourneys : public QObject
     // A product number typed into the search field and Enter, as the waiter does.
     void addByNumber(const QString &code)
     {
-        const qsizetype before = localProducts().productList.size();
+        const qsizetype before = localProducts().productList().size();
         QVERIFY(QTest::qWaitFor([this] { return searchHasFocus(); }));
         m_terminal.type(code);
         press(Qt::Key_Return);
-        QTRY_COMPARE(localProducts().productList.size(), before + 1);
+        QTRY_COMPARE(localProducts().productList().size(), before + 1);
         QTRY_VERIFY(searchHasFocus());
     }
 
@@ -207,9 +207,9 @@ private slots:
         QTRY_VERIFY(InvoiceController::productsFocusNode().hasFocus());
         const Produto first = m_page->productsSection()->model()->products().first();
         press(Qt::Key_Return);
-        QTRY_COMPARE(localProducts().productList.size(), 2);
-        QCOMPARE(localProducts().productList.at(1).product.id, first.id);
-        QCOMPARE(localProducts().productList.at(1).quantity, Decimal(3));
+        QTRY_COMPARE(localProducts().productList().size(), 2);
+        QCOMPARE(localProducts().productList().at(1).product.id, first.id);
+        QCOMPARE(localProducts().productList().at(1).quantity, Decimal(3));
         QTRY_VERIFY(pendingShow({ u"1 UN"_s, u"3 UN"_s }));
         QTRY_VERIFY(searchHasFocus());
 
@@ -248,7 +248,7 @@ private slots:
 
         // Back on the tables page, which reloads: tile 5 is busy with the order's total.
         QCOMPARE(m_terminal.topRoute(), u"/home/"_s);
-        QVERIFY(localProducts().productList.isEmpty());
+        QVERIFY(localProducts().productList().isEmpty());
         QTRY_VERIFY(tile(5) && tile(5)->model().status == TableStatus::busy);
         QCOMPARE(tile(5)->buildStatusLabel(), u"Ocupada"_s);
         QCOMPARE(tile(5)->model().invoice->id, order["id"].get<qint64>());
@@ -365,7 +365,7 @@ private slots:
         QVERIFY(m_terminal.waitForText(u"Atenção todos os itens serão removidos"_s));
         press(Qt::Key_Return);
         QTRY_VERIFY(m_terminal.topWidget() == m_page);
-        QVERIFY(localProducts().productList.isEmpty());
+        QVERIFY(localProducts().productList().isEmpty());
         QTRY_VERIFY(m_page->panel()->localProducts()->tiles().isEmpty());
         QVERIFY(linesSince(from).filter(u"POST"_s).isEmpty());
     }
@@ -387,7 +387,7 @@ private slots:
         QVERIFY(m_terminal.waitForRoute(u"/home/"_s));
         QVERIFY(linesSince(from).filter(u"POST"_s).isEmpty());
         QVERIFY(orderOfTable(4).is_null());
-        QVERIFY(localProducts().productList.isEmpty());
+        QVERIFY(localProducts().productList().isEmpty());
     }
 
     // J3's variant: the second item is refused with a 401: the red snackbar says so and how many
@@ -416,8 +416,8 @@ private slots:
         QVERIFY(card->isVisible());
         disconnect(hook);
         QTRY_VERIFY(m_terminal.topWidget() == m_page);
-        QCOMPARE(localProducts().productList.size(), 1);
-        QCOMPARE(localProducts().productList.first().product.id, 102);
+        QCOMPARE(localProducts().productList().size(), 1);
+        QCOMPARE(localProducts().productList().first().product.id, 102);
         QTRY_COMPARE(m_page->panel()->localProducts()->tiles().size(), 1);
 
         QTRY_VERIFY(searchHasFocus());
@@ -526,16 +526,16 @@ private slots:
         QTRY_COMPARE(InvoiceController::amountController().text(), u"0,735"_s);
         QCOMPARE(converter->totalController()->text(), u"29,33"_s);
         press(Qt::Key_Return);
-        QTRY_COMPARE(localProducts().productList.size(), 1);
-        QCOMPARE(localProducts().productList.at(0).quantity, *Decimal::parse(u"0.735"));
+        QTRY_COMPARE(localProducts().productList().size(), 1);
+        QCOMPARE(localProducts().productList().at(0).quantity, *Decimal::parse(u"0.735"));
 
         // The weighted barcode: its reference quantity and price, no converter.
         const qsizetype from = m_terminal.requestLines().size();
         addByNumber(u"2000205003509"_s);
         QVERIFY(linesSince(from).contains(
             u"GET /estoque/produto/localizarProduto?filtro=2000205003509"_s));
-        QCOMPARE(localProducts().productList.at(1).quantity, *Decimal::parse(u"0.35"));
-        QCOMPARE(localProducts().productList.at(1).product.valorVenda, Decimal::parse(u"39.9"));
+        QCOMPARE(localProducts().productList().at(1).quantity, *Decimal::parse(u"0.35"));
+        QCOMPARE(localProducts().productList().at(1).product.valorVenda, Decimal::parse(u"39.9"));
         QTRY_VERIFY(pendingShow({ u"0.735 KG"_s, u"0.350 KG"_s }));
 
         press(Qt::Key_F1);
@@ -549,7 +549,7 @@ private slots:
             u"POST"_s, u"/vendas/venda/%1/confirmarProducao"_s.arg(id), 10000));
         QCOMPARE(m_terminal.requestsTo(u"POST"_s, u"/vendas/venda/%1/item"_s.arg(id)).size(), 2);
         // The counter sale stays on screen with its order, its items sent.
-        QTRY_VERIFY(localProducts().productList.isEmpty());
+        QTRY_VERIFY(localProducts().productList().isEmpty());
         QVERIFY(m_page);
         QTRY_COMPARE(generalInvoiceNotifier().table->invoice->id, id);
         QTRY_COMPARE(m_page->panel()->historyProducts()->tiles().size(), 2);

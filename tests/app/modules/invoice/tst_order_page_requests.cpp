@@ -127,11 +127,11 @@ class TstOrderPageRequests : public QObject
     // A product number typed into the search field and Enter, as the waiter does.
     void addByNumber(const QString &code)
     {
-        const qsizetype before = localProducts().productList.size();
+        const qsizetype before = localProducts().productList().size();
         QVERIFY(QTest::qWaitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }));
         m_terminal.type(code);
         m_terminal.press(Qt::Key_Return);
-        QTRY_COMPARE(localProducts().productList.size(), before + 1);
+        QTRY_COMPARE(localProducts().productList().size(), before + 1);
     }
 
 private slots:
@@ -209,7 +209,7 @@ private slots:
         const QString confirmed = u"/vendas/venda/%1/confirmarProducao"_s.arg(order);
         m_terminal.press(Qt::Key_F2);
         QVERIFY(m_terminal.waitForRequest(u"POST"_s, confirmed, 10000));
-        QTRY_VERIFY(localProducts().productList.isEmpty());
+        QTRY_VERIFY(localProducts().productList().isEmpty());
         QTRY_COMPARE(m_page->panel()->historyProducts()->tiles().size(), 5);
         QVERIFY(settle());
         beginStepAfter(u"POST"_s, confirmed);

@@ -148,9 +148,9 @@ private slots:
             AdditionalQuantities { { bacon, Decimal(3) } }, Decimal(2));
         localProducts().addProduct(
             Produto { .id = 2, .valorVenda = 30 }, std::nullopt, *Decimal::parse(u"0,5"));
-        QCOMPARE(TableLocalProducts::getTotalList(localProducts().productList),
+        QCOMPARE(TableLocalProducts::getTotalList(localProducts().productList()),
             *Decimal::parse(u"39,5"));
-        QCOMPARE(LocalProductItemTile::getTotalItem(localProducts().productList[0]),
+        QCOMPARE(LocalProductItemTile::getTotalItem(localProducts().productList()[0]),
             Decimal(23) + Decimal(1) + Decimal::fromDouble(0.5));
         show(TableModel::free(40, kTableType));
         QCOMPARE(m_panel->localProducts()->subTotalText(), u"Sub Total R$\u00A039,50"_qs);
@@ -306,7 +306,7 @@ private slots:
                 .descricao = u"REFRIGERANTE"_qs,
                 .valorVenda = Decimal::parse(u"6.5"),
                 .unidadeId = 1 }));
-        QCOMPARE(localProducts().productList.size(), 13);
+        QCOMPARE(localProducts().productList().size(), 13);
         QTRY_VERIFY(bar->value() > 0 && bar->value() == bar->maximum());
         LocalProductItemTile *last = m_panel->localProducts()->tiles().last();
         QWidget *viewport = m_panel->localProducts()->scrollArea()->viewport();
@@ -441,7 +441,7 @@ private slots:
         QTest::keyClicks(editor, typed);
         m_root->pressKey(Qt::Key_Return);
         QTRY_COMPARE(navigator().depth(), 2);
-        QCOMPARE(localProducts().productList.first().quantity.toString(3), stored);
+        QCOMPARE(localProducts().productList().first().quantity.toString(3), stored);
         QTRY_VERIFY(m_panel->localProducts()->tiles().first()->texts().contains(after));
     }
 
@@ -452,7 +452,7 @@ private slots:
             std::nullopt, Decimal(1));
         const PendingItem second { Decimal(1),
             Produto { .id = 101, .valorVenda = Decimal::parse(u"6.5") }, std::nullopt, u"gelo"_qs };
-        localProducts().productList.append(second);
+        localProducts().appendItem(second);
         show(TableModel::free(40, kTableType));
         invoiceProductNotifier().changeProductListTab(true);
         // A product without price shows N/A and counts as 0.
@@ -469,8 +469,8 @@ private slots:
         QTest::keyClicks(editor, u"12,5x"_qs); // the filter keeps "12,5"
         QCOMPARE(editor->text(), u"12,5"_qs);
         m_root->pressKey(Qt::Key_Return);
-        QTRY_COMPARE(localProducts().productList[0].product.valorVenda, Decimal::parse(u"12,5"));
-        QCOMPARE(localProducts().productList[1].product.valorVenda, Decimal::parse(u"6,5"));
+        QTRY_COMPARE(localProducts().productList()[0].product.valorVenda, Decimal::parse(u"12,5"));
+        QCOMPARE(localProducts().productList()[1].product.valorVenda, Decimal::parse(u"6,5"));
 
         // The second of two alike items: emptying its observation stores an empty one.
         QTRY_COMPARE(m_panel->localProducts()->tiles().size(), 2);
@@ -481,9 +481,9 @@ private slots:
         QCOMPARE(dialog()->setup().title, u"Editar Observação"_qs);
         dialog()->findChild<AppTextfieldAtom *>()->controller()->clear();
         dialog()->confirm();
-        QTRY_COMPARE(localProducts().productList[1].observation, QString());
-        QVERIFY(localProducts().productList[1].observation.has_value());
-        QVERIFY(!localProducts().productList[0].observation);
+        QTRY_COMPARE(localProducts().productList()[1].observation, QString());
+        QVERIFY(localProducts().productList()[1].observation.has_value());
+        QVERIFY(!localProducts().productList()[0].observation);
 
         // The removal names the first two words.
         QWidget *trash = m_panel->localProducts()->tiles()[0]->removeButton();
@@ -493,8 +493,8 @@ private slots:
         QCOMPARE(dialog()->setup().title, u"Remover Item"_qs);
         QCOMPARE(dialog()->setup().message, u"Tem certeza que deseja remover REFRIGERANTE COLA"_qs);
         m_root->pressKey(Qt::Key_Return);
-        QTRY_COMPARE(localProducts().productList.size(), 1);
-        QCOMPARE(localProducts().productList[0].observation, QString());
+        QTRY_COMPARE(localProducts().productList().size(), 1);
+        QCOMPARE(localProducts().productList()[0].observation, QString());
     }
 
     // With the user's own right the removal asks "Remover Item"; released by a manager's

@@ -84,7 +84,7 @@ private slots:
         // A product by its number.
         type(u"101"_s);
         press(Qt::Key_Return);
-        QTRY_COMPARE(localProducts().productList.size(), 1);
+        QTRY_COMPARE(localProducts().productList().size(), 1);
         QCOMPARE(InvoiceController::searchController().text(), QString());
         QVERIFY(sent(u"GET"_s, u"/v2/estoque/produto"_s).contains(u"inativo=false&Id=101"_s));
         QCOMPARE(
@@ -102,9 +102,9 @@ private slots:
         QCOMPARE(productSelectionNotifier().selectedIndex, 0);
         const Produto first = products->model()->products().first();
         press(Qt::Key_Return);
-        QTRY_COMPARE(localProducts().productList.size(), 2);
-        QCOMPARE(localProducts().productList.at(1).product.id, first.id);
-        QCOMPARE(localProducts().productList.at(1).quantity, Decimal(3));
+        QTRY_COMPARE(localProducts().productList().size(), 2);
+        QCOMPARE(localProducts().productList().at(1).product.id, first.id);
+        QCOMPARE(localProducts().productList().at(1).quantity, Decimal(3));
 
         // The executive plate with one extra rice, by a click on its tile.
         QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus());
@@ -121,8 +121,8 @@ private slots:
         press(Qt::Key_Right);
         QTRY_COMPARE(dialogContent<AddtionalsDialogContent>()->quantityAt(0), Decimal(1));
         press(Qt::Key_Return);
-        QTRY_COMPARE(localProducts().productList.size(), 3);
-        QCOMPARE(localProducts().productList.at(2).additionals->size(), 1);
+        QTRY_COMPARE(localProducts().productList().size(), 3);
+        QCOMPARE(localProducts().productList().at(2).additionals->size(), 1);
 
         // Cheese by the kilo, weighed on the scale through the converter.
         QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus());
@@ -138,8 +138,8 @@ private slots:
         QTRY_COMPARE(InvoiceController::amountController().text(), u"0,735"_s);
         QCOMPARE(converter->totalController()->text(), u"29,33"_s);
         press(Qt::Key_Return);
-        QTRY_COMPARE(localProducts().productList.size(), 4);
-        QCOMPARE(localProducts().productList.at(3).quantity, *Decimal::parse(u"0.735"));
+        QTRY_COMPARE(localProducts().productList().size(), 4);
+        QCOMPARE(localProducts().productList().at(3).quantity, *Decimal::parse(u"0.735"));
         QCOMPARE(m_hub.count(u"invocation"_s), 1);
         QCOMPARE(m_hub.events().at(2).kind, u"handshake"_s);
 
@@ -170,7 +170,7 @@ private slots:
             1);
         // The page closed: the scale link went with it.
         QTRY_COMPARE(m_hub.clientCount(), 0);
-        QVERIFY(localProducts().productList.isEmpty());
+        QVERIFY(localProducts().productList().isEmpty());
     }
 };
 

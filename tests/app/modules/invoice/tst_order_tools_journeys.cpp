@@ -178,7 +178,7 @@ private slots:
             return checkout && checkout->loadedInvoice().has_value();
         }));
         m_terminal.press(Qt::Key_F2); // the first title, for what is left
-        QVERIFY(QTest::qWaitFor([] { return finishInvoiceNotifier().currentTitle.has_value(); }));
+        QVERIFY(QTest::qWaitFor([] { return finishInvoiceNotifier().currentTitle().has_value(); }));
         m_terminal.press(Qt::Key_Return);
         QVERIFY(m_terminal.waitForRequest(u"POST"_s, u"/vendas/venda/%1/pagamento"_s.arg(id)));
         // The checkout reads the order again: nothing is left to pay.

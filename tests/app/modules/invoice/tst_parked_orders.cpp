@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(generalInvoiceNotifier().table->number, 0);
         QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::open);
         QVERIFY(!storedCounterSale());
-        QCOMPARE(localProducts().productList.size(), 1);
+        QCOMPARE(localProducts().productList().size(), 1);
         // The parked order stays on the server, in progress.
         QCOMPARE((*server().state().orcamento(1020))["situacao"], Json(1));
 
@@ -273,14 +273,14 @@ private slots:
         QTRY_COMPARE(topTitle(), u"Descartar itens"_s);
         m_root->pressKey(Qt::Key_Escape);
         QTRY_COMPARE(selection(), dialog);
-        QCOMPARE(localProducts().productList.size(), 1);
+        QCOMPARE(localProducts().productList().size(), 1);
 
         // The title's close mark: nothing resumed.
         auto *panel = qobject_cast<vn::ConfirmationDialog *>(vn::test::topPanel(nav()));
         m_root->clickOn(panel->closeButton());
         QTRY_COMPARE(nav().top()->widget(), m_page.data());
         QVERIFY(!storedCounterSale());
-        QCOMPARE(localProducts().productList.size(), 1);
+        QCOMPARE(localProducts().productList().size(), 1);
 
         dialog = openSelection();
         QVERIFY(dialog);
@@ -289,7 +289,7 @@ private slots:
         QTRY_COMPARE(topTitle(), u"Descartar itens"_s);
         m_root->pressKey(Qt::Key_Return);
         QTRY_VERIFY(!selection());
-        QVERIFY(localProducts().productList.isEmpty());
+        QVERIFY(localProducts().productList().isEmpty());
         QVERIFY(!invoiceProductNotifier().pendingTab);
         QTRY_COMPARE(storedCounterSale(), std::optional<qint64>(1020));
     }

@@ -40,14 +40,14 @@ class TestPendingObservation : public QObject
     QPlainTextEdit *openObservation(std::optional<QString> observation)
     {
         localProducts().clearProductList();
-        localProducts().productList.append(PendingItem { Decimal::fromUnits(1),
+        localProducts().appendItem(PendingItem { Decimal::fromUnits(1),
             Produto { .id = 101,
                 .descricao = u"SUCO DE LARANJA"_s,
                 .valorVenda = Decimal::parse(u"9.5") },
             std::nullopt, std::move(observation) });
         auto *page = new QWidget;
         auto *column = new QVBoxLayout(page);
-        m_tile = new LocalProductItemTile(localProducts().productList.first(), 0, page);
+        m_tile = new LocalProductItemTile(localProducts().productList().first(), 0, page);
         column->addWidget(m_tile);
         column->addStretch(1);
         navigator().openPage(page);
@@ -92,7 +92,7 @@ private slots:
         QVERIFY(dialog());
         m_root->pressKey(Qt::Key_Return);
         QTRY_VERIFY(!dialog());
-        QCOMPARE(localProducts().productList.first().observation,
+        QCOMPARE(localProducts().productList().first().observation,
             std::optional<QString>(u"sem gelo\ncom canudo"_s));
     }
 
@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(editor->toPlainText(), u"bem passado"_s);
         m_root->pressKey(Qt::Key_Escape);
         QTRY_VERIFY(!dialog());
-        QCOMPARE(localProducts().productList.first().observation, std::nullopt);
+        QCOMPARE(localProducts().productList().first().observation, std::nullopt);
     }
 
     // The title and the close icon share one line, and the text is centred in the field.

@@ -504,7 +504,7 @@ private slots:
 
         // A tap adds; the tile then shows the pending quantity.
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(0).center());
-        QTRY_COMPARE(localProducts().productList.size(), 1);
+        QTRY_COMPARE(localProducts().productList().size(), 1);
         QCOMPARE(
             section->model()->index(0).data(ProductListModel::PendingRole).toString(), u"1 X"_s);
 
@@ -516,9 +516,9 @@ private slots:
         QTest::keyClick(grid, Qt::Key_F1); // taken by the grid, nothing happens
         QTest::keyClick(grid, Qt::Key_Return);
         QCOMPARE(productSelectionNotifier().selectedIndex, -1);
-        QTRY_COMPARE(localProducts().productList.size(), 2);
+        QTRY_COMPARE(localProducts().productList().size(), 2);
         QCOMPARE(
-            localProducts().productList.at(1).product.id, section->model()->products().at(1).id);
+            localProducts().productList().at(1).product.id, section->model()->products().at(1).id);
         // The add ends with the focus in the search field.
         QTRY_COMPARE(m_root->navigator().depth(), 2);
         QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus());
@@ -535,7 +535,7 @@ private slots:
         QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, grid->cellRect(0).center());
         QTRY_COMPARE(m_root->navigator().depth(), 3);
         m_root->pressKey(Qt::Key_Return);
-        QTRY_COMPARE(localProducts().productList.size(), 1);
+        QTRY_COMPARE(localProducts().productList().size(), 1);
     }
 
     void aClosedOrderOnlyWarns()
@@ -549,7 +549,7 @@ private slots:
         QCOMPARE(card->title(), u"Esse orçamento não permite edição"_s);
         QCOMPARE(card->message(), u"Verifique o status antes de editar"_s);
         QTest::qWait(50); // time itself: an add would have landed by now
-        QVERIFY(localProducts().productList.isEmpty());
+        QVERIFY(localProducts().productList().isEmpty());
     }
 
     // The tiles keep what they drew before (backgrounds, pictures, laid-out texts); after each

@@ -278,7 +278,7 @@ QCoro::Task<void> LocalProductItemTile::editAmount(PendingItem item, int index)
     if (!confirmed.value_or(false))
         co_return;
     const std::optional<Decimal> quantity = Decimal::parse(typed.replace(u',', u'.'));
-    if (!quantity || index >= localProducts().productList.size())
+    if (!quantity || index >= localProducts().productList().size())
         co_return;
     item.quantity = *quantity;
     localProducts().updateItemByIndex(index, std::move(item));
@@ -306,7 +306,7 @@ QCoro::Task<void> LocalProductItemTile::editValue(PendingItem item, int index)
     if (!confirmed.value_or(false))
         co_return;
     const std::optional<Decimal> price = Decimal::parse(typed.replace(u',', u'.'));
-    if (!price || index >= localProducts().productList.size())
+    if (!price || index >= localProducts().productList().size())
         co_return;
     item.product = item.product.copyWith(*price);
     localProducts().updateItemByIndex(index, std::move(item));
@@ -331,7 +331,7 @@ QCoro::Task<void> LocalProductItemTile::editObservation(PendingItem item, int in
     };
     const std::optional<bool> confirmed = co_await kShowConfirmationDialogWithReturn<bool>(
         QStringLiteral("Editar Observação"), std::move(options));
-    if (!confirmed.value_or(false) || index >= localProducts().productList.size())
+    if (!confirmed.value_or(false) || index >= localProducts().productList().size())
         co_return;
     item.observation = typed;
     localProducts().updateItemByIndex(index, std::move(item));
@@ -348,7 +348,7 @@ QCoro::Task<void> LocalProductItemTile::remove(PendingItem item, int index)
     };
     const std::optional<bool> confirmed = co_await kShowConfirmationDialogWithReturn<bool>(
         QStringLiteral("Remover Item"), std::move(options));
-    if (confirmed.value_or(false) && index < localProducts().productList.size())
+    if (confirmed.value_or(false) && index < localProducts().productList().size())
         localProducts().removeProduct(index);
 }
 

@@ -221,7 +221,7 @@ QCoro::Task<void> OpenInvoicesSelection::select(Orcamento order)
         co_return;
     m_selecting = true;
     QPointer<OpenInvoicesSelection> self(this);
-    if (!localProducts().productList.isEmpty()) {
+    if (!localProducts().productList().isEmpty()) {
         ConfirmationDialogOptions<bool> options;
         options.message = QStringLiteral("Atenção! existem itens não confirmados no balcão, ao "
                                          "continuar os itens serão perdidos.");

@@ -279,7 +279,7 @@ QString ProductListModel::pendingText(const Produto &product)
 {
     Decimal sum;
     bool any = false;
-    for (const PendingItem &item : std::as_const(localProducts().productList)) {
+    for (const PendingItem &item : std::as_const(localProducts().productList())) {
         if (item.product.id == product.id) {
             sum += item.quantity;
             any = true;

@@ -497,7 +497,7 @@ Decimal TableLocalProducts::getTotalList(const QList<PendingItem> &items)
 
 void TableLocalProducts::rebuild()
 {
-    const QList<PendingItem> &items = vn::localProducts().productList;
+    const QList<PendingItem> &items = vn::localProducts().productList();
     QWidget *content = m_scroll->widget();
     for (LocalProductItemTile *tile : tiles())
         delete tile;

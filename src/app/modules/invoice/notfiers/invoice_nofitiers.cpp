@@ -156,25 +156,30 @@ void InvoiceProductListNotifier::clearState()
 void LocalProductListNotifier::addProduct(
     const Produto &product, std::optional<AdditionalQuantities> additionals, Decimal quantity)
 {
-    productList.append(PendingItem { quantity, product, std::move(additionals), std::nullopt });
+    appendItem(PendingItem { quantity, product, std::move(additionals), std::nullopt });
+}
+
+void LocalProductListNotifier::appendItem(PendingItem item)
+{
+    m_productList.append(std::move(item));
     emit changed();
 }
 
 void LocalProductListNotifier::removeProduct(int index)
 {
-    productList.removeAt(index);
+    m_productList.removeAt(index);
     emit changed();
 }
 
 void LocalProductListNotifier::updateItemByIndex(int index, PendingItem item)
 {
-    productList[index] = std::move(item);
+    m_productList[index] = std::move(item);
     emit changed();
 }
 
 void LocalProductListNotifier::clearProductList()
 {
-    productList.clear();
+    m_productList.clear();
     emit changed();
 }
 

@@ -126,11 +126,12 @@ class LocalProductListNotifier : public QObject
 {
     Q_OBJECT
 public:
-    QList<PendingItem> productList;
+    const QList<PendingItem> &productList() const { return m_productList; }
 
     // Appends a new record (two adds of one product are two items).
     void addProduct(
         const Produto &product, std::optional<AdditionalQuantities> additionals, Decimal quantity);
+    void appendItem(PendingItem item);
     void removeProduct(int index);
     // The index must lie within the list.
     void updateItemByIndex(int index, PendingItem item);
@@ -138,6 +139,9 @@ public:
 
 signals:
     void changed();
+
+private:
+    QList<PendingItem> m_productList;
 };
 
 GeneralInvoiceNotifier &generalInvoiceNotifier();

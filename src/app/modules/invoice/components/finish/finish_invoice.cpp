@@ -113,7 +113,7 @@ QCoro::Task<void> bill(TableModel table, std::optional<Orcamento> loaded)
 QCoro::Task<void> onFinish(TableModel table)
 {
     const QList<Titulo> titles = co_await PaymentRepository::getPaymentTitles();
-    finishInvoiceNotifier().titles = titles;
+    finishInvoiceNotifier().updateTitles(titles);
     // This checkout's own payments decide what remains: none until they have loaded.
     paidNotifier().reset();
     if (!kGlobalKeyNavigator()) {

@@ -179,7 +179,7 @@ void FinishInvoiceContent::start(TableModel table, Close close)
     m_cancel->setVisible(!closed);
     m_closeButton->setVisible(closed);
     m_stack->setCurrentWidget(m_spinner);
-    setupBindings(finishInvoiceNotifier().titles.value_or(QList<Titulo>()));
+    setupBindings(finishInvoiceNotifier().titles().value_or(QList<Titulo>()));
     detach(reload());
     startFocusKeeper();
 }

@@ -8,20 +8,26 @@ namespace vn {
 void FinishInvoiceNotifier::clearState()
 {
     keypadTarget.clear();
-    currentTitle.reset();
-    paymentValue.reset();
+    m_currentTitle.reset();
+    m_paymentValue.reset();
     emit changed();
 }
 
 void FinishInvoiceNotifier::updatePaymentValue(std::optional<Decimal> value)
 {
-    paymentValue = value;
+    m_paymentValue = value;
     emit changed();
 }
 
 void FinishInvoiceNotifier::updateCurrentTitle(std::optional<Titulo> title)
 {
-    currentTitle = std::move(title);
+    m_currentTitle = std::move(title);
+    emit changed();
+}
+
+void FinishInvoiceNotifier::updateTitles(std::optional<QList<Titulo>> titles)
+{
+    m_titles = std::move(titles);
     emit changed();
 }
 

@@ -24,20 +24,26 @@ class FinishInvoiceNotifier : public QObject
 public:
     // The field the on-screen keypad writes into.
     QPointer<TextEditingController> keypadTarget;
-    std::optional<Titulo> currentTitle;
-    std::optional<QList<Titulo>> titles;
+    const std::optional<Titulo> &currentTitle() const { return m_currentTitle; }
+    const std::optional<QList<Titulo>> &titles() const { return m_titles; }
     // The next payment's value, as the payment field's text gives it.
-    std::optional<Decimal> paymentValue;
+    const std::optional<Decimal> &paymentValue() const { return m_paymentValue; }
 
-    // Forgets the keypad target, the title and the value; notifies.
+    // Forgets the keypad target, the title and the value (the titles stay); notifies.
     void clearState();
     void updatePaymentValue(std::optional<Decimal> value);
     void updateCurrentTitle(std::optional<Titulo> title);
+    void updateTitles(std::optional<QList<Titulo>> titles);
     // Deletes the payment on the server, then notifies.
     QCoro::Task<void> removePayment(OrcamentoPag payment);
 
 signals:
     void changed();
+
+private:
+    std::optional<Titulo> m_currentTitle;
+    std::optional<QList<Titulo>> m_titles;
+    std::optional<Decimal> m_paymentValue;
 };
 
 FinishInvoiceNotifier &finishInvoiceNotifier();

@@ -45,7 +45,7 @@ QString PaymentDataGridSource::cellText(const OrcamentoPag &payment, Column colu
 {
     switch (column) {
     case Title: {
-        const std::optional<QList<Titulo>> &titles = finishInvoiceNotifier().titles;
+        const std::optional<QList<Titulo>> &titles = finishInvoiceNotifier().titles();
         std::optional<QString> description;
         if (titles) {
             for (const Titulo &title : *titles) {

@@ -144,7 +144,7 @@ PaymentSection::PaymentSection(QWidget *parent) : QWidget(parent)
         const QString text = checkoutFields().paymentValueController.text();
         FinishInvoiceNotifier &state = finishInvoiceNotifier();
         const std::optional<Decimal> value = parseTypedAmount(text);
-        if (state.paymentValue != value.value_or(Decimal()))
+        if (state.paymentValue() != value.value_or(Decimal()))
             state.updatePaymentValue(value.value_or(Decimal()));
     });
     connect(&selectedTitle(), &SelectedTitleNotifier::changed, this, [this] { markChosenTitle(); });
@@ -184,7 +184,7 @@ QCoro::Task<void> PaymentSection::loadTitles(int generation)
 void PaymentSection::showTitles(const QList<Titulo> &titles)
 {
     if (!titles.isEmpty())
-        finishInvoiceNotifier().titles = titles;
+        finishInvoiceNotifier().updateTitles(titles);
     if (!sameTitles(titles, m_shownTitles) || m_titleButtons.size() != titles.size()) {
         qDeleteAll(m_titleButtons);
         m_titleButtons.clear();
@@ -210,7 +210,7 @@ void PaymentSection::showTitles(const QList<Titulo> &titles)
 
 void PaymentSection::markChosenTitle()
 {
-    const std::optional<Titulo> &current = finishInvoiceNotifier().currentTitle;
+    const std::optional<Titulo> &current = finishInvoiceNotifier().currentTitle();
     for (qsizetype i = 0; i < m_titleButtons.size() && i < m_shownTitles.size(); ++i) {
         // Only a change is drawn again.
         const bool chosen = current && current->id == m_shownTitles[i].id;
@@ -253,7 +253,7 @@ QCoro::Task<void> onAddPayment(Orcamento order, QPointer<QWidget> context)
             context, QStringLiteral("Orçamento faturado, reabra para editar"));
         co_return;
     }
-    if (!state.currentTitle) {
+    if (!state.currentTitle()) {
         co_await kShowOverlaySnackBar(context, QStringLiteral("Selecione um titulo"));
         co_return;
     }
@@ -264,7 +264,7 @@ QCoro::Task<void> onAddPayment(Orcamento order, QPointer<QWidget> context)
         co_await kShowOverlaySnackBar(context, QStringLiteral("O valor deve ser maior que 0"));
         co_return;
     }
-    const Titulo title = *state.currentTitle;
+    const Titulo title = *state.currentTitle();
     PaidNotifier &paid = paidNotifier();
     paid.beginChange();
     std::exception_ptr failure;

@@ -1,6 +1,7 @@
 #include "app/core/startup/main_window.h"
 
 #include "app/core/startup/app_widget.h"
+#include "app/core/startup/frame_log.h"
 #include "app/core/startup/my_window_listener.h"
 #include "shared/core/loop_waits.h"
 
@@ -16,6 +17,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
+    if (framesLog().isInfoEnabled()) {
+        new FrameWatch(this, [this](const QList<QPointer<QWidget>> &) {
+            qCInfo(framesLog).noquote()
+                << QStringLiteral("[frames]>> first frame %1x%2").arg(width()).arg(height());
+            return true;
+        });
+    }
 }
 
 MainWindow::~MainWindow() = default;

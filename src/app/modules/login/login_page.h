@@ -50,6 +50,9 @@ private:
     QCoro::Task<void> askSupervisorPassword();
     void login();
     void layoutHalves();
+    // With the frames log on: one line on the first frame drawn at screen size with the picture
+    // and the companies.
+    void logFirstWholeFrame();
 
     LoginController *m_controller;
     AppImageRenderAtom *m_picture;

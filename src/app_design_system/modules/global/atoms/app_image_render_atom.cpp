@@ -151,11 +151,14 @@ void AppImageRenderAtom::paintEvent(QPaintEvent *)
         m_fittedSize = size();
         m_fittedRatio = ratio;
     }
+    m_drawn = false;
     if (m_fitted.isNull())
         return;
     QPainter painter(this);
     if (current || !m_params.decodeInBackground) {
         painter.drawPixmap(0, 0, m_fitted);
+        m_drawn = true;
+        m_drawnSize = size();
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -32,6 +32,9 @@ public:
 
     QSize sizeHint() const override;
 
+    // Its last paint drew the picture fitted at the widget's present size.
+    bool isDrawn() const { return m_drawn && m_drawnSize == size(); }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -56,6 +59,8 @@ private:
     QSize m_pendingSize;
     qreal m_pendingRatio = 0;
     std::shared_ptr<Prefit> m_prefit;
+    bool m_drawn = false;
+    QSize m_drawnSize;
 };
 
 } // namespace vn

@@ -12,8 +12,16 @@
 // token, the companies) and shows the companies' names. Target: within 1.5x of that floor. The
 // list is drawn in the first frame that paints its tiles: their 300 ms fade-in has begun there and
 // goes on after it (the bare window shows its names at once).
+// And as a person sees it: the real terminal program under an X server of its own (Xvfb,
+// 1920x1080) with a window manager (openbox), a fresh process each time, from launch to the login
+// page drawn at screen size with its picture and its company list (the demo back-office on
+// loopback), beside a bare maximised Qt window with a label under the same window manager. Both
+// tell their frames on stderr through the "vn.frames" logging category; the terminal measured is
+// the build's, or VN_BENCH_TERMINAL. Target: within 1.5x of the bare window. Skipped, with the
+// reason, where Xvfb, openbox or xprop are missing.
 
 #include "app/core/navigation/route.h"
+#include "app/core/startup/frame_log.h"
 #include "app/core/startup/main_window.h"
 #include "app/core/startup/portuguese_locale.h"
 #include "app/core/startup/service_registry.h"
@@ -42,6 +50,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -51,6 +60,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace vn;
 
@@ -208,6 +218,28 @@ constexpr char kChildText[] = "--child-text";
 constexpr char kChildTerminal[] = "--child-terminal";
 constexpr char kChildLogin[] = "--child-login";
 constexpr char kChildBareRequests[] = "--child-bare-requests";
+// Under X: a bare maximised window with a label, telling its frames as the terminal does.
+constexpr char kChildLabelFrames[] = "--child-label-frames";
+
+int runLabelFramesChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    auto *label = new QLabel(QStringLiteral("Vatro Nesto"), &window);
+    window.setCentralWidget(label);
+    bool first = true;
+    new vn::FrameWatch(label, [&](const QList<QPointer<QWidget>> &painted) {
+        if (std::exchange(first, false))
+            std::fprintf(stderr, "[frames]>> first frame %dx%d\n", window.width(), window.height());
+        if (!painted.contains(label) || !vn::fillsScreen(&window))
+            return false;
+        std::fprintf(stderr, "[frames]>> label drawn %dx%d\n", window.width(), window.height());
+        return true;
+    });
+    window.setWindowTitle(QStringLiteral("Vatro Nesto"));
+    window.showMaximized();
+    return app.exec();
+}
 
 // The floor of the login page: a bare maximised window that asks the back-office
 // (VN_BENCH_BASE_URL) for a token and then for the companies, and shows their names.
@@ -263,6 +295,8 @@ int runChild(int argc, char **argv, const char *mode)
     };
     if (qstrcmp(mode, kChildBareRequests) == 0)
         return runBareRequestsChild(argc, argv, announce);
+    if (qstrcmp(mode, kChildLabelFrames) == 0)
+        return runLabelFramesChild(argc, argv);
     if (!terminal) {
         QApplication app(argc, argv);
         QMainWindow window;
@@ -439,12 +473,228 @@ BENCHMARK(processStartupToLoginWithCompanies)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 
+// Runs this process's event loop until `done` says so or `timeoutMs` have passed; yields `done`.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// An X server of its own, 1920x1080 as the login picture, managed by openbox. Its reason is empty
+// while it runs.
+class XSession
+{
+public:
+    XSession()
+    {
+        // The server writes its display number on its standard output once it takes clients.
+        m_server.start(QStringLiteral("Xvfb"),
+            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp") });
+        QByteArray number;
+        waitUntil(
+            [&] {
+                number += m_server.readAllStandardOutput();
+                return number.contains('\n') || m_server.state() == QProcess::NotRunning;
+            },
+            10000);
+        if (!number.contains('\n')) {
+            m_reason = QStringLiteral("Xvfb did not start");
+            return;
+        }
+        m_display = u':' + QString::fromLatin1(number.trimmed());
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        m_manager.setProcessEnvironment(env);
+        m_manager.setStandardOutputFile(QProcess::nullDevice());
+        m_manager.setStandardErrorFile(QProcess::nullDevice());
+        m_manager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+        // Managing once it has named itself on the root window.
+        const bool managing = waitUntil(
+            [&] {
+                QProcess probe;
+                probe.setProcessEnvironment(env);
+                probe.start(QStringLiteral("xprop"),
+                    { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
+                probe.waitForFinished(2000);
+                return probe.readAllStandardOutput().contains("window id")
+                    || m_manager.state() == QProcess::NotRunning;
+            },
+            10000);
+        if (!managing || m_manager.state() == QProcess::NotRunning)
+            m_reason = QStringLiteral("openbox did not start");
+    }
+    ~XSession()
+    {
+        for (QProcess *p : { &m_manager, &m_server }) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            p->terminate();
+            if (!p->waitForFinished(3000))
+                p->kill();
+            p->waitForFinished(3000);
+        }
+    }
+    XSession(const XSession &) = delete;
+    XSession &operator=(const XSession &) = delete;
+
+    QString reason() const { return m_reason; }
+    QString display() const { return m_display; }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_server;
+    QProcess m_manager;
+    QString m_display;
+    QString m_reason;
+};
+
+XSession &xSession()
+{
+    static XSession session;
+    return session;
+}
+
+// The terminal program measured under X.
+QString terminalProgram()
+{
+    const QString chosen = qEnvironmentVariable("VN_BENCH_TERMINAL");
+    return chosen.isEmpty() ? QStringLiteral(VN_TERMINAL_PROGRAM) : chosen;
+}
+
+// Seconds from launch to a child's first frame and to its frame drawn whole; negative when it did
+// not come. The frame sizes, as the child wrote them.
+struct FrameTimes
+{
+    double first = -1;
+    double drawn = -1;
+    QString firstLine;
+    QString drawnLine;
+    QString lastLines; // what the child wrote last, when it did not tell its frames
+};
+
+FrameTimes launchUntilDrawn(const QString &program, const QStringList &arguments,
+    QProcessEnvironment env, const QString &folder)
+{
+    static int launches = 0;
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), xSession().display());
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+        QStringLiteral("default.debug=false;vn.frames.info=true"));
+    // A key of its own each time: nothing of an earlier launch can stand in its way.
+    env.insert(QStringLiteral("VN_INSTANCE_KEY"),
+        QStringLiteral("vn-bench-x-%1-%2").arg(QCoreApplication::applicationPid()).arg(++launches));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(folder);
+    FrameTimes times;
+    QByteArray err;
+    QElapsedTimer clock;
+    QEventLoop loop;
+    QObject::connect(&child, &QProcess::readyReadStandardError, &loop, [&] {
+        const double now = double(clock.nsecsElapsed()) / 1e9;
+        err += child.readAllStandardError();
+        qsizetype end;
+        while ((end = err.indexOf('\n')) >= 0) {
+            QString line = QString::fromLocal8Bit(err.left(end)).trimmed();
+            err.remove(0, end + 1);
+            times.lastLines = QString(times.lastLines + u'\n' + line).right(600);
+            // After the category's name, as the default message pattern writes it.
+            const qsizetype tag = line.indexOf(u"[frames]>> ");
+            if (tag < 0)
+                continue;
+            line = line.mid(tag);
+            if (times.first < 0 && line.contains(u"first frame")) {
+                times.first = now;
+                times.firstLine = line;
+            } else if (times.drawn < 0 && line.contains(u" drawn ")) {
+                times.drawn = now;
+                times.drawnLine = line;
+                loop.quit();
+            }
+        }
+    });
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    clock.start();
+    child.start(program, arguments);
+    loop.exec();
+    // The terminal guards its window's closing: it is ended from outside.
+    child.terminate();
+    if (!child.waitForFinished(5000))
+        child.kill();
+    child.waitForFinished(5000);
+    return times;
+}
+
+void underX(benchmark::State &state, const std::string &name, bool terminal)
+{
+    if (!xSession().reason().isEmpty()) {
+        state.SkipWithError(qPrintable(xSession().reason()));
+        return;
+    }
+    const ChildHome home(backofficeUrl());
+    const QString program = terminal ? terminalProgram() : QCoreApplication::applicationFilePath();
+    const QStringList arguments
+        = terminal ? QStringList() : QStringList { QString::fromLatin1(kChildLabelFrames) };
+    double total = 0;
+    double firstTotal = 0;
+    QString lines;
+    for (auto _ : state) {
+        const FrameTimes times = launchUntilDrawn(program, arguments, home.environment(),
+            home.environment().value(QStringLiteral("HOME")));
+        if (times.drawn < 0 || times.first < 0) {
+            std::fprintf(stderr, "%s\n", qPrintable(times.lastLines));
+            state.SkipWithError("the child did not tell its frames");
+            break;
+        }
+        state.SetIterationTime(times.drawn);
+        total += times.drawn;
+        firstTotal += times.first;
+        lines = times.firstLine + QStringLiteral("; ") + times.drawnLine;
+    }
+    keep(name, state, total);
+    keep(name + "First", state, firstTotal);
+    state.SetLabel(lines.toStdString());
+}
+
+// The benchmarks under X, when the tools are there; otherwise why not.
+QString registerUnderX()
+{
+    for (const char *tool : { "Xvfb", "openbox", "xprop" }) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool));
+    }
+    benchmark::RegisterBenchmark(
+        "xBareWindowWithLabel", [](benchmark::State &state) { underX(state, "xBare", false); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(15);
+    benchmark::RegisterBenchmark(
+        "xTerminalToLoginDrawn", [](benchmark::State &state) { underX(state, "xLogin", true); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(15);
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    for (const char *mode :
-        { kChildBare, kChildText, kChildTerminal, kChildLogin, kChildBareRequests }) {
+    for (const char *mode : { kChildBare, kChildText, kChildTerminal, kChildLogin,
+             kChildBareRequests, kChildLabelFrames }) {
         if (argc > 1 && qstrcmp(argv[1], mode) == 0)
             return runChild(argc, argv, mode);
     }
@@ -460,6 +710,9 @@ int main(int argc, char **argv)
     vn::applyThemeMode(vn::ThemeMode::Light);
 
     benchmark::Initialize(&argc, argv);
+    const QString withoutX = registerUnderX();
+    if (!withoutX.isEmpty())
+        std::printf("under Xvfb with openbox: skipped, %s\n", qPrintable(withoutX));
     benchmark::RunSpecifiedBenchmarks();
     auto ratio = [](const char *label, const std::string &startup, const std::string &floor) {
         const double a = secondsPerRun()[startup];
@@ -474,6 +727,11 @@ int main(int argc, char **argv)
     ratio("launch to the login page with its companies, start-up / bare window with the same two "
           "requests",
         "processLogin", "processBareRequests");
+    ratio("under Xvfb with openbox, launch to the login page drawn at screen size with its "
+          "companies, terminal / bare maximised window with a label",
+        "xLogin", "xBare");
+    ratio("under Xvfb with openbox, launch to the first frame, terminal / bare window",
+        "xLoginFirst", "xBareFirst");
     benchmark::Shutdown();
     return 0;
 }

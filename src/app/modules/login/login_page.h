@@ -37,6 +37,7 @@ public:
     AppElevatedButtonAtom *enterButton() const { return m_enter; }
     Tappable *logo() const { return m_logo; }
     CompanySelect *companySelect() const { return m_companies; }
+    AppImageRenderAtom *picture() const { return m_picture; }
     QString errorText() const;
     int logoTaps() const { return m_logoTaps; }
 

@@ -17,8 +17,10 @@
 // page drawn at screen size with its picture and its company list (the demo back-office on
 // loopback), beside a bare maximised Qt window with a label under the same window manager. Both
 // tell their frames on stderr through the "vn.frames" logging category; the terminal measured is
-// the build's, or VN_BENCH_TERMINAL. Target: within 1.5x of the bare window. Skipped, with the
-// reason, where Xvfb, openbox or xprop are missing.
+// the build's, or VN_BENCH_TERMINAL; VN_BENCH_BESIDE names another one launched in turn with them
+// (an earlier build, to compare). Medians, as the load of a shared machine comes and goes. Target:
+// within 1.5x of the bare window. Skipped, with the reason, where Xvfb, openbox or xprop are
+// missing.
 
 #include "app/core/navigation/route.h"
 #include "app/core/startup/frame_log.h"
@@ -41,6 +43,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -56,6 +59,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -590,8 +594,11 @@ FrameTimes launchUntilDrawn(const QString &program, const QStringList &arguments
     static int launches = 0;
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), xSession().display());
+    // VN_BENCH_LOG names a file that gets every line the children write, their debug lines too.
+    static const QString logFile = qEnvironmentVariable("VN_BENCH_LOG");
     env.insert(QStringLiteral("QT_LOGGING_RULES"),
-        QStringLiteral("default.debug=false;vn.frames.info=true"));
+        logFile.isEmpty() ? QStringLiteral("default.debug=false;vn.frames.info=true")
+                          : QStringLiteral("vn.frames.info=true"));
     // A key of its own each time: nothing of an earlier launch can stand in its way.
     env.insert(QStringLiteral("VN_INSTANCE_KEY"),
         QStringLiteral("vn-bench-x-%1-%2").arg(QCoreApplication::applicationPid()).arg(++launches));
@@ -610,6 +617,15 @@ FrameTimes launchUntilDrawn(const QString &program, const QStringList &arguments
             QString line = QString::fromLocal8Bit(err.left(end)).trimmed();
             err.remove(0, end + 1);
             times.lastLines = QString(times.lastLines + u'\n' + line).right(600);
+            if (!logFile.isEmpty()) {
+                QFile log(logFile);
+                if (log.open(QIODevice::Append))
+                    log.write(QStringLiteral("%1 %2 %3\n")
+                                  .arg(QFileInfo(program).fileName())
+                                  .arg(now * 1000, 0, 'f', 1)
+                                  .arg(line)
+                                  .toLocal8Bit());
+            }
             // After the category's name, as the default message pattern writes it.
             const qsizetype tag = line.indexOf(u"[frames]>> ");
             if (tag < 0)
@@ -638,51 +654,111 @@ FrameTimes launchUntilDrawn(const QString &program, const QStringList &arguments
     return times;
 }
 
-void underX(benchmark::State &state, const std::string &name, bool terminal)
+// The launches under X, in turns (bare window, terminal, and the terminal of VN_BENCH_BESIDE when
+// set), so that a changing load weighs on each alike: seconds to the frame drawn whole and to the
+// first frame, per launch.
+struct XRuns
+{
+    std::vector<double> drawn;
+    std::vector<double> first;
+    QString lines;
+};
+
+std::map<std::string, XRuns> &xRuns()
+{
+    static std::map<std::string, XRuns> runs;
+    return runs;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void xLoginBesideBareWindow(benchmark::State &state)
 {
     if (!xSession().reason().isEmpty()) {
         state.SkipWithError(qPrintable(xSession().reason()));
         return;
     }
+    struct Program
+    {
+        std::string name;
+        QString path;
+        QStringList arguments;
+    };
+    std::vector<Program> programs {
+        { "bare", QCoreApplication::applicationFilePath(),
+            { QString::fromLatin1(kChildLabelFrames) } },
+        { "terminal", terminalProgram(), {} },
+    };
+    const QString beside = qEnvironmentVariable("VN_BENCH_BESIDE");
+    if (!beside.isEmpty())
+        programs.push_back({ "beside", beside, {} });
     const ChildHome home(backofficeUrl());
-    const QString program = terminal ? terminalProgram() : QCoreApplication::applicationFilePath();
-    const QStringList arguments
-        = terminal ? QStringList() : QStringList { QString::fromLatin1(kChildLabelFrames) };
-    double total = 0;
-    double firstTotal = 0;
-    QString lines;
+    const QString folder = home.environment().value(QStringLiteral("HOME"));
+    xRuns().clear();
     for (auto _ : state) {
-        const FrameTimes times = launchUntilDrawn(program, arguments, home.environment(),
-            home.environment().value(QStringLiteral("HOME")));
-        if (times.drawn < 0 || times.first < 0) {
-            std::fprintf(stderr, "%s\n", qPrintable(times.lastLines));
-            state.SkipWithError("the child did not tell its frames");
-            break;
+        for (const Program &program : programs) {
+            const FrameTimes times
+                = launchUntilDrawn(program.path, program.arguments, home.environment(), folder);
+            if (times.drawn < 0 || times.first < 0) {
+                std::fprintf(stderr, "%s: %s\n", program.name.c_str(), qPrintable(times.lastLines));
+                state.SkipWithError("a child did not tell its frames");
+                return;
+            }
+            XRuns &runs = xRuns()[program.name];
+            runs.drawn.push_back(times.drawn);
+            runs.first.push_back(times.first);
+            runs.lines = times.firstLine + QStringLiteral("; ") + times.drawnLine;
+            if (program.name == "terminal")
+                state.SetIterationTime(times.drawn);
         }
-        state.SetIterationTime(times.drawn);
-        total += times.drawn;
-        firstTotal += times.first;
-        lines = times.firstLine + QStringLiteral("; ") + times.drawnLine;
     }
-    keep(name, state, total);
-    keep(name + "First", state, firstTotal);
-    state.SetLabel(lines.toStdString());
+    for (const auto &[name, runs] : xRuns()) {
+        state.counters[name + "_ms"] = median(runs.drawn) * 1000;
+        state.counters[name + "_first_ms"] = median(runs.first) * 1000;
+    }
 }
 
-// The benchmarks under X, when the tools are there; otherwise why not.
+// Medians of the launches under X: each program's, and its ratio to the bare window's.
+void printUnderX()
+{
+    const std::map<std::string, XRuns> &runs = xRuns();
+    if (!runs.count("bare"))
+        return;
+    const XRuns &bare = runs.at("bare");
+    std::printf("under Xvfb with openbox, medians of %zu launches each:\n", bare.drawn.size());
+    for (const auto &[name, run] : runs) {
+        const QString program = name == "bare"
+            ? QStringLiteral("bare maximised window with a label")
+            : name == "terminal" ? terminalProgram()
+                                 : qEnvironmentVariable("VN_BENCH_BESIDE");
+        std::printf("  %s (%s): first frame %.0f ms, drawn whole %.0f ms [%s]\n", name.c_str(),
+            qPrintable(program), median(run.first) * 1000, median(run.drawn) * 1000,
+            qPrintable(run.lines));
+        if (name == "bare")
+            continue;
+        std::printf(
+            "  %s: launch to the login page drawn at screen size with its companies, / bare "
+            "window: %.2fx (target 1.5x or less); first frame %.2fx\n",
+            name.c_str(), median(run.drawn) / median(bare.drawn),
+            median(run.first) / median(bare.first));
+    }
+}
+
+// The benchmark under X, when the tools are there; otherwise why not.
 QString registerUnderX()
 {
     for (const char *tool : { "Xvfb", "openbox", "xprop" }) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool));
     }
-    benchmark::RegisterBenchmark(
-        "xBareWindowWithLabel", [](benchmark::State &state) { underX(state, "xBare", false); })
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(15);
-    benchmark::RegisterBenchmark(
-        "xTerminalToLoginDrawn", [](benchmark::State &state) { underX(state, "xLogin", true); })
+    benchmark::RegisterBenchmark("xLoginBesideBareWindow", xLoginBesideBareWindow)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(15);
@@ -727,11 +803,7 @@ int main(int argc, char **argv)
     ratio("launch to the login page with its companies, start-up / bare window with the same two "
           "requests",
         "processLogin", "processBareRequests");
-    ratio("under Xvfb with openbox, launch to the login page drawn at screen size with its "
-          "companies, terminal / bare maximised window with a label",
-        "xLogin", "xBare");
-    ratio("under Xvfb with openbox, launch to the first frame, terminal / bare window",
-        "xLoginFirst", "xBareFirst");
+    printUnderX();
     benchmark::Shutdown();
     return 0;
 }

@@ -384,7 +384,7 @@ private slots:
             return atom.isDrawn();
         };
         QThreadPool::globalInstance()->waitForDone();
-        auto decodes = [&login, before = login.decodeCount()] {
+        auto decodes = [before = login.decodeCount()] {
             QThreadPool::globalInstance()->waitForDone();
             QCoreApplication::processEvents();
             return login.decodeCount() - before;

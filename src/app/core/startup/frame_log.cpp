@@ -10,6 +10,22 @@ namespace vn {
 
 Q_LOGGING_CATEGORY(lcFrames, "vn.frames", QtWarningMsg)
 
+namespace {
+
+QList<FrameWatch *> &watches()
+{
+    static QList<FrameWatch *> made;
+    return made;
+}
+
+bool &frameEndPosted()
+{
+    static bool posted = false;
+    return posted;
+}
+
+} // namespace
+
 const QLoggingCategory &framesLog()
 {
     return lcFrames();
@@ -31,11 +47,13 @@ bool fillsScreen(const QWidget *window)
 FrameWatch::FrameWatch(QWidget *scope, AfterFrame afterFrame)
     : QObject(scope), m_scope(scope), m_afterFrame(std::move(afterFrame))
 {
+    watches().append(this);
     QCoreApplication::instance()->installEventFilter(this);
 }
 
 FrameWatch::~FrameWatch()
 {
+    watches().removeAll(this);
     if (QCoreApplication *app = QCoreApplication::instance())
         app->removeEventFilter(this);
 }
@@ -48,10 +66,20 @@ bool FrameWatch::eventFilter(QObject *watched, QEvent *event)
     if (widget->window() != m_scope->window())
         return false;
     // A frame's paints all come in one turn of the loop, and the window is flushed at its end.
-    if (m_painted.isEmpty())
-        QTimer::singleShot(0, this, [this] { frameDone(); });
+    if (!std::exchange(frameEndPosted(), true))
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { endFrame(); });
     m_painted.append(widget);
     return false;
+}
+
+void FrameWatch::endFrame()
+{
+    frameEndPosted() = false;
+    const QList<FrameWatch *> made = watches();
+    for (FrameWatch *watch : made) {
+        if (watches().contains(watch) && !watch->m_painted.isEmpty())
+            watch->frameDone();
+    }
 }
 
 void FrameWatch::frameDone()

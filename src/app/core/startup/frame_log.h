@@ -21,7 +21,8 @@ const QLoggingCategory &framesLog();
 bool fillsScreen(const QWidget *window);
 
 // Calls `afterFrame` once each frame painted in the window of `scope` is on its way to the screen,
-// with the widgets of that window painted in it, until it yields true; then the watch goes.
+// with the widgets of that window painted in it, until it yields true; then the watch goes. After
+// a frame the watches are called in the order they were made.
 class FrameWatch : public QObject
 {
 public:
@@ -34,6 +35,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static void endFrame();
     void frameDone();
 
     QPointer<QWidget> m_scope;

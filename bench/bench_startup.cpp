@@ -12,8 +12,18 @@
 // token, the companies) and shows the companies' names. Target: within 1.5x of that floor. The
 // list is drawn in the first frame that paints its tiles: their 300 ms fade-in has begun there and
 // goes on after it (the bare window shows its names at once).
+// And as a person sees it: the real terminal program under an X server of its own (Xvfb,
+// 1920x1080) with a window manager (openbox), a fresh process each time, from launch to the login
+// page drawn at screen size with its picture and its company list (the demo back-office on
+// loopback), beside a bare maximised Qt window with a label under the same window manager. Both
+// tell their frames on stderr through the "vn.frames" logging category; the terminal measured is
+// the build's, or VN_BENCH_TERMINAL; VN_BENCH_BESIDE names another one launched in turn with them
+// (an earlier build, to compare). Medians, as the load of a shared machine comes and goes. Target:
+// within 1.5x of the bare window. Skipped, with the reason, where Xvfb, openbox or xprop are
+// missing.
 
 #include "app/core/navigation/route.h"
+#include "app/core/startup/frame_log.h"
 #include "app/core/startup/main_window.h"
 #include "app/core/startup/portuguese_locale.h"
 #include "app/core/startup/service_registry.h"
@@ -33,6 +43,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,15 +53,18 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace vn;
 
@@ -208,6 +222,28 @@ constexpr char kChildText[] = "--child-text";
 constexpr char kChildTerminal[] = "--child-terminal";
 constexpr char kChildLogin[] = "--child-login";
 constexpr char kChildBareRequests[] = "--child-bare-requests";
+// Under X: a bare maximised window with a label, telling its frames as the terminal does.
+constexpr char kChildLabelFrames[] = "--child-label-frames";
+
+int runLabelFramesChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    auto *label = new QLabel(QStringLiteral("Vatro Nesto"), &window);
+    window.setCentralWidget(label);
+    bool first = true;
+    new vn::FrameWatch(label, [&](const QList<QPointer<QWidget>> &painted) {
+        if (std::exchange(first, false))
+            std::fprintf(stderr, "[frames]>> first frame %dx%d\n", window.width(), window.height());
+        if (!painted.contains(label) || !vn::fillsScreen(&window))
+            return false;
+        std::fprintf(stderr, "[frames]>> label drawn %dx%d\n", window.width(), window.height());
+        return true;
+    });
+    window.setWindowTitle(QStringLiteral("Vatro Nesto"));
+    window.showMaximized();
+    return app.exec();
+}
 
 // The floor of the login page: a bare maximised window that asks the back-office
 // (VN_BENCH_BASE_URL) for a token and then for the companies, and shows their names.
@@ -263,6 +299,8 @@ int runChild(int argc, char **argv, const char *mode)
     };
     if (qstrcmp(mode, kChildBareRequests) == 0)
         return runBareRequestsChild(argc, argv, announce);
+    if (qstrcmp(mode, kChildLabelFrames) == 0)
+        return runLabelFramesChild(argc, argv);
     if (!terminal) {
         QApplication app(argc, argv);
         QMainWindow window;
@@ -439,12 +477,300 @@ BENCHMARK(processStartupToLoginWithCompanies)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 
+// Runs this process's event loop until `done` says so or `timeoutMs` have passed; yields `done`.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// An X server of its own, 1920x1080 as the login picture, managed by openbox. Its reason is empty
+// while it runs.
+class XSession
+{
+public:
+    XSession()
+    {
+        // The server writes its display number on its standard output once it takes clients.
+        m_server.start(QStringLiteral("Xvfb"),
+            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp") });
+        QByteArray number;
+        waitUntil(
+            [&] {
+                number += m_server.readAllStandardOutput();
+                return number.contains('\n') || m_server.state() == QProcess::NotRunning;
+            },
+            10000);
+        if (!number.contains('\n')) {
+            m_reason = QStringLiteral("Xvfb did not start");
+            return;
+        }
+        m_display = u':' + QString::fromLatin1(number.trimmed());
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        m_manager.setProcessEnvironment(env);
+        m_manager.setStandardOutputFile(QProcess::nullDevice());
+        m_manager.setStandardErrorFile(QProcess::nullDevice());
+        m_manager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+        // Managing once it has named itself on the root window.
+        const bool managing = waitUntil(
+            [&] {
+                QProcess probe;
+                probe.setProcessEnvironment(env);
+                probe.start(QStringLiteral("xprop"),
+                    { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
+                probe.waitForFinished(2000);
+                return probe.readAllStandardOutput().contains("window id")
+                    || m_manager.state() == QProcess::NotRunning;
+            },
+            10000);
+        if (!managing || m_manager.state() == QProcess::NotRunning)
+            m_reason = QStringLiteral("openbox did not start");
+    }
+    ~XSession()
+    {
+        for (QProcess *p : { &m_manager, &m_server }) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            p->terminate();
+            if (!p->waitForFinished(3000))
+                p->kill();
+            p->waitForFinished(3000);
+        }
+    }
+    XSession(const XSession &) = delete;
+    XSession &operator=(const XSession &) = delete;
+
+    QString reason() const { return m_reason; }
+    QString display() const { return m_display; }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_server;
+    QProcess m_manager;
+    QString m_display;
+    QString m_reason;
+};
+
+XSession &xSession()
+{
+    static XSession session;
+    return session;
+}
+
+// The terminal program measured under X.
+QString terminalProgram()
+{
+    const QString chosen = qEnvironmentVariable("VN_BENCH_TERMINAL");
+    return chosen.isEmpty() ? QStringLiteral(VN_TERMINAL_PROGRAM) : chosen;
+}
+
+// Seconds from launch to a child's first frame and to its frame drawn whole; negative when it did
+// not come. The frame sizes, as the child wrote them.
+struct FrameTimes
+{
+    double first = -1;
+    double drawn = -1;
+    QString firstLine;
+    QString drawnLine;
+    QString lastLines; // what the child wrote last, when it did not tell its frames
+};
+
+FrameTimes launchUntilDrawn(const QString &program, const QStringList &arguments,
+    QProcessEnvironment env, const QString &folder)
+{
+    static int launches = 0;
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), xSession().display());
+    // VN_BENCH_LOG names a file that gets every line the children write, their debug lines too.
+    static const QString logFile = qEnvironmentVariable("VN_BENCH_LOG");
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+        logFile.isEmpty() ? QStringLiteral("default.debug=false;vn.frames.info=true")
+                          : QStringLiteral("vn.frames.info=true"));
+    // A key of its own each time: nothing of an earlier launch can stand in its way.
+    env.insert(QStringLiteral("VN_INSTANCE_KEY"),
+        QStringLiteral("vn-bench-x-%1-%2").arg(QCoreApplication::applicationPid()).arg(++launches));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(folder);
+    FrameTimes times;
+    QByteArray err;
+    QElapsedTimer clock;
+    QEventLoop loop;
+    QObject::connect(&child, &QProcess::readyReadStandardError, &loop, [&] {
+        const double now = double(clock.nsecsElapsed()) / 1e9;
+        err += child.readAllStandardError();
+        qsizetype end;
+        while ((end = err.indexOf('\n')) >= 0) {
+            QString line = QString::fromLocal8Bit(err.left(end)).trimmed();
+            err.remove(0, end + 1);
+            times.lastLines = QString(times.lastLines + u'\n' + line).right(600);
+            if (!logFile.isEmpty()) {
+                QFile log(logFile);
+                if (log.open(QIODevice::Append))
+                    log.write(QStringLiteral("%1 %2 %3\n")
+                                  .arg(QFileInfo(program).fileName())
+                                  .arg(now * 1000, 0, 'f', 1)
+                                  .arg(line)
+                                  .toLocal8Bit());
+            }
+            // After the category's name, as the default message pattern writes it.
+            const qsizetype tag = line.indexOf(u"[frames]>> ");
+            if (tag < 0)
+                continue;
+            line = line.mid(tag);
+            if (times.first < 0 && line.contains(u"first frame")) {
+                times.first = now;
+                times.firstLine = line;
+            } else if (times.drawn < 0 && line.contains(u" drawn ")) {
+                times.drawn = now;
+                times.drawnLine = line;
+                loop.quit();
+            }
+        }
+    });
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    clock.start();
+    child.start(program, arguments);
+    loop.exec();
+    // The terminal guards its window's closing: it is ended from outside.
+    child.terminate();
+    if (!child.waitForFinished(5000))
+        child.kill();
+    child.waitForFinished(5000);
+    return times;
+}
+
+// The launches under X, in turns (bare window, terminal, and the terminal of VN_BENCH_BESIDE when
+// set), so that a changing load weighs on each alike: seconds to the frame drawn whole and to the
+// first frame, per launch.
+struct XRuns
+{
+    std::vector<double> drawn;
+    std::vector<double> first;
+    QString lines;
+};
+
+std::map<std::string, XRuns> &xRuns()
+{
+    static std::map<std::string, XRuns> runs;
+    return runs;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void xLoginBesideBareWindow(benchmark::State &state)
+{
+    if (!xSession().reason().isEmpty()) {
+        state.SkipWithError(qPrintable(xSession().reason()));
+        return;
+    }
+    struct Program
+    {
+        std::string name;
+        QString path;
+        QStringList arguments;
+    };
+    std::vector<Program> programs {
+        { "bare", QCoreApplication::applicationFilePath(),
+            { QString::fromLatin1(kChildLabelFrames) } },
+        { "terminal", terminalProgram(), {} },
+    };
+    const QString beside = qEnvironmentVariable("VN_BENCH_BESIDE");
+    if (!beside.isEmpty())
+        programs.push_back({ "beside", beside, {} });
+    const ChildHome home(backofficeUrl());
+    const QString folder = home.environment().value(QStringLiteral("HOME"));
+    xRuns().clear();
+    for (auto _ : state) {
+        for (const Program &program : programs) {
+            const FrameTimes times
+                = launchUntilDrawn(program.path, program.arguments, home.environment(), folder);
+            if (times.drawn < 0 || times.first < 0) {
+                std::fprintf(stderr, "%s: %s\n", program.name.c_str(), qPrintable(times.lastLines));
+                state.SkipWithError("a child did not tell its frames");
+                return;
+            }
+            XRuns &runs = xRuns()[program.name];
+            runs.drawn.push_back(times.drawn);
+            runs.first.push_back(times.first);
+            runs.lines = times.firstLine + QStringLiteral("; ") + times.drawnLine;
+            if (program.name == "terminal")
+                state.SetIterationTime(times.drawn);
+        }
+    }
+    for (const auto &[name, runs] : xRuns()) {
+        state.counters[name + "_ms"] = median(runs.drawn) * 1000;
+        state.counters[name + "_first_ms"] = median(runs.first) * 1000;
+    }
+}
+
+// Medians of the launches under X: each program's, and its ratio to the bare window's.
+void printUnderX()
+{
+    const std::map<std::string, XRuns> &runs = xRuns();
+    if (!runs.count("bare"))
+        return;
+    const XRuns &bare = runs.at("bare");
+    std::printf("under Xvfb with openbox, medians of %zu launches each:\n", bare.drawn.size());
+    for (const auto &[name, run] : runs) {
+        const QString program = name == "bare"
+            ? QStringLiteral("bare maximised window with a label")
+            : name == "terminal" ? terminalProgram()
+                                 : qEnvironmentVariable("VN_BENCH_BESIDE");
+        std::printf("  %s (%s): first frame %.0f ms, drawn whole %.0f ms [%s]\n", name.c_str(),
+            qPrintable(program), median(run.first) * 1000, median(run.drawn) * 1000,
+            qPrintable(run.lines));
+        if (name == "bare")
+            continue;
+        std::printf(
+            "  %s: launch to the login page drawn at screen size with its companies, / bare "
+            "window: %.2fx (target 1.5x or less); first frame %.2fx\n",
+            name.c_str(), median(run.drawn) / median(bare.drawn),
+            median(run.first) / median(bare.first));
+    }
+}
+
+// The benchmark under X, when the tools are there; otherwise why not.
+QString registerUnderX()
+{
+    for (const char *tool : { "Xvfb", "openbox", "xprop" }) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool));
+    }
+    benchmark::RegisterBenchmark("xLoginBesideBareWindow", xLoginBesideBareWindow)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(15);
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    for (const char *mode :
-        { kChildBare, kChildText, kChildTerminal, kChildLogin, kChildBareRequests }) {
+    for (const char *mode : { kChildBare, kChildText, kChildTerminal, kChildLogin,
+             kChildBareRequests, kChildLabelFrames }) {
         if (argc > 1 && qstrcmp(argv[1], mode) == 0)
             return runChild(argc, argv, mode);
     }
@@ -460,6 +786,9 @@ int main(int argc, char **argv)
     vn::applyThemeMode(vn::ThemeMode::Light);
 
     benchmark::Initialize(&argc, argv);
+    const QString withoutX = registerUnderX();
+    if (!withoutX.isEmpty())
+        std::printf("under Xvfb with openbox: skipped, %s\n", qPrintable(withoutX));
     benchmark::RunSpecifiedBenchmarks();
     auto ratio = [](const char *label, const std::string &startup, const std::string &floor) {
         const double a = secondsPerRun()[startup];
@@ -474,6 +803,7 @@ int main(int argc, char **argv)
     ratio("launch to the login page with its companies, start-up / bare window with the same two "
           "requests",
         "processLogin", "processBareRequests");
+    printUnderX();
     benchmark::Shutdown();
     return 0;
 }

@@ -12,6 +12,8 @@
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -360,6 +362,54 @@ private slots:
         QTRY_COMPARE(drawn(), fitted(QSize(120, 90)));
         atom.resize(60, 160);
         QTRY_COMPARE(drawn(), fitted(QSize(60, 160)));
+    }
+
+    void decodedOncePerSize_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::newRow("decoded in the background") << true;
+        QTest::newRow("waited for by the paint") << false;
+    }
+
+    // However often the atom is painted, moved or shown again, each size it is laid out at is
+    // decoded once; a size it only passes through, while every worker is busy, is never decoded.
+    void decodedOncePerSize()
+    {
+        QFETCH(bool, background);
+        const AssetGenImage &login = vn::Assets::images::login1;
+        AppImageRenderAtom atom(
+            { .image = login, .fit = BoxFit::Cover, .decodeInBackground = background });
+        auto drawn = [&atom] {
+            vn::test::paint(&atom);
+            return atom.isDrawn();
+        };
+        QThreadPool::globalInstance()->waitForDone();
+        auto decodes = [before = login.decodeCount()] {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+            return login.decodeCount() - before;
+        };
+
+        atom.show();
+        atom.resize(120, 90);
+        QTRY_VERIFY(drawn());
+        atom.move(4, 4);
+        atom.hide();
+        atom.show();
+        QVERIFY(drawn() && drawn());
+        QCOMPARE(decodes(), 1);
+
+        // Every worker held: the fit for the size passed through waits, and is dropped.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        QSemaphore gate;
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            pool->start([&gate] { gate.acquire(); }, 2);
+        atom.resize(60, 160);
+        atom.resize(90, 120);
+        gate.release(pool->maxThreadCount());
+        QTRY_VERIFY(drawn());
+        QCOMPARE(atom.size(), QSize(90, 120));
+        QCOMPARE(decodes(), 2);
     }
 
     // The fit begun on a worker as the atom is laid out is the one drawn; one begun for an earlier

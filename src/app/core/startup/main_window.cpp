@@ -1,12 +1,14 @@
 #include "app/core/startup/main_window.h"
 
 #include "app/core/startup/app_widget.h"
+#include "app/core/startup/frame_log.h"
 #include "app/core/startup/my_window_listener.h"
 #include "shared/core/loop_waits.h"
 
 #include <QCloseEvent>
 #include <QDebug>
 #include <QScreen>
+#include <QWindow>
 
 using namespace std::chrono_literals;
 
@@ -16,6 +18,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
+    if (framesLog().isInfoEnabled()) {
+        new FrameWatch(this, [this](const QList<QPointer<QWidget>> &) {
+            qCInfo(framesLog).noquote()
+                << QStringLiteral("[frames]>> first frame %1x%2").arg(width()).arg(height());
+            return true;
+        });
+    }
 }
 
 MainWindow::~MainWindow() = default;
@@ -33,15 +42,18 @@ void MainWindow::addListener(std::unique_ptr<WindowListener> listener)
 
 void MainWindow::applyWindowOptions()
 {
-    const QRect area = availableArea();
-    resize(kInitialSize.boundedTo(area.size()));
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    // The platform's window first: from then on it knows the frame, where it can before showing.
+    create();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    // A new geometry ends the maximised state: the state comes after it.
+    setGeometry(availableArea().marginsRemoved(frame));
+    setWindowState(windowState() | Qt::WindowMaximized);
     setWindowTitle(QStringLiteral("Vatro Nesto"));
 }
 
 QRect MainWindow::availableArea() const
 {
-    return screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), kInitialSize);
+    return screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 720);
 }
 
 void MainWindow::maximize()
@@ -57,9 +69,7 @@ void MainWindow::maximize()
 
 bool MainWindow::isFullyMaximized() const
 {
-    const QSize area = availableArea().size();
-    const QSize frame = frameGeometry().size();
-    return isMaximized() && frame.width() >= area.width() && frame.height() >= area.height();
+    return isMaximized() && fillsScreen(this);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

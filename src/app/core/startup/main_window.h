@@ -29,8 +29,6 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    static constexpr QSize kInitialSize { 1280, 720 };
-
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -44,8 +42,10 @@ public:
     void addListener(std::unique_ptr<WindowListener> listener);
     qsizetype listenerCount() const { return qsizetype(m_listeners.size()); }
 
-    // The window options: the initial size (bounded by the screen), centred on the screen's
-    // available area, and the title "Vatro Nesto".
+    // The window options: the maximised state and the size it gives (the screen's available area
+    // less the window's frame, where the platform knows the frame before the window is shown),
+    // centred on that area, and the title "Vatro Nesto". So the window is laid out and painted
+    // first at the size it keeps, never at a smaller one before the maximise.
     void applyWindowOptions();
 
     // Maximises the window. When it is maximised already but does not fill the screen's available

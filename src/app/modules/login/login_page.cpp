@@ -3,6 +3,7 @@
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/route.h"
+#include "app/core/startup/frame_log.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/modules/login/components/company_select.h"
 #include "app/modules/login/controller/login_controller.h"
@@ -150,9 +151,29 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent), m_controller(new LoginC
         { .onPressed = [this] { login(); }, .text = QStringLiteral("Entrar") }, m_form);
     m_enter->setAccessibleName(QStringLiteral("Entrar"));
     column->addWidget(m_enter);
+
+    if (framesLog().isInfoEnabled())
+        logFirstWholeFrame();
 }
 
 LoginPage::~LoginPage() = default;
+
+void LoginPage::logFirstWholeFrame()
+{
+    new FrameWatch(
+        this, [this, tilesDrawn = false](const QList<QPointer<QWidget>> &painted) mutable {
+            for (const QPointer<QWidget> &widget : painted)
+                tilesDrawn = tilesDrawn || qobject_cast<CompanyTile *>(widget.data());
+            if (!tilesDrawn || !m_picture->isDrawn() || !fillsScreen(window()))
+                return false;
+            qCInfo(framesLog).noquote()
+                << QStringLiteral("[frames]>> login drawn %1x%2, %3 companies")
+                       .arg(window()->width())
+                       .arg(window()->height())
+                       .arg(m_companies->tiles().size());
+            return true;
+        });
+}
 
 QString LoginPage::errorText() const
 {

@@ -37,6 +37,7 @@ public:
     AppElevatedButtonAtom *enterButton() const { return m_enter; }
     Tappable *logo() const { return m_logo; }
     CompanySelect *companySelect() const { return m_companies; }
+    AppImageRenderAtom *picture() const { return m_picture; }
     QString errorText() const;
     int logoTaps() const { return m_logoTaps; }
 
@@ -50,6 +51,9 @@ private:
     QCoro::Task<void> askSupervisorPassword();
     void login();
     void layoutHalves();
+    // With the frames log on: one line on the first frame drawn at screen size with the picture
+    // and the companies.
+    void logFirstWholeFrame();
 
     LoginController *m_controller;
     AppImageRenderAtom *m_picture;

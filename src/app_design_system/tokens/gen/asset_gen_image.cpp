@@ -1,14 +1,26 @@
 #include "app_design_system/tokens/gen/asset_gen_image.h"
 
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QThreadPool>
 #include <QtMath>
 
+#include <mutex>
+
 namespace vn {
 
 namespace {
+
+std::mutex decodesMutex;
+QHash<QString, int> decodes;
+
+void countDecode(const QString &file)
+{
+    const std::lock_guard lock(decodesMutex);
+    ++decodes[file];
+}
 
 QRectF centred(const QSizeF &size, const QRectF &within)
 {
@@ -64,8 +76,11 @@ QPixmap AssetGenImage::image() const
 {
     const QString file = resourcePath();
     QPixmap pixmap;
-    if (!QPixmapCache::find(file, &pixmap) && pixmap.load(file))
-        QPixmapCache::insert(file, pixmap);
+    if (!QPixmapCache::find(file, &pixmap)) {
+        countDecode(file);
+        if (pixmap.load(file))
+            QPixmapCache::insert(file, pixmap);
+    }
     return pixmap;
 }
 
@@ -91,29 +106,45 @@ QImage AssetGenImage::fittedImage(const QSize &box, vn::BoxFit fit, qreal device
         qCeil(box.width() * devicePixelRatio), qCeil(box.height() * devicePixelRatio));
     if (pixels.isEmpty())
         return {};
-    QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
-    out.setDevicePixelRatio(devicePixelRatio);
-    out.fill(Qt::transparent);
+    auto empty = [&pixels, devicePixelRatio] {
+        QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
+        out.setDevicePixelRatio(devicePixelRatio);
+        out.fill(Qt::transparent);
+        return out;
+    };
 
     // Only the part shown is decoded, at the size it is drawn (a JPEG scales while it decodes).
-    QImageReader reader(resourcePath());
+    const QString file = resourcePath();
+    QImageReader reader(file);
     const QSize own = reader.size();
     if (own.isEmpty())
-        return out;
+        return empty();
     const vn::FittedRects rects = vn::fitBox(QSizeF(own), QRectF(QPointF(), QSizeF(pixels)), fit);
     const QRect shown = rects.source.toAlignedRect() & QRect(QPoint(), own);
     const QSize drawn = rects.destination.size().toSize();
     if (shown.isEmpty() || drawn.isEmpty())
-        return out;
+        return empty();
     reader.setClipRect(shown);
     reader.setScaledSize(drawn);
+    countDecode(file);
     QImage part = reader.read();
     if (part.isNull())
-        return out;
+        return empty();
     part.setDevicePixelRatio(devicePixelRatio);
+    // An opaque part that fills the box is the fit itself.
+    if (!part.hasAlphaChannel() && part.size() == pixels
+        && rects.destination == QRectF(QPointF(), QSizeF(pixels)))
+        return part;
+    QImage out = empty();
     QPainter painter(&out);
     painter.drawImage(rects.destination.topLeft() / devicePixelRatio, part);
     return out;
+}
+
+int AssetGenImage::decodeCount() const
+{
+    const std::lock_guard lock(decodesMutex);
+    return decodes.value(resourcePath());
 }
 
 void AssetGenImage::paint(QPainter &painter, const QRectF &box, vn::BoxFit fit) const

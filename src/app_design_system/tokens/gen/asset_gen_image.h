@@ -59,6 +59,9 @@ struct AssetGenImage
 
     // Paints the picture fitted into `box`.
     void paint(QPainter &painter, const QRectF &box, vn::BoxFit fit = vn::BoxFit::ScaleDown) const;
+
+    // How many times this process has decoded the picture, at any size and on any thread.
+    int decodeCount() const;
 };
 
 } // namespace vn

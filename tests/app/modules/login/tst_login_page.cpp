@@ -1,4 +1,5 @@
 #include "app/core/navigation/navigator.h"
+#include "app/core/startup/app_widget.h"
 #include "app/core/startup/main_window.h"
 #include "app/core/storage/memory.h"
 #include "app/core/theme/theme_provider.h"
@@ -8,12 +9,14 @@
 #include "app/modules/login/components/company_select.h"
 #include "app/modules/login/controller/login_controller.h"
 #include "app/modules/login/login_page.h"
+#include "app_design_system/modules/global/atoms/app_image_render_atom.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/molecules/app_keyboard.h"
 #include "app_design_system/modules/global/molecules/app_switcher_atom.h"
 #include "app_design_system/modules/global/molecules/slide_switch.h"
 #include "app_design_system/tokens/app_theme.h"
+#include "app_design_system/tokens/gen/assets.h"
 #include "shared/data/auth_session.h"
 #include "shared/data/client_memory.h"
 #include "support/dialog_driver.h"
@@ -23,6 +26,8 @@
 #include "support/widget_probe.h"
 
 #include <QLineEdit>
+#include <QScreen>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace vn;
@@ -34,6 +39,33 @@ namespace {
 
 const QString kIdentify = u"/vendas/venda/identificarVendedor"_s;
 const QString kConfiguration = u"/sistema/configuracao"_s;
+
+// The sizes of the main window at each resize of the application root and at each paint in the
+// window, from start-up on.
+class WindowSizes : public QObject
+{
+public:
+    WindowSizes() { qApp->installEventFilter(this); }
+    ~WindowSizes() override { qApp->removeEventFilter(this); }
+
+    QList<QSize> resized;
+    QList<QSize> painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (!qobject_cast<MainWindow *>(widget->window()))
+            return false;
+        if (event->type() == QEvent::Resize && qobject_cast<AppWidget *>(widget))
+            resized.append(static_cast<QResizeEvent *>(event)->size());
+        else if (event->type() == QEvent::Paint)
+            painted.append(widget->window()->size());
+        return false;
+    }
+};
 
 } // namespace
 
@@ -101,6 +133,57 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(editor->echoMode(), QLineEdit::Password);
         QVERIFY(QTest::qWaitFor([editor] { return editor->hasFocus(); }, 2000));
+    }
+
+    // The window opens at the size it keeps: the root is laid out and every frame painted at that
+    // size from the first one on, and the picture is decoded once, for that size.
+    void opensAtItsFinalSize()
+    {
+        const AssetGenImage &picture = Assets::images::login1;
+        QThreadPool::globalInstance()->waitForDone();
+        const int decodesBefore = picture.decodeCount();
+        WindowSizes sizes;
+        startOnLogin();
+        QVERIFY(QTest::qWaitFor([this] { return page()->picture()->isDrawn(); }, 5000));
+        QVERIFY(!page()->companySelect()->tiles().isEmpty());
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+
+        const MainWindow *window = t().window();
+        QCOMPARE(window->frameGeometry(), window->screen()->availableGeometry());
+        const QSize final = window->size();
+        auto onlyFinal = [final](const QList<QSize> &seen) {
+            QStringList texts;
+            for (const QSize &s : seen)
+                texts << u"%1x%2"_s.arg(s.width()).arg(s.height());
+            return std::make_pair(!seen.isEmpty() && seen.count(final) == seen.size(),
+                texts.join(u' ').toLocal8Bit());
+        };
+        const auto [resizedOnlyFinal, resized] = onlyFinal(sizes.resized);
+        QVERIFY2(resizedOnlyFinal, resized.constData());
+        const auto [paintedOnlyFinal, painted] = onlyFinal(sizes.painted);
+        QVERIFY2(paintedOnlyFinal, painted.constData());
+        QCOMPARE(page()->picture()->size(), QSize(final.width() / 2, final.height()));
+        QCOMPARE(picture.decodeCount() - decodesBefore, 1);
+    }
+
+    // With the frames log on, the window's first frame and then the login drawn whole, at the
+    // size the window keeps, are told once each.
+    void framesLog()
+    {
+        QLoggingCategory::setFilterRules(u"vn.frames.info=true"_s);
+        vn::test::LogCapture log;
+        startOnLogin();
+        const QSize size = t().window()->size();
+        const QString first
+            = u"[frames]>> first frame %1x%2"_s.arg(size.width()).arg(size.height());
+        const QString drawn
+            = u"[frames]>> login drawn %1x%2, 2 companies"_s.arg(size.width()).arg(size.height());
+        QTRY_VERIFY(log.contains(drawn));
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(log.count(first), 1);
+        QCOMPARE(log.count(drawn), 1);
+        QVERIFY(log.lines().indexOf(first) < log.lines().indexOf(drawn));
     }
 
     // The whole login: its requests in order, then its store writes, the notifier's copy of the

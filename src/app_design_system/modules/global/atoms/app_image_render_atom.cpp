@@ -10,7 +10,7 @@
 
 namespace vn {
 
-struct AppImageRenderAtom::Prefit
+struct AppImageRenderAtom::Fit
 {
     QSize size;
     qreal ratio = 0;
@@ -30,10 +30,7 @@ AppImageRenderAtom::AppImageRenderAtom(Params params, QWidget *parent)
 
 AppImageRenderAtom::~AppImageRenderAtom()
 {
-    if (m_prefit) {
-        const std::lock_guard lock(m_prefit->mutex);
-        m_prefit->abandoned = true;
-    }
+    abandonFit();
 }
 
 QSize AppImageRenderAtom::sizeHint() const
@@ -47,31 +44,40 @@ void AppImageRenderAtom::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // Laid out before it is first drawn: the decode starts with the layout.
-    if (m_params.decodeInBackground)
-        requestFit();
-    else
-        startPrefit();
+    startFit();
 }
 
-void AppImageRenderAtom::startPrefit()
+void AppImageRenderAtom::abandonFit()
+{
+    if (const std::shared_ptr<Fit> job = std::exchange(m_job, nullptr)) {
+        const std::lock_guard lock(job->mutex);
+        job->abandoned = true;
+    }
+}
+
+void AppImageRenderAtom::startFit()
 {
     const QSize wanted = size();
     const qreal ratio = devicePixelRatioF();
-    if (wanted.isEmpty() || (wanted == m_fittedSize && ratio == m_fittedRatio))
+    if (wanted.isEmpty())
         return;
-    if (m_prefit) {
-        if (m_prefit->size == wanted && m_prefit->ratio == ratio)
-            return;
-        const std::lock_guard lock(m_prefit->mutex);
-        m_prefit->abandoned = true;
+    if (wanted == m_fittedSize && ratio == m_fittedRatio) {
+        abandonFit(); // back to the size drawn: a fit on its way for another is not wanted
+        return;
     }
-    auto job = std::make_shared<Prefit>();
+    if (m_job && m_job->size == wanted && m_job->ratio == ratio)
+        return;
+    // A fit for a size passed through is not decoded unless its worker has begun it already.
+    abandonFit();
+    auto job = std::make_shared<Fit>();
     job->size = wanted;
     job->ratio = ratio;
-    m_prefit = job;
-    // Before the larger decodes waiting for a thread: the paint may be waiting for this one.
+    m_job = job;
+    const bool deliver = m_params.decodeInBackground;
+    QPointer<AppImageRenderAtom> self(this);
+    // Before the larger decodes waiting for a thread when a paint may wait for it.
     QThreadPool::globalInstance()->start(
-        [job, image = m_params.image, fit = fit()] {
+        [job, image = m_params.image, fit = fit(), self, deliver] {
             {
                 const std::lock_guard lock(job->mutex);
                 if (job->abandoned)
@@ -79,19 +85,31 @@ void AppImageRenderAtom::startPrefit()
                 job->started = true;
             }
             QImage fitted = image.fittedImage(job->size, fit, job->ratio);
-            const std::lock_guard lock(job->mutex);
-            job->image = std::move(fitted);
-            job->finished = true;
-            job->done.notify_all();
+            {
+                const std::lock_guard lock(job->mutex);
+                job->image = std::move(fitted);
+                job->finished = true;
+                job->done.notify_all();
+            }
+            QCoreApplication *app = QCoreApplication::instance();
+            if (deliver && app) {
+                QMetaObject::invokeMethod(
+                    app,
+                    [self, job] {
+                        if (self)
+                            self->takeFit(job);
+                    },
+                    Qt::QueuedConnection);
+            }
         },
-        1);
+        deliver ? 0 : 1);
 }
 
 // The fit started at the layout when it is for this size: waited for when under way, else made
 // here (its worker, once free, skips it).
-QPixmap AppImageRenderAtom::prefitted(QSize size, qreal ratio)
+QPixmap AppImageRenderAtom::fitForPaint(QSize size, qreal ratio)
 {
-    const std::shared_ptr<Prefit> job = std::exchange(m_prefit, nullptr);
+    const std::shared_ptr<Fit> job = std::exchange(m_job, nullptr);
     if (!job)
         return m_params.image.image(size, fit(), ratio);
     std::unique_lock lock(job->mutex);
@@ -104,39 +122,15 @@ QPixmap AppImageRenderAtom::prefitted(QSize size, qreal ratio)
     return QPixmap::fromImage(std::move(job->image));
 }
 
-void AppImageRenderAtom::requestFit()
+void AppImageRenderAtom::takeFit(const std::shared_ptr<Fit> &job)
 {
-    const QSize wanted = size();
-    const qreal ratio = devicePixelRatioF();
-    if (wanted.isEmpty() || (wanted == m_fittedSize && ratio == m_fittedRatio)
-        || (wanted == m_pendingSize && ratio == m_pendingRatio))
-        return;
-    m_pendingSize = wanted;
-    m_pendingRatio = ratio;
-    QPointer<AppImageRenderAtom> self(this);
-    QThreadPool::globalInstance()->start(
-        [self, image = m_params.image, fit = fit(), wanted, ratio] {
-            QImage fitted = image.fittedImage(wanted, fit, ratio);
-            if (QCoreApplication *app = QCoreApplication::instance()) {
-                QMetaObject::invokeMethod(
-                    app,
-                    [self, fitted = std::move(fitted), wanted, ratio]() mutable {
-                        if (self)
-                            self->takeFit(std::move(fitted), wanted, ratio);
-                    },
-                    Qt::QueuedConnection);
-            }
-        });
-}
-
-void AppImageRenderAtom::takeFit(QImage fitted, QSize size, qreal ratio)
-{
-    if (size != m_pendingSize || ratio != m_pendingRatio)
+    if (job != m_job)
         return; // a newer size is on its way
-    m_pendingSize = QSize();
-    m_fitted = QPixmap::fromImage(std::move(fitted));
-    m_fittedSize = size;
-    m_fittedRatio = ratio;
+    m_job.reset();
+    // Handed over without a copy: the worker is done with it.
+    m_fitted = QPixmap::fromImage(std::move(job->image));
+    m_fittedSize = job->size;
+    m_fittedRatio = job->ratio;
     update();
 }
 
@@ -145,17 +139,20 @@ void AppImageRenderAtom::paintEvent(QPaintEvent *)
     const qreal ratio = devicePixelRatioF();
     const bool current = m_fittedSize == size() && m_fittedRatio == ratio;
     if (!current && m_params.decodeInBackground) {
-        requestFit();
+        startFit();
     } else if (!current) {
-        m_fitted = prefitted(size(), ratio);
+        m_fitted = fitForPaint(size(), ratio);
         m_fittedSize = size();
         m_fittedRatio = ratio;
     }
+    m_drawn = false;
     if (m_fitted.isNull())
         return;
     QPainter painter(this);
     if (current || !m_params.decodeInBackground) {
         painter.drawPixmap(0, 0, m_fitted);
+        m_drawn = true;
+        m_drawnSize = size();
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

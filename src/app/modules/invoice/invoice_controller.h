@@ -1,6 +1,6 @@
 #pragma once
 
-// The order screen's actions: one class of static operations, defined by concern in
+// The order screen's actions: a namespace of operations, defined by concern in
 // invoice_controller_<concern>.cpp, with the input controllers and focus nodes the order page,
 // the product search and the scale share.
 
@@ -18,134 +18,129 @@
 
 namespace vn {
 
-class InvoiceController
-{
-public:
-    InvoiceController() = delete;
+// The order screen's flows and shared inputs.
+namespace InvoiceController {
 
-    // ---- shared input objects (created on first use, never disposed) ----
+// ---- shared input objects (created on first use, never disposed) ----
 
-    // The product search field's text.
-    static TextEditingController &searchController();
-    // The quantity for the next product added, "1" at start; the scale writes each weight here.
-    static TextEditingController &amountController();
-    static FocusNode &searchFocusNode();
-    static FocusNode &productsFocusNode();
+// The product search field's text.
+TextEditingController &searchController();
+// The quantity for the next product added, "1" at start; each weight the scale link delivers to
+// the sale that asked is written here.
+TextEditingController &amountController();
+FocusNode &searchFocusNode();
+FocusNode &productsFocusNode();
 
-    // ---- loading a slot, sending, clearing and leaving (invoice_controller.cpp) ----
+// ---- loading a slot, sending, clearing and leaving (invoice_controller.cpp) ----
 
-    // Loads the slot's order under the spinner and puts the slot with that order, its status,
-    // number and total on screen (generalInvoiceNotifier). A failed load closes the spinner and
-    // is reported by the message prefixes; the slot then stays as it was.
-    static QCoro::Task<void> onStartTable(TableModel table, QPointer<QWidget> context = {});
-    // Sends the pending items to the slot's order (created when needed) and to production.
-    // Returns once the send has started. With closeOnDone a numbered slot's page closes after it.
-    static void onConfirmProducts(TableModel table, bool closeOnDone = true);
-    // Asks "Limpar Itens?", then empties the pending list.
-    static void onClearProducts();
-    // Asks when items are pending, then leaves the order page that holds `context`.
-    static void onExit(QPointer<QWidget> context);
+// Loads the slot's order under the spinner and puts the slot with that order, its status,
+// number and total on screen (generalInvoiceNotifier). A failed load closes the spinner and
+// is reported by the message prefixes; the slot then stays as it was.
+QCoro::Task<void> onStartTable(TableModel table, QPointer<QWidget> context = {});
+// Sends the pending items to the slot's order (created when needed) and to production.
+// Returns once the send has started. With closeOnDone a numbered slot's page closes after it.
+void onConfirmProducts(TableModel table, bool closeOnDone = true);
+// Asks "Limpar Itens?", then empties the pending list.
+void onClearProducts();
+// Asks when items are pending, then leaves the order page that holds `context`.
+void onExit(QPointer<QWidget> context);
 
-    // The tasks behind the three above, for callers that wait for the end.
-    static QCoro::Task<void> confirmProducts(TableModel table, bool closeOnDone = true);
-    static QCoro::Task<bool> clearProducts();
-    static QCoro::Task<void> exit(QPointer<QWidget> context);
+// The tasks behind the three above, for callers that wait for the end.
+QCoro::Task<void> confirmProducts(TableModel table, bool closeOnDone = true);
+QCoro::Task<bool> clearProducts();
+QCoro::Task<void> exit(QPointer<QWidget> context);
 
-private:
-    static QCoro::Task<std::optional<Orcamento>> send(
-        TableModel table, std::shared_ptr<bool> productionConfirmed);
-    // The slot's order as the server holds it now on screen (after a failed send: created by the
-    // send, with the items it accepted; after a transfer: what is left), when that slot is still
-    // the one shown.
-    static QCoro::Task<void> showServerOrder(TableModel table);
+// Internal to the order screen's flows.
+QCoro::Task<std::optional<Orcamento>> send(
+    TableModel table, std::shared_ptr<bool> productionConfirmed);
+// The slot's order as the server holds it now on screen (after a failed send: created by the
+// send, with the items it accepted; after a transfer: what is left), when that slot is still
+// the one shown.
+QCoro::Task<void> showServerOrder(TableModel table);
 
-public:
-    // ---- products: adding and removal (invoice_controller_products.cpp) ----
+// ---- products: adding and removal (invoice_controller_products.cpp) ----
 
-    // Ids go up to this code; a larger code is a barcode.
-    static constexpr qint64 kLargestProductId = 1'000'000;
+// Ids go up to this code; a larger code is a barcode.
+inline constexpr qint64 kLargestProductId = 1'000'000;
 
-    // The multiplier of the next product added (typed as "3*" in the search): 1 at rest; the add
-    // that applies it sets it back to 1.
-    static Decimal &quantityMultiplier();
+// The multiplier of the next product added (typed as "3*" in the search): 1 at rest; the add
+// that applies it sets it back to 1.
+Decimal &quantityMultiplier();
 
-    // Adds a product to the pending items under the spinner: `product`, or the one that
-    // `productId` names (an id up to kLargestProductId, a barcode above it; `typedCode` is the
-    // barcode text as typed, sent as it is). Asks for additionals and, for products sold by KG or
-    // M, for the conversion of a price into a quantity; applies the multiplier and the barcode's
-    // reference values; checks the quantity. Reports its own failures; the focus then returns to
-    // the search field.
-    static QCoro::Task<void> onAddProduct(QPointer<QWidget> context,
-        std::optional<Produto> product = std::nullopt,
-        std::optional<qint64> productId = std::nullopt,
-        std::optional<QString> typedCode = std::nullopt);
-    // Asks "Remover Produto", then removes the first pending record of the product.
-    static QCoro::Task<void> onRemoveProduct(Produto product);
-    // The "Converter Valores" dialog: the quantity (point as separator), or none when the setting
-    // is off. Throws the text "canceled conversion" when cancelled.
-    static QCoro::Task<std::optional<QString>> onPriceConversion(
-        QPointer<QWidget> context, Produto product);
-    // The "Adicionais" dialog; none when dismissed.
-    static QCoro::Task<std::optional<AdditionalQuantities>> onAddAditionals(
-        QList<Adicional> additionals);
+// Adds a product to the pending items under the spinner: `product`, or the one that
+// `productId` names (an id up to kLargestProductId, a barcode above it; `typedCode` is the
+// barcode text as typed, sent as it is). Asks for additionals and, for products sold by KG or
+// M, for the conversion of a price into a quantity; applies the multiplier and the barcode's
+// reference values; checks the quantity. Reports its own failures; the focus then returns to
+// the search field.
+QCoro::Task<void> onAddProduct(QPointer<QWidget> context,
+    std::optional<Produto> product = std::nullopt, std::optional<qint64> productId = std::nullopt,
+    std::optional<QString> typedCode = std::nullopt);
+// Asks "Remover Produto", then removes the first pending record of the product.
+QCoro::Task<void> onRemoveProduct(Produto product);
+// The "Converter Valores" dialog: the quantity (point as separator), or none when the setting
+// is off. Throws the text "canceled conversion" when cancelled.
+QCoro::Task<std::optional<QString>> onPriceConversion(QPointer<QWidget> context, Produto product);
+// The "Adicionais" dialog; none when dismissed.
+QCoro::Task<std::optional<AdditionalQuantities>> onAddAditionals(QList<Adicional> additionals);
 
-    // ---- scale (invoice_controller_scale.cpp) ----
+// ---- scale (invoice_controller_scale.cpp) ----
 
-    // Asks the scale link for a weight for `sale` (see ScaleLink::requestWeight); without a
-    // connected hub it says "Nenhuma balanca conectada" over `context` and gives false.
-    static bool onGetWeight(QPointer<QWidget> context, QPointer<QObject> sale);
+// Asks the scale link for a weight for `sale` (see ScaleLink::requestWeight); without a
+// connected hub it says "Nenhuma balanca conectada" over `context` and gives false.
+bool onGetWeight(QPointer<QWidget> context, QPointer<QObject> sale);
 
-    // ---- reopen, cancel and close: finishConfirmation, onReopen, the cancel entry
-    //      (invoice_controller_close.cpp) ----
+// ---- reopen, cancel and close: finishConfirmation, onReopen, the cancel entry
+//      (invoice_controller_close.cpp) ----
 
-    // Puts a closed, closing or billed order back in progress (the "ESTVENDA" release and a
-    // question unless forced), under the spinner; the slot then shows busy.
-    static QCoro::Task<void> onReopen(TableModel table, bool forceIgnoreConfirmation = false);
-    // The cancel steps under the "LIBEXCORCAMENTO" release: a question, or a manager's password;
-    // a closing slot is reopened first; a billed order is cancelled before it is deleted. False
-    // when the question was declined. Failures reach the caller.
-    static QCoro::Task<bool> onCancel(TableModel table);
-    // The cancel key and the sent list's cancel button: onCancel under the spinner, then a fresh
-    // counter sale, or the order page is left.
-    static QCoro::Task<void> onCancelInvoice(TableModel table);
-    // Closes the slot (asking first unless `ignoreConfirmation` or the setting says not to) and
-    // opens the checkout when the employee may bill; a billed order shows its payments instead.
-    static QCoro::Task<void> finishConfirmation(TableModel table, bool ignoreConfirmation = false);
+// Puts a closed, closing or billed order back in progress (the "ESTVENDA" release and a
+// question unless forced), under the spinner; the slot then shows busy.
+QCoro::Task<void> onReopen(TableModel table, bool forceIgnoreConfirmation = false);
+// The cancel steps under the "LIBEXCORCAMENTO" release: a question, or a manager's password;
+// a closing slot is reopened first; a billed order is cancelled before it is deleted. False
+// when the question was declined. Failures reach the caller.
+QCoro::Task<bool> onCancel(TableModel table);
+// The cancel key and the sent list's cancel button: onCancel under the spinner, then a fresh
+// counter sale, or the order page is left.
+QCoro::Task<void> onCancelInvoice(TableModel table);
+// Closes the slot (asking first unless `ignoreConfirmation` or the setting says not to) and
+// opens the checkout when the employee may bill; a billed order shows its payments instead.
+QCoro::Task<void> finishConfirmation(TableModel table, bool ignoreConfirmation = false);
 
-    // ---- parked counter orders: onOpenInvoices, onOpenWaitInvoice
-    //      (invoice_controller_parked.cpp) ----
+// ---- parked counter orders: onOpenInvoices, onOpenWaitInvoice
+//      (invoice_controller_parked.cpp) ----
 
-    // Asks "Estacionar balcão?" and sets the counter sale aside: the stored open counter order is
-    // forgotten and a fresh counter sale shows. Pending items stay for the next sale.
-    static QCoro::Task<void> onOpenWaitInvoice();
-    // Lets the operator pick a counter order ("Selecionar orçamento") and makes it the open
-    // counter sale again, loaded on the page that holds `context`.
-    static QCoro::Task<void> onOpenInvoices(QPointer<QWidget> context, TableModel slot);
+// Asks "Estacionar balcão?" and sets the counter sale aside: the stored open counter order is
+// forgotten and a fresh counter sale shows. Pending items stay for the next sale.
+QCoro::Task<void> onOpenWaitInvoice();
+// Lets the operator pick a counter order ("Selecionar orçamento") and makes it the open
+// counter sale again, loaded on the page that holds `context`.
+QCoro::Task<void> onOpenInvoices(QPointer<QWidget> context, TableModel slot);
 
-    // ---- customer of an order (invoice_controller_customer.cpp) ----
+// ---- customer of an order (invoice_controller_customer.cpp) ----
 
-    // Chooses the slot's customer: the customer search, or "Infos Cliente" for one without
-    // registration. Before the order exists the choice is cached; for an order in progress it is
-    // sent at once; other states refuse ("Edição bloqueada").
-    static QCoro::Task<void> onSelectCustomer(TableModel table, QPointer<QWidget> context = {});
+// Chooses the slot's customer: the customer search, or "Infos Cliente" for one without
+// registration. Before the order exists the choice is cached; for an order in progress it is
+// sent at once; other states refuse ("Edição bloqueada").
+QCoro::Task<void> onSelectCustomer(TableModel table, QPointer<QWidget> context = {});
 
-    // ---- item transfer (invoice_controller_transfer.cpp) ----
+// ---- item transfer (invoice_controller_transfer.cpp) ----
 
-    // Moves sent items, whole or in part, from the table's order to a table picked on the tables
-    // page, then shows the origin's order as the server left it and "Itens transferidos". The
-    // items are listed under the spinner; a failure there, or of the transfer, is shown.
-    static QCoro::Task<void> onItemTransfer(TableModel origin);
+// Moves sent items, whole or in part, from the table's order to a table picked on the tables
+// page, then shows the origin's order as the server left it and "Itens transferidos". The
+// items are listed under the spinner; a failure there, or of the transfer, is shown.
+QCoro::Task<void> onItemTransfer(TableModel origin);
 
-    // ---- printing: onReport, onDefaultReport (invoice_controller_report.cpp) ----
+// ---- printing: onReport, onDefaultReport (invoice_controller_report.cpp) ----
 
-    // The printing menu "Opções de Impressão" of the table's order, else of `invoice`: the
-    // server's reports, the fiscal note, the production reprint and the default thermal print.
-    static QCoro::Task<void> onReport(QWidget *context, std::optional<TableModel> table,
-        std::optional<Orcamento> invoice = std::nullopt);
-    // Generates the default thermal report ("Pedido.PED0001") of the table's order, else of
-    // `invoice`, and prints it as its PDF dialog opens.
-    static QCoro::Task<void> onDefaultReport(QWidget *context, std::optional<TableModel> table,
-        std::optional<Orcamento> invoice = std::nullopt);
-};
+// The printing menu "Opções de Impressão" of the table's order, else of `invoice`: the
+// server's reports, the fiscal note, the production reprint and the default thermal print.
+QCoro::Task<void> onReport(QWidget *context, std::optional<TableModel> table,
+    std::optional<Orcamento> invoice = std::nullopt);
+// Generates the default thermal report ("Pedido.PED0001") of the table's order, else of
+// `invoice`, and prints it as its PDF dialog opens.
+QCoro::Task<void> onDefaultReport(QWidget *context, std::optional<TableModel> table,
+    std::optional<Orcamento> invoice = std::nullopt);
+} // namespace InvoiceController
 
 } // namespace vn

@@ -5,7 +5,7 @@
 //     the titles), beside those four requests alone.
 // Each measure ends once the last reply is on screen and the window has painted what changed, as
 // its next update does in the terminal; the requests alone are awaited one after the other.
-// Targets: the dialog adds at most 30 ms to opening and 16 ms to a payment over its requests.
+// Targets: the dialog adds at most 8 ms to opening and 2 ms to a payment over its requests.
 
 #include "app/core/navigation/navigator.h"
 #include "app/core/startup/app_widget.h"
@@ -301,8 +301,8 @@ int main(int argc, char **argv)
                         "or less)\n",
                 label, a, b, a - b, target);
     };
-    over("checkout drawn with its totals", "open", "openAlone", 30);
-    over("payment added, checkout drawn again", "payment", "paymentAlone", 16);
+    over("checkout drawn with its totals", "open", "openAlone", 8);
+    over("payment added, checkout drawn again", "payment", "paymentAlone", 2);
     benchmark::Shutdown();
     world() = World();
     return 0;

@@ -1,6 +1,8 @@
 // The box engine beside SQLite (WAL, synchronous=NORMAL) and beside plain file work of the same
 // bytes: opening a box of 10,000 entries, 10,000 single puts, one compaction.
-// Targets: puts no slower than SQLite; opening within 3x of reading the file whole.
+// Targets: opening within 2x of reading the file and checking every frame's CRC (the part no
+// decoder of checked frames avoids) and no slower than SQLite reading all rows into memory; puts
+// and compaction no slower than SQLite. Reading the file whole is printed beside them, untargeted.
 
 #include "shared/store/box_store.h"
 
@@ -378,14 +380,14 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratios (box / other; lower is better for the box):\n");
     std::printf(
-        "  open:       box / read file whole = %.2f (target <= 3), box / read and check CRCs = "
-        "%.2f, box / SQLite = %.2f\n",
-        reporter.ratio("openBox", "openReadFileWhole"),
+        "  open:       box / read and check CRCs = %.2f (target <= 2), box / SQLite read all "
+        "rows = %.2f (target <= 1), box / read file whole = %.2f\n",
         reporter.ratio("openBox", "openReadAndCheckFrames"),
-        reporter.ratio("openBox", "openSqliteReadAll"));
+        reporter.ratio("openBox", "openSqliteReadAll"),
+        reporter.ratio("openBox", "openReadFileWhole"));
     std::printf("  puts:       box / SQLite = %.2f (target <= 1), box / plain append = %.2f\n",
         reporter.ratio("putsBox", "putsSqlite"), reporter.ratio("putsBox", "putsPlainAppend"));
-    std::printf("  compaction: box / SQLite VACUUM = %.2f, box / plain copy = %.2f\n",
+    std::printf("  compaction: box / SQLite VACUUM = %.2f (target <= 1), box / plain copy = %.2f\n",
         reporter.ratio("compactBox", "compactSqliteVacuum"),
         reporter.ratio("compactBox", "compactPlainCopy"));
     benchmark::Shutdown();

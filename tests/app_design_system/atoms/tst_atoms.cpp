@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <functional>
+
 using namespace vn;
 
 using namespace Qt::StringLiterals;
@@ -24,6 +26,23 @@ using vn::test::hex;
 using vn::test::near;
 using vn::test::pixel;
 using vn::test::useTheme;
+
+namespace {
+
+// What a fresh text atom is made with after a change.
+struct TextInputs
+{
+    AppTextAtom::Params params;
+    QSize box;
+};
+
+// A change made to a painted text atom, written also into the inputs of a fresh one.
+using TextChange = std::function<void(AppTextAtom &, TextInputs &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(AppTextAtom::Params)
+Q_DECLARE_METATYPE(TextChange)
 
 class TestAtoms : public QObject
 {
@@ -86,45 +105,123 @@ private slots:
         QVERIFY(!whole.front().endsWith(u"…"_s));
     }
 
-    // A text painted once and then changed paints as a text made with the change from the start.
+    // A text painted and measured once and then changed paints, byte for byte, and measures as a
+    // text made with the change from the start: nothing shaped for the earlier text, font, box or
+    // theme is drawn or measured again.
     void textPaintFollowsEachChange_data()
     {
-        QTest::addColumn<QString>("change");
-        for (const char *change : { "text", "style", "weight", "params", "box", "theme" })
-            QTest::newRow(change) << QString::fromLatin1(change);
+        QTest::addColumn<AppTextAtom::Params>("before");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<TextChange>("change");
+        const QString longText = u"Um texto longo que não cabe numa linha só desta caixa"_s;
+        const AppTextAtom::Params table { .text = u"Mesa 12 com a conta pedida"_s };
+        const AppTextAtom::Params scaled { .text = u"Mesa 12"_s, .fit = BoxFit::Contain };
+        const QSize small(120, 60);
+        // Scaled past the glyphs the raster engine keeps (64 px): drawn through a picture.
+        const QSize large(400, 160);
+        auto row = [](const char *name, const AppTextAtom::Params &before, QSize box,
+                       const TextChange &change) {
+            QTest::newRow(name) << before << box << change;
+        };
+        const TextChange colour = [](AppTextAtom &atom, TextInputs &after) {
+            after.params.color = hex(0xC62828);
+            atom.setColor(after.params.color);
+        };
+        const TextChange theme = [](AppTextAtom &, TextInputs &) {
+            useTheme(appDarkTheme());
+        };
+
+        row("text", table, small, [](AppTextAtom &atom, TextInputs &after) {
+            after.params.text = u"Comanda 7 livre"_s;
+            atom.setText(after.params.text);
+        });
+        row("long text wraps, the last line elided", table, small,
+            [longText](AppTextAtom &atom, TextInputs &after) {
+                after.params.text = longText;
+                atom.setText(longText);
+            });
+        row("style", table, small, [](AppTextAtom &atom, TextInputs &after) {
+            after.params.style = AppTypography::textTheme.headlineLarge;
+            atom.setStyle(after.params.style);
+        });
+        row("weight", table, small, [](AppTextAtom &atom, TextInputs &after) {
+            after.params.fontWeight = QFont::Bold;
+            atom.setFontWeight(after.params.fontWeight);
+        });
+        row("size and decoration", table, small, [](AppTextAtom &atom, TextInputs &after) {
+            after.params.fontSize = 19;
+            after.params.decoration = AppTextAtom::Decoration::Underline;
+            atom.setParams(after.params);
+        });
+        row("colour", table, small, colour);
+        row("theme", table, small, theme);
+        row("alignment", table, small, [](AppTextAtom &atom, TextInputs &after) {
+            after.params.textAlign = Qt::AlignRight;
+            atom.setParams(after.params);
+        });
+        row("one line at most", table, small, [](AppTextAtom &atom, TextInputs &after) {
+            after.params.maxLines = 1;
+            atom.setParams(after.params);
+        });
+        row("box", table, small, [](AppTextAtom &atom, TextInputs &after) {
+            after.box = QSize(300, 60);
+            atom.resize(after.box);
+        });
+        row("box narrowed, the text elided", { .text = longText, .maxLines = 1 }, small,
+            [](AppTextAtom &atom, TextInputs &after) {
+                after.box = QSize(70, 60);
+                atom.resize(after.box);
+            });
+        row("scaled, box", scaled, small, [](AppTextAtom &atom, TextInputs &after) {
+            after.box = QSize(200, 90);
+            atom.resize(after.box);
+        });
+        row("scaled, text", scaled, small, [](AppTextAtom &atom, TextInputs &after) {
+            after.params.text = u"Mesa 12\nLivre"_s;
+            atom.setText(after.params.text);
+        });
+        row("scaled large, colour", scaled, large, colour);
+        row("scaled large, theme", scaled, large, theme);
+        row("scaled large, text", scaled, large, [](AppTextAtom &atom, TextInputs &after) {
+            after.params.text = u"Mesa 21"_s;
+            atom.setText(after.params.text);
+        });
+        row("scaled large, box", scaled, large, [](AppTextAtom &atom, TextInputs &after) {
+            after.box = QSize(420, 150);
+            atom.resize(after.box);
+        });
+        row("scaled large, weight", scaled, large, [](AppTextAtom &atom, TextInputs &after) {
+            after.params.fontWeight = QFont::Bold;
+            atom.setFontWeight(after.params.fontWeight);
+        });
+        row("scaled large to small", scaled, large, [small](AppTextAtom &atom, TextInputs &after) {
+            after.box = small;
+            atom.resize(after.box);
+        });
     }
 
     void textPaintFollowsEachChange()
     {
-        QFETCH(QString, change);
-        const AppTextAtom::Params before { .text = u"Mesa 12 com a conta pedida"_s };
+        QFETCH(AppTextAtom::Params, before);
+        QFETCH(QSize, box);
+        QFETCH(TextChange, change);
         AppTextAtom changed(before);
-        changed.resize(120, 60);
-        changed.grab(); // lays the text out for that box
-        AppTextAtom::Params after = before;
-        QSize box(120, 60);
-        if (change == u"text") {
-            after.text = u"Comanda 7 livre"_s;
-            changed.setText(after.text);
-        } else if (change == u"style") {
-            after.style = AppTypography::textTheme.headlineLarge;
-            changed.setStyle(after.style);
-        } else if (change == u"weight") {
-            after.fontWeight = QFont::Bold;
-            changed.setFontWeight(after.fontWeight);
-        } else if (change == u"params") {
-            after.maxLines = 1;
-            changed.setParams(after);
-        } else if (change == u"box") {
-            box = QSize(300, 60);
-            changed.resize(box);
-        } else {
-            useTheme(appDarkTheme());
-        }
-        AppTextAtom fresh(after);
-        fresh.resize(box);
-        QCOMPARE(changed.visibleLines(box), fresh.visibleLines(box));
-        QCOMPARE(changed.grab().toImage(), fresh.grab().toImage());
+        TextInputs after { before, box };
+        changed.resize(box);
+        changed.grab(); // shapes the text for that box
+        changed.grab();
+        changed.sizeHint();
+        changed.heightForWidth(box.width());
+        change(changed, after);
+        AppTextAtom fresh(after.params);
+        fresh.resize(after.box);
+        QCOMPARE(changed.sizeHint(), fresh.sizeHint());
+        QCOMPARE(
+            changed.heightForWidth(after.box.width()), fresh.heightForWidth(after.box.width()));
+        QCOMPARE(changed.visibleLines(after.box), fresh.visibleLines(after.box));
+        const QImage drawn = changed.grab().toImage();
+        QCOMPARE(drawn, fresh.grab().toImage());
+        QCOMPARE(drawn, changed.grab().toImage()); // and again from what is kept
     }
 
     void buttonCaption_data()

@@ -12,6 +12,10 @@ namespace vn {
 
 namespace {
 
+// The raster engine keeps the glyphs it draws up to this size (in device pixels) and fills the
+// outlines of larger ones at every draw.
+constexpr qreal kLargestCachedGlyph = 64;
+
 QString forLayout(QString text)
 {
     return text.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -73,6 +77,8 @@ void AppTextAtom::changed()
 {
     m_font.reset();
     m_shaped = Shaped();
+    m_textSize.reset();
+    m_heightForWidth = { -1, 0 };
     updateGeometry();
     update();
 }
@@ -183,9 +189,12 @@ const AppTextAtom::Shaped &AppTextAtom::shapedFor(const QSizeF &box) const
         shaped.lines = wrappedLines(box.width(), limit, &cut);
     }
     shaped.advances.reserve(shaped.lines.size());
+    shaped.glyphs.reserve(shaped.lines.size());
     for (const QString &line : std::as_const(shaped.lines)) {
         shaped.advances.append(metrics.horizontalAdvance(line));
         shaped.blockWidth = qMax(shaped.blockWidth, shaped.advances.back());
+        QStaticText &glyphs = shaped.glyphs.emplace_back(line);
+        glyphs.setTextFormat(Qt::PlainText);
     }
     m_shaped = std::move(shaped);
     return m_shaped;
@@ -193,13 +202,16 @@ const AppTextAtom::Shaped &AppTextAtom::shapedFor(const QSizeF &box) const
 
 QSize AppTextAtom::sizeHint() const
 {
-    const QFontMetricsF metrics(resolvedFont());
-    const QStringList lines = naturalLines();
-    qreal width = 0;
-    for (const QString &line : lines)
-        width = qMax(width, metrics.horizontalAdvance(line));
-    const qreal height = metrics.height() + (lines.size() - 1) * metrics.lineSpacing();
-    return QSize(qCeil(width), qCeil(height)).grownBy(contentsMargins());
+    if (!m_textSize) {
+        const QFontMetricsF metrics(resolvedFont());
+        const QStringList lines = naturalLines();
+        qreal width = 0;
+        for (const QString &line : lines)
+            width = qMax(width, metrics.horizontalAdvance(line));
+        const qreal height = metrics.height() + (lines.size() - 1) * metrics.lineSpacing();
+        m_textSize = QSize(qCeil(width), qCeil(height));
+    }
+    return m_textSize->grownBy(contentsMargins());
 }
 
 QSize AppTextAtom::minimumSizeHint() const
@@ -223,61 +235,96 @@ bool AppTextAtom::hasHeightForWidth() const
 
 int AppTextAtom::heightForWidth(int width) const
 {
-    const QFontMetricsF metrics(resolvedFont());
-    bool cut = false;
-    const int limit
-        = m_params.maxLines ? qMax(1, *m_params.maxLines) : std::numeric_limits<int>::max();
     const QMargins m = contentsMargins();
-    const auto lines = wrappedLines(qMax(1, width - m.left() - m.right()), limit, &cut);
-    return qCeil(metrics.height() + (qMax<qsizetype>(1, lines.size()) - 1) * metrics.lineSpacing())
-        + m.top() + m.bottom();
+    const int textWidth = qMax(1, width - m.left() - m.right());
+    if (m_heightForWidth.first != textWidth) {
+        const QFontMetricsF metrics(resolvedFont());
+        bool cut = false;
+        const int limit
+            = m_params.maxLines ? qMax(1, *m_params.maxLines) : std::numeric_limits<int>::max();
+        const auto lines = wrappedLines(textWidth, limit, &cut);
+        m_heightForWidth = { textWidth,
+            qCeil(metrics.height()
+                + (qMax<qsizetype>(1, lines.size()) - 1) * metrics.lineSpacing()) };
+    }
+    return m_heightForWidth.second + m.top() + m.bottom();
 }
 
-void AppTextAtom::paintEvent(QPaintEvent *)
+// The lines of `shaped` in `area`, centred in its height and aligned in its width.
+void AppTextAtom::drawLines(QPainter &painter, const Shaped &shaped, const QRectF &area) const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
     const QFont font = resolvedFont();
     const QFontMetricsF metrics(font);
+    painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font);
     painter.setPen(resolvedColor());
-    const QRectF box = contentsRect();
-    const Shaped &shaped = shapedFor(box.size());
-    const QStringList &lines = shaped.lines;
-    if (lines.isEmpty())
-        return;
-
-    const qreal blockWidth = shaped.blockWidth;
-    const qreal blockHeight = metrics.height() + (lines.size() - 1) * metrics.lineSpacing();
     const Qt::AlignmentFlag align = resolvedAlignment();
-
-    qreal scale = 1;
-    QRectF area = box;
-    if (m_params.fit && blockWidth > 0 && blockHeight > 0) {
-        scale = qMin(box.width() / blockWidth, box.height() / blockHeight);
-        if (*m_params.fit == vn::BoxFit::ScaleDown)
-            scale = qMin(scale, 1.0);
-        const QSizeF scaled(blockWidth * scale, blockHeight * scale);
-        painter.translate(box.x() + (box.width() - scaled.width()) / 2,
-            box.y() + (box.height() - scaled.height()) / 2);
-        painter.scale(scale, scale);
-        area = QRectF(0, 0, blockWidth, blockHeight);
-    } else {
-        painter.setClipRect(box);
-    }
-
-    qreal y = area.y() + (area.height() - blockHeight) / 2 + metrics.ascent();
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString &line = lines[i];
+    // Each line's glyphs are laid out by its first draw and kept while the painter's font and
+    // transformation (but for a translation) stay as they were.
+    qreal y = area.y() + (area.height() - blockHeightOf(shaped)) / 2;
+    for (qsizetype i = 0; i < shaped.lines.size(); ++i) {
         const qreal width = shaped.advances[i];
         qreal x = area.x();
         if (align == Qt::AlignHCenter)
             x += (area.width() - width) / 2;
         else if (align == Qt::AlignRight)
             x += area.width() - width;
-        painter.drawText(QPointF(x, y), line);
+        painter.drawStaticText(QPointF(x, y), shaped.glyphs[i]);
         y += metrics.lineSpacing();
     }
+}
+
+qreal AppTextAtom::blockHeightOf(const Shaped &shaped) const
+{
+    const QFontMetricsF metrics(resolvedFont());
+    return metrics.height() + (shaped.lines.size() - 1) * metrics.lineSpacing();
+}
+
+void AppTextAtom::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRectF box = contentsRect();
+    const Shaped &shaped = shapedFor(box.size());
+    if (shaped.lines.isEmpty())
+        return;
+    const qreal blockWidth = shaped.blockWidth;
+    const qreal blockHeight = blockHeightOf(shaped);
+    if (!m_params.fit || blockWidth <= 0 || blockHeight <= 0) {
+        painter.setClipRect(box);
+        drawLines(painter, shaped, box);
+        return;
+    }
+
+    qreal scale = qMin(box.width() / blockWidth, box.height() / blockHeight);
+    if (*m_params.fit == vn::BoxFit::ScaleDown)
+        scale = qMin(scale, 1.0);
+    const QPointF at(
+        (box.width() - blockWidth * scale) / 2, (box.height() - blockHeight * scale) / 2);
+    const QRectF block(0, 0, blockWidth, blockHeight);
+    const qreal ratio = devicePixelRatioF();
+    if (resolvedFont().pixelSize() * scale * ratio <= kLargestCachedGlyph) {
+        painter.translate(box.topLeft() + at);
+        painter.scale(scale, scale);
+        drawLines(painter, shaped, block);
+        return;
+    }
+    // Glyphs this large are not kept by the raster engine, which fills their outlines at every
+    // draw: they are drawn once into a picture kept with the lines.
+    const QColor color = resolvedColor();
+    if (shaped.picture.isNull() || shaped.picture.devicePixelRatio() != ratio
+        || shaped.pictureColor != color) {
+        QImage picture((box.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter onPicture(&picture);
+        onPicture.translate(at);
+        onPicture.scale(scale, scale);
+        drawLines(onPicture, shaped, block);
+        onPicture.end();
+        m_shaped.picture = std::move(picture);
+        m_shaped.pictureColor = color;
+    }
+    painter.drawImage(box.topLeft(), shaped.picture);
 }
 
 } // namespace vn

@@ -4,9 +4,14 @@
 #include "app_design_system/tokens/gen/asset_gen_image.h"
 
 #include <QColor>
+#include <QImage>
+#include <QStaticText>
 #include <QWidget>
 
 #include <optional>
+#include <utility>
+
+class QPainter;
 
 namespace vn {
 
@@ -70,18 +75,24 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // The lines shown in a box and their advances, kept until the text, its font or the box
-    // changes: a paint does not lay out again what has not changed.
+    // The lines shown in a box, their advances and their glyphs, kept until the text, its font
+    // or the box changes: a paint only draws the glyphs shaped at the first paint. A text scaled
+    // past the glyphs the raster engine keeps is kept drawn, in its colour, as a picture.
     struct Shaped
     {
         QSizeF box { -1, -1 };
         QStringList lines;
         QList<qreal> advances;
+        QList<QStaticText> glyphs;
         qreal blockWidth = 0;
+        QImage picture;
+        QColor pictureColor;
     };
 
     QFont computedFont() const;
     const Shaped &shapedFor(const QSizeF &box) const;
+    qreal blockHeightOf(const Shaped &shaped) const;
+    void drawLines(QPainter &painter, const Shaped &shaped, const QRectF &area) const;
     QStringList naturalLines() const;
     QStringList wrappedLines(qreal width, int limit, bool *cut) const;
     void changed();
@@ -89,6 +100,9 @@ private:
     Params m_params;
     mutable std::optional<QFont> m_font;
     mutable Shaped m_shaped;
+    // The text's own size (sizeHint) and its height at the last width asked, without margins.
+    mutable std::optional<QSize> m_textSize;
+    mutable std::pair<int, int> m_heightForWidth { -1, 0 };
 };
 
 } // namespace vn

@@ -3,7 +3,7 @@
 // order holds 300 among 20,000 products. Beside each, its floor: the distinct requests of one
 // opening sent with the HTTP client alone, as the page sends them (together, but for the
 // additionals of the items, which follow the items one after the other).
-// Target: the page adds at most 30 ms over its requests.
+// Target: the page adds at most 16 ms over its requests.
 
 #include "app/core/navigation/navigator.h"
 #include "app/core/startup/app_binds.h"
@@ -362,7 +362,7 @@ int main(int argc, char **argv)
         const double requests = secondsPerRun()[std::string("requests ") + c.name];
         if (page > 0 && requests > 0)
             std::printf("order page with %s: %.1f ms, its requests alone: %.1f ms; the page adds "
-                        "%.1f ms (target 30 ms or less), ratio %.2fx\n",
+                        "%.1f ms (target 16 ms or less), ratio %.2fx\n",
                 c.name, page * 1e3, requests * 1e3, (page - requests) * 1e3, page / requests);
     }
     benchmark::Shutdown();

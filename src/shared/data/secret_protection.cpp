@@ -26,7 +26,7 @@ namespace vn {
 
 namespace {
 
-const QString prefix = QStringLiteral("vn-sealed:1:");
+const QString kPrefix = QStringLiteral("vn-sealed:1:");
 
 QString &keyFileOverride()
 {
@@ -191,12 +191,12 @@ std::optional<QByteArray> open(const QByteArray &sealed)
 
 bool isSealedSecret(const QString &stored)
 {
-    return stored.startsWith(prefix);
+    return stored.startsWith(kPrefix);
 }
 
 QString sealSecret(const QString &plain)
 {
-    return prefix + QString::fromLatin1(seal(plain.toUtf8()).toBase64());
+    return kPrefix + QString::fromLatin1(seal(plain.toUtf8()).toBase64());
 }
 
 std::optional<QString> openSealedSecret(const QString &stored)
@@ -204,7 +204,7 @@ std::optional<QString> openSealedSecret(const QString &stored)
     if (!isSealedSecret(stored))
         return std::nullopt;
     const auto decoded = QByteArray::fromBase64Encoding(
-        stored.mid(prefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        stored.mid(kPrefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
         warnUnreadable("not base64");
         return std::nullopt;

@@ -186,7 +186,7 @@ void ErrorTracker::sendNext()
     const Pending pending = m_queue.dequeue();
     QNetworkRequest request(m_endpoint->storeUrl);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader(TrackingEndpoint::keyHeader, m_endpoint->key);
+    request.setRawHeader(TrackingEndpoint::kKeyHeader, m_endpoint->key);
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setTransferTimeout(m_options.sendTimeoutMs);

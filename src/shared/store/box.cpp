@@ -51,7 +51,9 @@ public:
                 if (!m_file.seek(offset))
                     return false;
                 m_start = offset;
-                m_filled = m_file.read(m_buffer.data(), m_buffer.size());
+                // The buffer is this reader's own: read() fills it in place.
+                m_filled = m_file.read(
+                    m_buffer.data(), m_buffer.size()); // clazy:exclude=detaching-member
                 if (m_filled <= 0)
                     return false;
             }
@@ -351,7 +353,9 @@ void Box::compactNow()
 
     QList<Index::Entry *> live;
     live.reserve(m_index.size());
-    for (auto it = m_index.entries().begin(); it != m_index.entries().end(); ++it)
+    // The entries take their new offsets below, through these pointers.
+    QHash<BoxKey, Index::Entry> &entries = m_index.entries();
+    for (auto it = entries.begin(); it != entries.end(); ++it)
         live.append(&it.value());
     std::sort(live.begin(), live.end(),
         [](const Index::Entry *a, const Index::Entry *b) { return a->offset < b->offset; });

@@ -349,7 +349,7 @@ char *BoxWriter::reserve(qsizetype count)
         std::memcpy(grown.data(), m_buffer.constData(), m_size);
         m_buffer = std::move(grown);
     }
-    return m_buffer.data() + m_size;
+    return m_buffer.data() + m_size; // clazy:exclude=detaching-member (the writer's own buffer)
 }
 
 void BoxWriter::clear()
@@ -414,7 +414,7 @@ void BoxWriter::writeKey(const BoxKey &key)
         throw BoxError(QStringLiteral("Text keys must be at most 255 bytes of UTF-8: %1")
                            .arg(key.text().left(64)));
     }
-    char *p = m_buffer.data() + start + 1;
+    char *p = m_buffer.data() + start + 1; // clazy:exclude=detaching-member (written in place)
     p[0] = static_cast<char>(n);
     std::memmove(p + 1, p + 4, n);
     m_size -= 3;
@@ -520,7 +520,7 @@ quint32 BoxWriter::writeFrame(const BoxKey &key, const BoxValue *value)
         const qsizetype length = m_size - start + 4;
         if (length > std::numeric_limits<quint32>::max())
             throw BoxError(QStringLiteral("Cannot write a frame of more than 4294967295 bytes."));
-        qToLittleEndian(quint32(length), m_buffer.data() + start);
+        qToLittleEndian(quint32(length), m_buffer.data() + start); // clazy:exclude=detaching-member
         writeUint32(boxChecksum(QByteArrayView(m_buffer.constData() + start, m_size - start)));
         return static_cast<quint32>(length);
     } catch (...) {

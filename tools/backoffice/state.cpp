@@ -107,9 +107,9 @@ QString State::load(const Json &seedIn)
 
     struct ListLayout
     {
-        const char *key;
-        Json *into;
-        const Shape *shape;
+        const char *key = nullptr;
+        Json *into = nullptr;
+        const Shape *shape = nullptr;
         std::initializer_list<const char *> extras;
     };
     const ListLayout lists[] = {

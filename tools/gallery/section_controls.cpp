@@ -201,12 +201,12 @@ QWidget *cards()
     return row;
 }
 
-const vn::gallery::Registration checkboxes_(110, u"AppCheckboxButton"_s, checkboxes);
-const vn::gallery::Registration switches_(120, u"AppSwitcherAtom, AppTextSwitcherAtom"_s, switches);
-const vn::gallery::Registration iconButtons_(130, u"AppTextButtonIconAtom"_s, iconButtons);
-const vn::gallery::Registration toggles_(140, u"ToggleButtonAtom"_s, toggles);
-const vn::gallery::Registration tooltip_(150, u"AppTooltipAtom"_s, tooltip);
-const vn::gallery::Registration keypads_(160, u"AppKeyboard"_s, keypads);
-const vn::gallery::Registration cards_(170, u"AppConfigurationCard"_s, cards);
+const vn::gallery::Registration kCheckboxes(110, u"AppCheckboxButton"_s, checkboxes);
+const vn::gallery::Registration kSwitches(120, u"AppSwitcherAtom, AppTextSwitcherAtom"_s, switches);
+const vn::gallery::Registration kIconButtons(130, u"AppTextButtonIconAtom"_s, iconButtons);
+const vn::gallery::Registration kToggles(140, u"ToggleButtonAtom"_s, toggles);
+const vn::gallery::Registration kTooltip(150, u"AppTooltipAtom"_s, tooltip);
+const vn::gallery::Registration kKeypads(160, u"AppKeyboard"_s, keypads);
+const vn::gallery::Registration kCards(170, u"AppConfigurationCard"_s, cards);
 
 } // namespace

@@ -90,8 +90,9 @@ KeyCache &cache()
 
 void forgetKey()
 {
+    // Wipes the cached key's own bytes in place.
     if (!cache().key.isEmpty())
-        sodium_memzero(cache().key.data(), cache().key.size());
+        sodium_memzero(cache().key.data(), cache().key.size()); // clazy:exclude=detaching-member
     cache() = {};
 }
 

@@ -82,10 +82,9 @@ QPixmap SvgGenImage::svg(const vn::SvgOptions &options) const
     const QString file = resourcePath();
     const QString key
         = QStringLiteral("vn-svg|%1|%2|%3|%4|%5")
-              .arg(file)
-              .arg(options.width ? QString::number(*options.width) : QString())
-              .arg(options.height ? QString::number(*options.height) : QString())
-              .arg(options.colorFilter ? options.colorFilter->name(QColor::HexArgb) : QString())
+              .arg(file, options.width ? QString::number(*options.width) : QString(),
+                  options.height ? QString::number(*options.height) : QString(),
+                  options.colorFilter ? options.colorFilter->name(QColor::HexArgb) : QString())
               .arg(options.devicePixelRatio);
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))

@@ -185,7 +185,7 @@ const AppTextAtom::Shaped &AppTextAtom::shapedFor(const QSizeF &box) const
     shaped.advances.reserve(shaped.lines.size());
     for (const QString &line : std::as_const(shaped.lines)) {
         shaped.advances.append(metrics.horizontalAdvance(line));
-        shaped.blockWidth = qMax(shaped.blockWidth, shaped.advances.back());
+        shaped.blockWidth = qMax(shaped.blockWidth, shaped.advances.constLast());
     }
     m_shaped = std::move(shaped);
     return m_shaped;

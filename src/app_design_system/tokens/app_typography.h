@@ -11,8 +11,8 @@ namespace vn {
 struct TextStyle
 {
     QStringView family;
-    int pixelSize;
-    QFont::Weight weight;
+    int pixelSize {};
+    QFont::Weight weight {};
 
     // The style as a font, with the fallback families of fontFamilies().
     QFont font() const;

@@ -220,7 +220,7 @@ QString secretKeyFilePath()
 {
     if (!keyFileOverride().isEmpty())
         return keyFileOverride();
-    const QString env = qEnvironmentVariable("VN_SECRET_KEY_FILE");
+    QString env = qEnvironmentVariable("VN_SECRET_KEY_FILE");
     if (!env.isEmpty())
         return env;
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)

@@ -136,7 +136,7 @@ QString ErrorTracker::capture(TrackingReport report, const QString &crashFile)
         qWarning().noquote() << "[ErrorTracker]>> queue full, report dropped";
         return {};
     }
-    m_queue.enqueue(std::move(pending));
+    m_queue.enqueue(pending);
     scheduleSend();
     return report.eventId;
 }

@@ -42,7 +42,7 @@ class TintedSvgIconEngine : public QIconEngine
 {
 public:
     TintedSvgIconEngine(SvgGenImage image, std::optional<QColor> colorFilter)
-        : m_image(image), m_colorFilter(std::move(colorFilter))
+        : m_image(image), m_colorFilter(colorFilter)
     { }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override

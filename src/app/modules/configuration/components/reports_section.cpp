@@ -132,7 +132,7 @@ void ReportsSection::refresh()
         m_card->addChild(button);
     }
     for (int i = 0; i < reports.size(); ++i)
-        m_reports[i]->setReport(reports[i]);
+        m_reports.at(i)->setReport(reports[i]);
     emit refreshed();
 }
 

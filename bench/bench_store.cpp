@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int entryCount = 10000;
+constexpr int kEntryCount = 10000;
 
 QString keyOf(int i)
 {
@@ -126,7 +126,7 @@ void fillSqlite(const QString &path, int rounds)
     check(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv VALUES (?, ?)", -1, &put, nullptr), db);
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
     for (int round = 0; round < rounds; ++round) {
-        for (int i = 0; i < entryCount; ++i)
+        for (int i = 0; i < kEntryCount; ++i)
             sqlitePut(db, put, keyOf(i).toUtf8(), valueOf(i + round).toUtf8());
     }
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
@@ -139,7 +139,7 @@ void fillSqlite(const QString &path, int rounds)
 void openBox(benchmark::State &state)
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath(QStringLiteral("b.box")), boxFile(entryCount, false));
+    writeFile(dir.filePath(QStringLiteral("b.box")), boxFile(kEntryCount, false));
     vn::BoxStore store;
     store.init(dir.path());
     for (auto _ : state) {
@@ -153,7 +153,7 @@ void openReadFileWhole(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("b.box"));
-    writeFile(path, boxFile(entryCount, false));
+    writeFile(path, boxFile(kEntryCount, false));
     for (auto _ : state) {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
@@ -167,7 +167,7 @@ void openReadAndCheckFrames(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("b.box"));
-    writeFile(path, boxFile(entryCount, false));
+    writeFile(path, boxFile(kEntryCount, false));
     for (auto _ : state) {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
@@ -191,7 +191,7 @@ void openSqliteReadAll(benchmark::State &state)
         sqlite3_stmt *all = nullptr;
         check(sqlite3_prepare_v2(db, "SELECT key, value FROM kv", -1, &all, nullptr), db);
         QHash<QString, QString> memory;
-        memory.reserve(entryCount);
+        memory.reserve(kEntryCount);
         while (sqlite3_step(all) == SQLITE_ROW) {
             memory.insert(
                 QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(all, 0)),
@@ -216,12 +216,12 @@ void putsBox(benchmark::State &state)
         store.init(dir.path());
         auto box = finish(store.openBox(QStringLiteral("p")));
         QList<QString> keys, values;
-        for (int i = 0; i < entryCount; ++i) {
+        for (int i = 0; i < kEntryCount; ++i) {
             keys.append(keyOf(i));
             values.append(valueOf(i));
         }
         state.ResumeTiming();
-        for (int i = 0; i < entryCount; ++i)
+        for (int i = 0; i < kEntryCount; ++i)
             finish(box->put(keys[i], values[i]));
         closeUntimed(state, *box);
     }
@@ -237,12 +237,12 @@ void putsSqlite(benchmark::State &state)
         check(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv VALUES (?, ?)", -1, &put, nullptr),
             db);
         QList<QByteArray> keys, values;
-        for (int i = 0; i < entryCount; ++i) {
+        for (int i = 0; i < kEntryCount; ++i) {
             keys.append(keyOf(i).toUtf8());
             values.append(valueOf(i).toUtf8());
         }
         state.ResumeTiming();
-        for (int i = 0; i < entryCount; ++i)
+        for (int i = 0; i < kEntryCount; ++i)
             sqlitePut(db, put, keys[i], values[i]); // one transaction each
         state.PauseTiming();
         sqlite3_finalize(put);
@@ -255,7 +255,7 @@ void putsPlainAppend(benchmark::State &state)
 {
     vn::BoxAdapterRegistry registry;
     QList<QByteArray> frames;
-    for (int i = 0; i < entryCount; ++i) {
+    for (int i = 0; i < kEntryCount; ++i) {
         vn::BoxWriter writer(&registry);
         const vn::BoxValue value(valueOf(i));
         writer.writeFrame(keyOf(i), &value);
@@ -282,7 +282,7 @@ void putsPlainAppend(benchmark::State &state)
 void compactBox(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QByteArray file = boxFile(entryCount, true);
+    const QByteArray file = boxFile(kEntryCount, true);
     vn::BoxStore store;
     store.init(dir.path());
     for (auto _ : state) {
@@ -320,12 +320,12 @@ void compactPlainCopy(benchmark::State &state)
 {
     // The same bytes as the live frames: copied, synced and renamed over the old file.
     QTemporaryDir dir;
-    const QByteArray live = boxFile(entryCount, false);
+    const QByteArray live = boxFile(kEntryCount, false);
     const QString path = dir.filePath(QStringLiteral("c.box"));
     const QString copy = dir.filePath(QStringLiteral("c.boxc"));
     for (auto _ : state) {
         state.PauseTiming();
-        writeFile(path, boxFile(entryCount, true));
+        writeFile(path, boxFile(kEntryCount, true));
         state.ResumeTiming();
         QFile in(path);
         in.open(QIODevice::ReadOnly);

@@ -274,7 +274,7 @@ bool ServiceDay::chance(double p)
 
 OrderLedger &ServiceDay::entry(qint64 id, const Slot &slot)
 {
-    OrderLedger &e = m_ledger[id];
+    OrderLedger &e = m_ledger[id]; // clazy:exclude=detaching-member (made when missing)
     if (e.id == 0) {
         e.id = id;
         e.kind = slot.kind;
@@ -299,7 +299,7 @@ LedgerItem ServiceDay::item(qint64 product, const Decimal &quantity, const QStri
 
 void ServiceDay::touch(qint64 id, const QString &what)
 {
-    auto it = m_ledger.find(id);
+    auto it = m_ledger.find(id); // clazy:exclude=detaching-member (the entry is written)
     if (it == m_ledger.end())
         return;
     it->lastStep = m_figures.steps;
@@ -439,7 +439,7 @@ bool ServiceDay::logIn()
         for (int i = 0; i < 8; ++i)
             m_terminal.press(Qt::Key_Backspace);
         bool typed = true;
-        for (const QChar c : QStringLiteral("2222"))
+        for (const QChar c : QStringView(u"2222"))
             typed = typed && m_terminal.click(QString(c), page->keypad());
         if (!typed || !page || !m_terminal.click(QStringLiteral("Entrar"), page))
             continue;
@@ -718,19 +718,19 @@ bool ServiceDay::sendRound(bool stay)
         // Items leave the pending list one by one as the server takes them; a list emptied when
         // the page goes (after a log-out) is not a send.
         qsizetype remaining = before.size();
-        const QMetaObject::Connection watch
-            = QObject::connect(&localProducts(), &LocalProductListNotifier::changed, [&] {
-                  if (m_terminal.topRoute() == u"/login/")
-                      return;
-                  remaining = localProducts().productList().size();
-                  if (orderOnScreen())
-                      shownLast = orderOnScreen();
-              });
-        const QMetaObject::Connection follow
-            = QObject::connect(&generalInvoiceNotifier(), &GeneralInvoiceNotifier::changed, [&] {
-                  if (m_terminal.topRoute() != u"/login/" && orderOnScreen())
-                      shownLast = orderOnScreen();
-              });
+        const QMetaObject::Connection watch = QObject::connect(
+            &localProducts(), &LocalProductListNotifier::changed, &localProducts(), [&] {
+                if (m_terminal.topRoute() == u"/login/")
+                    return;
+                remaining = localProducts().productList().size();
+                if (orderOnScreen())
+                    shownLast = orderOnScreen();
+            });
+        const QMetaObject::Connection follow = QObject::connect(&generalInvoiceNotifier(),
+            &GeneralInvoiceNotifier::changed, &generalInvoiceNotifier(), [&] {
+                if (m_terminal.topRoute() != u"/login/" && orderOnScreen())
+                    shownLast = orderOnScreen();
+            });
         leaveGrid();
         m_terminal.press(stay || !known ? Qt::Key_F2 : Qt::Key_F1);
         const bool settled = settleAfterKey();
@@ -989,12 +989,12 @@ bool ServiceDay::bill(qint64 orderId)
         m_billPressed = orderId;
         // "Orçamento finalizado" is the window's word that the billing went through, shown before
         // the NFC-e dialog loads the customer (a lookup that fails leaves the dialog unopened).
-        const QMetaObject::Connection watch
-            = QObject::connect(kSnackbarKey(), &SnackbarHost::shown, [this](QWidget *content) {
-                  if (auto *card = qobject_cast<SnackbarCard *>(content);
-                      card && card->title() == u"Orçamento finalizado")
-                      m_billingShown = true;
-              });
+        const QMetaObject::Connection watch = QObject::connect(
+            kSnackbarKey(), &SnackbarHost::shown, kSnackbarKey(), [this](QWidget *content) {
+                if (auto *card = qobject_cast<SnackbarCard *>(content);
+                    card && card->title() == u"Orçamento finalizado")
+                    m_billingShown = true;
+            });
         m_billingShown = false;
         m_terminal.press(Qt::Key_F1);
         const bool settled = settleAfterKey();
@@ -1181,11 +1181,11 @@ bool ServiceDay::closeAndBill(qint64 orderId, const Slot &slot)
         // of earlier steps are tapped away first.
         kSnackbarKey()->clear();
         QString refusal;
-        const QMetaObject::Connection watch
-            = QObject::connect(kSnackbarKey(), &SnackbarHost::shown, [&refusal](QWidget *content) {
-                  if (auto *card = qobject_cast<SnackbarCard *>(content))
-                      refusal = card->title() + QStringLiteral(": ") + card->message();
-              });
+        const QMetaObject::Connection watch = QObject::connect(
+            kSnackbarKey(), &SnackbarHost::shown, kSnackbarKey(), [&refusal](QWidget *content) {
+                if (auto *card = qobject_cast<SnackbarCard *>(content))
+                    refusal = card->title() + QStringLiteral(": ") + card->message();
+            });
         leaveGrid();
         m_terminal.press(Qt::Key_F4);
         const bool asked = waitFor(

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString boxdump = QStringLiteral(VN_BINARY_DIR "/tools/boxdump/boxdump");
+const QString kBoxdump = QStringLiteral(VN_BINARY_DIR "/tools/boxdump/boxdump");
 
 QByteArray frame(const QByteArray &keyAndValueHex)
 {
@@ -34,7 +34,7 @@ Run run(const QStringList &args, rlim_t dataLimit = 0)
             setrlimit(RLIMIT_DATA, &limit);
         });
     }
-    p.start(boxdump, args);
+    p.start(kBoxdump, args);
     if (!p.waitForFinished(10000))
         return { -1, {}, "did not finish" };
     // A crash is no exit code of the tool's.

@@ -42,6 +42,7 @@ public:
         m_micros += other.m_micros;
         return *this;
     }
+    // NOLINTNEXTLINE(modernize-use-nullptr): the check misreads the defaulted <=>
     auto operator<=>(const Amount &) const = default;
 
 private:

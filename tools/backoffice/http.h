@@ -103,7 +103,7 @@ private:
         QStringList segments;
         int literals = 0;
         Handler handler;
-        Access access;
+        Access access = Access::Token;
     };
     QList<Route> m_routes;
 };

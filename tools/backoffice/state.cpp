@@ -107,9 +107,9 @@ QString State::load(const Json &seedIn)
 
     struct ListLayout
     {
-        const char *key;
-        Json *into;
-        const Shape *shape;
+        const char *key = nullptr;
+        Json *into = nullptr;
+        const Shape *shape = nullptr;
         std::initializer_list<const char *> extras;
     };
     const ListLayout lists[] = {
@@ -135,8 +135,7 @@ QString State::load(const Json &seedIn)
         { "notasFiscais", &notasFiscais, &notaFiscalShape(), {} },
     };
     for (const ListLayout &layout : lists) {
-        const QString problem
-            = takeList(seed, layout.key, *layout.into, layout.shape, layout.extras);
+        QString problem = takeList(seed, layout.key, *layout.into, layout.shape, layout.extras);
         if (!problem.isEmpty()) {
             *this = State();
             return problem;
@@ -406,7 +405,8 @@ QString digitsOf(const QString &text)
 QString searchKey(const QString &text)
 {
     QString out;
-    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    for (const QChar c : decomposed) {
         if (c.category() != QChar::Mark_NonSpacing)
             out += c;
     }

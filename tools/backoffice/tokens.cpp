@@ -21,8 +21,8 @@ QByteArray encode(const Json &value)
 Tokens::Tokens()
 {
     m_key.resize(32);
-    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(m_key.data()),
-        reinterpret_cast<quint32 *>(m_key.data() + m_key.size()));
+    auto *words = reinterpret_cast<quint32 *>(m_key.data()); // clazy:exclude=detaching-member
+    QRandomGenerator::system()->generate(words, words + m_key.size() / 4);
 }
 
 QString Tokens::issue(const Identity &who, qint64 lifetimeSeconds)

@@ -17,7 +17,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char *usage = R"(Usage: boxdump [--check] FILE
+constexpr const char *kUsage = R"(Usage: boxdump [--check] FILE
        boxdump --help
 
 Prints the live entries of a box file of the local store, one JSON line each, in the box's key
@@ -48,8 +48,8 @@ open elsewhere.
 Json decode(QByteArrayView bytes, const vn::BoxAdapterRegistry &registry)
 {
     const int code = quint8(bytes.at(0));
-    if (code >= vn::BoxAdapterRegistry::firstRecordCode)
-        return { { "typeId", code - vn::BoxAdapterRegistry::firstRecordCode },
+    if (code >= vn::BoxAdapterRegistry::kFirstRecordCode)
+        return { { "typeId", code - vn::BoxAdapterRegistry::kFirstRecordCode },
             { "raw", vn::toHex(bytes.sliced(1)) } };
     try {
         vn::BoxReader reader(bytes, &registry);
@@ -88,7 +88,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--help" || arg == "-h") {
-            std::cout << usage;
+            std::cout << kUsage;
             return 0;
         }
         if (arg == "--check")
@@ -96,12 +96,12 @@ int main(int argc, char **argv)
         else if (path.isEmpty() && !arg.startsWith('-'))
             path = QString::fromLocal8Bit(arg);
         else {
-            std::cerr << usage;
+            std::cerr << kUsage;
             return 1;
         }
     }
     if (path.isEmpty()) {
-        std::cerr << usage;
+        std::cerr << kUsage;
         return 1;
     }
 

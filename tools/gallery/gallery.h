@@ -13,7 +13,7 @@ class AppWidget;
 
 // The gallery page is a column of sections, each built afresh for every theme. To add one, put a
 // section_<name>.cpp in this folder with
-//     static const vn::gallery::Registration registration(order, u"Title"_s, [] { return …; });
+//     static const vn::gallery::Registration kRegistration(order, u"Title"_s, [] { return …; });
 // where the builder returns the section's content (for example rows of samples()).
 namespace vn::gallery {
 

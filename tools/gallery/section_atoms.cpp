@@ -198,12 +198,12 @@ QWidget *keys()
     });
 }
 
-const vn::gallery::Registration texts_(10, u"AppTextAtom"_s, texts);
-const vn::gallery::Registration fields_(20, u"AppTextfieldAtom"_s, fields);
-const vn::gallery::Registration buttons_(30, u"AppElevatedButtonAtom"_s, buttons);
-const vn::gallery::Registration boxes_(40,
+const vn::gallery::Registration kTexts(10, u"AppTextAtom"_s, texts);
+const vn::gallery::Registration kFields(20, u"AppTextfieldAtom"_s, fields);
+const vn::gallery::Registration kButtons(30, u"AppElevatedButtonAtom"_s, buttons);
+const vn::gallery::Registration kBoxes(40,
     u"AppRoundedContainer, AppDefaultConfigurationContainer, AppDashDivider, AppImageRenderAtom"_s,
     boxes);
-const vn::gallery::Registration keys_(50, u"AppNumberButtonAtom"_s, keys);
+const vn::gallery::Registration kKeys(50, u"AppNumberButtonAtom"_s, keys);
 
 } // namespace

@@ -32,31 +32,31 @@ using vn::gallery::sized;
 
 namespace {
 
-const auto noop = [] {
+const auto kNoop = [] {
 };
 
 QWidget *checkboxes()
 {
     auto *wide = new AppCheckboxButton({ .label = u"Dinheiro"_s,
         .isSelected = true,
-        .onTap = noop,
+        .onTap = kNoop,
         .icon = money,
         .iconHeight = 20,
         .iconWidth = 20,
         .mainAxisAlignment = vn::MainAxisAlignment::SpaceBetween });
     wide->setFixedWidth(220);
-    auto *focusable = new AppCheckboxButton({ .label = u"Pix"_s, .onTap = noop });
+    auto *focusable = new AppCheckboxButton({ .label = u"Pix"_s, .onTap = kNoop });
     return samples({
-        { u"desmarcado"_s, new AppCheckboxButton({ .label = u"Cartão"_s, .onTap = noop }) },
+        { u"desmarcado"_s, new AppCheckboxButton({ .label = u"Cartão"_s, .onTap = kNoop }) },
         { u"marcado"_s,
-            new AppCheckboxButton({ .label = u"Cartão"_s, .isSelected = true, .onTap = noop }) },
+            new AppCheckboxButton({ .label = u"Cartão"_s, .isSelected = true, .onTap = kNoop }) },
         { u"ícone, spaceBetween"_s, wide },
         { u"hideCheck"_s,
-            new AppCheckboxButton({ .label = u"Sem marca"_s, .onTap = noop, .hideCheck = true }) },
+            new AppCheckboxButton({ .label = u"Sem marca"_s, .onTap = kNoop, .hideCheck = true }) },
         { u"fundo e estilo dados"_s,
             new AppCheckboxButton({ .label = u"Outro"_s,
                 .isSelected = true,
-                .onTap = noop,
+                .onTap = kNoop,
                 .backgroundColor = vn::palette::silver,
                 .textStyle = vn::currentTheme().textTheme.labelLarge,
                 .padding = QMargins(10, 6, 10, 6) }) },
@@ -86,29 +86,29 @@ QWidget *switches()
 QWidget *iconButtons()
 {
     auto *expand = new AppTextButtonIconAtom(
-        { .label = u"Cadastrar novo cliente"_s, .expand = true, .onTap = noop });
+        { .label = u"Cadastrar novo cliente"_s, .expand = true, .onTap = kNoop });
     return samples({
         { u"contornado"_s,
             new AppTextButtonIconAtom({ .label = u"Configurações"_s,
                 .leadingIcon = settings,
                 .trailingIcon = dropdown,
-                .onTap = noop }) },
+                .onTap = kNoop }) },
         { u"preenchido, sublabel"_s,
             new AppTextButtonIconAtom({ .label = u"Imprimir"_s,
                 .sublabel = u"F5"_s,
                 .filled = true,
                 .leadingIcon = printer,
-                .onTap = noop }) },
+                .onTap = kNoop }) },
         { u"com foco"_s,
             focused(new AppTextButtonIconAtom(
-                { .label = u"Cancelar"_s, .sublabel = u"ESC"_s, .onTap = noop })) },
+                { .label = u"Cancelar"_s, .sublabel = u"ESC"_s, .onTap = kNoop })) },
         { u"cores dadas"_s,
             new AppTextButtonIconAtom({ .label = u"Excluir"_s,
                 .filled = true,
                 .color = vn::palette::coral,
                 .textColor = Qt::white,
                 .leadingIcon = trash,
-                .onTap = noop }) },
+                .onTap = kNoop }) },
         { u"expand em 160"_s, sized(expand, 160, 34) },
     });
 }
@@ -120,27 +120,27 @@ QWidget *toggles()
     static vn::SettableBadge many(u"128"_s);
     return samples({
         { u"normal"_s,
-            new ToggleButtonAtom({ .label = u"Mesas"_s, .icon = tables, .onTap = noop }) },
+            new ToggleButtonAtom({ .label = u"Mesas"_s, .icon = tables, .onTap = kNoop }) },
         { u"selecionado"_s,
             new ToggleButtonAtom({ .selected = true,
                 .label = u"Mesas"_s,
                 .icon = tables,
-                .onTap = noop,
+                .onTap = kNoop,
                 .badge = &three }) },
         { u"badge 3"_s,
             new ToggleButtonAtom(
-                { .label = u"Comandas"_s, .icon = cards, .onTap = noop, .badge = &three }) },
+                { .label = u"Comandas"_s, .icon = cards, .onTap = kNoop, .badge = &three }) },
         { u"badge 128"_s,
             new ToggleButtonAtom(
-                { .label = u"Comandas"_s, .icon = cards, .onTap = noop, .badge = &many }) },
+                { .label = u"Comandas"_s, .icon = cards, .onTap = kNoop, .badge = &many }) },
         { u"badge sem texto"_s,
             new ToggleButtonAtom(
-                { .label = u"Mesas"_s, .icon = tables, .onTap = noop, .badge = &none }) },
+                { .label = u"Mesas"_s, .icon = tables, .onTap = kNoop, .badge = &none }) },
         { u"sem badge"_s,
-            new ToggleButtonAtom({ .label = u"Balcão"_s, .icon = checkout, .onTap = noop }) },
+            new ToggleButtonAtom({ .label = u"Balcão"_s, .icon = checkout, .onTap = kNoop }) },
         { u"com foco"_s,
             focused(
-                new ToggleButtonAtom({ .label = u"Balcão"_s, .icon = checkout, .onTap = noop })) },
+                new ToggleButtonAtom({ .label = u"Balcão"_s, .icon = checkout, .onTap = kNoop })) },
     });
 }
 
@@ -150,7 +150,7 @@ QWidget *tooltip()
     auto *holder = new QWidget;
     holder->setFixedSize(340, 110);
     auto *tip = new AppTooltipAtom(
-        { .child = new AppElevatedButtonAtom({ .onPressed = noop, .text = u"Cliente"_s }),
+        { .child = new AppElevatedButtonAtom({ .onPressed = kNoop, .text = u"Cliente"_s }),
             .message = u"Cliente Sem Cadastro"_s },
         holder);
     tip->adjustSize();
@@ -189,7 +189,7 @@ QWidget *cards()
     for (const QString &label : { u"Imprimir comanda"_s, u"Emitir NFC-e"_s, u"Taxa de serviço"_s,
              u"Mostrar imagens dos produtos"_s, u"Agrupar itens"_s })
         card->addChild(new AppCheckboxButton(
-            { .label = label, .isSelected = label.size() % 2 == 0, .onTap = noop }));
+            { .label = label, .isSelected = label.size() % 2 == 0, .onTap = kNoop }));
     card->addChild(new AppSwitcherAtom({ .label = u"Tema"_s, .icon = sun }));
     // A width the card is offered, as a page column would (its height follows its width).
     card->setMaximumWidth(620);
@@ -201,12 +201,12 @@ QWidget *cards()
     return row;
 }
 
-const vn::gallery::Registration checkboxes_(110, u"AppCheckboxButton"_s, checkboxes);
-const vn::gallery::Registration switches_(120, u"AppSwitcherAtom, AppTextSwitcherAtom"_s, switches);
-const vn::gallery::Registration iconButtons_(130, u"AppTextButtonIconAtom"_s, iconButtons);
-const vn::gallery::Registration toggles_(140, u"ToggleButtonAtom"_s, toggles);
-const vn::gallery::Registration tooltip_(150, u"AppTooltipAtom"_s, tooltip);
-const vn::gallery::Registration keypads_(160, u"AppKeyboard"_s, keypads);
-const vn::gallery::Registration cards_(170, u"AppConfigurationCard"_s, cards);
+const vn::gallery::Registration kCheckboxes(110, u"AppCheckboxButton"_s, checkboxes);
+const vn::gallery::Registration kSwitches(120, u"AppSwitcherAtom, AppTextSwitcherAtom"_s, switches);
+const vn::gallery::Registration kIconButtons(130, u"AppTextButtonIconAtom"_s, iconButtons);
+const vn::gallery::Registration kToggles(140, u"ToggleButtonAtom"_s, toggles);
+const vn::gallery::Registration kTooltip(150, u"AppTooltipAtom"_s, tooltip);
+const vn::gallery::Registration kKeypads(160, u"AppKeyboard"_s, keypads);
+const vn::gallery::Registration kCards(170, u"AppConfigurationCard"_s, cards);
 
 } // namespace

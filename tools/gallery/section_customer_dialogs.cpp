@@ -73,6 +73,7 @@ QWidget *customerDialogsSection()
     return column;
 }
 
-const vn::gallery::Registration registration(220, u"Diálogos de cliente"_s, customerDialogsSection);
+const vn::gallery::Registration kRegistration(
+    220, u"Diálogos de cliente"_s, customerDialogsSection);
 
 } // namespace

@@ -100,7 +100,7 @@ QList<Scene> scenes()
         { vn::SnackbarKind::Success, u"success"_s }, { vn::SnackbarKind::Help, u"help"_s }
     };
     for (const auto &[kind, name] : kinds) {
-        list.append({ u"kDefaultSnackBar "_s + name, [kind](AppWidget &) {
+        list.append({ u"kDefaultSnackBar "_s + name, [kind = kind](AppWidget &) {
                          kDefaultSnackBar(kind, u"Título"_s, u"Mensagem do aviso ao usuário"_s);
                      } });
     }
@@ -130,6 +130,6 @@ QWidget *dialogsSection()
     return vn::gallery::sceneGrid(scenes(), kScene);
 }
 
-const vn::gallery::Registration registration(200, u"Diálogos e avisos"_s, dialogsSection);
+const vn::gallery::Registration kRegistration(200, u"Diálogos e avisos"_s, dialogsSection);
 
 } // namespace

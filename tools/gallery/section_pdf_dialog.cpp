@@ -52,6 +52,6 @@ QWidget *pdfDialogSection()
     return grid;
 }
 
-const vn::gallery::Registration registration(210, u"Diálogo de PDF"_s, pdfDialogSection);
+const vn::gallery::Registration kRegistration(210, u"Diálogo de PDF"_s, pdfDialogSection);
 
 } // namespace

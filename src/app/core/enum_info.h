@@ -14,22 +14,22 @@ namespace vn {
 // Names of an enumeration whose values are kept by name, in declaration order. Specialise it next
 // to the enumeration:
 //   template<> struct EnumInfo<Modules> {
-//       static constexpr std::string_view typeName = "Modules";
-//       static constexpr std::array names { std::string_view("fastCash"), ... };
+//       static constexpr std::string_view kTypeName = "Modules";
+//       static constexpr std::array kNames { std::string_view("fastCash"), ... };
 //   };
-// The enumeration's values must run from 0 in the order of `names`.
+// The enumeration's values must run from 0 in the order of `kNames`.
 template<typename E> struct EnumInfo;
 
 template<typename E>
 concept NamedEnum = std::is_enum_v<E> && requires
 {
-    EnumInfo<E>::typeName;
-    EnumInfo<E>::names;
+    EnumInfo<E>::kTypeName;
+    EnumInfo<E>::kNames;
 };
 
 template<NamedEnum E> constexpr int enumCount()
 {
-    return int(EnumInfo<E>::names.size());
+    return int(EnumInfo<E>::kNames.size());
 }
 
 // Every value, in declaration order.
@@ -48,14 +48,14 @@ template<NamedEnum E> QString enumName(E value)
     const auto i = int(value);
     if (i < 0 || i >= enumCount<E>())
         return QString();
-    const std::string_view n = EnumInfo<E>::names[i];
+    const std::string_view n = EnumInfo<E>::kNames[i];
     return QString::fromLatin1(n.data(), qsizetype(n.size()));
 }
 
 // The text form: the enumeration's name, "." and the value's name ("UnidadeEnum.kg").
 template<NamedEnum E> QString enumText(E value)
 {
-    const std::string_view t = EnumInfo<E>::typeName;
+    const std::string_view t = EnumInfo<E>::kTypeName;
     return QString::fromLatin1(t.data(), qsizetype(t.size())) + u'.' + enumName(value);
 }
 
@@ -63,7 +63,7 @@ template<NamedEnum E> QString enumText(E value)
 template<NamedEnum E> std::optional<E> enumFromName(QStringView name)
 {
     for (int i = 0; i < enumCount<E>(); ++i) {
-        const std::string_view n = EnumInfo<E>::names[i];
+        const std::string_view n = EnumInfo<E>::kNames[i];
         if (name == QLatin1StringView(n.data(), qsizetype(n.size())))
             return E(i);
     }
@@ -92,8 +92,8 @@ template<NamedEnum E> std::optional<E> enumFromCode(int code)
     enum class Type { LIST(VN_ENUM_VALUE_) };                                                      \
     template<> struct EnumInfo<Type>                                                               \
     {                                                                                              \
-        static constexpr std::string_view typeName = #Type;                                        \
-        static constexpr std::array names { LIST(VN_ENUM_NAME_) };                                 \
+        static constexpr std::string_view kTypeName = #Type;                                       \
+        static constexpr std::array kNames { LIST(VN_ENUM_NAME_) };                                \
     };
 
 } // namespace vn

@@ -30,7 +30,7 @@ std::optional<Decimal> optionalDecimal(const vn::Json &item, const char *key)
     Decimal value;
     if (!vn::json::DecimalCodec::read(*it, value))
         throw vn::JsonTypeError(QStringLiteral("BarcodeProductLookup"), QString::fromLatin1(key),
-            QString::fromLatin1(vn::json::DecimalCodec::expected),
+            QString::fromLatin1(vn::json::DecimalCodec::kExpected),
             vn::json::DecimalCodec::found(*it));
     return value;
 }

@@ -59,9 +59,9 @@ void CloseIconButton::paintEvent(QPaintEvent *)
     circle.moveCenter(QRectF(rect()).center());
     painter.drawEllipse(circle);
     const QPointF c = circle.center();
-    constexpr qreal a = 4;
-    painter.drawLine(c + QPointF(-a, -a), c + QPointF(a, a));
-    painter.drawLine(c + QPointF(a, -a), c + QPointF(-a, a));
+    constexpr qreal kArm = 4;
+    painter.drawLine(c + QPointF(-kArm, -kArm), c + QPointF(kArm, kArm));
+    painter.drawLine(c + QPointF(kArm, -kArm), c + QPointF(-kArm, kArm));
 }
 
 } // namespace vn

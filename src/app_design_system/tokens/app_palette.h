@@ -9,6 +9,8 @@ namespace vn {
 // The colour values of the design system. Each theme resolves them into roles (ThemeColors).
 namespace palette {
 
+// NOLINTBEGIN(readability-identifier-naming): the palette's colour names, read as tokens
+
 // 0xRRGGBB, or 0xAARRGGBB where the alpha is not full.
 constexpr QColor rgb(quint32 argb)
 {
@@ -92,6 +94,8 @@ inline constexpr std::array<QColor, 14> groupTiles {
     rgb(0x666666),
     rgb(0x26466B),
 };
+
+// NOLINTEND(readability-identifier-naming)
 
 } // namespace palette
 
@@ -213,7 +217,7 @@ struct ThemeColors
     QColor noticeDetail; // start-up message page: the detail under the message
 };
 
-inline constexpr ThemeColors lightColors {
+inline constexpr ThemeColors kLightColors {
     .pageBackground = palette::mist,
     .primary = palette::blue,
     .onPrimary = palette::white,
@@ -315,8 +319,8 @@ inline constexpr ThemeColors lightColors {
 };
 
 // The dark theme: the light one with these roles changed.
-inline constexpr ThemeColors darkColors = [] {
-    ThemeColors c = lightColors;
+inline constexpr ThemeColors kDarkColors = [] {
+    ThemeColors c = kLightColors;
     c.pageBackground = palette::charcoal;
     c.primary = palette::white;
     c.onPrimary = palette::black;

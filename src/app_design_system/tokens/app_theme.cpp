@@ -135,19 +135,19 @@ void applyTheme(QApplication &app, const AppTheme &theme)
 const vn::AppTheme &appLightTheme()
 {
 #if defined(Q_OS_WIN) || defined(Q_OS_ANDROID)
-    constexpr auto transition = vn::PageTransition::SlideFromRight;
+    constexpr auto kTransition = vn::PageTransition::SlideFromRight;
 #else
-    constexpr auto transition = vn::PageTransition::Default;
+    constexpr auto kTransition = vn::PageTransition::Default;
 #endif
     static const vn::AppTheme theme = vn::makeAppTheme(
-        QStringLiteral("light"), vn::Brightness::Light, vn::lightColors, transition);
+        QStringLiteral("light"), vn::Brightness::Light, vn::kLightColors, kTransition);
     return theme;
 }
 
 const vn::AppTheme &appDarkTheme()
 {
     static const vn::AppTheme theme = vn::makeAppTheme(
-        QStringLiteral("dark"), vn::Brightness::Dark, vn::darkColors, vn::PageTransition::Default);
+        QStringLiteral("dark"), vn::Brightness::Dark, vn::kDarkColors, vn::PageTransition::Default);
     return theme;
 }
 

@@ -11,8 +11,8 @@ namespace vn {
 struct TextStyle
 {
     QStringView family;
-    int pixelSize;
-    QFont::Weight weight;
+    int pixelSize {};
+    QFont::Weight weight {};
 
     // The style as a font, with the fallback families of fontFamilies().
     QFont font() const;
@@ -53,6 +53,7 @@ QFont appFont(QStringView family, int pixelSize, QFont::Weight weight);
 // The text theme both application themes share.
 struct AppTypography
 {
+    // NOLINTNEXTLINE(readability-identifier-naming): name of the shared text theme
     static constexpr vn::TextTheme textTheme {
         .displayLarge = { vn::kDmSans, 36, QFont::DemiBold },
         .displayMedium = { vn::kDmSans, 30, QFont::DemiBold },

@@ -47,9 +47,13 @@ void wakeAll()
     p.work.clear();
     p.armed = false;
     // What the application's other post routines wake (the services' replies aborted as they go)
-    // must not start new work either: ending lasts until the application object is gone.
-    QObject::connect(
-        QCoreApplication::instance(), &QObject::destroyed, [] { parked().ending = false; });
+    // must not start new work either: ending lasts until the application object is gone (no
+    // object outlives it to be the connection's context).
+    QObject *const app = QCoreApplication::instance();
+    const auto ended = [] {
+        parked().ending = false;
+    };
+    QObject::connect(app, &QObject::destroyed, ended); // clazy:exclude=connect-3arg-lambda
 }
 
 } // namespace
@@ -93,7 +97,7 @@ bool Sleep::await_suspend(std::coroutine_handle<> waiter)
     });
     if (!m_ticket)
         return false; // no loop to wait on
-    QObject::connect(m_timer.get(), &QTimer::timeout, [this, waiter] {
+    QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this, waiter] {
         if (ParkedWork::unpark(m_ticket))
             waiter.resume();
     });

@@ -17,6 +17,7 @@ public:
     QCoro::Task<vn::Json> get(QString url, QString key);
     QCoro::Task<vn::Json> post(QString url, std::optional<vn::Json> data, QString key, bool ignore);
     QCoro::Task<vn::Json> put(QString url, std::optional<vn::Json> data, QString key, bool ignore);
+    // NOLINTNEXTLINE(readability-identifier-naming): the HTTP verb; delete is a keyword
     QCoro::Task<vn::Json> delete_(QString url);
 
     static vn::Json _exportObjectData(const vn::Json &body, const QString &key);

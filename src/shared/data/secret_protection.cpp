@@ -26,7 +26,7 @@ namespace vn {
 
 namespace {
 
-const QString prefix = QStringLiteral("vn-sealed:1:");
+const QString kPrefix = QStringLiteral("vn-sealed:1:");
 
 QString &keyFileOverride()
 {
@@ -90,8 +90,9 @@ KeyCache &cache()
 
 void forgetKey()
 {
+    // Wipes the cached key's own bytes in place.
     if (!cache().key.isEmpty())
-        sodium_memzero(cache().key.data(), cache().key.size());
+        sodium_memzero(cache().key.data(), cache().key.size()); // clazy:exclude=detaching-member
     cache() = {};
 }
 
@@ -191,12 +192,12 @@ std::optional<QByteArray> open(const QByteArray &sealed)
 
 bool isSealedSecret(const QString &stored)
 {
-    return stored.startsWith(prefix);
+    return stored.startsWith(kPrefix);
 }
 
 QString sealSecret(const QString &plain)
 {
-    return prefix + QString::fromLatin1(seal(plain.toUtf8()).toBase64());
+    return kPrefix + QString::fromLatin1(seal(plain.toUtf8()).toBase64());
 }
 
 std::optional<QString> openSealedSecret(const QString &stored)
@@ -204,7 +205,7 @@ std::optional<QString> openSealedSecret(const QString &stored)
     if (!isSealedSecret(stored))
         return std::nullopt;
     const auto decoded = QByteArray::fromBase64Encoding(
-        stored.mid(prefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        stored.mid(kPrefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
         warnUnreadable("not base64");
         return std::nullopt;
@@ -219,7 +220,7 @@ QString secretKeyFilePath()
 {
     if (!keyFileOverride().isEmpty())
         return keyFileOverride();
-    const QString env = qEnvironmentVariable("VN_SECRET_KEY_FILE");
+    QString env = qEnvironmentVariable("VN_SECRET_KEY_FILE");
     if (!env.isEmpty())
         return env;
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)

@@ -48,7 +48,7 @@ namespace vn::json {
 
 struct IntegerCodec
 {
-    static constexpr const char *expected = "inteiro";
+    static constexpr const char *kExpected = "inteiro";
     static bool read(const Json &json, qint64 &out)
     {
         switch (json.type()) {
@@ -84,7 +84,7 @@ struct IntegerCodec
 // Only a JSON integer (5, not 5.0).
 struct StrictIntegerCodec
 {
-    static constexpr const char *expected = "inteiro";
+    static constexpr const char *kExpected = "inteiro";
     static bool read(const Json &json, qint64 &out)
     {
         return (json.is_number_integer() || json.is_number_unsigned())
@@ -105,7 +105,7 @@ struct StrictIntegerCodec
 // refused.
 struct DecimalCodec
 {
-    static constexpr const char *expected = "real";
+    static constexpr const char *kExpected = "real";
     static bool read(const Json &json, Decimal &out)
     {
         if (!json.is_number())
@@ -126,7 +126,7 @@ struct DecimalCodec
 
 struct BooleanCodec
 {
-    static constexpr const char *expected = "booleano";
+    static constexpr const char *kExpected = "booleano";
     static bool read(const Json &json, bool &out)
     {
         if (!json.is_boolean())
@@ -139,7 +139,7 @@ struct BooleanCodec
 
 struct TextCodec
 {
-    static constexpr const char *expected = "texto";
+    static constexpr const char *kExpected = "texto";
     static bool read(const Json &json, QString &out)
     {
         if (!json.is_string())
@@ -153,7 +153,7 @@ struct TextCodec
 // A nested record, read with its own reader.
 template<class R> struct RecordCodec
 {
-    static constexpr const char *expected = "objeto";
+    static constexpr const char *kExpected = "objeto";
     static bool read(const Json &json, R &out)
     {
         if (!json.is_object())
@@ -167,7 +167,7 @@ template<class R> struct RecordCodec
 // A list of records: an array whose every element is an object, read in array order.
 template<class R> struct ListCodec
 {
-    static constexpr const char *expected = "lista";
+    static constexpr const char *kExpected = "lista";
     static bool read(const Json &json, QList<R> &out)
     {
         if (!json.is_array())
@@ -308,7 +308,7 @@ private:
     JsonTypeError error(QString found) const
     {
         return JsonTypeError(R::typeName(), QString::fromUtf8(key.data(), qsizetype(key.size())),
-            QString::fromUtf8(Codec::expected), std::move(found));
+            QString::fromUtf8(Codec::kExpected), std::move(found));
     }
 };
 
@@ -357,7 +357,7 @@ template<class R, std::size_t N = 0> constexpr std::size_t memberCount()
 template<class R, class... Fs> class Table
 {
 public:
-    static constexpr std::size_t size = sizeof...(Fs);
+    static constexpr std::size_t kSize = sizeof...(Fs);
 
     constexpr explicit Table(Fs... fields) : m_fields(fields...)
     {
@@ -365,7 +365,7 @@ public:
         ((m_keys[i] = fields.key, m_sorted[i] = { fields.key, i }, ++i), ...);
         std::sort(m_sorted.begin(), m_sorted.end(),
             [](const Entry &a, const Entry &b) { return a.key < b.key; });
-        for (std::size_t k = 1; k < size; ++k)
+        for (std::size_t k = 1; k < kSize; ++k)
             if (m_sorted[k - 1].key == m_sorted[k].key)
                 throw "a key appears twice in a record table"; // stops constant evaluation
     }
@@ -374,17 +374,17 @@ public:
     {
         if (!json.is_object())
             throw JsonTypeError(R::typeName(), QString(), QStringLiteral("objeto"), kindName(json));
-        std::array<const Json *, size> values {};
+        std::array<const Json *, kSize> values {};
         std::size_t hint = 0;
         for (const auto &entry : json.get_ref<const Json::object_t &>()) {
             const std::size_t i = indexOf(entry.first, hint);
-            if (i < size) {
+            if (i < kSize) {
                 values[i] = &entry.second;
                 hint = i + 1;
             }
         }
         R record {};
-        readFields(record, values, std::make_index_sequence<size> {});
+        readFields(record, values, std::make_index_sequence<kSize> {});
         return record;
     }
 
@@ -394,7 +394,7 @@ public:
         Json json(Json::value_t::object);
         // Appended straight to the entry vector: the keys are known to be distinct.
         auto &entries = static_cast<Container &>(json.get_ref<Json::object_t &>());
-        entries.reserve(size);
+        entries.reserve(kSize);
         std::apply(
             [&](const Fs &...fields) {
                 (entries.emplace_back(std::string(fields.key), fields.write(record)), ...);
@@ -414,23 +414,23 @@ private:
 
     std::size_t indexOf(std::string_view key, std::size_t hint) const
     {
-        if (hint < size && m_keys[hint] == key)
+        if (hint < kSize && m_keys[hint] == key)
             return hint;
         const auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), key,
             [](const Entry &e, std::string_view k) { return e.key < k; });
-        return it != m_sorted.end() && it->key == key ? it->index : size;
+        return it != m_sorted.end() && it->key == key ? it->index : kSize;
     }
 
     template<std::size_t... I>
     void readFields(
-        R &record, const std::array<const Json *, size> &values, std::index_sequence<I...>) const
+        R &record, const std::array<const Json *, kSize> &values, std::index_sequence<I...>) const
     {
         (std::get<I>(m_fields).read(record, values[I]), ...);
     }
 
     std::tuple<Fs...> m_fields;
-    std::array<std::string_view, size> m_keys {};
-    std::array<Entry, size> m_sorted {};
+    std::array<std::string_view, kSize> m_keys {};
+    std::array<Entry, kSize> m_sorted {};
 };
 
 template<class F, class... Fs> constexpr auto table(F first, Fs... rest)

@@ -15,7 +15,7 @@ constexpr auto kCidade = vn::json::table(
         field("uf", &Cidade::uf),
         field("codigoIbge", &Cidade::codigoIbge),
         field("codigoGeral", &Cidade::codigoGeral));
-static_assert(kCidade.size == 5);
+static_assert(kCidade.kSize == 5);
 // clang-format on
 
 } // namespace

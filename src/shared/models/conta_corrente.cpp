@@ -38,7 +38,7 @@ constexpr auto kContaCorrente = vn::json::table(
         field("boletoAceite", &ContaCorrente::boletoAceite),
         field("boletoTipoProtesto", &ContaCorrente::boletoTipoProtesto),
         field("codigoConvenio", &ContaCorrente::codigoConvenio));
-static_assert(kContaCorrente.size == 28);
+static_assert(kContaCorrente.kSize == 28);
 // clang-format on
 
 } // namespace

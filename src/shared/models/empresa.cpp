@@ -31,7 +31,7 @@ constexpr auto kEmpresa = vn::json::table(
         field("tipoPessoa", &Empresa::tipoPessoa),
         field("codigoGeral", &Empresa::codigoGeral),
         field("imagemGuid", &Empresa::imagemGuid));
-static_assert(kEmpresa.size == 21);
+static_assert(kEmpresa.kSize == 21);
 // clang-format on
 
 } // namespace

@@ -18,7 +18,7 @@ constexpr auto kGrupoUsuarioPermissao = vn::json::table(
         field("excluir", &GrupoUsuarioPermissao::excluir),
         field("liberar", &GrupoUsuarioPermissao::liberar),
         field("confirmar", &GrupoUsuarioPermissao::confirmar));
-static_assert(kGrupoUsuarioPermissao.size == 8);
+static_assert(kGrupoUsuarioPermissao.kSize == 8);
 // clang-format on
 
 } // namespace

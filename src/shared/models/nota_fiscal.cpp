@@ -78,7 +78,7 @@ constexpr auto kNotaFiscalItem = vn::json::table(
         field("valorIcmsUfDest", &NotaFiscalItem::valorIcmsUfDest),
         field("valorIcmsUfRemet", &NotaFiscalItem::valorIcmsUfRemet),
         field("ocultarAliquotasNf", &NotaFiscalItem::ocultarAliquotasNf));
-static_assert(kNotaFiscalItem.size == 67);
+static_assert(kNotaFiscalItem.kSize == 67);
 
 constexpr auto kNotaFiscalFatura = vn::json::table(
         field("id", &NotaFiscalFatura::id),
@@ -96,7 +96,7 @@ constexpr auto kNotaFiscalFatura = vn::json::table(
         field("valorOriginal", &NotaFiscalFatura::valorOriginal),
         field("bandeiraCartaoId", &NotaFiscalFatura::bandeiraCartaoId),
         field("codigoAutCartao", &NotaFiscalFatura::codigoAutCartao));
-static_assert(kNotaFiscalFatura.size == 15);
+static_assert(kNotaFiscalFatura.kSize == 15);
 
 constexpr auto kNotaFiscalReboque = vn::json::table(
         field("id", &NotaFiscalReboque::id),
@@ -104,7 +104,7 @@ constexpr auto kNotaFiscalReboque = vn::json::table(
         field("placa", &NotaFiscalReboque::placa),
         field("uf", &NotaFiscalReboque::uf),
         field("rntrc", &NotaFiscalReboque::rntrc));
-static_assert(kNotaFiscalReboque.size == 5);
+static_assert(kNotaFiscalReboque.kSize == 5);
 
 constexpr auto kNotaFiscalDocRef = vn::json::table(
         field("id", &NotaFiscalDocRef::id),
@@ -121,7 +121,7 @@ constexpr auto kNotaFiscalDocRef = vn::json::table(
         field("dataEmissao", &NotaFiscalDocRef::dataEmissao),
         field("numeroRegistroExportacao", &NotaFiscalDocRef::numeroRegistroExportacao),
         field("notaFiscalItemId", &NotaFiscalDocRef::notaFiscalItemId));
-static_assert(kNotaFiscalDocRef.size == 14);
+static_assert(kNotaFiscalDocRef.kSize == 14);
 
 constexpr auto kNotaFiscal = vn::json::table(
         field("id", &NotaFiscal::id),
@@ -237,7 +237,7 @@ constexpr auto kNotaFiscal = vn::json::table(
         field("empresa", &NotaFiscal::empresa),
         field("destinatario", &NotaFiscal::destinatario),
         field("xmlnfe", &NotaFiscal::xmlnfe));
-static_assert(kNotaFiscal.size == 113);
+static_assert(kNotaFiscal.kSize == 113);
 // clang-format on
 
 } // namespace

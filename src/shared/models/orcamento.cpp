@@ -67,7 +67,7 @@ constexpr auto kOrcamento = vn::json::table(
         field("valorTaxaEntrega", &Orcamento::valorTaxaEntrega),
         field("romaneioId", &Orcamento::romaneioId),
         field("valorTroco", &Orcamento::valorTroco));
-static_assert(kOrcamento.size == 56);
+static_assert(kOrcamento.kSize == 56);
 
 constexpr auto kOrcamentoItem = vn::json::table(
         field("id", &OrcamentoItem::id),
@@ -112,7 +112,7 @@ constexpr auto kOrcamentoItem = vn::json::table(
         field("quantidadeDevolvida", &OrcamentoItem::quantidadeDevolvida),
         field("quantidadeReservada", &OrcamentoItem::quantidadeReservada),
         field("valorInformado", &OrcamentoItem::valorInformado));
-static_assert(kOrcamentoItem.size == 42);
+static_assert(kOrcamentoItem.kSize == 42);
 
 constexpr auto kAdicional = vn::json::table(
         field("id", &Adicional::id),

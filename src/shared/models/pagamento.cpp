@@ -26,7 +26,7 @@ constexpr auto kOrcamentoPag = vn::json::table(
         field("codigoUnicoPagamentoParcial", &OrcamentoPag::codigoUnicoPagamentoParcial),
         field("parcelasCartao", &OrcamentoPag::parcelasCartao),
         field("observacoesCartao", &OrcamentoPag::observacoesCartao));
-static_assert(kOrcamentoPag.size == 16);
+static_assert(kOrcamentoPag.kSize == 16);
 
 constexpr auto kMovimento = vn::json::table(
         field("id", &Movimento::id),
@@ -48,7 +48,7 @@ constexpr auto kMovimento = vn::json::table(
         field("funcionarioAberturaId", &Movimento::funcionarioAberturaId),
         field("funcionarioFechamentoId", &Movimento::funcionarioFechamentoId),
         field("valorFechamento", &Movimento::valorFechamento));
-static_assert(kMovimento.size == 19);
+static_assert(kMovimento.kSize == 19);
 
 constexpr auto kTitulo = vn::json::table(
         field("id", &Titulo::id),
@@ -62,7 +62,7 @@ constexpr auto kTitulo = vn::json::table(
         field("tipoTitulo", &Titulo::tipoTitulo),
         field("exigirEmissaoNFCe", &Titulo::exigirEmissaoNFCe),
         field("gerarParcelas", &Titulo::gerarParcelas));
-static_assert(kTitulo.size == 11);
+static_assert(kTitulo.kSize == 11);
 
 constexpr auto kConfiguracaoRelatorioItem = vn::json::table(
         field("id", &ConfiguracaoRelatorioItem::id),
@@ -73,7 +73,7 @@ constexpr auto kConfiguracaoRelatorioItem = vn::json::table(
         field("configuracaoRelatorioId", &ConfiguracaoRelatorioItem::configuracaoRelatorioId),
         field("exibirConfigImpressao", &ConfiguracaoRelatorioItem::exibirConfigImpressao),
         field("descricaoRelatorio", &ConfiguracaoRelatorioItem::descricaoRelatorio));
-static_assert(kConfiguracaoRelatorioItem.size == 8);
+static_assert(kConfiguracaoRelatorioItem.kSize == 8);
 // clang-format on
 
 } // namespace

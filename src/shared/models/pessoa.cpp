@@ -80,7 +80,7 @@ constexpr auto kPessoa = vn::json::table(
         field("criadoEmHora", &Pessoa::criadoEmHora),
         field("criadoPorUsuario", &Pessoa::criadoPorUsuario),
         field("modificadoPorUsuario", &Pessoa::modificadoPorUsuario));
-static_assert(kPessoa.size == 69);
+static_assert(kPessoa.kSize == 69);
 // clang-format on
 
 } // namespace

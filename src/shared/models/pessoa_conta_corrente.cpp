@@ -14,7 +14,7 @@ constexpr auto kPessoaContaCorrente = vn::json::table(
         field("pessoaId", &PessoaContaCorrente::pessoaId),
         field("contaCorrenteId", &PessoaContaCorrente::contaCorrenteId),
         field("padrao", &PessoaContaCorrente::padrao));
-static_assert(kPessoaContaCorrente.size == 4);
+static_assert(kPessoaContaCorrente.kSize == 4);
 // clang-format on
 
 } // namespace

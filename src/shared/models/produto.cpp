@@ -87,7 +87,7 @@ constexpr auto kProduto = vn::json::table(
         field("aliqAdremIcmsRet", &Produto::aliqAdremIcmsRet),
         field("naoExibirAplicativosExternos", &Produto::naoExibirAplicativosExternos),
         field("exigeEntrega", &Produto::exigeEntrega));
-static_assert(kProduto.size == 76);
+static_assert(kProduto.kSize == 76);
 // clang-format on
 
 } // namespace

@@ -19,7 +19,7 @@ constexpr auto kProdutoGrupo = vn::json::table(
         field("descricao", &ProdutoGrupo::descricao),
         field("inativo", &ProdutoGrupo::inativo),
         field("naoExibirAplicativosExternos", &ProdutoGrupo::naoExibirAplicativosExternos));
-static_assert(kProdutoGrupo.size == 4);
+static_assert(kProdutoGrupo.kSize == 4);
 // clang-format on
 
 } // namespace

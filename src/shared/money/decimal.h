@@ -110,6 +110,7 @@ public:
     Decimal &operator/=(Decimal other) { return *this = *this / other; }
 
     friend constexpr bool operator==(Decimal a, Decimal b) = default;
+    // NOLINTNEXTLINE(modernize-use-nullptr): the check misreads the defaulted <=>
     friend constexpr std::strong_ordering operator<=>(Decimal a, Decimal b) = default;
 
 private:

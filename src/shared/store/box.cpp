@@ -13,9 +13,9 @@ namespace vn {
 
 namespace {
 
-constexpr int compactionMinObsolete = 60;
-constexpr double compactionMinRatio = 0.15;
-constexpr qsizetype copyBufferSize = 64000;
+constexpr int kCompactionMinObsolete = 60;
+constexpr double kCompactionMinRatio = 0.15;
+constexpr qsizetype kCopyBufferSize = 64000;
 
 QString fileError(const QString &what, const QFile &file)
 {
@@ -40,8 +40,8 @@ bool writeAll(QFile &file, QByteArrayView bytes)
 class RangeReader
 {
 public:
-    explicit RangeReader(QFile &file)
-        : m_file(file), m_buffer(copyBufferSize, Qt::Uninitialized) { }
+    explicit RangeReader(QFile &file) : m_file(file), m_buffer(kCopyBufferSize, Qt::Uninitialized)
+    { }
 
     // Appends bytes [offset, offset + length) of the file to out; false when the file ends first.
     bool copy(qint64 offset, qint64 length, QByteArray &out)
@@ -51,7 +51,9 @@ public:
                 if (!m_file.seek(offset))
                     return false;
                 m_start = offset;
-                m_filled = m_file.read(m_buffer.data(), m_buffer.size());
+                // The buffer is this reader's own: read() fills it in place.
+                m_filled = m_file.read(
+                    m_buffer.data(), m_buffer.size()); // clazy:exclude=detaching-member
                 if (m_filled <= 0)
                     return false;
             }
@@ -75,9 +77,9 @@ private:
 Box::Box(BoxStore *store, QString name, QString folder)
     : m_store(store),
       m_name(std::move(name)),
-      m_filePath(folder + u'/' + m_name + QLatin1String(BoxStore::boxExtension)),
-      m_compactionPath(folder + u'/' + m_name + QLatin1String(BoxStore::compactionExtension)),
-      m_lockPath(folder + u'/' + m_name + QLatin1String(BoxStore::lockExtension)),
+      m_filePath(folder + u'/' + m_name + QLatin1String(BoxStore::kBoxExtension)),
+      m_compactionPath(folder + u'/' + m_name + QLatin1String(BoxStore::kCompactionExtension)),
+      m_lockPath(folder + u'/' + m_name + QLatin1String(BoxStore::kLockExtension)),
       m_writer(&store->adapters())
 { }
 
@@ -326,7 +328,7 @@ void Box::compactIfDue()
 {
     const int obsolete = m_index.obsoleteCount();
     const qsizetype live = m_index.size();
-    if (obsolete <= compactionMinObsolete || (live > 0 && obsolete <= compactionMinRatio * live))
+    if (obsolete <= kCompactionMinObsolete || (live > 0 && obsolete <= kCompactionMinRatio * live))
         return;
     try {
         compactNow();
@@ -351,7 +353,9 @@ void Box::compactNow()
 
     QList<Index::Entry *> live;
     live.reserve(m_index.size());
-    for (auto it = m_index.entries().begin(); it != m_index.entries().end(); ++it)
+    // The entries take their new offsets below, through these pointers.
+    QHash<BoxKey, Index::Entry> &entries = m_index.entries();
+    for (auto it = entries.begin(); it != entries.end(); ++it)
         live.append(&it.value());
     std::sort(live.begin(), live.end(),
         [](const Index::Entry *a, const Index::Entry *b) { return a->offset < b->offset; });
@@ -361,7 +365,7 @@ void Box::compactNow()
         throw BoxError(fileError(QStringLiteral("Could not compact box: cannot open"), out));
     RangeReader reader(m_readFile);
     QByteArray pending;
-    pending.reserve(2 * copyBufferSize);
+    pending.reserve(2 * kCopyBufferSize);
     const auto flushPending = [&] {
         if (!writeAll(out, pending))
             throw BoxError(fileError(QStringLiteral("Could not compact box: cannot write"), out));
@@ -370,7 +374,7 @@ void Box::compactNow()
     for (const Index::Entry *entry : live) {
         if (!reader.copy(entry->offset, entry->length, pending))
             throw BoxError(QStringLiteral("Could not compact box: Unexpected EOF."));
-        if (pending.size() >= copyBufferSize)
+        if (pending.size() >= kCopyBufferSize)
             flushPending();
     }
     flushPending();

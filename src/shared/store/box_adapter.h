@@ -81,8 +81,8 @@ public:
 class BoxAdapterRegistry
 {
 public:
-    static constexpr int firstRecordCode = 32;
-    static constexpr int maxTypeId = 223;
+    static constexpr int kFirstRecordCode = 32;
+    static constexpr int kMaxTypeId = 223;
 
     BoxAdapterRegistry();
 

@@ -39,7 +39,7 @@ enum Code : quint8 {
 enum KeyType : quint8 { IntegerKey = 0, TextKey = 1 };
 
 // Nesting deeper than this is not something the system writes; it would only exhaust the stack.
-constexpr int maxDepth = 256;
+constexpr int kMaxDepth = 256;
 
 [[noreturn]] void notEnoughBytes()
 {
@@ -51,10 +51,10 @@ qint64 integerFromDouble(double d)
 {
     if (!std::isfinite(d))
         throw BoxError(QStringLiteral("Cannot read an integer: the stored number is not finite."));
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (d >= limit)
+    constexpr double kLimit = 9223372036854775808.0; // 2^63
+    if (d >= kLimit)
         return std::numeric_limits<qint64>::max();
-    if (d < -limit)
+    if (d < -kLimit)
         return std::numeric_limits<qint64>::min();
     return static_cast<qint64>(d);
 }
@@ -64,7 +64,7 @@ qint64 integerFromDouble(double d)
 class DateTimeAdapter : public BoxRecordAdapterOf<QDateTime>
 {
 public:
-    int typeId() const override { return DateTimeCode - BoxAdapterRegistry::firstRecordCode; }
+    int typeId() const override { return DateTimeCode - BoxAdapterRegistry::kFirstRecordCode; }
     void write(BoxWriter &w, const QDateTime &value) const override
     {
         w.writeDouble(static_cast<double>(value.toMSecsSinceEpoch()));
@@ -81,7 +81,7 @@ public:
 class LocalDateTimeAdapter : public BoxRecordAdapterOf<BoxLocalDateTime>
 {
 public:
-    int typeId() const override { return LocalDateTimeCode - BoxAdapterRegistry::firstRecordCode; }
+    int typeId() const override { return LocalDateTimeCode - BoxAdapterRegistry::kFirstRecordCode; }
     void write(BoxWriter &w, const BoxLocalDateTime &value) const override
     {
         w.writeDouble(static_cast<double>(value.value.toMSecsSinceEpoch()));
@@ -108,7 +108,7 @@ bool isDecimalText(QByteArrayView digits)
 class BigIntAdapter : public BoxRecordAdapterOf<BoxBigInt>
 {
 public:
-    int typeId() const override { return BigIntCode - BoxAdapterRegistry::firstRecordCode; }
+    int typeId() const override { return BigIntCode - BoxAdapterRegistry::kFirstRecordCode; }
     void write(BoxWriter &w, const BoxBigInt &value) const override
     {
         if (value.digits.size() > 255 || !isDecimalText(value.digits))
@@ -140,11 +140,11 @@ BoxAdapterRegistry::BoxAdapterRegistry()
 void BoxAdapterRegistry::registerAdapter(std::shared_ptr<const BoxRecordAdapter> adapter)
 {
     const int id = adapter->typeId();
-    if (id < 0 || id > maxTypeId)
+    if (id < 0 || id > kMaxTypeId)
         throw BoxError(QStringLiteral("TypeId %1 not allowed.").arg(id));
-    if (m_byCode[id + firstRecordCode])
+    if (m_byCode[id + kFirstRecordCode])
         throw BoxError(QStringLiteral("An adapter for typeId %1 is already registered.").arg(id));
-    add(id + firstRecordCode, std::move(adapter));
+    add(id + kFirstRecordCode, std::move(adapter));
 }
 
 void BoxAdapterRegistry::add(int code, std::shared_ptr<const BoxRecordAdapter> adapter)
@@ -244,7 +244,7 @@ BoxValue BoxReader::readValue()
         int &depth;
         explicit DepthGuard(int &d) : depth(d)
         {
-            if (++depth > maxDepth)
+            if (++depth > kMaxDepth)
                 throw BoxError(QStringLiteral("Cannot read a value: nested too deeply."));
         }
         ~DepthGuard() { --depth; }
@@ -338,7 +338,7 @@ BoxValue BoxReader::readRecord(int code)
 // Writer
 
 BoxWriter::BoxWriter(const BoxAdapterRegistry *registry)
-    : m_buffer(initialCapacity, Qt::Uninitialized), m_registry(registry)
+    : m_buffer(kInitialCapacity, Qt::Uninitialized), m_registry(registry)
 { }
 
 char *BoxWriter::reserve(qsizetype count)
@@ -349,14 +349,14 @@ char *BoxWriter::reserve(qsizetype count)
         std::memcpy(grown.data(), m_buffer.constData(), m_size);
         m_buffer = std::move(grown);
     }
-    return m_buffer.data() + m_size;
+    return m_buffer.data() + m_size; // clazy:exclude=detaching-member (the writer's own buffer)
 }
 
 void BoxWriter::clear()
 {
     m_size = 0;
     if (m_buffer.size() > 64 * 1024)
-        m_buffer = QByteArray(initialCapacity, Qt::Uninitialized);
+        m_buffer = QByteArray(kInitialCapacity, Qt::Uninitialized);
 }
 
 void BoxWriter::writeByte(quint8 byte)
@@ -397,7 +397,7 @@ void BoxWriter::writeUtf8(QStringView text)
 void BoxWriter::writeKey(const BoxKey &key)
 {
     if (key.isInteger()) {
-        if (key.integer() < 0 || key.integer() > BoxKey::maxInteger)
+        if (key.integer() < 0 || key.integer() > BoxKey::kMaxInteger)
             throw BoxError(QStringLiteral("Integer keys must be from 0 to 4294967295, not %1.")
                                .arg(key.integer()));
         writeByte(IntegerKey);
@@ -409,12 +409,12 @@ void BoxWriter::writeKey(const BoxKey &key)
     writeByte(TextKey);
     writeUtf8(key.text());
     const qsizetype n = m_size - start - 5;
-    if (n > BoxKey::maxTextBytes) {
+    if (n > BoxKey::kMaxTextBytes) {
         m_size = start;
         throw BoxError(QStringLiteral("Text keys must be at most 255 bytes of UTF-8: %1")
                            .arg(key.text().left(64)));
     }
-    char *p = m_buffer.data() + start + 1;
+    char *p = m_buffer.data() + start + 1; // clazy:exclude=detaching-member (written in place)
     p[0] = static_cast<char>(n);
     std::memmove(p + 1, p + 4, n);
     m_size -= 3;
@@ -520,7 +520,7 @@ quint32 BoxWriter::writeFrame(const BoxKey &key, const BoxValue *value)
         const qsizetype length = m_size - start + 4;
         if (length > std::numeric_limits<quint32>::max())
             throw BoxError(QStringLiteral("Cannot write a frame of more than 4294967295 bytes."));
-        qToLittleEndian(quint32(length), m_buffer.data() + start);
+        qToLittleEndian(quint32(length), m_buffer.data() + start); // clazy:exclude=detaching-member
         writeUint32(boxChecksum(QByteArrayView(m_buffer.constData() + start, m_size - start)));
         return static_cast<quint32>(length);
     } catch (...) {

@@ -57,7 +57,7 @@ private:
 class BoxWriter
 {
 public:
-    static constexpr qsizetype initialCapacity = 4096;
+    static constexpr qsizetype kInitialCapacity = 4096;
 
     explicit BoxWriter(const BoxAdapterRegistry *registry = nullptr);
 

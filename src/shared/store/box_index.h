@@ -95,8 +95,9 @@ public:
     const QList<BoxKey> &keys() const
     {
         if (!m_orderValid) {
-            m_order = m_entries.keys();
-            std::sort(m_order.begin(), m_order.end());
+            QList<BoxKey> order = m_entries.keys();
+            std::sort(order.begin(), order.end());
+            m_order = std::move(order);
             m_orderValid = true;
         }
         return m_order;

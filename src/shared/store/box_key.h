@@ -18,8 +18,8 @@ namespace vn {
 class BoxKey
 {
 public:
-    static constexpr qint64 maxInteger = 4294967295;
-    static constexpr int maxTextBytes = 255;
+    static constexpr qint64 kMaxInteger = 4294967295;
+    static constexpr int kMaxTextBytes = 255;
 
     template<std::integral T>
     requires(!std::same_as<T, bool>) BoxKey(T number) : m_number(static_cast<qint64>(number)) { }

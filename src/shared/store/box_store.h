@@ -26,9 +26,9 @@ namespace vn {
 class BoxStore
 {
 public:
-    static constexpr auto boxExtension = ".box";
-    static constexpr auto compactionExtension = ".boxc";
-    static constexpr auto lockExtension = ".lock";
+    static constexpr auto kBoxExtension = ".box";
+    static constexpr auto kCompactionExtension = ".boxc";
+    static constexpr auto kLockExtension = ".lock";
 
     BoxStore();
     ~BoxStore();

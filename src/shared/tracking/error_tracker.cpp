@@ -136,7 +136,7 @@ QString ErrorTracker::capture(TrackingReport report, const QString &crashFile)
         qWarning().noquote() << "[ErrorTracker]>> queue full, report dropped";
         return {};
     }
-    m_queue.enqueue(std::move(pending));
+    m_queue.enqueue(pending);
     scheduleSend();
     return report.eventId;
 }
@@ -186,7 +186,7 @@ void ErrorTracker::sendNext()
     const Pending pending = m_queue.dequeue();
     QNetworkRequest request(m_endpoint->storeUrl);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader(TrackingEndpoint::keyHeader, m_endpoint->key);
+    request.setRawHeader(TrackingEndpoint::kKeyHeader, m_endpoint->key);
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setTransferTimeout(m_options.sendTimeoutMs);

@@ -15,7 +15,7 @@ struct TrackingEndpoint
     QUrl storeUrl;
     QByteArray key;
 
-    static constexpr char keyHeader[] = "X-Tracking-Key";
+    static constexpr char kKeyHeader[] = "X-Tracking-Key";
 
     // Empty or malformed strings (other scheme than http/https, no key, host or project, a query
     // or fragment) give nothing: such an installation reports nothing.

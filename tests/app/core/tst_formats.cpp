@@ -11,7 +11,7 @@ using namespace vn;
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString nbsp = QString(QChar(0x00A0));
+const QString kNbsp = QString(QChar(0x00A0));
 }
 
 class TestFormats : public QObject
@@ -29,27 +29,27 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         const QVariant none;
-        QTest::newRow("zero") << 0.0 << 2 << none << u"R$"_s + nbsp + u"0,00"_s;
-        QTest::newRow("thousands") << 1234.5 << 2 << none << u"R$"_s + nbsp + u"1.234,50"_s;
+        QTest::newRow("zero") << 0.0 << 2 << none << u"R$"_s + kNbsp + u"0,00"_s;
+        QTest::newRow("thousands") << 1234.5 << 2 << none << u"R$"_s + kNbsp + u"1.234,50"_s;
         QTest::newRow("millions, cut")
-            << 1234567.891 << 2 << none << u"R$"_s + nbsp + u"1.234.567,89"_s;
-        QTest::newRow("three decimals") << 1.5 << 3 << none << u"R$"_s + nbsp + u"1,500"_s;
-        QTest::newRow("no decimals") << 1234.5 << 0 << none << u"R$"_s + nbsp + u"1.235"_s;
-        QTest::newRow("half up") << 0.125 << 2 << none << u"R$"_s + nbsp + u"0,13"_s;
+            << 1234567.891 << 2 << none << u"R$"_s + kNbsp + u"1.234.567,89"_s;
+        QTest::newRow("three decimals") << 1.5 << 3 << none << u"R$"_s + kNbsp + u"1,500"_s;
+        QTest::newRow("no decimals") << 1234.5 << 0 << none << u"R$"_s + kNbsp + u"1.235"_s;
+        QTest::newRow("half up") << 0.125 << 2 << none << u"R$"_s + kNbsp + u"0,13"_s;
         QTest::newRow("decimal text, not binary")
-            << 1.005 << 2 << none << u"R$"_s + nbsp + u"1,01"_s;
+            << 1.005 << 2 << none << u"R$"_s + kNbsp + u"1,01"_s;
         QTest::newRow("carry into thousands")
-            << 999.995 << 2 << none << u"R$"_s + nbsp + u"1.000,00"_s;
-        QTest::newRow("negative") << -1234.5 << 2 << none << u"-R$"_s + nbsp + u"1.234,50"_s;
+            << 999.995 << 2 << none << u"R$"_s + kNbsp + u"1.000,00"_s;
+        QTest::newRow("negative") << -1234.5 << 2 << none << u"-R$"_s + kNbsp + u"1.234,50"_s;
         QTest::newRow("negative rounding to zero")
-            << -0.001 << 2 << none << u"R$"_s + nbsp + u"0,00"_s;
+            << -0.001 << 2 << none << u"R$"_s + kNbsp + u"0,00"_s;
         QTest::newRow("large") << 1e15 << 2 << none
-                               << u"R$"_s + nbsp + u"1.000.000.000.000.000,00"_s;
+                               << u"R$"_s + kNbsp + u"1.000.000.000.000.000,00"_s;
         QTest::newRow("empty currency") << 1234.5 << 2 << QVariant(u""_s) << u"1.234,50"_s;
         QTest::newRow("empty currency negative") << -7.0 << 2 << QVariant(u""_s) << u"-7,00"_s;
-        QTest::newRow("BRL") << 10.0 << 2 << QVariant(u"BRL"_s) << u"R$"_s + nbsp + u"10,00"_s;
+        QTest::newRow("BRL") << 10.0 << 2 << QVariant(u"BRL"_s) << u"R$"_s + kNbsp + u"10,00"_s;
         QTest::newRow("other currency")
-            << 10.0 << 2 << QVariant(u"USD"_s) << u"USD"_s + nbsp + u"10,00"_s;
+            << 10.0 << 2 << QVariant(u"USD"_s) << u"USD"_s + kNbsp + u"10,00"_s;
     }
 
     void toMoney()
@@ -68,12 +68,12 @@ private slots:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<int>("decimals");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("thousands") << "1.234,5" << 2 << u"R$"_s + nbsp + u"1.234,50"_s;
-        QTest::newRow("three decimals") << "1,5" << 3 << u"R$"_s + nbsp + u"1,500"_s;
-        QTest::newRow("half away from zero") << "-0,005" << 2 << u"-R$"_s + nbsp + u"0,01"_s;
-        QTest::newRow("below half") << "0,004999" << 2 << u"R$"_s + nbsp + u"0,00"_s;
-        QTest::newRow("six decimals") << "0,123456" << 6 << u"R$"_s + nbsp + u"0,123456"_s;
-        QTest::newRow("no decimals") << "-1234,5" << 0 << u"-R$"_s + nbsp + u"1.235"_s;
+        QTest::newRow("thousands") << "1.234,5" << 2 << u"R$"_s + kNbsp + u"1.234,50"_s;
+        QTest::newRow("three decimals") << "1,5" << 3 << u"R$"_s + kNbsp + u"1,500"_s;
+        QTest::newRow("half away from zero") << "-0,005" << 2 << u"-R$"_s + kNbsp + u"0,01"_s;
+        QTest::newRow("below half") << "0,004999" << 2 << u"R$"_s + kNbsp + u"0,00"_s;
+        QTest::newRow("six decimals") << "0,123456" << 6 << u"R$"_s + kNbsp + u"0,123456"_s;
+        QTest::newRow("no decimals") << "-1234,5" << 0 << u"-R$"_s + kNbsp + u"1.235"_s;
     }
 
     void toMoneyOfDecimal()
@@ -86,7 +86,7 @@ private slots:
         QVERIFY(value);
         QCOMPARE(DoubleFormater::toMoney(*value), expected);
         QCOMPARE(DoubleFormater::toMoney(*value, u""_s),
-            expected.mid(expected.indexOf(nbsp) + 1)
+            expected.mid(expected.indexOf(kNbsp) + 1)
                 .prepend(expected.startsWith(u'-') ? u"-"_s : QString()));
     }
 
@@ -96,9 +96,9 @@ private slots:
         QTest::addColumn<QString>("amount"); // empty: none
         QTest::addColumn<QVariant>("expected"); // null: none
         QTest::newRow("none") << QString() << QVariant();
-        QTest::newRow("cents") << "92,37" << QVariant(u"R$"_s + nbsp + u"92,37"_s);
-        QTest::newRow("negative") << "-1" << QVariant(u"-R$"_s + nbsp + u"1,00"_s);
-        QTest::newRow("zero") << "0" << QVariant(u"R$"_s + nbsp + u"0,00"_s);
+        QTest::newRow("cents") << "92,37" << QVariant(u"R$"_s + kNbsp + u"92,37"_s);
+        QTest::newRow("negative") << "-1" << QVariant(u"-R$"_s + kNbsp + u"1,00"_s);
+        QTest::newRow("zero") << "0" << QVariant(u"R$"_s + kNbsp + u"0,00"_s);
     }
     void formatMoneyOfARecordAmount()
     {

@@ -118,7 +118,7 @@ private slots:
 
         CompanySelect companies;
         QTRY_COMPARE(companies.tiles().size(), 1);
-        QCOMPARE(companies.tiles().first()->name(), u"Padrão"_s);
+        QCOMPARE(companies.tiles().constFirst()->name(), u"Padrão"_s);
 
         auto *page = new TablesPage(false);
         root.navigator().openPage(page);

@@ -230,11 +230,11 @@ private slots:
         QCOMPARE(readFile(filePath()), QByteArray(R"({"print":"F6"})"));
         QCOMPARE(kept().size(), 1);
         QVERIFY2(QRegularExpression(u"^atalhos\\.json\\.broken-\\d{8}-\\d{6}$"_s)
-                     .match(kept().first())
+                     .match(kept().constFirst())
                      .hasMatch(),
-            qPrintable(kept().first()));
-        QCOMPARE(readFile(config.filePath(kept().first())), content);
-        QCOMPARE(told, QStringList { config.filePath(kept().first()) });
+            qPrintable(kept().constFirst()));
+        QCOMPARE(readFile(config.filePath(kept().constFirst())), content);
+        QCOMPARE(told, QStringList { config.filePath(kept().constFirst()) });
 
         vn::test::syncWait(Memory2::write(Keyboard::history, u"F2"_s)); // a good file: kept as is
         QCOMPARE(kept().size(), 1);

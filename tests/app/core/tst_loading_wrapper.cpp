@@ -25,7 +25,6 @@ using vn::test::findByLabel;
 using vn::test::labelText;
 using vn::test::RootWindow;
 using vn::test::syncWait;
-using vn::test::topPanel;
 
 namespace {
 

@@ -196,7 +196,7 @@ private slots:
         QVERIFY(!squatter.hasPendingConnections());
 
         QCOMPARE(first.serverName(), QDir(folder).filePath(key + u".focus"));
-        QVERIFY(QFileInfo(first.serverName()).exists());
+        QVERIFY(QFileInfo::exists(first.serverName()));
         QCOMPARE(vn::test::permissionsOf(folder), u"700"_qs);
     }
 

@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(maximised, again);
         QCOMPARE(asked, queries);
         // Coarse timers may fire up to 5 % early, and elapsed() counts whole milliseconds.
-        QVERIFY2(clock.elapsed() >= queries * 180, QByteArray::number(clock.elapsed()));
+        QVERIFY2(clock.elapsed() >= queries * 180, QByteArray::number(clock.elapsed()).constData());
     }
 };
 

@@ -71,8 +71,9 @@ private slots:
             settings.at(1).descricaoRelatorio, std::optional<QString>(u"Conferência de mesa"_s));
         QCOMPARE(server().requestsTo(u"GET"_s, kConfigs).last().query, u"Modulo=orcamento"_s);
 
-        QCOMPARE(
-            syncWait(ReportRepository::getReportConfigs(u"notafiscal"_s)).last().codigoRelatorio,
+        QCOMPARE(syncWait(ReportRepository::getReportConfigs(u"notafiscal"_s))
+                     .constLast()
+                     .codigoRelatorio,
             std::optional<QString>(u"NotaFiscal.NFCE"_s));
 
         QVERIFY(syncWait(ReportRepository::getReportConfigs(u"a&Modulo=orcamento"_s)).isEmpty());

@@ -454,7 +454,7 @@ private slots:
         QVERIFY(content);
         type(u"costa"_s);
         QTRY_COMPARE(content->rows().size(), 1);
-        m_root->clickOn(content->rows().first());
+        m_root->clickOn(content->rows().constFirst());
         const std::optional<Pessoa> person = syncWait(std::move(answer));
         QVERIFY(person);
         QCOMPARE(person->id, std::optional<qint64>(10));

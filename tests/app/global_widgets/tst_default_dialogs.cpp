@@ -20,7 +20,6 @@
 using namespace vn;
 
 using namespace std::chrono_literals;
-using vn::test::findByLabel;
 using vn::test::RootWindow;
 using vn::test::syncWait;
 using vn::test::topPanel;

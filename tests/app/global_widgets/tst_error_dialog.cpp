@@ -27,7 +27,6 @@ using vn::test::findByLabel;
 using vn::test::labelText;
 using vn::test::RootWindow;
 using vn::test::syncWait;
-using vn::test::topPanel;
 
 class TestErrorDialog : public QObject
 {

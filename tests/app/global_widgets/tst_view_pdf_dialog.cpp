@@ -273,7 +273,7 @@ private slots:
             m_root->clickOn(content()->previewButton());
         }
         QCOMPARE(previews().size(), 1);
-        const QString file = previews().first();
+        const QString file = previews().constFirst();
         QVERIFY2(
             QRegularExpression(
                 u"^pedido_123-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.pdf$"_qs)

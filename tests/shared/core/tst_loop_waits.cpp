@@ -110,7 +110,8 @@ private slots:
 
         Trace trace;
         trace.leftover = new QObject;
-        connect(trace.leftover, &QObject::destroyed, [&trace] { trace.leftoverDeleted = true; });
+        connect(
+            trace.leftover, &QObject::destroyed, this, [&trace] { trace.leftoverDeleted = true; });
         auto *owner = new QObject;
         detach(waitThenTouch(how, owner, &trace, url));
         if (how == u"request")

@@ -109,18 +109,18 @@ private slots:
         const QString existing = dir.filePath(u"old"_s);
         QVERIFY(QDir().mkdir(existing));
         QVERIFY(QFile::setPermissions(existing, QFile::Permissions(0x7755)));
-        constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
-            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        constexpr QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup
+            | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
         for (const QString &folder : { fresh, existing }) {
             vn::BoxStore store;
             store.init(folder);
             auto box = open(store, u"clientDb"_s);
             for (int i = 0; i < 100; ++i) // enough obsolete frames for a compaction
                 syncWait(box->put(u"k"_s, BoxValue(i)));
-            QCOMPARE(QFileInfo(folder).permissions() & others, QFile::Permissions());
+            QCOMPARE(QFileInfo(folder).permissions() & kOthers, QFile::Permissions());
             QVERIFY(QFileInfo(folder).permissions().testFlag(QFile::ExeOwner));
             for (const QString &file : QDir(folder).entryList(QDir::Files)) {
-                QCOMPARE(QFile::permissions(folder + u'/' + file) & others, QFile::Permissions());
+                QCOMPARE(QFile::permissions(folder + u'/' + file) & kOthers, QFile::Permissions());
                 QVERIFY(QFile::permissions(folder + u'/' + file).testFlag(QFile::WriteOwner));
             }
             QCOMPARE(QDir(folder).entryList(QDir::Files),

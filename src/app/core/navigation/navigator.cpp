@@ -164,13 +164,13 @@ void Navigator::refresh()
     m_settling = true;
     qsizetype topPage = -1;
     for (qsizetype i = 0; i < m_stack.size(); ++i) {
-        if (m_stack[i]->kind() == Route::Kind::Page)
+        if (m_stack.at(i)->kind() == Route::Kind::Page)
             topPage = i;
     }
     if (topPage >= 0)
-        m_pages->setCurrentWidget(m_stack[topPage]->m_view);
+        m_pages->setCurrentWidget(m_stack.at(topPage)->m_view);
     for (qsizetype i = 0; i < m_stack.size(); ++i) {
-        Route *route = m_stack[i];
+        Route *route = m_stack.at(i);
         if (route->kind() != Route::Kind::Dialog)
             continue;
         const bool shown = i > topPage;

@@ -18,7 +18,8 @@ std::optional<QString> upper(const std::optional<QString> &text)
 std::optional<QString> firstContaining(const QStringList &printers, const QString &target)
 {
     for (const QString &name : printers) {
-        if (name.toUpper().contains(target))
+        // The target, as given, against the name in capitals (not a case-blind match).
+        if (name.toUpper().contains(target)) // clazy:exclude=qstring-insensitive-allocation
             return name;
     }
     return printers.isEmpty() ? std::nullopt : std::optional<QString>(printers.first());

@@ -50,8 +50,8 @@ QPointer<MainWindow> &currentWindow()
 // Once per store: start-up may run again in one process (tests, benchmarks).
 void registerAdapters()
 {
-    constexpr int code = ProdutoGrupoAdapter::kTypeId + BoxAdapterRegistry::firstRecordCode;
-    if (!localStore().adapters().adapterForCode(code))
+    constexpr int kCode = ProdutoGrupoAdapter::kTypeId + BoxAdapterRegistry::kFirstRecordCode;
+    if (!localStore().adapters().adapterForCode(kCode))
         localStore().registerAdapter(std::make_shared<ProdutoGrupoAdapter>());
 }
 

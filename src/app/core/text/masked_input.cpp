@@ -162,7 +162,7 @@ QString DigitPatternFormatter::format(const QString &digits) const
     }
     QString out;
     qsizetype next = 0;
-    for (const QChar c : pattern) {
+    for (const QChar c : std::as_const(pattern)) {
         if (next == used.size())
             break;
         out.append(c == u'9' ? used.at(next++) : c);

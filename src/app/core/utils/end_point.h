@@ -138,6 +138,7 @@ public:
         co_return co_await request<T>(provider, "PUT", std::move(options), key);
     }
 
+    // NOLINTNEXTLINE(readability-identifier-naming): the HTTP verb; delete is a keyword
     template<typename T = vn::Json> QCoro::Task<QList<T>> delete_() const
     {
         const auto provider = vn::ServiceRegistry::instance().get<AppClientProvider>();

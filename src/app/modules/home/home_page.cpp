@@ -156,7 +156,7 @@ HomePage::HomePage(QWidget *parent)
     } else if (const std::optional<int> tab = tabOfOrderType(notifier.defaultStartTab)) {
         m_currentBody = tab;
     } else if (!presentTabs().isEmpty()) {
-        m_currentBody = presentTabs().first();
+        m_currentBody = presentTabs().constFirst();
     }
 
     auto *column = new QVBoxLayout(this);

@@ -8,6 +8,8 @@
 // Every asset file the application carries, one constant accessor per file.
 namespace vn::Assets {
 
+// NOLINTBEGIN(readability-identifier-naming): the asset names the screens ask for
+
 namespace icons {
 
 inline constexpr SvgGenImage add { u"assets/icons/add.svg" };
@@ -111,5 +113,7 @@ inline constexpr QStringView lineBackground = u"assets/images/line_background.jp
 
 // The raster images reached through AssetGenImage.
 inline constexpr std::array rasters { icons::vatroLogo, images::login1, images::placeholder };
+
+// NOLINTEND(readability-identifier-naming)
 
 } // namespace vn::Assets

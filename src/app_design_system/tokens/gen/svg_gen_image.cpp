@@ -42,7 +42,7 @@ class TintedSvgIconEngine : public QIconEngine
 {
 public:
     TintedSvgIconEngine(SvgGenImage image, std::optional<QColor> colorFilter)
-        : m_image(image), m_colorFilter(std::move(colorFilter))
+        : m_image(image), m_colorFilter(colorFilter)
     { }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
@@ -82,10 +82,9 @@ QPixmap SvgGenImage::svg(const vn::SvgOptions &options) const
     const QString file = resourcePath();
     const QString key
         = QStringLiteral("vn-svg|%1|%2|%3|%4|%5")
-              .arg(file)
-              .arg(options.width ? QString::number(*options.width) : QString())
-              .arg(options.height ? QString::number(*options.height) : QString())
-              .arg(options.colorFilter ? options.colorFilter->name(QColor::HexArgb) : QString())
+              .arg(file, options.width ? QString::number(*options.width) : QString(),
+                  options.height ? QString::number(*options.height) : QString(),
+                  options.colorFilter ? options.colorFilter->name(QColor::HexArgb) : QString())
               .arg(options.devicePixelRatio);
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))

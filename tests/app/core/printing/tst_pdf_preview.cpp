@@ -60,8 +60,8 @@ private slots:
         const QString path = vn::previewPdf(name, kPdf, m_dir->path());
         const QFileInfo info(path);
         QCOMPARE(info.absoluteDir(), QDir(m_dir->path()));
-        const auto match = QRegularExpression(QStringLiteral("^(.*)-([0-9a-f-]{36})\\.pdf$"))
-                               .match(info.fileName());
+        static const QRegularExpression named(QStringLiteral("^(.*)-([0-9a-f-]{36})\\.pdf$"));
+        const auto match = named.match(info.fileName());
         QVERIFY2(match.hasMatch(), qPrintable(info.fileName()));
         QCOMPARE(match.captured(1), safe);
         const QUuid uuid(match.captured(2));

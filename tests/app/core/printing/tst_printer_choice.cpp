@@ -31,8 +31,8 @@ char *toString(const PrinterNotice &notice)
 
 namespace {
 
-const Text none = std::nullopt;
-const QString own = QStringLiteral("Rarada Zaravi");
+const Text kNone = std::nullopt;
+const QString kOwn = QStringLiteral("Rarada Zaravi");
 
 Text t(const char *text)
 {
@@ -54,9 +54,9 @@ PrinterNotice notFound(const QString &target)
         QStringLiteral("impressora ") + target + QStringLiteral(" nao localizada") };
 }
 
-const PrinterNotice reportPrinterNotFound { QStringLiteral("Impressora não encontrada"), {} };
+const PrinterNotice kReportPrinterNotFound { QStringLiteral("Impressora não encontrada"), {} };
 
-const QString noTargetLog = QStringLiteral("[onPrint]>> resultPrinter is null cant find");
+const QString kNoTargetLog = QStringLiteral("[onPrint]>> resultPrinter is null cant find");
 
 } // namespace
 
@@ -78,19 +78,19 @@ private slots:
 
         const QStringList two { QStringLiteral("Caixa"), QStringLiteral("Cozinha") };
         QTest::newRow("nothing stored: the first printer")
-            << none << QStringList() << none << none << two << t("Caixa") << QStringLiteral("CAIXA")
-            << true << notFound(QStringLiteral("CAIXA"));
+            << kNone << QStringList() << kNone << kNone << two << t("Caixa")
+            << QStringLiteral("CAIXA") << true << notFound(QStringLiteral("CAIXA"));
         QTest::newRow("default printer, any case")
-            << t("cozinha") << QStringList() << none << none << two << t("Cozinha")
+            << t("cozinha") << QStringList() << kNone << kNone << two << t("Cozinha")
             << QStringLiteral("COZINHA") << false << notFound(QStringLiteral("COZINHA"));
         QTest::newRow("default printer contained in a longer name")
-            << t("termica") << QStringList() << none << none
+            << t("termica") << QStringList() << kNone << kNone
             << QStringList { QStringLiteral("Cozinha"), QStringLiteral("EPSON TM TERMICA"),
                    QStringLiteral("TERMICA 2") }
             << t("EPSON TM TERMICA") << QStringLiteral("TERMICA") << false
             << notFound(QStringLiteral("TERMICA"));
         QTest::newRow("unknown default printer: the first printer")
-            << t("Escritório") << QStringList() << none << none << two << t("Caixa")
+            << t("Escritório") << QStringList() << kNone << kNone << two << t("Caixa")
             << QStringLiteral("ESCRITÓRIO") << false << notFound(QStringLiteral("ESCRITÓRIO"));
         QTest::newRow("per report printer goes before the default")
             << t("Caixa")
@@ -100,24 +100,24 @@ private slots:
             << false << notFound(QStringLiteral("COZINHA"));
         QTest::newRow("per report printer for another report")
             << t("Caixa") << QStringList { QStringLiteral("Pedido.PED0002=cozinha") }
-            << t("Pedido.PED0001") << none << two << t("Caixa") << QStringLiteral("CAIXA") << false
+            << t("Pedido.PED0001") << kNone << two << t("Caixa") << QStringLiteral("CAIXA") << false
             << notFound(QStringLiteral("CAIXA"));
         QTest::newRow("per report printer needs a report code")
-            << t("Caixa") << QStringList { QStringLiteral("=cozinha") } << none << none << two
+            << t("Caixa") << QStringList { QStringLiteral("=cozinha") } << kNone << kNone << two
             << t("Caixa") << QStringLiteral("CAIXA") << false << notFound(QStringLiteral("CAIXA"));
         QTest::newRow("report's own printer, contained")
-            << Text(own) << QStringList() << t("Pedido.PED0002") << t("caixa 1")
+            << Text(kOwn) << QStringList() << t("Pedido.PED0002") << t("caixa 1")
             << QStringList { QStringLiteral("Cozinha"), QStringLiteral("CAIXA 1 TERMICA") }
-            << t("CAIXA 1 TERMICA") << QStringLiteral("CAIXA 1") << false << reportPrinterNotFound;
+            << t("CAIXA 1 TERMICA") << QStringLiteral("CAIXA 1") << false << kReportPrinterNotFound;
         QTest::newRow("report's own printer, no setting: searched as --")
-            << Text(own) << QStringList() << none << none << two << t("Caixa")
-            << QStringLiteral("--") << false << reportPrinterNotFound;
+            << Text(kOwn) << QStringList() << kNone << kNone << two << t("Caixa")
+            << QStringLiteral("--") << false << kReportPrinterNotFound;
         QTest::newRow("report's own printer, no setting, a name with --")
-            << Text(own) << QStringList() << none << none
+            << Text(kOwn) << QStringList() << kNone << kNone
             << QStringList { QStringLiteral("Caixa"), QStringLiteral("hp--laser") }
-            << t("hp--laser") << QStringLiteral("--") << false << reportPrinterNotFound;
+            << t("hp--laser") << QStringLiteral("--") << false << kReportPrinterNotFound;
         QTest::newRow("report's own printer overridden per report")
-            << Text(own) << QStringList { QStringLiteral("Pedido.PED0002=Cozinha") }
+            << Text(kOwn) << QStringList { QStringLiteral("Pedido.PED0002=Cozinha") }
             << t("Pedido.PED0002") << t("Caixa") << two << t("Cozinha") << QStringLiteral("COZINHA")
             << false << notFound(QStringLiteral("COZINHA"));
         QTest::newRow("rarada zaravi in other letters is a printer name")
@@ -125,14 +125,14 @@ private slots:
             << t("Caixa") << QStringLiteral("RARADA ZARAVI") << false
             << notFound(QStringLiteral("RARADA ZARAVI"));
         QTest::newRow("no printers, nothing stored")
-            << none << QStringList() << none << none << QStringList() << none << QString() << true
-            << notFound(QString());
+            << kNone << QStringList() << kNone << kNone << QStringList() << kNone << QString()
+            << true << notFound(QString());
         QTest::newRow("no printers, a default printer")
-            << t("Caixa") << QStringList() << none << none << QStringList() << none
+            << t("Caixa") << QStringList() << kNone << kNone << QStringList() << kNone
             << QStringLiteral("CAIXA") << false << notFound(QStringLiteral("CAIXA"));
         QTest::newRow("no printers, the report's own printer")
-            << Text(own) << QStringList() << t("Pedido.PED0002") << t("Caixa") << QStringList()
-            << none << QStringLiteral("CAIXA") << false << reportPrinterNotFound;
+            << Text(kOwn) << QStringList() << t("Pedido.PED0002") << t("Caixa") << QStringList()
+            << kNone << QStringLiteral("CAIXA") << false << kReportPrinterNotFound;
     }
 
     void choice()
@@ -162,15 +162,15 @@ private slots:
 
         const QStringList two { QStringLiteral("Caixa"), QStringLiteral("Cozinha") };
         QTest::newRow("prints on the chosen printer")
-            << two << QStringList() << t("cozinha") << QStringLiteral("Cozinha") << none << false;
+            << two << QStringList() << t("cozinha") << QStringLiteral("Cozinha") << kNone << false;
         QTest::newRow("printer refuses: notice, then the dialog")
             << two << QStringList { QStringLiteral("Cozinha") } << t("cozinha") << QString()
             << t("Impressora não localizada") << true;
         QTest::newRow("no printer installed: notice, then the dialog")
-            << QStringList() << QStringList() << none << QString() << t("Impressora não localizada")
-            << true;
+            << QStringList() << QStringList() << kNone << QString()
+            << t("Impressora não localizada") << true;
         QTest::newRow("no printer installed, report's own printer")
-            << QStringList() << QStringList() << Text(own) << QString()
+            << QStringList() << QStringList() << Text(kOwn) << QString()
             << t("Impressora não encontrada") << true;
     }
 
@@ -214,7 +214,7 @@ private slots:
     {
         vn::test::RecordingPrinting printing;
         printing.installed = { QStringLiteral("Caixa") };
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(noTargetLog));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(kNoTargetLog));
         QVERIFY(vn::test::syncWait(vn::printOnChosenPrinter(printing, "%PDF-", {}, {})));
         QCOMPARE(printing.jobs.size(), 1);
     }
@@ -233,15 +233,15 @@ private slots:
                 { BoxValue(QStringLiteral("Pedido.PED0002")), BoxValue(QStringLiteral("cozinha")) },
                 { BoxValue(QStringLiteral("NotaFiscal.NFCE")), BoxValue(qint64(2)) } });
         QTest::newRow("nothing stored")
-            << BoxValue() << BoxValue() << none << QStringLiteral("Balcão");
-        QTest::newRow("default printer")
-            << BoxValue(QStringLiteral("caixa")) << BoxValue() << none << QStringLiteral("Caixa 2");
+            << BoxValue() << BoxValue() << kNone << QStringLiteral("Balcão");
+        QTest::newRow("default printer") << BoxValue(QStringLiteral("caixa")) << BoxValue() << kNone
+                                         << QStringLiteral("Caixa 2");
         QTest::newRow("per report printer") << BoxValue(QStringLiteral("caixa")) << perReport
                                             << t("Pedido.PED0002") << QStringLiteral("Cozinha");
         QTest::newRow("report's own printer")
-            << BoxValue(own) << perReport << t("Pedido.PED0001") << QStringLiteral("Caixa 2");
+            << BoxValue(kOwn) << perReport << t("Pedido.PED0001") << QStringLiteral("Caixa 2");
         QTest::newRow("a number as printer name")
-            << BoxValue(own) << perReport << t("NotaFiscal.NFCE") << QStringLiteral("Caixa 2");
+            << BoxValue(kOwn) << perReport << t("NotaFiscal.NFCE") << QStringLiteral("Caixa 2");
     }
 
     void storedSettings()
@@ -284,7 +284,7 @@ private slots:
     {
         vn::test::RecordingPrinting printing;
         printing.dialogPrints = false;
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(noTargetLog));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(kNoTargetLog));
         QVERIFY(!vn::test::syncWait(vn::printOnChosenPrinter(printing, "%PDF-", {}, {})));
         QCOMPARE(printing.dialogs.size(), 1);
     }

@@ -117,11 +117,11 @@ private slots:
         QVERIFY(page);
         auto *icon = page->findChild<SvgIconView *>(u"addIcon"_s);
         QVERIFY(icon);
-        QCOMPARE(icon->tint(), lightColors.text);
+        QCOMPARE(icon->tint(), kLightColors.text);
         applyThemeMode(ThemeMode::Dark);
-        QCOMPARE(icon->tint(), darkColors.text);
+        QCOMPARE(icon->tint(), kDarkColors.text);
         applyThemeMode(ThemeMode::Light);
-        QCOMPARE(icon->tint(), lightColors.text);
+        QCOMPARE(icon->tint(), kLightColors.text);
     }
 
     // The test page's button reads a sample company and writes it to the debug output only.

@@ -383,7 +383,7 @@ private slots:
         QVERIFY(syncWait(controller->save(&m_root->app())));
         QCOMPARE(controller->hasChange, (QList<bool> { false, false, false }));
         QVERIFY(!globalNotifier().hasChangesOnConfig);
-        QCOMPARE(stored()[u"Keys.confirmCloseInvoice"_s].value, Json(false));
+        QCOMPARE(stored().value(u"Keys.confirmCloseInvoice"_s).value, Json(false));
     }
 
     void saveBeforeTheValuesAreLoadedWritesNothing()
@@ -400,7 +400,7 @@ private slots:
         ConfigurationController controller;
         syncWait(controller.loadReportConfigs());
         // No default printer stored: the reports' own printer is stored and shown.
-        QCOMPARE(stored()[u"Keys.defaultPrinter"_s].value, Json("Rarada Zaravi"));
+        QCOMPARE(stored().value(u"Keys.defaultPrinter"_s).value, Json("Rarada Zaravi"));
         QStringList codes;
         for (const ReportPrinter &report : controller.reports) {
             codes << report.first.codigoRelatorio.value_or(QString());

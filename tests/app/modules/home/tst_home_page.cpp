@@ -223,7 +223,7 @@ private slots:
         const auto lastTile = [grid] {
             QScrollBar *bar = grid->scrollArea()->verticalScrollBar();
             bar->setValue(bar->maximum());
-            const TableCardWidget *tile = grid->tiles().last();
+            const TableCardWidget *tile = grid->tiles().constLast();
             return tile->body().toRect().translated(tile->mapTo(tile->window(), QPoint()));
         };
         QVERIFY(grid->scrollArea()->verticalScrollBar()->maximum() > 0);

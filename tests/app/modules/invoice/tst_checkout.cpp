@@ -373,10 +373,10 @@ private slots:
         const QString path = u"/vendas/venda/%1/pagamento"_s.arg(id);
         const struct
         {
-            Qt::Key key;
+            Qt::Key key {};
             Qt::KeyboardModifiers modifiers;
-            const char *typed;
-            qint64 title;
+            const char *typed = nullptr;
+            qint64 title = 0;
         } steps[] = { { Qt::Key_F2, Qt::NoModifier, "2000", 1 },
             { Qt::Key_F4, Qt::NoModifier, "2000", 3 },
             { Qt::Key_F2, Qt::ShiftModifier, "3000", 8 } };
@@ -930,7 +930,7 @@ private slots:
         QCOMPARE(c->customerSection()->heading(), u"Cliente "_s);
         QWidget *panel = test::topPanel(m_root->navigator());
         QVERIFY(qAbs(panel->width() - 800) <= 2);
-        c->paidSection()->grid()->clicked(c->paidSection()->grid()->model()->index(0, 0));
+        emit c->paidSection()->grid()->clicked(c->paidSection()->grid()->model()->index(0, 0));
         QTRY_VERIFY(overlayTexts(&m_root->app()).contains(u"Venda faturada, reabra para editar"_s));
         press(Qt::Key_Escape);
     }

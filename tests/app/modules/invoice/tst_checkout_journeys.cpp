@@ -190,7 +190,7 @@ private slots:
         QVERIFY(pay(Qt::Key_F2, QString(), 1));
         const Json payment
             = m_terminal.requestsTo(u"POST"_s, u"/vendas/venda/%1/pagamento"_s.arg(id))
-                  .first()
+                  .constFirst()
                   .json();
         QCOMPARE(payment["valorPago"], Json(65.67));
         QCOMPARE(payment["valorInformado"], Json(65.67));
@@ -203,8 +203,9 @@ private slots:
 
         press(Qt::Key_Return);
         QVERIFY(m_terminal.waitForRequest(u"POST"_s, u"/vendas/venda/%1/faturar"_s.arg(id)));
-        QCOMPARE(
-            m_terminal.requestsTo(u"POST"_s, u"/vendas/venda/%1/faturar"_s.arg(id)).first().json(),
+        QCOMPARE(m_terminal.requestsTo(u"POST"_s, u"/vendas/venda/%1/faturar"_s.arg(id))
+                     .constFirst()
+                     .json(),
             Json({ { "orcamentoId", id }, { "faturadorId", 4 }, { "empresaId", 1 } }));
         QTRY_COMPARE(topTitle(), u"Finalização orçamento"_s);
         QCOMPARE((*vn::test::storedOrder(server().state(), id))["situacao"], Json(2));
@@ -245,7 +246,7 @@ private slots:
         press(Qt::Key_Return);
         const QString removal = u"/v2/vendas/venda/%1"_s.arg(id);
         QTRY_COMPARE(requests(u"POST"_s, identify), identified + 1);
-        QCOMPARE(m_terminal.requestsTo(u"POST"_s, identify).last().json(),
+        QCOMPARE(m_terminal.requestsTo(u"POST"_s, identify).constLast().json(),
             Json({ { "identificacao", code.toStdString() } }));
         if (refusal.isEmpty()) {
             QVERIFY(m_terminal.waitForRequest(u"DELETE"_s, removal));
@@ -283,7 +284,7 @@ private slots:
             press(Qt::Key_Return);
         const QString discount = u"/vendas/venda/%1/atualizarDesconto"_s.arg(id);
         QVERIFY(m_terminal.waitForRequest(u"POST"_s, discount));
-        QCOMPARE(m_terminal.requestsTo(u"POST"_s, discount).first().body,
+        QCOMPARE(m_terminal.requestsTo(u"POST"_s, discount).constFirst().body,
             QByteArray(R"({"empresaId":1,"funcionarioId":4,"descontoAcrescimo":"5.97"})"));
         QTRY_VERIFY(checkout()
             && checkout()->totalsSection()->value(SaleTotalsSection::Discount) == money(u"5,97"_s));
@@ -310,7 +311,7 @@ private slots:
         m_terminal.clickOn(search->rows().at(row));
         const QString change = u"/vendas/venda/%1/alterarCliente"_s.arg(id);
         QVERIFY(m_terminal.waitForRequest(u"POST"_s, change));
-        QCOMPARE(m_terminal.requestsTo(u"POST"_s, change).first().json(),
+        QCOMPARE(m_terminal.requestsTo(u"POST"_s, change).constFirst().json(),
             Json({ { "clienteId", 10 }, { "orcamentoId", id } }));
         QTRY_VERIFY(
             checkout() && checkout()->customerSection()->customerName() == u"MARIANA COSTA"_s);

@@ -595,13 +595,13 @@ private slots:
         TableHistoryProducts *sent = m_page->panel()->historyProducts();
         QTRY_VERIFY(sent->state() == TableHistoryProducts::State::Shown && !sent->isLoading());
         QCOMPARE(sent->tiles().size(), 1);
-        QVERIFY(!sent->tiles().first()->texts().contains(u"CANCELADO"_qs));
+        QVERIFY(!sent->tiles().constFirst()->texts().contains(u"CANCELADO"_qs));
         for (Json *item : server().state().itemsOf(id))
             (*item)["cancelado"] = true;
 
         generalInvoiceNotifier().updateObservacoes(u"sem gelo"_qs);
-        QTRY_VERIFY(
-            !sent->tiles().isEmpty() && sent->tiles().first()->texts().contains(u"CANCELADO"_qs));
+        QTRY_VERIFY(!sent->tiles().isEmpty()
+            && sent->tiles().constFirst()->texts().contains(u"CANCELADO"_qs));
     }
 
     void tearDown()

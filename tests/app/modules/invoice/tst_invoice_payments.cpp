@@ -104,7 +104,8 @@ private slots:
         syncWait(InvoiceRepository::finishInvoice(id));
         QCOMPARE(last(u"POST"_s, base + u"/faturar"_s).body,
             compact(QByteArray(R"({"orcamentoId":)" + QByteArray::number(id)
-                        + R"(,"faturadorId":7,"empresaId":1})"))
+                        + R"(,"faturadorId":7,"empresaId":1})")
+                        .constData())
                 .constData());
         QCOMPARE((*test::storedOrder(state(), id))["situacao"].get<int>(), 2);
 
@@ -201,7 +202,8 @@ private slots:
                 u"POST /fiscal/notafiscal/%1/autorizar"_s.arg(note) }));
         QCOMPARE(last(u"POST"_s, u"/vendas/venda/%1/gerarNFe"_s.arg(id)).body,
             compact(QByteArray(R"({"orcamentoId":)" + QByteArray::number(id)
-                        + R"(,"modelo":2,"operacaoPresencial":true})"))
+                        + R"(,"modelo":2,"operacaoPresencial":true})")
+                        .constData())
                 .constData());
         QCOMPARE(last(u"GET"_s, u"/fiscal/seriefiscal"_s).query, u"Modelo=2&Padrao=true"_s);
         const Json put = last(u"PUT"_s, u"/fiscal/notafiscal/%1"_s.arg(note)).json();

@@ -386,7 +386,7 @@ private slots:
         QVERIFY(captured.lines().filter(u"529.982"_qs).isEmpty());
         QCOMPARE(log().mid(0, 2),
             (QStringList { u"GET /v2/vendas/venda/1002"_qs, u"PUT /vendas/venda/1002"_qs }));
-        Json body = sent(u"PUT"_qs, u"/vendas/venda/1002"_qs).last().json();
+        Json body = sent(u"PUT"_qs, u"/vendas/venda/1002"_qs).constLast().json();
         QCOMPARE(body.size(), 56u);
         QCOMPARE(body["id"], 1002);
         QCOMPARE(body["observacoes"], "sem sal");
@@ -396,7 +396,7 @@ private slots:
         // Only the name given, upper-cased; an empty phone counts; no "id".
         syncWait(InvoiceRepository::updateCustomerName(
             CustomerForm { .name = u"maria joana"_qs, .phone = QString() }, stale));
-        body = sent(u"PUT"_qs, u"/vendas/venda/1002"_qs).last().json();
+        body = sent(u"PUT"_qs, u"/vendas/venda/1002"_qs).constLast().json();
         QVERIFY(!body.contains("id"));
         QCOMPARE(body.size(), 55u);
         QCOMPARE(body["clienteNome"], "MARIA JOANA");
@@ -405,7 +405,7 @@ private slots:
 
         // The switch negates what the operator saw (null counts as false).
         syncWait(InvoiceRepository::toggleCustomerMode(stale));
-        body = sent(u"PUT"_qs, u"/vendas/venda/1002"_qs).last().json();
+        body = sent(u"PUT"_qs, u"/vendas/venda/1002"_qs).constLast().json();
         QCOMPARE(body["id"], 1002);
         QCOMPARE(body["clienteSemCadastro"], true);
         QCOMPARE(body["clienteNome"], "MARIA JOANA");

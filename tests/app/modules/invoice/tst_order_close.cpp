@@ -384,7 +384,7 @@ private slots:
         QTRY_COMPARE(paid->source()->rowCount(), 1);
         QCOMPARE(requests(u"POST"_s, u"/mobile/25/solicitarFechamento"_s), 0);
         QCOMPARE(requests(u"GET"_s, u"/vendas/venda"_s), 0);
-        paid->grid()->clicked(paid->grid()->model()->index(0, 0));
+        emit paid->grid()->clicked(paid->grid()->model()->index(0, 0));
         QTRY_VERIFY(shows(m_root->app().window(), u"Venda faturada, reabra para editar"_s));
         // No cancel action: the close mark on the title closes it.
         auto *dialog = qobject_cast<ConfirmationDialog *>(test::topPanel(navigator()));

@@ -229,7 +229,8 @@ private slots:
                 u"POST /vendas/venda"_s, u"POST /vendas/venda/"_s + id + u"/item"_s,
                 u"POST /vendas/venda/"_s + id + u"/item"_s,
                 u"POST /vendas/venda/"_s + id + u"/confirmarProducao?orcamentoId="_s + id }));
-        const Json created = m_terminal.requestsTo(u"POST"_s, u"/vendas/venda"_s).first().json();
+        const Json created
+            = m_terminal.requestsTo(u"POST"_s, u"/vendas/venda"_s).constFirst().json();
         QCOMPARE(created.size(), 31u);
         QCOMPARE(created["numeroMesa"], "005");
         QCOMPARE(created["situacao"], 1);
@@ -509,7 +510,7 @@ private slots:
         }));
         QTRY_COMPARE(m_hub.clientCount(), 1);
         QTRY_COMPARE(m_hub.count(u"handshake"_s), 1);
-        QCOMPARE(m_hub.events().first().kind, u"negotiate"_s);
+        QCOMPARE(m_hub.events().constFirst().kind, u"negotiate"_s);
 
         // Cheese by the kilo: the converter opens with one kilo; F1 asks the scale.
         m_terminal.type(u"205"_s);
@@ -540,7 +541,8 @@ private slots:
 
         press(Qt::Key_F1);
         QVERIFY(m_terminal.waitForRequest(u"POST"_s, u"/vendas/venda"_s, 10000));
-        const Json created = m_terminal.requestsTo(u"POST"_s, u"/vendas/venda"_s).first().json();
+        const Json created
+            = m_terminal.requestsTo(u"POST"_s, u"/vendas/venda"_s).constFirst().json();
         QCOMPARE(created["tipoPedido"], 2);
         QVERIFY(!created.contains("numeroMesa"));
         QTRY_VERIFY(m_terminal.read(Keys::currentFastCashId).as<qint64>().has_value());

@@ -311,7 +311,7 @@ private slots:
             m_terminal.waitForRequest(u"POST"_s, u"/vendas/venda/%1/reimprimirProducao"_s.arg(id)));
         const Json body = Json::parse(
             m_terminal.requestsTo(u"POST"_s, u"/vendas/venda/%1/reimprimirProducao"_s.arg(id))
-                .first()
+                .constFirst()
                 .body);
         QCOMPARE(body["listaReimpressao"][0]["quantidadeInformada"], Json(1.0));
         QCOMPARE(body["listaReimpressao"].size(), 3u); // the cancelled pudding is left out
@@ -369,7 +369,7 @@ private slots:
                 == before + 1;
         }));
         const Json body = Json::parse(
-            m_terminal.requestsTo(u"PUT"_s, u"/vendas/venda/%1"_s.arg(id)).last().body);
+            m_terminal.requestsTo(u"PUT"_s, u"/vendas/venda/%1"_s.arg(id)).constLast().body);
         QVERIFY(!body.contains("id"));
         QCOMPARE(body["clienteNome"], Json("MARIA DAS DORES"));
         QCOMPARE(body["entregaTelefoneCliente"], Json("(69) 9.9234-5678"));
@@ -490,7 +490,7 @@ private slots:
         QVERIFY(m_terminal.click(u"ENTER - Confirmar"_s));
         const QString path = u"/vendas/venda/1002/transferirItensMesa"_s;
         QVERIFY(m_terminal.waitForRequest(u"POST"_s, path));
-        const Json body = Json::parse(m_terminal.requestsTo(u"POST"_s, path).first().body);
+        const Json body = Json::parse(m_terminal.requestsTo(u"POST"_s, path).constFirst().body);
         QCOMPARE(body["mesaOrigemId"], Json(1002));
         QCOMPARE(body["numeroMesaDestino"], Json("8"));
         QCOMPARE(body["usuarioId"], Json(4)); // ANA SOUZA

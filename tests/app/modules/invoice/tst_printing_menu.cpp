@@ -288,7 +288,8 @@ private slots:
         m_root->pressKey(Qt::Key_Return);
         QTRY_VERIFY(dialogTitled(u"Documento pedido %1"_s.arg(*table.invoiceId())));
         QCOMPARE(generated().size(), 1);
-        QCOMPARE(Json::parse(generated().first().body)["codigoRelatorio"], Json("Pedido.PED0002"));
+        QCOMPARE(
+            Json::parse(generated().constFirst().body)["codigoRelatorio"], Json("Pedido.PED0002"));
     }
 
     // The list of entries shows on the dialog's own ground, in both themes.
@@ -326,7 +327,7 @@ private slots:
         m_root->clickOn(vn::test::findByLabel(menu(), u"Conferência de mesa"_s));
         QTRY_VERIFY(dialogTitled(u"Documento pedido %1"_s.arg(id)));
         QCOMPARE(generated().size(), 1);
-        QCOMPARE(Json::parse(generated().first().body),
+        QCOMPARE(Json::parse(generated().constFirst().body),
             Json::parse(QStringLiteral(
                 R"({"empresaId":1,"codigoRelatorio":"Pedido.PED0002","tipoGeracaoRelatorio":1,"parametros":[{"nome":"id","valor":"%1"}],"configuracao":{"id":1,"tipoGeracaoRelatorio":1}})")
                             .arg(id)
@@ -355,7 +356,8 @@ private slots:
         QTRY_COMPARE(printing().jobs.size(), 1);
         QCOMPARE(printing().jobs.first().printer, u"Impressora Caixa"_s);
         QVERIFY(m_snacks.contains(u"Impressão enviada"_s));
-        QCOMPARE(Json::parse(generated().first().body)["codigoRelatorio"], Json("Pedido.PED0001"));
+        QCOMPARE(
+            Json::parse(generated().constFirst().body)["codigoRelatorio"], Json("Pedido.PED0001"));
         m_root->pressKey(Qt::Key_Escape);
         QTRY_VERIFY(menu());
 

@@ -252,7 +252,8 @@ private slots:
         box->addWidget(section);
         box->addStretch();
         m_root->navigator().openPage(page, u"groups"_s);
-        QTRY_VERIFY(section->tiles().last()->isVisible() && section->tiles().last()->height() > 40);
+        QTRY_VERIFY(section->tiles().constLast()->isVisible()
+            && section->tiles().constLast()->height() > 40);
 
         QStringList names;
         QList<int> sizes;

@@ -142,7 +142,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
         QTRY_COMPARE(sentQueries().size(), 2);
-        QCOMPARE(sentQueries().last(), base + u"&NumeroMesa="_s + period);
+        QCOMPARE(sentQueries().constLast(), base + u"&NumeroMesa="_s + period);
 
         // A period from the filter.
         server().clearRequests();
@@ -150,9 +150,9 @@ private slots:
         QTRY_VERIFY(rangeDialog());
         m_root->clickOn(rangeDialog()->findChild<QWidget *>(u"lastWeekButton"_s));
         QTRY_COMPARE(sentQueries().size(), 1);
-        QVERIFY2(sentQueries().first().contains(
+        QVERIFY2(sentQueries().constFirst().contains(
                      u"&DataInicial="_s + QDate::currentDate().addDays(-7).toString(Qt::ISODate)),
-            qPrintable(sentQueries().first()));
+            qPrintable(sentQueries().constFirst()));
         m_root->clickOn(dialog->closeButton());
         syncWait(std::move(shown));
     }

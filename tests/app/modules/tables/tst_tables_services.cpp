@@ -351,7 +351,7 @@ private slots:
             from.append(grid.at(n - 1));
         syncWait(TablesRespository::joinTables(grid.at(destination - 1), from));
         QCOMPARE(lines(), requests);
-        QCOMPARE(sent().last().body, body);
+        QCOMPARE(sent().constLast().body, body);
         // The sources' orders went onto the destination's.
         const QList<TableModel> after = syncWait(TablesRespository::getCurrentTables(0, 30));
         QCOMPARE(after.at(destination - 1).status, TableStatus::busy);

@@ -94,16 +94,16 @@ void ConfigurationGeneralSection::refresh()
     // are: the save refuses it until it changes.
     for (int i = 0; i < m_fields.size(); ++i) {
         const std::optional<QString> problem
-            = m_controller->numberProblem(m_fields[i]->controller());
-        m_fields[i]->setBorderColor(
+            = m_controller->numberProblem(m_fields.at(i)->controller());
+        m_fields.at(i)->setBorderColor(
             problem ? std::optional<QColor>(currentTheme().colors.invalid) : std::nullopt);
-        m_problems[i]->setText(problem.value_or(QString()));
-        m_problems[i]->setVisible(problem.has_value());
+        m_problems.at(i)->setText(problem.value_or(QString()));
+        m_problems.at(i)->setVisible(problem.has_value());
     }
     const bool values[] = { m_controller->hasPriceConversion, m_controller->confirmCloseInvoice,
         m_controller->displayCustomerNameOnTable, m_controller->mostrarDialogoInfoNfce };
     for (int i = 0; i < m_checks.size(); ++i)
-        m_checks[i]->setSelected(values[i]);
+        m_checks.at(i)->setSelected(values[i]);
 }
 
 } // namespace vn

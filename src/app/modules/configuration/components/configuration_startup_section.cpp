@@ -87,9 +87,9 @@ void ConfigurationStartupSection::show(std::optional<bool> noLocalTab)
     const int current = codeToIndex.value(globalNotifier().defaultStartTab, -1);
     for (int index = 0; index < m_choices.size(); ++index) {
         const bool enabled = modules.contains(kChoices[index].first);
-        m_choices[index]->setVisible(enabled && !m_pending);
-        m_choices[index]->setSelected(!noLocalTab.value_or(true) && current == index);
-        m_placeholders[index]->setVisible(enabled && m_pending);
+        m_choices.at(index)->setVisible(enabled && !m_pending);
+        m_choices.at(index)->setSelected(!noLocalTab.value_or(true) && current == index);
+        m_placeholders.at(index)->setVisible(enabled && m_pending);
     }
     if (!m_pending)
         emit refreshed();

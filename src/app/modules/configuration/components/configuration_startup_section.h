@@ -22,8 +22,10 @@ public:
         ConfigurationController *controller, QWidget *parent = nullptr);
 
     // Order-type codes to the positions of the choices, and back.
+    // NOLINTBEGIN(readability-identifier-naming): names of the order-type maps
     static const QMap<int, int> codeToIndex;
     static const QMap<int, int> indexToCode;
+    // NOLINTEND(readability-identifier-naming)
 
     AppConfigurationCard *card() const { return m_card; }
     // "Dizodu Ruzavo", then one choice per position (shown only for the enabled modules).

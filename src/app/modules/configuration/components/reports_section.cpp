@@ -132,7 +132,7 @@ void ReportsSection::refresh()
         m_card->addChild(button);
     }
     for (int i = 0; i < reports.size(); ++i)
-        m_reports[i]->setReport(reports[i]);
+        m_reports.at(i)->setReport(reports[i]);
     emit refreshed();
 }
 
@@ -164,7 +164,7 @@ QCoro::Task<void> ReportsSection::onChangeCustom(ReportPrinter report)
         [&](const BoxMapEntry &e) { return e.first == BoxValue(code); });
     if (*printer == QStringView(kReportOwnPrinter)) {
         if (entry != memory.end())
-            memory.erase(entry);
+            memory.erase(entry); // clazy:exclude=strict-iterators (erase takes the position)
     } else if (entry != memory.end()) {
         entry->second = *printer;
     } else {

@@ -158,7 +158,8 @@ void ConfigurationController::initializeHotKeys()
     actions.removeAll(Keyboard::enter);
     for (const Keyboard action : std::as_const(actions)) {
         const QString group = label(action).section(u'-', 0, 0);
-        auto it = std::find_if(m_hotKeys.begin(), m_hotKeys.end(),
+        // The group found, or the one appended, takes the action's key.
+        auto it = std::find_if(m_hotKeys.begin(), m_hotKeys.end(), // clazy:exclude=detaching-member
             [&](const HotKeyGroup &g) { return g.name == group; });
         if (it == m_hotKeys.end()) {
             m_hotKeys.append({ group, {} });

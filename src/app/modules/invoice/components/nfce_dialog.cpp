@@ -316,7 +316,7 @@ void NFCEDialogContent::focusNextField()
         }
     }
     if (!m_fields.isEmpty())
-        m_fields.first()->setFocus(Qt::TabFocusReason);
+        m_fields.constFirst()->setFocus(Qt::TabFocusReason);
 }
 
 void NFCEDialogContent::openPrintingMenu()

@@ -60,7 +60,7 @@ ItemQuantities QuantityRowsContent::quantities() const
 
 void QuantityRowsContent::validate(int index)
 {
-    Row &row = m_rows[index];
+    Row &row = m_rows[index]; // clazy:exclude=detaching-member (the row's flag is written)
     const Decimal limit = m_items.at(index).item.quantidade.value_or(Decimal(1));
     row.over = typedQuantity(row.field->text()).value_or(Decimal()) > limit;
     showOver(row);

@@ -33,9 +33,9 @@ void JoinNotifier::addSubTable(const TableModel &slot)
     }
     if (slot.status != TableStatus::busy)
         return;
-    const auto same = std::find_if(subTables.begin(), subTables.end(),
+    const auto same = std::find_if(subTables.cbegin(), subTables.cend(),
         [&slot](const TableModel &picked) { return picked.number == slot.number; });
-    if (same != subTables.end())
+    if (same != subTables.cend())
         subTables.erase(same);
     else
         subTables.append(slot);

@@ -192,7 +192,7 @@ const AppTextAtom::Shaped &AppTextAtom::shapedFor(const QSizeF &box) const
     shaped.glyphs.reserve(shaped.lines.size());
     for (const QString &line : std::as_const(shaped.lines)) {
         shaped.advances.append(metrics.horizontalAdvance(line));
-        shaped.blockWidth = qMax(shaped.blockWidth, shaped.advances.back());
+        shaped.blockWidth = qMax(shaped.blockWidth, shaped.advances.constLast());
         QStaticText &glyphs = shaped.glyphs.emplace_back(line);
         glyphs.setTextFormat(Qt::PlainText);
     }

@@ -39,7 +39,7 @@ QList<Qt::Key> availableTitleKeys();
 // take them plain, the next K with Shift, then with Ctrl, then with Ctrl+Shift; later titles none.
 struct TitleKey
 {
-    Qt::Key key;
+    Qt::Key key {};
     Qt::KeyboardModifiers modifiers;
 };
 std::optional<TitleKey> titleKeyAt(int index, const QList<Qt::Key> &keys);

@@ -214,8 +214,8 @@ void PaymentSection::markChosenTitle()
     for (qsizetype i = 0; i < m_titleButtons.size() && i < m_shownTitles.size(); ++i) {
         // Only a change is drawn again.
         const bool chosen = current && current->id == m_shownTitles[i].id;
-        if (m_titleButtons[i]->isSelected() != chosen)
-            m_titleButtons[i]->setSelected(chosen);
+        if (m_titleButtons.at(i)->isSelected() != chosen)
+            m_titleButtons.at(i)->setSelected(chosen);
     }
 }
 

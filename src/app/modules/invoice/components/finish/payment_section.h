@@ -44,7 +44,7 @@ public:
 
 signals:
     // The titles as loaded for this order (the dialog binds their keys).
-    void titlesLoaded(const QList<Titulo> &titles);
+    void titlesLoaded(const QList<vn::Titulo> &titles);
 
 private:
     QCoro::Task<void> loadTitles(int generation);

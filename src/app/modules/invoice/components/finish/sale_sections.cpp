@@ -119,14 +119,14 @@ void SaleTotalsSection::setOrder(const Orcamento &order)
     const std::optional<Decimal> values[] = { order.valorProdutos, order.valorDesconto,
         order.descontoItens, order.valorLiquido, order.valorInformado };
     for (int i = 0; i < Remain; ++i)
-        m_items[i]->valueAtom()->setText(formatMoney(values[i]).value_or(QStringLiteral("N/A")));
+        m_items.at(i)->valueAtom()->setText(formatMoney(values[i]).value_or(QStringLiteral("N/A")));
     const Decimal left
         = (amountOf(order.valorLiquido) - amountOf(order.valorInformado)).round(moneyDecimals());
     const bool change = left.isNegative();
-    m_items[Remain]->labelAtom()->setText(
+    m_items.at(Remain)->labelAtom()->setText(
         change ? QStringLiteral("Troco") : QStringLiteral("Restante"));
-    m_items[Remain]->valueAtom()->setText(DoubleFormater::toMoney(left.abs()));
-    m_items[Remain]->valueAtom()->setColor(
+    m_items.at(Remain)->valueAtom()->setText(DoubleFormater::toMoney(left.abs()));
+    m_items.at(Remain)->valueAtom()->setColor(
         change ? currentTheme().colors.changeDue : currentTheme().colors.amountDue);
 }
 

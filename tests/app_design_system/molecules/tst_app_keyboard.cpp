@@ -184,7 +184,7 @@ private slots:
         pad.controller.selectAll();
         QVERIFY(pad.press(u"3"_s));
         QCOMPARE(pad.controller.text(), u"12,53"_s);
-        const auto &[before, after] = mask->calls.back();
+        const auto &[before, after] = mask->calls.constLast();
         QCOMPARE(before, (vn::TextEditingValue { u"1,25"_s, vn::TextSelection::none() }));
         QCOMPARE(after, (vn::TextEditingValue { u"1,253"_s, vn::TextSelection::collapsed(4) }));
         QVERIFY(pad.press(u"←"_s));

@@ -474,7 +474,7 @@ private slots:
 
         // The second of two alike items: emptying its observation stores an empty one.
         QTRY_COMPARE(m_panel->localProducts()->tiles().size(), 2);
-        QWidget *observation = m_panel->localProducts()->tiles()[1]->observationArea();
+        QWidget *observation = m_panel->localProducts()->tiles().at(1)->observationArea();
         QTRY_VERIFY(observation->isVisible() && observation->height() > 0);
         tap(observation);
         QTRY_VERIFY(dialog());
@@ -486,7 +486,7 @@ private slots:
         QVERIFY(!localProducts().productList()[0].observation);
 
         // The removal names the first two words.
-        QWidget *trash = m_panel->localProducts()->tiles()[0]->removeButton();
+        QWidget *trash = m_panel->localProducts()->tiles().at(0)->removeButton();
         QTRY_VERIFY(trash->isVisible() && trash->mapTo(trash->window(), QPoint()).y() > 0);
         tap(trash);
         QTRY_VERIFY(dialog());
@@ -562,7 +562,7 @@ private slots:
     {
         show(busyTable(7, 1002));
         QVERIFY(sentListSettled());
-        InvoiceItemTile *tile = m_panel->historyProducts()->tiles()[1];
+        InvoiceItemTile *tile = m_panel->historyProducts()->tiles().at(1);
         tap(tile->detailsButton());
         QTRY_VERIFY(dialog());
         QCOMPARE(dialog()->setup().title, u"Dados do item"_qs);

@@ -7,12 +7,12 @@
 // its next update does in the terminal; the requests alone are awaited one after the other.
 // Targets: the dialog adds at most 8 ms to opening and 2 ms to a payment over its requests.
 
+#include "app/bootstrap/app_widget.h"
+#include "app/bootstrap/portuguese_locale.h"
 #include "app/core/navigation/navigator.h"
-#include "app/core/startup/app_widget.h"
-#include "app/core/startup/portuguese_locale.h"
-#include "app/core/startup/service_registry.h"
 #include "app/core/storage/memory.h"
 #include "app/core/theme/theme_provider.h"
+#include "app/core/utils/service_registry.h"
 #include "app/modules/invoice/components/finish/checkout_timings.h"
 #include "app/modules/invoice/components/finish/finish_invoice.h"
 #include "app/modules/invoice/components/finish/finish_invoice_content.h"

@@ -5,13 +5,13 @@
 // additionals of the items, which follow the items one after the other).
 // Target: the page adds at most 16 ms over its requests.
 
+#include "app/bootstrap/app_widget.h"
+#include "app/bootstrap/portuguese_locale.h"
 #include "app/core/navigation/navigator.h"
-#include "app/core/startup/app_binds.h"
-#include "app/core/startup/app_widget.h"
-#include "app/core/startup/portuguese_locale.h"
-#include "app/core/startup/service_registry.h"
 #include "app/core/storage/memory.h"
 #include "app/core/theme/theme_provider.h"
+#include "app/core/utils/app_binds.h"
+#include "app/core/utils/service_registry.h"
 #include "app/data/global_notifier.h"
 #include "app/modules/invoice/components/groups_section.h"
 #include "app/modules/invoice/components/products_section.h"

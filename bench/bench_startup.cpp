@@ -22,15 +22,15 @@
 // within 1.5x of the bare window. Skipped, with the reason, where Xvfb, openbox or xprop are
 // missing.
 
+#include "app/bootstrap/main_window.h"
+#include "app/bootstrap/portuguese_locale.h"
+#include "app/bootstrap/startup.h"
+#include "app/bootstrap/tracked_application.h"
 #include "app/core/navigation/route.h"
-#include "app/core/startup/frame_log.h"
-#include "app/core/startup/main_window.h"
-#include "app/core/startup/portuguese_locale.h"
-#include "app/core/startup/service_registry.h"
-#include "app/core/startup/startup.h"
-#include "app/core/startup/tracked_application.h"
 #include "app/core/storage/memory.h"
 #include "app/core/theme/theme_provider.h"
+#include "app/core/utils/frame_log.h"
+#include "app/core/utils/service_registry.h"
 #include "app/modules/login/components/company_select.h"
 #include "app_design_system/tokens/app_fonts.h"
 #include "backoffice/server.h"

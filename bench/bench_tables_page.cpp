@@ -5,7 +5,7 @@
 //       that changes none; target 4 ms;
 //   (c) the heap the 300 tiles take over the empty grid; target 30 MB or less.
 
-#include "app/core/startup/portuguese_locale.h"
+#include "app/bootstrap/portuguese_locale.h"
 #include "app/core/streams/service_time_stream.h"
 #include "app/core/theme/theme_provider.h"
 #include "app/modules/tables/components/slots_grid.h"

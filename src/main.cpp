@@ -1,5 +1,5 @@
-#include "app/core/startup/startup.h"
-#include "app/core/startup/tracked_application.h"
+#include "app/bootstrap/startup.h"
+#include "app/bootstrap/tracked_application.h"
 
 int main(int argc, char *argv[])
 {

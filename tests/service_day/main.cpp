@@ -13,7 +13,7 @@
 //       the back-office's fault shares of the day, on or off
 // A terminal prints "logged in" once it is on the home page; with --faults it leaves the
 // switching of the back-office's shares to --switch-faults.
-#include "app/core/startup/main_window.h"
+#include "app/bootstrap/main_window.h"
 #include "backoffice/http.h"
 #include "support/recording_printing.h"
 #include "support/service_day.h"

@@ -1,6 +1,6 @@
 #include "support/recording_printing.h"
 
-#include "app/core/startup/service_registry.h"
+#include "app/core/utils/service_registry.h"
 #include "shared/core/vn_error.h"
 
 namespace vn::test {

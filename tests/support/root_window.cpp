@@ -1,7 +1,7 @@
 #include "support/root_window.h"
 
+#include "app/bootstrap/dialog_presenters.h"
 #include "app/core/navigation/navigator.h"
-#include "app/global_widgets/dialog_presenters.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/startup/app_widget.h"
+#include "app/bootstrap/app_widget.h"
 
 #include <QPoint>
 #include <QSize>

@@ -1,7 +1,7 @@
 #include "support/server_access_fixture.h"
 
-#include "app/core/startup/app_binds.h"
 #include "app/core/storage/memory.h"
+#include "app/core/utils/app_binds.h"
 #include "shared/core/installation_settings.h"
 #include "shared/data/client_memory.h"
 #include "support/sync_wait.h"

@@ -1,8 +1,8 @@
 #include "gallery.h"
 
-#include "app/core/startup/app_widget.h"
+#include "app/bootstrap/app_widget.h"
+#include "app/bootstrap/dialog_presenters.h"
 #include "app/core/theme/theme_provider.h"
-#include "app/global_widgets/dialog_presenters.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/tokens/app_theme.h"
 

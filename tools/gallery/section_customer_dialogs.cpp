@@ -3,7 +3,7 @@
 
 #include "gallery.h"
 
-#include "app/core/startup/app_widget.h"
+#include "app/bootstrap/app_widget.h"
 #include "app/global_widgets/new_customer_dialog.h"
 #include "app/global_widgets/select_customer_dialog.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"

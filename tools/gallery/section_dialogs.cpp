@@ -3,8 +3,8 @@
 
 #include "gallery.h"
 
+#include "app/bootstrap/app_widget.h"
 #include "app/core/navigation/navigator.h"
-#include "app/core/startup/app_widget.h"
 #include "app/global_widgets/app_async_builder.h"
 #include "app/global_widgets/app_button.h"
 #include "app/global_widgets/default_dialogs.h"

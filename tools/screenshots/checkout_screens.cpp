@@ -3,9 +3,9 @@
 // table, as the close of the table opens it.
 #include "screens.h"
 
+#include "app/bootstrap/main_window.h"
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
-#include "app/core/startup/main_window.h"
 #include "app/core/storage/memory.h"
 #include "app/core/utils/end_point.h"
 #include "app/data/global_notifier.h"

@@ -2,9 +2,9 @@
 // sent, each in the window as the tables page opens it.
 #include "screens.h"
 
+#include "app/bootstrap/main_window.h"
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
-#include "app/core/startup/main_window.h"
 #include "app/core/storage/memory.h"
 #include "app/data/global_notifier.h"
 #include "app/modules/invoice/components/products_section.h"

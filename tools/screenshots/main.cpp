@@ -5,13 +5,13 @@
 
 #include "screens.h"
 
-#include "app/core/startup/main_window.h"
-#include "app/core/startup/portuguese_locale.h"
-#include "app/core/startup/service_registry.h"
-#include "app/core/startup/startup.h"
-#include "app/core/startup/tracked_application.h"
+#include "app/bootstrap/main_window.h"
+#include "app/bootstrap/portuguese_locale.h"
+#include "app/bootstrap/startup.h"
+#include "app/bootstrap/tracked_application.h"
 #include "app/core/storage/memory.h"
 #include "app/core/theme/theme_provider.h"
+#include "app/core/utils/service_registry.h"
 #include "app_design_system/tokens/app_fonts.h"
 #include "shared/core/app_identity.h"
 #include "shared/core/detach.h"

@@ -1,8 +1,9 @@
 #include "screens.h"
 
+#include "app/bootstrap/main_window.h"
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
-#include "app/core/startup/main_window.h"
+#include "app/core/navigation/vpages.h"
 #include "app/core/storage/memory.h"
 #include "app/data/global_notifier.h"
 #include "app/modules/configuration/components/configuration_hot_keys_section.h"
@@ -18,7 +19,6 @@
 #include "app/modules/invoice/repository/invoice_repository.h"
 #include "app/modules/login/controller/login_controller.h"
 #include "app/modules/login/login_page.h"
-#include "app/routes/vpages.h"
 #include "app_design_system/modules/global/atoms/text_editing.h"
 #include "shared/core/detach.h"
 #include "shared/data/client_memory.h"

@@ -2,8 +2,8 @@
 
 #include "app/core/navigation/floating_layer.h"
 #include "app/core/navigation/route.h"
+#include "app/core/navigation/size_config.h"
 #include "app/core/navigation/snackbar_host.h"
-#include "app/core/startup/size_config.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/circular_progress_indicator.h"
 #include "app/global_widgets/confirmation_dialog.h"

@@ -1,12 +1,19 @@
 #pragma once
 
-#include "app/core/startup/my_window_listener.h"
-
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <optional>
 
 namespace vn {
+
+// Texts of a window confirmation: the cancel action is always "CANCELAR".
+struct WindowConfirmation
+{
+    QString title;
+    QString message;
+    QString confirmLabel;
+};
 
 // Shows a window confirmation on the root navigator: not dismissed by a click outside, corners of
 // radius 8, "CANCELAR" (#FFA115) answers false, the confirm action (#FC2E2E) true, Escape false.

@@ -1,6 +1,6 @@
-#include "app/core/startup/app_binds.h"
-#include "app/core/startup/service_registry.h"
 #include "app/core/storage/memory.h"
+#include "app/core/utils/app_binds.h"
+#include "app/core/utils/service_registry.h"
 #include "shared/data/app_client_provider.h"
 #include "shared/data/client_memory.h"
 #include "support/server_access_fixture.h"

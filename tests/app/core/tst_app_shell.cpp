@@ -1,12 +1,12 @@
+#include "app/bootstrap/app_widget.h"
+#include "app/bootstrap/portuguese_locale.h"
+#include "app/bootstrap/routes.h"
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/v_navigator.h"
-#include "app/core/startup/app_widget.h"
-#include "app/core/startup/portuguese_locale.h"
-#include "app/core/startup/service_registry.h"
+#include "app/core/navigation/vpages.h"
 #include "app/core/theme/theme_provider.h"
-#include "app/routes/routes.h"
-#include "app/routes/vpages.h"
+#include "app/core/utils/service_registry.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "app/core/startup/service_registry.h"
 #include "app/core/storage/memory.h"
 #include "app/core/utils/end_point.h"
+#include "app/core/utils/service_registry.h"
 #include "shared/data/client_memory.h"
 #include "shared/models/produto_grupo.h"
 #include "support/server_access_fixture.h"

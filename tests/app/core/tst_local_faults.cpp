@@ -1,7 +1,7 @@
 // Local faults as a person meets them at the real terminal: a hot-key file that is not JSON when
 // the settings are saved, and the pages start-up shows instead of the terminal.
-#include "app/core/startup/second_instance_message_app.h"
-#include "app/core/startup/startup.h"
+#include "app/bootstrap/second_instance_message_app.h"
+#include "app/bootstrap/startup.h"
 #include "app/modules/configuration/configurations_drawer.h"
 #include "app/modules/configuration/controller/configuration_controller.h"
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"

@@ -1,5 +1,5 @@
-#include "app/core/startup/second_instance_message_app.h"
-#include "app/core/startup/single_instance_guard.h"
+#include "app/bootstrap/second_instance_message_app.h"
+#include "app/bootstrap/single_instance_guard.h"
 #include "shared/core/app_identity.h"
 #include "support/file_mode.h"
 #include "support/sync_wait.h"

@@ -1,7 +1,7 @@
 #include "app/core/navigation/navigator.h"
-#include "app/core/startup/service_registry.h"
 #include "app/core/utils/end_point.h"
 #include "app/core/utils/loading_wrapper.h"
+#include "app/core/utils/service_registry.h"
 #include "app/data/report_repository.h"
 #include "app/modules/login/repository/login_repository.h"
 #include "shared/data/app_client_provider.h"

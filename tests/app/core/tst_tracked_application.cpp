@@ -1,4 +1,4 @@
-#include "app/core/startup/tracked_application.h"
+#include "app/bootstrap/tracked_application.h"
 #include "shared/core/vn_error.h"
 #include "shared/tracking/error_tracker.h"
 #include "support/tracking_receiver_process.h"

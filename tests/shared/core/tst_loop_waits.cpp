@@ -1,4 +1,4 @@
-#include "app/core/startup/service_registry.h"
+#include "app/core/utils/service_registry.h"
 #include "shared/core/detach.h"
 #include "shared/core/loop_waits.h"
 #include "shared/data/http_client.h"

@@ -1,4 +1,4 @@
-#include "app/core/startup/service_registry.h"
+#include "app/core/utils/service_registry.h"
 #include "shared/core/installation_settings.h"
 #include "shared/data/api_authenticator.h"
 #include "shared/data/api_client_interceptors.h"

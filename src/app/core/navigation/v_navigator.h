@@ -2,7 +2,7 @@
 
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
-#include "app/routes/vpages.h"
+#include "app/core/navigation/vpages.h"
 #include "shared/core/vn_error.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #include "app/core/printing/printing_facility.h"
 
 #include "app/core/printing/qt_printing.h"
-#include "app/core/startup/service_registry.h"
+#include "app/core/utils/service_registry.h"
 
 namespace vn {
 

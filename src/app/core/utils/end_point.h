@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/startup/service_registry.h"
 #include "app/core/utils/error_map.h"
 #include "app/core/utils/offline_box.h"
+#include "app/core/utils/service_registry.h"
 #include "shared/data/app_client_provider.h"
 
 #include <QDebug>

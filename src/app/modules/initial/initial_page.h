@@ -1,13 +1,12 @@
 #pragma once
 
+#include "app/core/navigation/route.h"
 #include "app/modules/initial/components/configuration_dialog.h"
 
 #include <QPointer>
 #include <QWidget>
 
 namespace vn {
-
-class Route;
 
 // The first-start page: empty itself; once it is first shown it opens the dialog "Configurações"
 // (half the window wide, no close mark, no confirm or cancel action, not dismissed by a click

@@ -1,6 +1,6 @@
 #include "app/core/navigation/navigator.h"
-#include "app/core/startup/app_binds.h"
 #include "app/core/storage/memory.h"
+#include "app/core/utils/app_binds.h"
 #include "app/modules/home/home_page.h"
 #include "app/modules/initial/components/configuration_dialog.h"
 #include "app/modules/initial/initial_page.h"

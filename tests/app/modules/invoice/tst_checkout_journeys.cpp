@@ -3,8 +3,8 @@
 // finish paid and billed by Enter, the cancel released by a manager's code (and refused for a wrong
 // one), a discount by percent and a customer change in the checkout, and a split over three titles
 // with change due.
+#include "app/bootstrap/main_window.h"
 #include "app/core/navigation/navigator.h"
-#include "app/core/startup/main_window.h"
 #include "app/global_widgets/confirmation_dialog.h"
 #include "app/global_widgets/select_customer_dialog.h"
 #include "app/modules/invoice/components/finish/checkout_timings.h"

@@ -1,10 +1,10 @@
 // The NFC-e dialog as an operator uses it after a billing, against the back-office: the recipient
 // form, the generate flow's requests in order, rejections, contingency, the print on the chosen
 // printer, required emission with its emergency close, and the note's status information.
+#include "app/bootstrap/my_window_listener.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/navigation/nfce_dialog_flag.h"
 #include "app/core/printing/printer_choice.h"
-#include "app/core/startup/my_window_listener.h"
-#include "app/core/startup/nfce_dialog_flag.h"
 #include "app/core/storage/memory.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/confirmation_dialog.h"

@@ -2,9 +2,9 @@
 // logged in on the keypad, a tile of the tables page clicked, products typed into the search field
 // and picked from the grid by keys, then the order keys. Each journey asserts on the back-office's
 // request log and on what the window shows.
+#include "app/bootstrap/main_window.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/snackbar_host.h"
-#include "app/core/startup/main_window.h"
 #include "app/core/storage/memory.h"
 #include "app/global_widgets/confirmation_dialog.h"
 #include "app/global_widgets/snackbar_card.h"

@@ -2,8 +2,8 @@
 // and main window, logged in on the keypad, a tile of the tables page clicked. Each list is asked
 // once per opening, and again only on the changes that call for it; the sent list keeps its tiles
 // when an answer brings the same items.
+#include "app/bootstrap/main_window.h"
 #include "app/core/navigation/navigator.h"
-#include "app/core/startup/main_window.h"
 #include "app/modules/invoice/components/groups_section.h"
 #include "app/modules/invoice/components/invoice_item_tile.h"
 #include "app/modules/invoice/components/products_section.h"

@@ -3,10 +3,10 @@
 // its printed fiscal note, the emission that cannot be skipped, the printing menu and the
 // production reprint, the customer without registration, parking and resuming a counter sale, and
 // the transfer of items to another table.
+#include "app/bootstrap/main_window.h"
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
-#include "app/core/startup/main_window.h"
-#include "app/core/startup/nfce_dialog_flag.h"
+#include "app/core/navigation/nfce_dialog_flag.h"
 #include "app/core/storage/keys.h"
 #include "app/core/text/formats.h"
 #include "app/global_widgets/confirmation_dialog.h"

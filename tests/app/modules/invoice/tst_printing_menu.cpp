@@ -2,9 +2,9 @@
 // reports and fiscal notes: its entries, a report, the default thermal print, the fiscal note's
 // print and generation, and the production reprint.
 #include "app/core/navigation/navigator.h"
+#include "app/core/navigation/nfce_dialog_flag.h"
 #include "app/core/navigation/snackbar_host.h"
 #include "app/core/printing/printer_choice.h"
-#include "app/core/startup/nfce_dialog_flag.h"
 #include "app/core/storage/memory.h"
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/confirmation_dialog.h"

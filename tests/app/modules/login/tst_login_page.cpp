@@ -1,6 +1,6 @@
+#include "app/bootstrap/app_widget.h"
+#include "app/bootstrap/main_window.h"
 #include "app/core/navigation/navigator.h"
-#include "app/core/startup/app_widget.h"
-#include "app/core/startup/main_window.h"
 #include "app/core/storage/memory.h"
 #include "app/core/theme/theme_provider.h"
 #include "app/core/utils/end_point.h"

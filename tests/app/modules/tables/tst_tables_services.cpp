@@ -1,10 +1,10 @@
 // The tables and cards services against the back-office: the requests they send, the slots they
 // build from the replies and the failures they let through or turn into texts.
+#include "app/bootstrap/routes.h"
 #include "app/core/storage/memory.h"
 #include "app/core/utils/error_map.h"
 #include "app/modules/card/repository/card_repository.h"
 #include "app/modules/tables/repository/tables_respository.h"
-#include "app/routes/routes.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
 

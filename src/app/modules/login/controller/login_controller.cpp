@@ -2,6 +2,7 @@
 
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/navigation/vpages.h"
 #include "app/core/storage/memory.h"
 #include "app/core/utils/end_point.h"
 #include "app/core/utils/error_map.h"
@@ -9,7 +10,6 @@
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/modules/configuration/controller/configuration_controller.h"
-#include "app/routes/vpages.h"
 #include "app_design_system/modules/global/atoms/text_editing.h"
 #include "shared/core/detach.h"
 #include "shared/core/installation_settings.h"

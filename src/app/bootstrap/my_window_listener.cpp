@@ -1,9 +1,9 @@
-#include "app/core/startup/my_window_listener.h"
+#include "app/bootstrap/my_window_listener.h"
 
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/key_dispatcher.h"
 #include "app/core/navigation/navigator.h"
-#include "app/core/startup/nfce_dialog_flag.h"
+#include "app/core/navigation/nfce_dialog_flag.h"
 #include "shared/core/detach.h"
 
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "app/core/startup/frame_log.h"
+#include "app/core/utils/frame_log.h"
 
 #include <QCoreApplication>
 #include <QEvent>

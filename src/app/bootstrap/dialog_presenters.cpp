@@ -1,6 +1,6 @@
-#include "app/global_widgets/dialog_presenters.h"
+#include "app/bootstrap/dialog_presenters.h"
 
-#include "app/core/startup/my_window_listener.h"
+#include "app/bootstrap/my_window_listener.h"
 #include "app/core/utils/loading_wrapper.h"
 #include "app/data/access_repository.h"
 #include "app/global_widgets/default_dialogs.h"

@@ -1,6 +1,6 @@
-#include "app/core/startup/single_instance_guard.h"
+#include "app/bootstrap/single_instance_guard.h"
 
-#include "app/core/startup/second_instance_message_app.h"
+#include "app/bootstrap/second_instance_message_app.h"
 #include "app/core/storage/private_folder.h"
 
 #include <QCoro/QCoroLocalSocket>

@@ -1,7 +1,7 @@
-#include "app/core/startup/app_binds.h"
+#include "app/core/utils/app_binds.h"
 
-#include "app/core/startup/service_registry.h"
 #include "app/core/storage/memory.h"
+#include "app/core/utils/service_registry.h"
 #include "shared/data/api_authenticator.h"
 #include "shared/data/api_client_interceptors.h"
 #include "shared/data/app_client_provider.h"

@@ -1,4 +1,4 @@
-#include "app/core/startup/size_config.h"
+#include "app/core/navigation/size_config.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "app/core/startup/service_registry.h"
+#include "app/core/utils/service_registry.h"
 
 #include <QCoreApplication>
 

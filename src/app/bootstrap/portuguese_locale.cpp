@@ -1,4 +1,4 @@
-#include "app/core/startup/portuguese_locale.h"
+#include "app/bootstrap/portuguese_locale.h"
 
 #include <QApplication>
 #include <QDebug>

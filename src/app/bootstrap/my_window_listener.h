@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/core/startup/main_window.h"
+#include "app/bootstrap/main_window.h"
+#include "app/global_widgets/window_confirmation.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -27,14 +28,6 @@ private:
     static QCoro::Task<void> _showNFCeDialogCloseConfirmation();
 
     QPointer<vn::MainWindow> m_window;
-};
-
-// Texts of a window confirmation: the cancel action is always "CANCELAR".
-struct WindowConfirmation
-{
-    QString title;
-    QString message;
-    QString confirmLabel;
 };
 
 // Shows a window confirmation and yields the answer: true to go on, false to stay, none when it

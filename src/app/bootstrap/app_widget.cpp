@@ -1,49 +1,20 @@
-#include "app/core/startup/app_widget.h"
+#include "app/bootstrap/app_widget.h"
 
+#include "app/bootstrap/routes.h"
 #include "app/core/navigation/floating_layer.h"
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/key_dispatcher.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/navigation/size_config.h"
 #include "app/core/navigation/snackbar_host.h"
-#include "app/core/startup/size_config.h"
+#include "app/core/navigation/vpages.h"
 #include "app/core/theme/theme_provider.h"
-#include "app/routes/routes.h"
-#include "app/routes/vpages.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
 
 namespace vn {
-
-namespace {
-QPointer<AppWidget> &rootWidget()
-{
-    static QPointer<AppWidget> root;
-    return root;
-}
-} // namespace
-
-FloatingLayer *rootFloatingLayer()
-{
-    return rootWidget() ? rootWidget()->floatingLayer() : nullptr;
-}
-
-vn::Navigator *kGlobalKeyNavigator()
-{
-    return rootWidget() ? rootWidget()->navigator() : nullptr;
-}
-
-vn::SnackbarHost *kSnackbarKey()
-{
-    return rootWidget() ? rootWidget()->snackbarHost() : nullptr;
-}
-
-vn::RouteObserver &routeObserver()
-{
-    static vn::RouteObserver observer;
-    return observer;
-}
 
 AppWidget::AppWidget(bool configured, QWidget *parent)
     : QWidget(parent),
@@ -52,7 +23,7 @@ AppWidget::AppWidget(bool configured, QWidget *parent)
       m_layer(new vn::FloatingLayer(this)),
       m_snackbars(new vn::SnackbarHost(m_layer, this))
 {
-    rootWidget() = this;
+    setRootObjects(this, m_layer, m_navigator, m_snackbars);
     // Tooltips and drop-downs of the design system float in this root's layer.
     vn::FloatingHost::setResolver(
         [](const QWidget *anchor) -> vn::FloatingHost * { return vn::FloatingLayer::of(anchor); });
@@ -72,8 +43,7 @@ AppWidget::AppWidget(bool configured, QWidget *parent)
 
 AppWidget::~AppWidget()
 {
-    if (rootWidget() == this)
-        rootWidget() = nullptr;
+    clearRootObjects(this);
     if (m_watchedWindow)
         m_watchedWindow->removeEventFilter(this);
     // The host follows the layer's contents: it goes before them.

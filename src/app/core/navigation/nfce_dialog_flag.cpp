@@ -1,4 +1,4 @@
-#include "app/core/startup/nfce_dialog_flag.h"
+#include "app/core/navigation/nfce_dialog_flag.h"
 
 #include "app/core/navigation/route.h"
 

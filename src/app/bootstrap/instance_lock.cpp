@@ -1,4 +1,4 @@
-#include "app/core/startup/instance_lock.h"
+#include "app/bootstrap/instance_lock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/routes/vpages.h"
+#include "app/core/navigation/vpages.h"
 
 namespace vn {
 

@@ -1,4 +1,4 @@
-#include "app/core/startup/tracked_application.h"
+#include "app/bootstrap/tracked_application.h"
 
 #include "app_design_system/tokens/app_fonts.h"
 #include "shared/tracking/error_tracker.h"

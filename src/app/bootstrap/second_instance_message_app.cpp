@@ -1,4 +1,4 @@
-#include "app/core/startup/second_instance_message_app.h"
+#include "app/bootstrap/second_instance_message_app.h"
 
 #include "app_design_system/tokens/app_theme.h"
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/startup/instance_lock.h"
+#include "app/bootstrap/instance_lock.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "app/core/startup/main_window.h"
+#include "app/bootstrap/main_window.h"
 
-#include "app/core/startup/app_widget.h"
-#include "app/core/startup/frame_log.h"
-#include "app/core/startup/my_window_listener.h"
+#include "app/bootstrap/app_widget.h"
+#include "app/bootstrap/my_window_listener.h"
+#include "app/core/utils/frame_log.h"
 #include "shared/core/loop_waits.h"
 
 #include <QCloseEvent>

@@ -1,5 +1,6 @@
-#include "app/routes/routes.h"
+#include "app/bootstrap/routes.h"
 
+#include "app/core/navigation/vpages.h"
 #include "app/data/slot/order_module.h"
 #include "app/modules/cashdesk/cashdesk_page.h"
 #include "app/modules/configuration/configuration_page.h"
@@ -11,7 +12,6 @@
 #include "app/modules/invoice/repository/invoice_repository.h"
 #include "app/modules/login/login_page.h"
 #include "app/modules/test/test_page.h"
-#include "app/routes/vpages.h"
 
 namespace vn {
 

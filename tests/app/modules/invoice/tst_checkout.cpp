@@ -913,6 +913,56 @@ private slots:
         press(Qt::Key_Escape);
     }
 
+    // Each checkout has its own payment field: the one opened over another shows, clears, types
+    // and halves only its own value; the one beneath keeps its value, and once back on top its
+    // keypad writes, and "Inserir Pagamento" pays, its own.
+    void eachCheckoutWritesItsOwnPaymentField()
+    {
+        const TableModel first = slot(43, { .items = { { 10, 1 } } });
+        const TableModel second = slot(44, { .items = { { 35.5, 1 } } });
+        const auto text = [](const FinishInvoiceContent *c) {
+            return c->paymentSection()->valueField()->text();
+        };
+        const auto keys = [this](const FinishInvoiceContent *c, const QStringList &captions) {
+            for (const QString &caption : captions)
+                clickOn(c->paymentSection()->keypad()->key(caption));
+        };
+        QPointer<FinishInvoiceContent> beneath = open(first);
+        QVERIFY(beneath);
+        QCOMPARE(text(beneath), u"10,00"_s);
+
+        detach(InvoiceController::onFinish(second));
+        QTRY_VERIFY(content() && content() != beneath && content()->isReady());
+        QPointer<FinishInvoiceContent> over = content();
+        QCOMPARE(text(over), u"35,50"_s);
+        QCOMPARE(text(beneath), u"10,00"_s);
+        clickOn(over->paymentSection()->clearButton());
+        keys(over, { u"1"_s, u"2"_s, u"5"_s, u"0"_s });
+        QCOMPARE(text(over), u"12,50"_s);
+        clickOn(over->paymentSection()->halfButton());
+        QCOMPARE(text(over), u"17,75"_s);
+        QCOMPARE(text(beneath), u"10,00"_s);
+
+        press(Qt::Key_Escape);
+        QTRY_COMPARE(content(), beneath.data());
+        QTRY_VERIFY(!over);
+        QCOMPARE(text(beneath), u"10,00"_s);
+        clickOn(beneath->paymentSection()->clearButton());
+        keys(beneath, { u"5"_s, u"0"_s, u"0"_s });
+        QCOMPARE(text(beneath), u"5,00"_s);
+        press(Qt::Key_F2);
+        QTRY_VERIFY(finishInvoiceNotifier().currentTitle());
+        clickOn(beneath->paymentSection()->addButton());
+        const QString payments = u"/vendas/venda/%1/pagamento"_s.arg(*first.invoiceId());
+        QTRY_COMPARE(requestCount(u"POST"_s, payments), 1);
+        QCOMPARE(server().requestsTo(u"POST"_s, payments).first().json()["valorPago"], Json(5.0));
+        QCOMPARE(
+            requestCount(u"POST"_s, u"/vendas/venda/%1/pagamento"_s.arg(*second.invoiceId())), 0);
+        QVERIFY(settled());
+        QCOMPARE(text(beneath), u"5,00"_s); // what is left after its own payment
+        press(Qt::Key_Escape);
+    }
+
     // A closed slot: half the width, no payment entry, no discounts, no "Faturar".
     void closedSlotShowsOnlyTheHistory()
     {

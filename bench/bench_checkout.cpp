@@ -14,10 +14,10 @@
 #include "app/core/theme/theme_provider.h"
 #include "app/core/utils/service_registry.h"
 #include "app/modules/invoice/components/finish/checkout_timings.h"
-#include "app/modules/invoice/components/finish/finish_invoice.h"
 #include "app/modules/invoice/components/finish/finish_invoice_content.h"
 #include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
 #include "app/modules/invoice/components/finish/payment_section.h"
+#include "app/modules/invoice/invoice_controller.h"
 #include "app_design_system/tokens/app_fonts.h"
 #include "shared/core/detach.h"
 #include "shared/data/app_client_provider.h"
@@ -178,7 +178,7 @@ void openCheckout(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        detach(onFinish(world().slot));
+        detach(InvoiceController::onFinish(world().slot));
         if (!loadWatch().wait()) {
             state.SkipWithError("the checkout did not load");
             break;
@@ -217,7 +217,7 @@ BENCHMARK(openRequestsAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 
 void addPayment(benchmark::State &state)
 {
-    detach(onFinish(world().slot));
+    detach(InvoiceController::onFinish(world().slot));
     if (!loadWatch().wait()) {
         state.SkipWithError("the checkout did not load");
         return;
@@ -228,11 +228,12 @@ void addPayment(benchmark::State &state)
     for (auto _ : state) {
         FinishInvoiceContent *c = openContent();
         finishInvoiceNotifier().updateCurrentTitle(Titulo { .id = 1 });
-        checkoutFields().paymentValueController.setText(QStringLiteral("1,00"));
+        c->fields().paymentValueController.setText(QStringLiteral("1,00"));
         drawPending(); // the title and value chosen are drawn before the payment starts
         QElapsedTimer clock;
         clock.start();
-        detach(onAddPayment(*c->loadedInvoice(), c));
+        detach(InvoiceController::onAddPayment(
+            *c->loadedInvoice(), c->fields().paymentValueController.text(), c));
         // Ready again once the new payment is on screen.
         if (!loadWatch().wait() || finishInvoiceNotifier().currentTitle()) {
             state.SkipWithError("the payment did not show");

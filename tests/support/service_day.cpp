@@ -939,8 +939,9 @@ bool ServiceDay::pay(qint64 orderId, int payments)
                 [&] {
                     return finishInvoiceNotifier().currentTitle()
                         && finishInvoiceNotifier().currentTitle()->id == titleIds[t]
-                        && checkoutFields().paymentValueField
-                        && checkoutFields().paymentValueField->hasFocus();
+                        && checkoutOnScreen(m_terminal)
+                        && checkoutOnScreen(m_terminal)->fields().paymentValueField
+                        && checkoutOnScreen(m_terminal)->fields().paymentValueField->hasFocus();
                 },
                 3000)) {
             if (!answerError() && ++misses >= 3)

@@ -6,11 +6,13 @@
 #include "app/bootstrap/main_window.h"
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/navigation/route.h"
 #include "app/core/storage/memory.h"
 #include "app/core/utils/end_point.h"
 #include "app/data/global_notifier.h"
-#include "app/modules/invoice/components/finish/finish_invoice.h"
+#include "app/modules/invoice/components/finish/finish_invoice_content.h"
 #include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
+#include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/repository/invoice_repository.h"
 #include "shared/core/detach.h"
@@ -52,14 +54,18 @@ QCoro::Task<void> openCheckout(CheckoutScreen which)
     }
     vn::kGlobalKeyNavigator()->openPage(new vn::InvoicePage(slot, true), QStringLiteral("invoice"));
     co_await QCoro::sleepFor(1000ms);
-    vn::detach(vn::onFinish(slot));
+    vn::detach(vn::InvoiceController::onFinish(slot));
     co_await QCoro::sleepFor(1200ms);
     if (which == CheckoutScreen::Split) {
         vn::finishInvoiceNotifier().updateCurrentTitle(vn::Titulo { .id = 4 });
         vn::selectedTitle().setValue(vn::Titulo { .id = 4 });
     }
     if (which == CheckoutScreen::Discount) {
-        if (QWidget *percent = vn::checkoutFields().discountFields[0])
+        const vn::Route *top = vn::kGlobalKeyNavigator()->top();
+        auto *content = top && top->widget()
+            ? top->widget()->findChild<vn::FinishInvoiceContent *>()
+            : nullptr;
+        if (QWidget *percent = content ? content->fields().discountFields[0] : nullptr)
             percent->setFocus();
     }
     co_await QCoro::sleepFor(300ms);

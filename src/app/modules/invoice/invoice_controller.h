@@ -143,4 +143,41 @@ QCoro::Task<void> onDefaultReport(QWidget *context, std::optional<TableModel> ta
     std::optional<Orcamento> invoice = std::nullopt);
 } // namespace InvoiceController
 
+// ---- checkout: billing, payments, discount and surcharge (invoice_controller_checkout.cpp) ----
+
+struct OrcamentoPag;
+
+namespace InvoiceController {
+
+// `onFinish`: the checkout of the slot's order, then its billing when the checkout asks for it.
+// Completes when both are over. A failure to load the payment titles ends it before the dialog
+// opens and reaches the caller.
+QCoro::Task<void> onFinish(TableModel table);
+// `_checkEmissionRequirement`: whether the NFC-e must be issued for the order (the setting, or a
+// payment whose title requires it). Any failure on the way counts as not required.
+QCoro::Task<bool> checkEmissionRequirement(Orcamento order);
+// Where a billed order goes on: the NFC-e dialog for the order, not awaited.
+void openNfceDialog(const Orcamento &order, bool requiresEmission);
+
+// `onAddPayment`: adds the next payment (the chosen title, the value `typedValue` as the payment
+// field shows it) to the order, or refuses it with a message over `context`. After success the
+// checkout reloads and the title and value are cleared.
+QCoro::Task<void> onAddPayment(Orcamento order, QString typedValue, QPointer<QWidget> context);
+// `_onRemovePayment`: asks "Remover Pagamento", removes `payment` from the order, then the
+// checkout reloads. A billed order refuses it over `context`; without a payment nothing happens.
+QCoro::Task<void> onRemovePayment(
+    Orcamento order, std::optional<OrcamentoPag> payment, QPointer<QWidget> context);
+
+// A change of the order's discount (else its surcharge) to `amount`, as the server reads it.
+struct Adjustment
+{
+    bool discount = false;
+    QString amount;
+};
+// Sends the changes in their order under the spinner; after success the checkout reloads. False
+// when one failed (the failure was shown).
+QCoro::Task<bool> onUpdateAdjustments(qint64 orderId, QList<Adjustment> adjustments);
+
+} // namespace InvoiceController
+
 } // namespace vn

@@ -10,7 +10,6 @@
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/modules/invoice/components/finish/checkout_rules.h"
-#include "app/modules/invoice/components/finish/finish_invoice.h"
 #include "app/modules/invoice/components/finish/paid_section.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/repository/invoice_repository.h"

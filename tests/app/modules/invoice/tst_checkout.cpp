@@ -10,13 +10,13 @@
 #include "app/modules/invoice/components/finish/checkout_rules.h"
 #include "app/modules/invoice/components/finish/checkout_timings.h"
 #include "app/modules/invoice/components/finish/discount_section.h"
-#include "app/modules/invoice/components/finish/finish_invoice.h"
 #include "app/modules/invoice/components/finish/finish_invoice_content.h"
 #include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
 #include "app/modules/invoice/components/finish/paid_notifier.h"
 #include "app/modules/invoice/components/finish/paid_section.h"
 #include "app/modules/invoice/components/finish/payment_section.h"
 #include "app/modules/invoice/components/finish/sale_sections.h"
+#include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app_design_system/modules/global/atoms/app_number_button_atom.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
@@ -106,7 +106,7 @@ class TstCheckout : public QObject
     // Opens the checkout and waits until the order and its payments are on screen.
     FinishInvoiceContent *open(const TableModel &table)
     {
-        detach(onFinish(table));
+        detach(InvoiceController::onFinish(table));
         if (!QTest::qWaitFor([this] { return content() && content()->isReady(); }, 5000))
             return nullptr;
         return content();
@@ -327,7 +327,7 @@ private slots:
         const TableModel table = slot(22, { .items = { { 19.9, 3 } } });
         const QString payments = u"/vendas/venda/%1/pagamento"_s.arg(*table.invoiceId());
         server().delay({ .method = u"GET"_s, .path = payments, .milliseconds = 400, .times = 1 });
-        detach(onFinish(table));
+        detach(InvoiceController::onFinish(table));
         QTRY_VERIFY(content() && content()->loadedInvoice());
         QVERIFY(!content()->isReady());
         press(Qt::Key_Return);
@@ -385,8 +385,8 @@ private slots:
             press(step.key, step.modifiers);
             QTRY_COMPARE(finishInvoiceNotifier().currentTitle().value_or(Titulo()).id,
                 std::optional<qint64>(step.title));
-            checkoutFields().paymentValueController.clear();
-            QTRY_VERIFY(checkoutFields().paymentValueField->hasFocus());
+            content()->fields().paymentValueController.clear();
+            QTRY_VERIFY(content()->fields().paymentValueField->hasFocus());
             type(QString::fromLatin1(step.typed));
             press(Qt::Key_Return);
             ++n;
@@ -637,7 +637,8 @@ private slots:
         if (title)
             seed.payments = { { title, 10 } };
         const qint64 id = test::seedOrder(state(), seed);
-        QCOMPARE(syncWait(checkEmissionRequirement(Orcamento { .id = id })), required);
+        QCOMPARE(syncWait(InvoiceController::checkEmissionRequirement(Orcamento { .id = id })),
+            required);
     }
 
     // A billing that fails is a failure with its retry: nothing is cleared, no NFC-e follows.
@@ -743,7 +744,7 @@ private slots:
         const QString path = u"/vendas/venda/%1/atualizarDesconto"_s.arg(id);
         press(Qt::Key_F9);
         QTRY_VERIFY(c->discountSection()->field(DiscountSection::DiscountPercent)->hasFocus());
-        QVERIFY(checkoutFields().discountSelected);
+        QVERIFY(c->fields().discountSelected);
         type(u"10"_s);
         for (int i = 0; i < 4; ++i)
             press(Qt::Key_Return);
@@ -886,14 +887,14 @@ private slots:
             if (round > 0) {
                 QCOMPARE(open(first), kept.data());
                 // Its entry fields are the ones the checkout's keys and focus go to.
-                QCOMPARE(checkoutFields().paymentValueField.data(),
-                    kept->paymentSection()->valueField());
-                QCOMPARE(checkoutFields().discountFields[0].data(),
+                QCOMPARE(
+                    kept->fields().paymentValueField.data(), kept->paymentSection()->valueField());
+                QCOMPARE(kept->fields().discountFields[0].data(),
                     kept->discountSection()->field(DiscountSection::DiscountPercent));
                 press(Qt::Key_F3);
                 QTRY_VERIFY(kept->paymentSection()->valueField()->hasFocus());
             }
-            detach(onFinish(second));
+            detach(InvoiceController::onFinish(second));
             QTRY_VERIFY(content() && content() != kept && content()->isReady());
             QVERIFY(!content()->isKept());
             QCOMPARE(content()->loadedInvoice()->id, second.invoiceId());
@@ -901,8 +902,7 @@ private slots:
             press(Qt::Key_Escape);
             QTRY_COMPARE(content(), kept.data());
             // The checkout beneath gets its fields back.
-            QCOMPARE(
-                checkoutFields().paymentValueField.data(), kept->paymentSection()->valueField());
+            QCOMPARE(kept->fields().paymentValueField.data(), kept->paymentSection()->valueField());
             press(Qt::Key_Escape);
             QTRY_COMPARE(m_root->navigator().depth(), 1);
             QTRY_COMPARE(contents(), 1);
@@ -910,6 +910,56 @@ private slots:
         QVERIFY(kept && kept->isKept());
         QCOMPARE(open(second), kept.data());
         QCOMPARE(kept->loadedInvoice()->id, second.invoiceId());
+        press(Qt::Key_Escape);
+    }
+
+    // Each checkout has its own payment field: the one opened over another shows, clears, types
+    // and halves only its own value; the one beneath keeps its value, and once back on top its
+    // keypad writes, and "Inserir Pagamento" pays, its own.
+    void eachCheckoutWritesItsOwnPaymentField()
+    {
+        const TableModel first = slot(43, { .items = { { 10, 1 } } });
+        const TableModel second = slot(44, { .items = { { 35.5, 1 } } });
+        const auto text = [](const FinishInvoiceContent *c) {
+            return c->paymentSection()->valueField()->text();
+        };
+        const auto keys = [this](const FinishInvoiceContent *c, const QStringList &captions) {
+            for (const QString &caption : captions)
+                clickOn(c->paymentSection()->keypad()->key(caption));
+        };
+        QPointer<FinishInvoiceContent> beneath = open(first);
+        QVERIFY(beneath);
+        QCOMPARE(text(beneath), u"10,00"_s);
+
+        detach(InvoiceController::onFinish(second));
+        QTRY_VERIFY(content() && content() != beneath && content()->isReady());
+        QPointer<FinishInvoiceContent> over = content();
+        QCOMPARE(text(over), u"35,50"_s);
+        QCOMPARE(text(beneath), u"10,00"_s);
+        clickOn(over->paymentSection()->clearButton());
+        keys(over, { u"1"_s, u"2"_s, u"5"_s, u"0"_s });
+        QCOMPARE(text(over), u"12,50"_s);
+        clickOn(over->paymentSection()->halfButton());
+        QCOMPARE(text(over), u"17,75"_s);
+        QCOMPARE(text(beneath), u"10,00"_s);
+
+        press(Qt::Key_Escape);
+        QTRY_COMPARE(content(), beneath.data());
+        QTRY_VERIFY(!over);
+        QCOMPARE(text(beneath), u"10,00"_s);
+        clickOn(beneath->paymentSection()->clearButton());
+        keys(beneath, { u"5"_s, u"0"_s, u"0"_s });
+        QCOMPARE(text(beneath), u"5,00"_s);
+        press(Qt::Key_F2);
+        QTRY_VERIFY(finishInvoiceNotifier().currentTitle());
+        clickOn(beneath->paymentSection()->addButton());
+        const QString payments = u"/vendas/venda/%1/pagamento"_s.arg(*first.invoiceId());
+        QTRY_COMPARE(requestCount(u"POST"_s, payments), 1);
+        QCOMPARE(server().requestsTo(u"POST"_s, payments).first().json()["valorPago"], Json(5.0));
+        QCOMPARE(
+            requestCount(u"POST"_s, u"/vendas/venda/%1/pagamento"_s.arg(*second.invoiceId())), 0);
+        QVERIFY(settled());
+        QCOMPARE(text(beneath), u"5,00"_s); // what is left after its own payment
         press(Qt::Key_Escape);
     }
 

@@ -128,10 +128,10 @@ class TestCheckoutJourneys : public QObject
     bool pay(Qt::Key titleKey, const QString &typed, int paymentsAfter)
     {
         press(titleKey);
-        if (!QTest::qWaitFor([] {
-                return finishInvoiceNotifier().currentTitle().has_value()
-                    && checkoutFields().paymentValueField
-                    && checkoutFields().paymentValueField->hasFocus();
+        if (!QTest::qWaitFor([this] {
+                return finishInvoiceNotifier().currentTitle().has_value() && checkout()
+                    && checkout()->fields().paymentValueField
+                    && checkout()->fields().paymentValueField->hasFocus();
             }))
             return false;
         if (!typed.isEmpty()) {

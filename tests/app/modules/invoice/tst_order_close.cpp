@@ -657,7 +657,7 @@ private slots:
         for (const auto &step : steps) {
             press(step.key);
             QTRY_VERIFY(finishInvoiceNotifier().currentTitle());
-            QTRY_VERIFY(checkoutFields().paymentValueField->hasFocus());
+            QTRY_VERIFY(checkout() && checkout()->fields().paymentValueField->hasFocus());
             for (int i = 0; i < 6; ++i)
                 press(Qt::Key_Backspace);
             type(QString::fromLatin1(step.typed));

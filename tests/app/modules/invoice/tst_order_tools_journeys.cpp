@@ -12,7 +12,6 @@
 #include "app/global_widgets/confirmation_dialog.h"
 #include "app/global_widgets/view_pdf_dialog.h"
 #include "app/modules/invoice/components/customer_select_dialog.h"
-#include "app/modules/invoice/components/finish/finish_invoice.h"
 #include "app/modules/invoice/components/finish/finish_invoice_content.h"
 #include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
 #include "app/modules/invoice/components/finish/sale_sections.h"
@@ -123,7 +122,7 @@ class TestOrderToolsJourneys : public QObject
     // The checkout of the slot on screen, as the close of the table opens it, with its order read.
     bool openCheckout()
     {
-        detach(onFinish(*generalInvoiceNotifier().table));
+        detach(InvoiceController::onFinish(*generalInvoiceNotifier().table));
         return QTest::qWaitFor([this] {
             auto *checkout = this->checkout();
             return checkout && checkout->loadedInvoice().has_value();

@@ -1,12 +1,10 @@
 #include "app/modules/invoice/components/finish/discount_section.h"
 
 #include "app/core/hotkeys/keyboard.h"
-#include "app/core/utils/loading_wrapper.h"
 #include "app/global_widgets/default_dialogs.h"
+#include "app/modules/invoice/components/finish/checkout_fields.h"
 #include "app/modules/invoice/components/finish/checkout_rules.h"
-#include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
-#include "app/modules/invoice/components/finish/paid_notifier.h"
-#include "app/modules/invoice/repository/invoice_repository.h"
+#include "app/modules/invoice/invoice_controller.h"
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
@@ -26,7 +24,8 @@ const QString kLabels[] = { QStringLiteral("Desc. %"), QStringLiteral("Desc. R$"
 
 } // namespace
 
-DiscountSection::DiscountSection(QWidget *parent) : QWidget(parent)
+DiscountSection::DiscountSection(CheckoutFields &fields, QWidget *parent)
+    : QWidget(parent), m_checkout(fields)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -47,7 +46,7 @@ DiscountSection::DiscountSection(QWidget *parent) : QWidget(parent)
             .keyboardType = KeyboardType::Decimal,
             .maxHeight = 40,
             .onChanged = [this, f](const QString &) { m_changed[f] = true; },
-            .onTap = [this, f] { finishInvoiceNotifier().keypadTarget = controller(f); },
+            .onTap = [this, f] { m_checkout.keypadTarget = controller(f); },
             .onTapOutside =
                 [this](const QMouseEvent &) {
                     detach(verifyChanges());
@@ -55,18 +54,13 @@ DiscountSection::DiscountSection(QWidget *parent) : QWidget(parent)
         connect(m_fields[i], &AppTextfieldAtom::focusChanged, this,
             [this, f](bool focused) { onFocusChanged(f, focused); });
         row->addWidget(m_fields[i], 1);
-        checkoutFields().discountFields[i] = m_fields[i];
+        fields.discountFields[i] = m_fields[i];
     }
     m_send = new AppElevatedButtonAtom({ .onPressed = [this] { detach(verifyChanges()); },
         .text = QStringLiteral("✓"),
         .padding = QMargins(12, 6, 12, 6) });
     row->addWidget(m_send);
     column->addLayout(row);
-}
-
-DiscountSection::~DiscountSection()
-{
-    checkoutFields().discountSelected = false;
 }
 
 TextEditingController *DiscountSection::controller(Field f) const
@@ -90,23 +84,24 @@ void DiscountSection::setOrder(const Orcamento &order)
 void DiscountSection::onFocusChanged(Field f, bool focused)
 {
     if (!focused) {
-        checkoutFields().discountSelected = false;
+        m_checkout.discountSelected = false;
         if (f == IncreaseAmount)
             detach(verifyChanges());
         return;
     }
-    checkoutFields().discountSelected = true;
+    m_checkout.discountSelected = true;
     controller(f)->selectAll();
-    finishInvoiceNotifier().keypadTarget = controller(f);
+    m_checkout.keypadTarget = controller(f);
 }
 
-std::optional<QList<DiscountSection::Request>> DiscountSection::requests(QString *refusal) const
+std::optional<QList<InvoiceController::Adjustment>> DiscountSection::requests(
+    QString *refusal) const
 {
     // Amounts first, then percentages of the gross value.
     static constexpr Field kOrder[]
         = { DiscountAmount, IncreaseAmount, DiscountPercent, IncreasePercent };
     const Decimal gross = amountOf(m_order.valorBruto);
-    QList<Request> list;
+    QList<InvoiceController::Adjustment> list;
     for (const Field f : kOrder) {
         if (!m_changed[f])
             continue;
@@ -133,7 +128,7 @@ QCoro::Task<void> DiscountSection::verifyChanges()
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
     QString refusal;
-    std::optional<QList<Request>> list;
+    std::optional<QList<InvoiceController::Adjustment>> list;
     if (m_order.situacao == 2)
         refusal = QStringLiteral("Venda faturada, reabra para editar.");
     else
@@ -144,25 +139,14 @@ QCoro::Task<void> DiscountSection::verifyChanges()
             co_await kShowOverlaySnackBar(this, refusal);
         co_return;
     }
-    const qint64 orderId = m_order.id.value_or(0);
-    const QList<Request> sends = *list;
-    const std::function<QCoro::Task<void>()> send = [orderId, sends]() -> QCoro::Task<void> {
-        for (const Request &r : sends) {
-            QCoro::Task<void> request = r.discount
-                ? InvoiceRepository::updateDiscount(orderId, r.amount)
-                : InvoiceRepository::updateIncrease(orderId, r.amount);
-            co_await guarded(std::move(request));
-        }
-    };
-    const bool sent = co_await loadingWrapper(send);
+    const bool sent
+        = co_await InvoiceController::onUpdateAdjustments(m_order.id.value_or(0), *list);
     if (self) {
         self->m_sending = false;
         // Sent: the same texts are not sent again before the section starts afresh.
         if (sent)
             self->m_changed.fill(false);
     }
-    if (sent)
-        paidNotifier().notify();
 }
 
 } // namespace vn

@@ -11,18 +11,23 @@
 namespace vn {
 
 class AppTextfieldAtom;
+struct CheckoutFields;
 class TextEditingController;
 
+namespace InvoiceController {
+struct Adjustment;
+} // namespace InvoiceController
+
 // The order's discount and surcharge, as amounts and as percentages of the gross value. Only the
-// fields typed in are sent; setOrder() starts afresh from the order's values.
+// fields typed in are sent; setOrder() starts afresh from the order's values. The fields, the
+// keypad's target and whether a field has the focus are told to `fields`, the checkout's own.
 class DiscountSection : public QWidget
 {
     Q_OBJECT
 public:
     enum Field { DiscountPercent, DiscountAmount, IncreasePercent, IncreaseAmount };
 
-    explicit DiscountSection(QWidget *parent = nullptr);
-    ~DiscountSection() override;
+    explicit DiscountSection(CheckoutFields &fields, QWidget *parent = nullptr);
 
     void setOrder(const Orcamento &order);
 
@@ -36,15 +41,11 @@ public:
 
 private:
     void onFocusChanged(Field f, bool focused);
-    // The requests of the fields typed in, in sending order; none when one of them is refused
+    // The changes of the fields typed in, in sending order; none when one of them is refused
     // (`refusal` holds the message).
-    struct Request
-    {
-        bool discount;
-        QString amount;
-    };
-    std::optional<QList<Request>> requests(QString *refusal) const;
+    std::optional<QList<InvoiceController::Adjustment>> requests(QString *refusal) const;
 
+    CheckoutFields &m_checkout;
     Orcamento m_order;
     std::array<AppTextfieldAtom *, 4> m_fields {};
     std::array<bool, 4> m_changed {};

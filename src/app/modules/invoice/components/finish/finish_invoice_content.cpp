@@ -18,6 +18,7 @@
 #include "app/modules/invoice/components/finish/paid_section.h"
 #include "app/modules/invoice/components/finish/payment_section.h"
 #include "app/modules/invoice/components/finish/sale_sections.h"
+#include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/repository/invoice_repository.h"
 #include "app_design_system/modules/global/atoms/app_dash_divider.h"
 #include "app_design_system/modules/global/atoms/app_rounded_container.h"
@@ -87,7 +88,7 @@ FinishInvoiceContent::FinishInvoiceContent(QWidget *parent)
         = new AppTextAtom({ .text = QString(), .style = currentTheme().textTheme.titleLarge });
     leftColumn->addWidget(m_saleNumber);
     leftColumn->addWidget(new AppDashDivider({}));
-    m_payment = new PaymentSection;
+    m_payment = new PaymentSection(m_fields);
     leftColumn->addWidget(m_payment, 1);
     const auto panelColor = [] {
         return currentTheme().colors.checkoutPanel;
@@ -109,7 +110,7 @@ FinishInvoiceContent::FinishInvoiceContent(QWidget *parent)
     rightColumn->setSpacing(14);
     m_totals = new SaleTotalsSection;
     rightColumn->addWidget(m_totals);
-    m_discount = new DiscountSection;
+    m_discount = new DiscountSection(m_fields);
     rightColumn->addWidget(m_discount);
     m_customer = new CustomerSection;
     rightColumn->addWidget(m_customer);
@@ -168,7 +169,6 @@ void FinishInvoiceContent::start(TableModel table, Close close)
     m_close = std::move(close);
     m_active = true;
     ++m_session;
-    bindEntryFields();
     m_invoice.reset();
     m_refocusing = false;
     m_billingAsked = false;
@@ -184,15 +184,6 @@ void FinishInvoiceContent::start(TableModel table, Close close)
     startFocusKeeper();
 }
 
-// The checkout's entry fields are this content's, whichever content was made last.
-void FinishInvoiceContent::bindEntryFields()
-{
-    CheckoutFields &fields = checkoutFields();
-    fields.paymentValueField = m_payment->valueField();
-    for (std::size_t i = 0; i < fields.discountFields.size(); ++i)
-        fields.discountFields[i] = m_discount->field(DiscountSection::Field(i));
-}
-
 void FinishInvoiceContent::release()
 {
     m_active = false;
@@ -201,10 +192,7 @@ void FinishInvoiceContent::release()
     m_focusTimer.stop();
     m_close = {};
     KeyDispatcher::of(this)->clear();
-    checkoutFields().discountSelected = false;
-    // A checkout that was opened over the kept one hands the fields back to it.
-    if (!m_kept && keptContent() && keptContent()->isActive())
-        keptContent()->bindEntryFields();
+    m_fields.discountSelected = false;
 }
 
 QWidget *FinishInvoiceContent::panel()
@@ -225,7 +213,8 @@ QWidget *FinishInvoiceContent::panel()
 
 FinishInvoiceContent::~FinishInvoiceContent()
 {
-    checkoutFields().discountSelected = false;
+    // The sections write into m_fields until they go: they go before it.
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
 }
 
 bool FinishInvoiceContent::isClosedSlot() const
@@ -314,8 +303,10 @@ void FinishInvoiceContent::setupBindings(const QList<Titulo> &titles)
         if (self)
             self->requestBilling();
     };
-    handlers[Keyboard::selectDiscount] = [] {
-        if (QWidget *first = checkoutFields().discountFields[0])
+    handlers[Keyboard::selectDiscount] = [self] {
+        if (!self)
+            return;
+        if (QWidget *first = self->m_fields.discountFields[0])
             first->setFocus();
     };
     handlers[Keyboard::changeCustomer] = [self] {
@@ -355,7 +346,7 @@ void FinishInvoiceContent::chooseTitle(int index, bool modified)
 
 void FinishInvoiceContent::applyEnterRule()
 {
-    CheckoutFields &fields = checkoutFields();
+    CheckoutFields &fields = m_fields;
     if (fields.discountSelected) {
         for (int i = 0; i < 4; ++i) {
             QWidget *field = fields.discountFields[i];
@@ -379,7 +370,8 @@ void FinishInvoiceContent::applyEnterRule()
         QPointer<FinishInvoiceContent> self(this);
         m_debouncer.run([self] {
             if (self && self->m_active && self->m_invoice)
-                detach(onAddPayment(*self->m_invoice, self.data()));
+                detach(InvoiceController::onAddPayment(
+                    *self->m_invoice, self->m_fields.paymentValueController.text(), self.data()));
         });
         return;
     }
@@ -465,7 +457,7 @@ QCoro::Task<void> FinishInvoiceContent::checkFocus()
     const Route *route = Route::of(this);
     const bool focusInside = hasFocus() || isAncestorOf(QApplication::focusWidget());
     const bool covered = route && !route->isCurrent();
-    if (!focusInside && !covered && !checkoutFields().discountSelected && !m_refocusing) {
+    if (!focusInside && !covered && !m_fields.discountSelected && !m_refocusing) {
         m_refocusing = true;
         m_focusTimer.start();
         const int step = checkoutTimings().refocusStep;
@@ -477,7 +469,7 @@ QCoro::Task<void> FinishInvoiceContent::checkFocus()
             co_return;
         self->m_refocusing = false;
         self->setFocus();
-        if (QWidget *field = checkoutFields().paymentValueField)
+        if (QWidget *field = self->m_fields.paymentValueField)
             field->setFocus();
         co_return;
     }

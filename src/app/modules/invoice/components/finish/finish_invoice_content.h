@@ -2,6 +2,7 @@
 
 #include "app/core/streams/debouncer.h"
 #include "app/data/slot/table_model.h"
+#include "app/modules/invoice/components/finish/checkout_fields.h"
 #include "shared/models/orcamento.h"
 #include "shared/models/pagamento.h"
 #include "shared/money/decimal.h"
@@ -31,7 +32,8 @@ class SaleTotalsSection;
 // slot), the totals, discounts, customer and paid list on the right. Everything comes from the
 // server: the order is loaded again after each change (paidNotifier) and every section starts
 // afresh from it. One content, in its dialog panel, serves every checkout of the window (take()):
-// it is updated for each slot, not built again.
+// it is updated for each slot, not built again. Its entry fields are its own (fields()): a content
+// opened over another never writes or focuses the other's.
 class FinishInvoiceContent : public QWidget
 {
     Q_OBJECT
@@ -79,6 +81,9 @@ public:
     // pagamentos mudaram: confira a lista e fature novamente", and the next confirmation bills.
     void requestBilling();
 
+    // The payment value, the focus targets and the keypad's target of this checkout.
+    CheckoutFields &fields() { return m_fields; }
+    const CheckoutFields &fields() const { return m_fields; }
     PaymentSection *paymentSection() const { return m_payment; }
     DiscountSection *discountSection() const { return m_discount; }
     CustomerSection *customerSection() const { return m_customer; }
@@ -99,7 +104,6 @@ signals:
     void ready();
 
 private:
-    void bindEntryFields();
     QCoro::Task<void> reload();
     void setupBindings(const QList<Titulo> &titles);
     void chooseTitle(int index, bool modified);
@@ -107,6 +111,8 @@ private:
     QCoro::Task<void> checkFocus();
     QCoro::Task<void> billWhenUnchanged();
 
+    // Before the sections, which hold it: they are deleted first (see the destructor).
+    CheckoutFields m_fields;
     TableModel m_table;
     Close m_close;
     bool m_active = false;

@@ -1,13 +1,11 @@
 #include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
 
 #include "app/modules/invoice/components/finish/checkout_timings.h"
-#include "app/modules/invoice/repository/invoice_repository.h"
 
 namespace vn {
 
 void FinishInvoiceNotifier::clearState()
 {
-    keypadTarget.clear();
     m_currentTitle.reset();
     m_paymentValue.reset();
     emit changed();
@@ -31,12 +29,6 @@ void FinishInvoiceNotifier::updateTitles(std::optional<QList<Titulo>> titles)
     emit changed();
 }
 
-QCoro::Task<void> FinishInvoiceNotifier::removePayment(OrcamentoPag payment)
-{
-    co_await InvoiceRepository::removePayment(std::move(payment));
-    emit changed();
-}
-
 FinishInvoiceNotifier &finishInvoiceNotifier()
 {
     static FinishInvoiceNotifier notifier;
@@ -53,12 +45,6 @@ SelectedTitleNotifier &selectedTitle()
 {
     static SelectedTitleNotifier notifier;
     return notifier;
-}
-
-CheckoutFields &checkoutFields()
-{
-    static CheckoutFields fields;
-    return fields;
 }
 
 CheckoutTimings &checkoutTimings()

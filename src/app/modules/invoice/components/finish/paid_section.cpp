@@ -5,23 +5,20 @@
 #include "app/core/utils/loading_wrapper.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/modules/invoice/components/finish/checkout_rules.h"
-#include "app/modules/invoice/components/finish/checkout_timings.h"
 #include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
 #include "app/modules/invoice/components/finish/loading_area.h"
 #include "app/modules/invoice/components/finish/paid_notifier.h"
+#include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/repository/invoice_repository.h"
 #include "app_design_system/modules/global/atoms/app_rounded_container.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/detach.h"
-#include "shared/core/loop_waits.h"
 
 #include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace vn {
 
@@ -196,32 +193,10 @@ QCoro::Task<void> PaidSection::load(int generation)
 
 QCoro::Task<void> PaidSection::onRemovePayment(int row)
 {
-    QPointer<PaidSection> self(this);
-    if (m_order.situacao == 2) {
-        co_await kShowOverlaySnackBar(this, QStringLiteral("Venda faturada, reabra para editar"));
-        co_return;
-    }
-    if (row < 0 || row >= m_source->payments().size())
-        co_return;
-    const OrcamentoPag payment = m_source->payments().at(row);
-    auto refusal = std::make_shared<std::optional<QString>>();
-    const std::function<QCoro::Task<bool>()> remove = [payment, refusal]() -> QCoro::Task<bool> {
-        try {
-            co_await finishInvoiceNotifier().removePayment(payment);
-        } catch (...) {
-            *refusal = refusalOf(std::current_exception());
-            throw;
-        }
-        co_return true;
-    };
-    co_await kShowAppAsyncConfirmation<bool>(remove,
-        QStringLiteral("Remover pagamento de ")
-            + DoubleFormater::toMoney(amountOf(payment.valorPago)) + QStringLiteral("?"),
-        QStringLiteral("Remover Pagamento"), 2.0 / 3.0);
-    if (*refusal && self)
-        detach(kShowOverlaySnackBar(self, removeAll(**refusal, u"show-")));
-    co_await vn::sleepFor(std::chrono::milliseconds(checkoutTimings().removalReload));
-    paidNotifier().notify();
+    std::optional<OrcamentoPag> payment;
+    if (row >= 0 && row < m_source->payments().size())
+        payment = m_source->payments().at(row);
+    return InvoiceController::onRemovePayment(m_order, std::move(payment), this);
 }
 
 QCoro::Task<void> showPaymentHistory(Orcamento order)

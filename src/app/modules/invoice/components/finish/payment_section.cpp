@@ -2,15 +2,13 @@
 
 #include "app/core/hotkeys/keyboard.h"
 #include "app/core/text/masked_input.h"
-#include "app/core/utils/loading_wrapper.h"
 #include "app/data/payment_repository.h"
-#include "app/global_widgets/default_dialogs.h"
+#include "app/modules/invoice/components/finish/checkout_fields.h"
 #include "app/modules/invoice/components/finish/checkout_rules.h"
 #include "app/modules/invoice/components/finish/checkout_timings.h"
 #include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
 #include "app/modules/invoice/components/finish/loading_area.h"
-#include "app/modules/invoice/components/finish/paid_notifier.h"
-#include "app/modules/invoice/repository/invoice_repository.h"
+#include "app/modules/invoice/invoice_controller.h"
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
@@ -70,9 +68,9 @@ bool sameTitles(const QList<Titulo> &a, const QList<Titulo> &b)
 
 } // namespace
 
-PaymentSection::PaymentSection(QWidget *parent) : QWidget(parent)
+PaymentSection::PaymentSection(CheckoutFields &fields, QWidget *parent)
+    : QWidget(parent), m_checkout(fields)
 {
-    CheckoutFields &fields = checkoutFields();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -135,13 +133,17 @@ PaymentSection::PaymentSection(QWidget *parent) : QWidget(parent)
     column->addWidget(m_keypad, 2);
 
     m_add
-        = new AppElevatedButtonAtom({ .onPressed = [this] { detach(onAddPayment(m_order, this)); },
+        = new AppElevatedButtonAtom({ .onPressed =
+                                          [this] {
+                                              detach(InvoiceController::onAddPayment(m_order,
+                                                  m_checkout.paymentValueController.text(), this));
+                                          },
             .text = key(Keyboard::enter) + QStringLiteral(" - Inserir Pagamento") });
     column->addWidget(m_add);
 
     // The field's text is the value of the next payment.
-    connect(&fields.paymentValueController, &TextEditingController::changed, this, [] {
-        const QString text = checkoutFields().paymentValueController.text();
+    connect(&fields.paymentValueController, &TextEditingController::changed, this, [this] {
+        const QString text = m_checkout.paymentValueController.text();
         FinishInvoiceNotifier &state = finishInvoiceNotifier();
         const std::optional<Decimal> value = parseTypedAmount(text);
         if (state.paymentValue() != value.value_or(Decimal()))
@@ -155,9 +157,8 @@ PaymentSection::PaymentSection(QWidget *parent) : QWidget(parent)
 void PaymentSection::setOrder(const Orcamento &order)
 {
     m_order = order;
-    CheckoutFields &fields = checkoutFields();
-    fields.paymentValueController.setText(paymentFieldText(initialPaymentValue(order)));
-    finishInvoiceNotifier().keypadTarget = &fields.paymentValueController;
+    m_checkout.paymentValueController.setText(paymentFieldText(initialPaymentValue(order)));
+    m_checkout.keypadTarget = &m_checkout.paymentValueController;
     QTimer::singleShot(checkoutTimings().focusStart, this, [this] { m_valueField->setFocus(); });
     detach(loadTitles(++m_generation));
 }
@@ -221,72 +222,28 @@ void PaymentSection::markChosenTitle()
 
 void PaymentSection::onClear()
 {
-    checkoutFields().paymentValueController.setText(QStringLiteral("0,00"));
+    m_checkout.paymentValueController.setText(QStringLiteral("0,00"));
 }
 
 void PaymentSection::onRemain()
 {
-    checkoutFields().paymentValueController.setText(paymentFieldText(remainOfOrder(m_order)));
+    m_checkout.paymentValueController.setText(paymentFieldText(remainOfOrder(m_order)));
 }
 
 void PaymentSection::onHalf()
 {
-    checkoutFields().paymentValueController.setText(paymentFieldText(halfOfRemain(m_order)));
+    m_checkout.paymentValueController.setText(paymentFieldText(halfOfRemain(m_order)));
 }
 
 void PaymentSection::onSelectField()
 {
-    finishInvoiceNotifier().keypadTarget = &checkoutFields().paymentValueController;
+    m_checkout.keypadTarget = &m_checkout.paymentValueController;
 }
 
 void PaymentSection::onSelectTitle(const Titulo &title)
 {
     finishInvoiceNotifier().updateCurrentTitle(title);
     selectedTitle().setValue(title);
-}
-
-QCoro::Task<void> onAddPayment(Orcamento order, QPointer<QWidget> context)
-{
-    const FinishInvoiceNotifier &state = finishInvoiceNotifier();
-    if (order.situacao == 2) {
-        co_await kShowOverlaySnackBar(
-            context, QStringLiteral("Orçamento faturado, reabra para editar"));
-        co_return;
-    }
-    if (!state.currentTitle()) {
-        co_await kShowOverlaySnackBar(context, QStringLiteral("Selecione um titulo"));
-        co_return;
-    }
-    // The amount sent is the one the field shows.
-    const std::optional<Decimal> value
-        = parseTypedAmount(checkoutFields().paymentValueController.text());
-    if (!value || *value <= Decimal()) {
-        co_await kShowOverlaySnackBar(context, QStringLiteral("O valor deve ser maior que 0"));
-        co_return;
-    }
-    const Titulo title = *state.currentTitle();
-    PaidNotifier &paid = paidNotifier();
-    paid.beginChange();
-    std::exception_ptr failure;
-    try {
-        if (!order.id)
-            throw vn::Error(QStringLiteral("Orçamento sem número"));
-        co_await InvoiceRepository::addPayment(*order.id, title, *value);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        paid.endChange();
-        if (context) {
-            const QString text = refusalOf(failure).value_or(messageOf(failure));
-            co_await kShowOverlaySnackBar(context, removeAll(text, u"show-"));
-        }
-        co_return;
-    }
-    // The reload starts before the change counts as ended.
-    paid.notify();
-    finishInvoiceNotifier().clearState();
-    paid.endChange();
 }
 
 } // namespace vn

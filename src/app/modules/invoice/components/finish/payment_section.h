@@ -14,15 +14,17 @@ class AppCheckboxButton;
 class AppKeyboard;
 class AppTextfieldAtom;
 class LoadingArea;
+struct CheckoutFields;
 
 // The checkout's left column: the payment titles as buttons, the value of the next payment with
 // its quick buttons and keypad, and "Inserir Pagamento". setOrder() starts it afresh for each
-// order the dialog loads: the field shows what is left, the titles are asked again.
+// order the dialog loads: the field shows what is left, the titles are asked again. The value's
+// text and the keypad's target are those of `fields`, the checkout's own.
 class PaymentSection : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PaymentSection(QWidget *parent = nullptr);
+    explicit PaymentSection(CheckoutFields &fields, QWidget *parent = nullptr);
 
     void setOrder(const Orcamento &order);
     const Orcamento &order() const { return m_order; }
@@ -51,6 +53,7 @@ private:
     void showTitles(const QList<Titulo> &titles);
     void markChosenTitle();
 
+    CheckoutFields &m_checkout;
     Orcamento m_order;
     int m_generation = 0;
     LoadingArea *m_titleArea;
@@ -64,10 +67,5 @@ private:
     AppKeyboard *m_keypad;
     QWidget *m_add;
 };
-
-// `onAddPayment`: adds the next payment (the chosen title, the value the payment field shows) to
-// the order, or refuses it with a message over `context`. After success the checkout reloads
-// and the title and value are cleared.
-QCoro::Task<void> onAddPayment(Orcamento order, QPointer<QWidget> context);
 
 } // namespace vn

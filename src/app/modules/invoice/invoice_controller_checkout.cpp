@@ -1,9 +1,11 @@
-#include "app/modules/invoice/components/finish/finish_invoice.h"
+// The checkout's flows: billing, payments, discount and surcharge.
+#include "app/modules/invoice/invoice_controller.h"
 
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/key_dispatcher.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/storage/memory.h"
+#include "app/core/text/formats.h"
 #include "app/core/utils/end_point.h"
 #include "app/core/utils/loading_wrapper.h"
 #include "app/data/global_notifier.h"
@@ -11,15 +13,16 @@
 #include "app/global_widgets/default_dialogs.h"
 #include "app/global_widgets/retry_button.h"
 #include "app/modules/invoice/components/finish/checkout_rules.h"
+#include "app/modules/invoice/components/finish/checkout_timings.h"
 #include "app/modules/invoice/components/finish/finish_invoice_content.h"
 #include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
 #include "app/modules/invoice/components/finish/paid_notifier.h"
 #include "app/modules/invoice/components/nfce_dialog.h"
-#include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/invoice_page.h"
-#include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app/modules/invoice/repository/invoice_repository.h"
 #include "shared/core/detach.h"
+#include "shared/core/loop_waits.h"
+#include "shared/models/pagamento.h"
 
 #include <QDebug>
 
@@ -67,7 +70,7 @@ QCoro::Task<void> retry(TableModel table, QPointer<QWidget> button)
 {
     QPointer<Route> errorDialog = button ? Route::of(button) : nullptr;
     try {
-        co_await onFinish(table);
+        co_await InvoiceController::onFinish(table);
     } catch (...) {
         qDebug().noquote() << QStringLiteral("[finishInvoice]>> retry: ")
                 + detail::failureText(std::current_exception());
@@ -101,16 +104,40 @@ QCoro::Task<void> bill(TableModel table, std::optional<Orcamento> loaded)
     if (!co_await loadingWrapper(action, std::move(options)))
         co_return;
     co_await resetAfterBilling(table);
-    const bool required = co_await checkEmissionRequirement(order);
-    openNfceDialog(order, required);
+    const bool required = co_await InvoiceController::checkEmissionRequirement(order);
+    InvoiceController::openNfceDialog(order, required);
     // A counter sale already shows its fresh sale, which must not take the billed order's number.
     if (!required && !table.isCounterSale())
         generalInvoiceNotifier().updateTable(TableModel::free(table.number, table.invoiceType));
 }
 
+// Removes the payment on the server; a refusal's text is kept in `refusal` for its message.
+QCoro::Task<bool> removeOnServer(
+    OrcamentoPag payment, std::shared_ptr<std::optional<QString>> refusal)
+{
+    try {
+        co_await InvoiceRepository::removePayment(std::move(payment));
+        finishInvoiceNotifier().notify();
+    } catch (...) {
+        *refusal = refusalOf(std::current_exception());
+        throw;
+    }
+    co_return true;
+}
+
+QCoro::Task<void> sendAdjustments(qint64 orderId, QList<InvoiceController::Adjustment> adjustments)
+{
+    for (const InvoiceController::Adjustment &a : adjustments) {
+        QCoro::Task<void> request = a.discount
+            ? InvoiceRepository::updateDiscount(orderId, a.amount)
+            : InvoiceRepository::updateIncrease(orderId, a.amount);
+        co_await guarded(std::move(request));
+    }
+}
+
 } // namespace
 
-QCoro::Task<void> onFinish(TableModel table)
+QCoro::Task<void> InvoiceController::onFinish(TableModel table)
 {
     const QList<Titulo> titles = co_await PaymentRepository::getPaymentTitles();
     finishInvoiceNotifier().updateTitles(titles);
@@ -163,7 +190,7 @@ QCoro::Task<void> onFinish(TableModel table)
         co_await bill(table, *loaded);
 }
 
-QCoro::Task<bool> checkEmissionRequirement(Orcamento order)
+QCoro::Task<bool> InvoiceController::checkEmissionRequirement(Orcamento order)
 {
     try {
         if ((co_await Memory1::read(Keys::exigirEmissaoNFCe)).as<bool>().value_or(false))
@@ -185,7 +212,7 @@ QCoro::Task<bool> checkEmissionRequirement(Orcamento order)
     co_return false;
 }
 
-void openNfceDialog(const Orcamento &order, bool requiresEmission)
+void InvoiceController::openNfceDialog(const Orcamento &order, bool requiresEmission)
 {
     // The NFC-e dialog takes over the billed order here.
     qDebug().noquote() << QStringLiteral("[openNfceDialog]>> order %1, emission %2")
@@ -193,6 +220,86 @@ void openNfceDialog(const Orcamento &order, bool requiresEmission)
                               .arg(requiresEmission ? QStringLiteral("required")
                                                     : QStringLiteral("optional"));
     detach(onNFCEDialog(order, { .requiresEmission = requiresEmission }));
+}
+
+QCoro::Task<void> InvoiceController::onAddPayment(
+    Orcamento order, QString typedValue, QPointer<QWidget> context)
+{
+    const FinishInvoiceNotifier &state = finishInvoiceNotifier();
+    if (order.situacao == 2) {
+        co_await kShowOverlaySnackBar(
+            context, QStringLiteral("Orçamento faturado, reabra para editar"));
+        co_return;
+    }
+    if (!state.currentTitle()) {
+        co_await kShowOverlaySnackBar(context, QStringLiteral("Selecione um titulo"));
+        co_return;
+    }
+    // The amount sent is the one the field shows.
+    const std::optional<Decimal> value = parseTypedAmount(typedValue);
+    if (!value || *value <= Decimal()) {
+        co_await kShowOverlaySnackBar(context, QStringLiteral("O valor deve ser maior que 0"));
+        co_return;
+    }
+    const Titulo title = *state.currentTitle();
+    PaidNotifier &paid = paidNotifier();
+    paid.beginChange();
+    std::exception_ptr failure;
+    try {
+        if (!order.id)
+            throw vn::Error(QStringLiteral("Orçamento sem número"));
+        co_await InvoiceRepository::addPayment(*order.id, title, *value);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        paid.endChange();
+        if (context) {
+            const QString text = refusalOf(failure).value_or(messageOf(failure));
+            co_await kShowOverlaySnackBar(context, removeAll(text, u"show-"));
+        }
+        co_return;
+    }
+    // The reload starts before the change counts as ended.
+    paid.notify();
+    finishInvoiceNotifier().clearState();
+    paid.endChange();
+}
+
+QCoro::Task<void> InvoiceController::onRemovePayment(
+    Orcamento order, std::optional<OrcamentoPag> payment, QPointer<QWidget> context)
+{
+    if (order.situacao == 2) {
+        co_await kShowOverlaySnackBar(
+            context, QStringLiteral("Venda faturada, reabra para editar"));
+        co_return;
+    }
+    if (!payment)
+        co_return;
+    auto refusal = std::make_shared<std::optional<QString>>();
+    const std::function<QCoro::Task<bool>()> remove = [payment = *payment, refusal] {
+        return removeOnServer(payment, refusal);
+    };
+    co_await kShowAppAsyncConfirmation<bool>(remove,
+        QStringLiteral("Remover pagamento de ")
+            + DoubleFormater::toMoney(amountOf(payment->valorPago)) + QStringLiteral("?"),
+        QStringLiteral("Remover Pagamento"), 2.0 / 3.0);
+    if (*refusal && context)
+        detach(kShowOverlaySnackBar(context, removeAll(**refusal, u"show-")));
+    co_await vn::sleepFor(std::chrono::milliseconds(checkoutTimings().removalReload));
+    paidNotifier().notify();
+}
+
+QCoro::Task<bool> InvoiceController::onUpdateAdjustments(
+    qint64 orderId, QList<Adjustment> adjustments)
+{
+    const std::function<QCoro::Task<void>()> send = [orderId, adjustments] {
+        return sendAdjustments(orderId, adjustments);
+    };
+    const bool sent = co_await loadingWrapper(send);
+    if (sent)
+        paidNotifier().notify();
+    co_return sent;
 }
 
 } // namespace vn

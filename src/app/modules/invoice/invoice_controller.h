@@ -78,6 +78,9 @@ QCoro::Task<void> onAddProduct(QPointer<QWidget> context,
     std::optional<QString> typedCode = std::nullopt);
 // Asks "Remover Produto", then removes the first pending record of the product.
 QCoro::Task<void> onRemoveProduct(Produto product);
+// Removes a sent item under the "CANCITEMVENDA" permission (asking "Remover Item" unless the
+// permission was released by a manager), then makes the panel reload, whatever came of it.
+QCoro::Task<void> onRemoveItem(OrcamentoItem item);
 // The "Converter Valores" dialog: the quantity (point as separator), or none when the setting
 // is off. Throws the text "canceled conversion" when cancelled.
 QCoro::Task<std::optional<QString>> onPriceConversion(QPointer<QWidget> context, Produto product);
@@ -123,6 +126,9 @@ QCoro::Task<void> onOpenInvoices(QPointer<QWidget> context, TableModel slot);
 // registration. Before the order exists the choice is cached; for an order in progress it is
 // sent at once; other states refuse ("Edição bloqueada").
 QCoro::Task<void> onSelectCustomer(TableModel table, QPointer<QWidget> context = {});
+// Switches "Cliente Sem Cadastro" of `slot`: cached before the order exists, else sent at once;
+// a refusal keeps the order as it was and says so.
+QCoro::Task<void> onToggleRegistredCustomer(TableModel slot);
 
 // ---- item transfer (invoice_controller_transfer.cpp) ----
 

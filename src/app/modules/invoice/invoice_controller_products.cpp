@@ -1,7 +1,8 @@
-// Adding products to the pending items and taking them out again.
+// Adding products to the pending items and taking them out again; removing a sent item.
 #include "app/core/enums.h"
 #include "app/core/storage/memory.h"
 #include "app/core/utils/loading_wrapper.h"
+#include "app/data/access_repository.h"
 #include "app/data/product_repository.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/modules/invoice/components/addtionals_dialog_content.h"
@@ -204,6 +205,64 @@ QCoro::Task<void> InvoiceController::onRemoveProduct(Produto product)
         co_return;
     invoiceProductNotifier().changeProductListTab(true);
     localProducts().removeProduct(index);
+}
+
+// ---- removal of a sent item ----
+
+namespace {
+
+void reloadPanel()
+{
+    invoiceProductNotifier().changeProductListTab(invoiceProductNotifier().pendingTab);
+}
+
+QCoro::Task<void> deleteAndReload(OrcamentoItem item)
+{
+    co_await InvoiceRepository::deleteItem(item);
+    reloadPanel();
+}
+
+QCoro::Task<bool> deleteConfirmed(OrcamentoItem item)
+{
+    co_await deleteAndReload(item);
+    co_return true;
+}
+
+QCoro::Task<void> removeGuarded(OrcamentoItem item, bool released)
+{
+    if (released) {
+        co_await deleteAndReload(item);
+        co_return;
+    }
+    std::function<QCoro::Task<bool>()> action = [item]() -> QCoro::Task<bool> {
+        return deleteConfirmed(item);
+    };
+    co_await kShowAppAsyncConfirmation<bool>(std::move(action),
+        QStringLiteral("Atenção o item ") + item.descricao.value_or(QString())
+            + QStringLiteral(" será removido da mesa"),
+        QStringLiteral("Remover Item"), 2.0 / 3.0);
+}
+
+} // namespace
+
+QCoro::Task<void> InvoiceController::onRemoveItem(OrcamentoItem item)
+{
+    AccessRepository::Action action = [item](bool released) -> QCoro::Task<void> {
+        return removeGuarded(item, released);
+    };
+    std::exception_ptr failure;
+    try {
+        co_await AccessRepository::permissionWrapper(std::move(action),
+            QStringLiteral("Remover ") + item.descricao.value_or(QString())
+                + QStringLiteral(" do orçamento"),
+            QStringLiteral("CANCITEMVENDA"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Once more whatever came of it: the list shows what the server holds.
+    reloadPanel();
+    if (failure)
+        co_await routeFailure(failure, {});
 }
 
 QCoro::Task<std::optional<QString>> InvoiceController::onPriceConversion(

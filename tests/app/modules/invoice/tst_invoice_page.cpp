@@ -483,7 +483,7 @@ private slots:
         QVERIFY(open(TableModel::free(3, kTableType)));
         auto *search = new QLineEdit(m_page->productsHost());
         search->show();
-        InvoiceController::searchFocusNode().attach(search);
+        m_page->inputs().searchFocus().attach(search);
         auto *other = new QLineEdit(m_page->productsHost());
         other->show();
         other->setFocus();
@@ -496,7 +496,7 @@ private slots:
         QVERIFY(!search->hasFocus());
         press(Qt::Key_Escape);
         QTRY_VERIFY(search->hasFocus());
-        InvoiceController::searchFocusNode().attach(nullptr);
+        m_page->inputs().searchFocus().attach(nullptr);
     }
 
     void layoutRules_data()
@@ -611,7 +611,9 @@ private slots:
         invoiceProductNotifier().changeProductListTab(true);
         productNotifier().updateGroup(3);
         productNotifier().updateSearch(u"pi"_qs);
-        InvoiceController::searchController().setText(u"pi"_qs);
+        m_page->inputs().search().setText(u"pi"_qs);
+        // The page's inputs go with it.
+        QPointer<TextEditingController> search = &m_page->inputs().search();
         QSignalSpy refresh(&updateStream(), &UpdateStream::stream);
         navigator().pop();
         QTRY_VERIFY(!m_page);
@@ -620,7 +622,7 @@ private slots:
         QVERIFY(!invoiceProductNotifier().pendingTab);
         QCOMPARE(productNotifier().group, -1);
         QVERIFY(!productNotifier().search);
-        QVERIFY(InvoiceController::searchController().text().isEmpty());
+        QVERIFY(!search);
         QCOMPARE(refresh.count(), 1);
     }
 };

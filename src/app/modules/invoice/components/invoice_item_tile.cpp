@@ -1,7 +1,6 @@
 #include "app/modules/invoice/components/invoice_item_tile.h"
 
 #include "app/core/text/formats.h"
-#include "app/core/utils/loading_wrapper.h"
 #include "app/data/global_notifier.h"
 #include "app/data/person_repository.h"
 #include "app/global_widgets/default_dialogs.h"

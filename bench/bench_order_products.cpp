@@ -120,7 +120,8 @@ void parseReply(benchmark::State &state)
 void replyToDrawnGrid(benchmark::State &state)
 {
     ProductListModel model;
-    ProductGridView grid(&model);
+    OrderScreenInputs inputs;
+    ProductGridView grid(&model, &inputs);
     grid.resize(1200, 700);
     QImage frame(grid.size(), QImage::Format_ARGB32_Premultiplied);
     int replies = 0;
@@ -139,7 +140,8 @@ void scrollOnePage(benchmark::State &state)
     ProductListModel model;
     model.setProducts(parse(reply(0)));
     spinUntil([&model] { return allPicturesIn(model); });
-    ProductGridView grid(&model);
+    OrderScreenInputs inputs;
+    ProductGridView grid(&model, &inputs);
     grid.resize(1200, 700);
     grid.show(); // lays the viewport out at its size
     QImage frame(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
@@ -204,7 +206,9 @@ void weightToAmountText(benchmark::State &state)
         .descricao = QStringLiteral("QUEIJO"),
         .valorVenda = Decimal::parse(u"39.90"),
         .unidadeId = 2 };
-    PriceConverterDialog converter(kilo, Decimal(1), true);
+    OrderScreenInputs inputs;
+    InvoiceController::followScale(inputs, &inputs);
+    PriceConverterDialog converter(inputs, kilo, Decimal(1), true);
     converter.resize(600, 500);
     double weight = 0.5;
     for (auto _ : state) {

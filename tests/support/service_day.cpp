@@ -1,4 +1,5 @@
 #include "support/service_day.h"
+#include "support/order_screen_probe.h"
 
 #include "app/bootstrap/main_window.h"
 #include "app/core/hub/hub_connection.h"
@@ -575,7 +576,7 @@ bool ServiceDay::openSlot(const Slot &slot)
             auto *orderPage = qobject_cast<InvoicePage *>(m_terminal.topWidget());
             return (orderPage && generalInvoiceNotifier().table
                        && generalInvoiceNotifier().table->number == slot.number
-                       && InvoiceController::searchFocusNode().hasFocus())
+                       && test::shownOrderInputs().searchFocus().hasFocus())
                 || errorDialog(m_terminal.navigator());
         });
         trace(QStringLiteral("open %1: %2, top %3")
@@ -596,9 +597,9 @@ bool ServiceDay::openSlot(const Slot &slot)
 // presses Escape to get back to the search field and the page's keys.
 void ServiceDay::leaveGrid()
 {
-    if (InvoiceController::productsFocusNode().hasFocus()) {
+    if (test::shownOrderInputs().productsFocus().hasFocus()) {
         m_terminal.press(Qt::Key_Escape);
-        waitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }, 2000);
+        waitFor([] { return test::shownOrderInputs().searchFocus().hasFocus(); }, 2000);
     }
 }
 
@@ -608,7 +609,7 @@ bool ServiceDay::addOneItem()
     if (!settle())
         return false;
     leaveGrid();
-    if (!waitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }, 3000))
+    if (!waitFor([] { return test::shownOrderInputs().searchFocus().hasFocus(); }, 3000))
         return false;
     const qsizetype before = localProducts().productList().size();
     const int way = pick(m_options.hubControlUrl.isEmpty() ? 4 : 5);
@@ -637,7 +638,7 @@ bool ServiceDay::addOneItem()
     }
     if (way == 2) {
         m_terminal.press(Qt::Key_Down);
-        waitFor([] { return InvoiceController::productsFocusNode().hasFocus(); }, 1000);
+        waitFor([] { return test::shownOrderInputs().productsFocus().hasFocus(); }, 1000);
         m_terminal.press(Qt::Key_Return);
     } else {
         m_terminal.type(typed);
@@ -656,12 +657,11 @@ bool ServiceDay::addOneItem()
                     return false;
                 if (way == 4 && !weighed && converter->weighButton()) {
                     weighed = true;
-                    const QString shown = InvoiceController::amountController().text();
+                    const QString shown = test::shownOrderInputs().amount().text();
                     m_terminal.press(Qt::Key_F1);
                     // The weight comes back from the hub; a dropped link leaves the typed amount.
                     (void)QTest::qWaitFor(
-                        [&] { return InvoiceController::amountController().text() != shown; },
-                        2000);
+                        [&] { return test::shownOrderInputs().amount().text() != shown; }, 2000);
                     answerError();
                 }
                 m_terminal.press(Qt::Key_Return);
@@ -683,7 +683,7 @@ bool ServiceDay::addOneItem()
     settle();
     answerError();
     // The focus back in the search field for the next one.
-    waitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }, 2000);
+    waitFor([] { return test::shownOrderInputs().searchFocus().hasFocus(); }, 2000);
     return added;
 }
 
@@ -1108,7 +1108,7 @@ bool ServiceDay::reopen(const Slot &slot, qint64 orderId)
     if (slot.kind == 2) {
         if (!goHome() || !openTab(kCounter))
             return false;
-        if (!waitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }, 5000))
+        if (!waitFor([] { return test::shownOrderInputs().searchFocus().hasFocus(); }, 5000))
             return fail(QStringLiteral("the counter sale has no focus"));
     } else if (!openSlot(slot)) {
         return false;
@@ -1333,7 +1333,7 @@ bool ServiceDay::serveCounter()
     m_step = QStringLiteral("counter");
     if (!goHome() || !openTab(kCounter))
         return false;
-    if (!waitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }, 5000))
+    if (!waitFor([] { return test::shownOrderInputs().searchFocus().hasFocus(); }, 5000))
         return fail(QStringLiteral("the counter sale has no focus"));
     if (!m_counterOrder && !m_parked.isEmpty() && chance(0.4)) {
         if (!resumeParked())
@@ -1380,7 +1380,7 @@ bool ServiceDay::serveCounter()
     if (!closeAndBill(id, { 2, 0 }))
         return false;
     m_counterOrder.reset();
-    return waitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }, 5000)
+    return waitFor([] { return test::shownOrderInputs().searchFocus().hasFocus(); }, 5000)
         || goHome();
 }
 

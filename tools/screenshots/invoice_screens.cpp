@@ -14,6 +14,7 @@
 #include "shared/core/detach.h"
 
 #include <QCoro/QCoroTimer>
+#include <QPointer>
 
 using namespace std::chrono_literals;
 
@@ -22,6 +23,14 @@ namespace screenshots {
 namespace {
 
 enum class OrderScreen { Empty, Pending, Sent };
+
+// The order page opened last.
+QPointer<vn::InvoicePage> g_orderPage;
+
+vn::OrderScreenInputs &orderInputs()
+{
+    return g_orderPage->inputs();
+}
 
 QCoro::Task<void> openOrderPage(OrderScreen which)
 {
@@ -34,7 +43,8 @@ QCoro::Task<void> openOrderPage(OrderScreen which)
         slot.status = vn::TableStatus::busy;
         slot.invoice = vn::Orcamento { .id = 1002 };
     }
-    vn::kGlobalKeyNavigator()->openPage(new vn::InvoicePage(slot, true), QStringLiteral("invoice"));
+    g_orderPage = new vn::InvoicePage(slot, true);
+    vn::kGlobalKeyNavigator()->openPage(g_orderPage, QStringLiteral("invoice"));
     co_await QCoro::sleepFor(1500ms);
     if (which == OrderScreen::Pending) {
         const vn::Adicional bacon { .id = 1,
@@ -66,7 +76,7 @@ QCoro::Task<void> openOrderPage(OrderScreen which)
 QCoro::Task<void> gridSelection()
 {
     co_await openOrderPage(OrderScreen::Empty);
-    vn::InvoiceController::productsFocusNode().requestFocus();
+    orderInputs().productsFocus().requestFocus();
     vn::productSelectionNotifier().select(1);
     co_await QCoro::sleepFor(300ms);
 }
@@ -74,7 +84,7 @@ QCoro::Task<void> gridSelection()
 QCoro::Task<void> addingProduct(qint64 id)
 {
     co_await openOrderPage(OrderScreen::Empty);
-    vn::detach(vn::InvoiceController::onAddProduct({}, std::nullopt, id));
+    vn::detach(vn::InvoiceController::onAddProduct(&orderInputs(), {}, std::nullopt, id));
     co_await QCoro::sleepFor(1500ms);
 }
 

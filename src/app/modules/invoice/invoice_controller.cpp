@@ -1,10 +1,9 @@
 // Loading the slot's order, sending the pending items, clearing them and leaving the order page;
-// the shared input objects.
+// the inputs of one order screen.
 #include "app/modules/invoice/invoice_controller.h"
 
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/route.h"
-#include "app/core/streams/scale_stream.h"
 #include "app/core/utils/error_map.h"
 #include "app/core/utils/loading_wrapper.h"
 #include "app/global_widgets/default_dialogs.h"
@@ -72,38 +71,16 @@ Route *pageRouteOf(QWidget *widget)
 
 } // namespace
 
-// ---- shared input objects ----
+// ---- one order screen's inputs ----
 
-TextEditingController &InvoiceController::searchController()
-{
-    static auto *controller = new TextEditingController(qApp);
-    return *controller;
-}
-
-TextEditingController &InvoiceController::amountController()
-{
-    static auto *controller = [] {
-        auto *made = new TextEditingController(QStringLiteral("1"), qApp);
-        // A weight delivered to the sale that asked for it is its amount; connected before any
-        // converter listens, so a converter reads the new amount.
-        QObject::connect(&scaleStream(), &ScaleStream::stream, made,
-            [made](const QString &amountText) { made->setText(amountText); });
-        return made;
-    }();
-    return *controller;
-}
-
-FocusNode &InvoiceController::searchFocusNode()
-{
-    static auto *node = new FocusNode(qApp);
-    return *node;
-}
-
-FocusNode &InvoiceController::productsFocusNode()
-{
-    static auto *node = new FocusNode(qApp);
-    return *node;
-}
+OrderScreenInputs::OrderScreenInputs(QObject *parent)
+    : QObject(parent),
+      m_search(new TextEditingController(this)),
+      m_amount(new TextEditingController(QStringLiteral("1"), this)),
+      m_searchFocus(new FocusNode(this)),
+      m_productsFocus(new FocusNode(this)),
+      m_screenFocus(new FocusNode(this))
+{ }
 
 // ---- loading a slot ----
 

@@ -1,13 +1,14 @@
 #pragma once
 
 // The order screen's actions: a namespace of operations, defined by concern in
-// invoice_controller_<concern>.cpp, with the input controllers and focus nodes the order page,
-// the product search and the scale share.
+// invoice_controller_<concern>.cpp, and the inputs of one order screen that its page owns and
+// hands to its sections and to the flows that read or write them.
 
 #include "app/data/slot/table_model.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app_design_system/modules/global/atoms/focus_node.h"
 #include "app_design_system/modules/global/atoms/text_editing.h"
+#include "shared/money/decimal.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -18,18 +19,46 @@
 
 namespace vn {
 
-// The order screen's flows and shared inputs.
+// The inputs of one order screen (a pushed order page or the home page's counter tab): the product
+// search text, the quantity and the multiplier of the next product added, the focus nodes of the
+// search field, the product grid and the screen, and the converter of this screen that is
+// weighing. Each screen has its own; the page owns them.
+class OrderScreenInputs : public QObject
+{
+    Q_OBJECT
+public:
+    explicit OrderScreenInputs(QObject *parent = nullptr);
+
+    // The product search field's text.
+    TextEditingController &search() const { return *m_search; }
+    // The quantity for the next product added, "1" at start; a weight asked for from this screen
+    // is written here (see InvoiceController::followScale).
+    TextEditingController &amount() const { return *m_amount; }
+    FocusNode &searchFocus() const { return *m_searchFocus; }
+    FocusNode &productsFocus() const { return *m_productsFocus; }
+    // The focus region of the order page: the hot keys act while it or a widget inside has the
+    // focus.
+    FocusNode &screenFocus() const { return *m_screenFocus; }
+    // The multiplier of the next product added (typed as "3*" in the search): 1 at rest; the add
+    // that applies it sets it back to 1.
+    Decimal &quantityMultiplier() { return m_quantityMultiplier; }
+    const Decimal &quantityMultiplier() const { return m_quantityMultiplier; }
+    // The sale of this screen (its price converter) the scale weighs for now; null when none.
+    QObject *weighingSale() const { return m_weighingSale; }
+    void setWeighingSale(QObject *sale) { m_weighingSale = sale; }
+
+private:
+    TextEditingController *m_search;
+    TextEditingController *m_amount;
+    FocusNode *m_searchFocus;
+    FocusNode *m_productsFocus;
+    FocusNode *m_screenFocus;
+    Decimal m_quantityMultiplier { 1 };
+    QPointer<QObject> m_weighingSale;
+};
+
+// The order screen's flows.
 namespace InvoiceController {
-
-// ---- shared input objects (created on first use, never disposed) ----
-
-// The product search field's text.
-TextEditingController &searchController();
-// The quantity for the next product added, "1" at start; each weight the scale link delivers to
-// the sale that asked is written here.
-TextEditingController &amountController();
-FocusNode &searchFocusNode();
-FocusNode &productsFocusNode();
 
 // ---- loading a slot, sending, clearing and leaving (invoice_controller.cpp) ----
 
@@ -63,32 +92,40 @@ QCoro::Task<void> showServerOrder(TableModel table);
 // Ids go up to this code; a larger code is a barcode.
 inline constexpr qint64 kLargestProductId = 1'000'000;
 
-// The multiplier of the next product added (typed as "3*" in the search): 1 at rest; the add
-// that applies it sets it back to 1.
-Decimal &quantityMultiplier();
-
 // Adds a product to the pending items under the spinner: `product`, or the one that
 // `productId` names (an id up to kLargestProductId, a barcode above it; `typedCode` is the
 // barcode text as typed, sent as it is). Asks for additionals and, for products sold by KG or
-// M, for the conversion of a price into a quantity; applies the multiplier and the barcode's
-// reference values; checks the quantity. Reports its own failures; the focus then returns to
-// the search field.
-QCoro::Task<void> onAddProduct(QPointer<QWidget> context,
+// M, for the conversion of a price into a quantity; applies the screen's multiplier and amount
+// and the barcode's reference values; checks the quantity. Reports its own failures; the focus
+// then returns to the screen's search field. Nothing is added once the screen is gone.
+QCoro::Task<void> onAddProduct(QPointer<OrderScreenInputs> inputs, QPointer<QWidget> context,
     std::optional<Produto> product = std::nullopt, std::optional<qint64> productId = std::nullopt,
     std::optional<QString> typedCode = std::nullopt);
 // Asks "Remover Produto", then removes the first pending record of the product.
 QCoro::Task<void> onRemoveProduct(Produto product);
-// The "Converter Valores" dialog: the quantity (point as separator), or none when the setting
-// is off. Throws the text "canceled conversion" when cancelled.
-QCoro::Task<std::optional<QString>> onPriceConversion(QPointer<QWidget> context, Produto product);
+// Removes a sent item under the "CANCITEMVENDA" permission (asking "Remover Item" unless the
+// permission was released by a manager), then makes the panel reload, whatever came of it.
+QCoro::Task<void> onRemoveItem(OrcamentoItem item);
+// The "Converter Valores" dialog on the screen's amount: the quantity (point as separator), or
+// none when the setting is off or the screen went meanwhile. Throws the text "canceled
+// conversion" when cancelled.
+QCoro::Task<std::optional<QString>> onPriceConversion(
+    QPointer<QWidget> context, QPointer<OrderScreenInputs> inputs, Produto product);
 // The "Adicionais" dialog; none when dismissed.
 QCoro::Task<std::optional<AdditionalQuantities>> onAddAditionals(QList<Adicional> additionals);
 
 // ---- scale (invoice_controller_scale.cpp) ----
 
-// Asks the scale link for a weight for `sale` (see ScaleLink::requestWeight); without a
-// connected hub it says "Nenhuma balanca conectada" over `context` and gives false.
-bool onGetWeight(QPointer<QWidget> context, QPointer<QObject> sale);
+// Asks the scale link for a weight for `sale` (see ScaleLink::requestWeight), a sale of the
+// screen that `inputs` belong to; without a connected hub it says "Nenhuma balanca conectada" over
+// `context` and gives false.
+bool onGetWeight(QPointer<QWidget> context, QPointer<QObject> sale, OrderScreenInputs *inputs);
+// The sale takes no more weights (its converter closed).
+void onEndWeighing(const QObject *sale, OrderScreenInputs *inputs);
+// Writes each weight the scale stream delivers into the screen's amount while a sale of that
+// screen is weighing; `context` (the page) ends it. Made before any converter listens to the
+// stream, so a converter reads the new amount.
+void followScale(OrderScreenInputs &inputs, QObject *context);
 
 // ---- reopen, cancel and close: finishConfirmation, onReopen, the cancel entry
 //      (invoice_controller_close.cpp) ----
@@ -123,6 +160,9 @@ QCoro::Task<void> onOpenInvoices(QPointer<QWidget> context, TableModel slot);
 // registration. Before the order exists the choice is cached; for an order in progress it is
 // sent at once; other states refuse ("Edição bloqueada").
 QCoro::Task<void> onSelectCustomer(TableModel table, QPointer<QWidget> context = {});
+// Switches "Cliente Sem Cadastro" of `slot`: cached before the order exists, else sent at once;
+// a refusal keeps the order as it was and says so.
+QCoro::Task<void> onToggleRegistredCustomer(TableModel slot);
 
 // ---- item transfer (invoice_controller_transfer.cpp) ----
 

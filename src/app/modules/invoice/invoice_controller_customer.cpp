@@ -8,6 +8,9 @@
 #include "app/modules/invoice/components/customer_select_dialog.h"
 #include "app/modules/invoice/components/finish/paid_notifier.h"
 #include "app/modules/invoice/repository/invoice_repository.h"
+#include "shared/core/loop_waits.h"
+
+#include <QDebug>
 
 namespace vn {
 
@@ -112,6 +115,33 @@ QCoro::Task<void> InvoiceController::onSelectCustomer(TableModel table, QPointer
             QStringLiteral("Este orçamento esta não esta em andamento."));
         co_return;
     }
+}
+
+QCoro::Task<void> InvoiceController::onToggleRegistredCustomer(TableModel slot)
+{
+    GeneralInvoiceNotifier &state = generalInvoiceNotifier();
+    if (!slot.invoice) {
+        state.updateCachedNoRegistredCustomer(!state.clienteSemCadastro.value_or(false));
+        co_return;
+    }
+    bool failed = false;
+    try {
+        co_await InvoiceRepository::toggleCustomerMode(slot.invoice);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) {
+        // Nothing changes here; the switch shows what the server kept.
+        qDebug().noquote() << QStringLiteral("[toggleRegistredCustomer]>> order ")
+                + QString::number(slot.invoiceId().value_or(0)) + QStringLiteral(" not changed");
+        kDefaultSnackBar(SnackbarKind::Failure, QStringLiteral("Cliente Sem Cadastro"),
+            QStringLiteral("Não foi possível alterar o cliente do orçamento"));
+        co_return;
+    }
+    co_await vn::sleepFor(std::chrono::milliseconds(0));
+    Orcamento order = *slot.invoice;
+    order.clienteSemCadastro = !order.clienteSemCadastro.value_or(false);
+    state.updateTable(slot.copyWith({ .invoice = order }));
 }
 
 } // namespace vn

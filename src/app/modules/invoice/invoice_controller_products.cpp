@@ -1,7 +1,8 @@
-// Adding products to the pending items and taking them out again.
+// Adding products to the pending items and taking them out again; removing a sent item.
 #include "app/core/enums.h"
 #include "app/core/storage/memory.h"
 #include "app/core/utils/loading_wrapper.h"
+#include "app/data/access_repository.h"
 #include "app/data/product_repository.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/modules/invoice/components/addtionals_dialog_content.h"
@@ -66,8 +67,8 @@ bool hasReferenceValues(const std::optional<BarcodeProductLookup> &lookup)
         && *lookup->quantidadeReferencia > 0 && *lookup->valorUnitarioReferencia > 0;
 }
 
-QCoro::Task<void> addToPending(QPointer<QWidget> context, std::optional<Produto> given,
-    std::optional<qint64> productId, std::optional<QString> typedCode)
+QCoro::Task<void> addToPending(QPointer<QWidget> context, QPointer<OrderScreenInputs> inputs,
+    std::optional<Produto> given, std::optional<qint64> productId, std::optional<QString> typedCode)
 {
     const std::optional<qint64> code = given && given->id ? given->id : productId;
     if (!code) {
@@ -108,32 +109,37 @@ QCoro::Task<void> addToPending(QPointer<QWidget> context, std::optional<Produto>
     const bool referenced = hasReferenceValues(lookup);
     const bool weighed = isWeighed(*product);
     bool converted = false;
+    // The screen that asked went meanwhile: its pending items went with it.
+    if (!inputs)
+        co_return;
     if (weighed && !referenced) {
         const std::optional<QString> quantity
-            = co_await InvoiceController::onPriceConversion(context, *product);
+            = co_await InvoiceController::onPriceConversion(context, inputs, *product);
+        if (!inputs)
+            co_return;
         if (quantity) {
-            InvoiceController::amountController().setText(*quantity);
+            inputs->amount().setText(*quantity);
             converted = true;
         }
     }
 
-    Decimal quantity
-        = readTypedNumber(InvoiceController::amountController().text()).value_or(Decimal());
+    TextEditingController &amount = inputs->amount();
+    Decimal quantity = readTypedNumber(amount.text()).value_or(Decimal());
     if (referenced) {
         product = product->copyWith(*lookup->valorUnitarioReferencia);
         quantity = *lookup->quantidadeReferencia;
     } else if (!converted) {
-        quantity = quantity.multiply(InvoiceController::quantityMultiplier());
+        quantity = quantity.multiply(inputs->quantityMultiplier());
     }
     if (!converted)
-        InvoiceController::quantityMultiplier() = Decimal(1);
+        inputs->quantityMultiplier() = Decimal(1);
 
     if (quantity <= Decimal()) {
-        InvoiceController::amountController().setText(QStringLiteral("1"));
+        amount.setText(QStringLiteral("1"));
         throw Error(QStringLiteral("snack-A quantidade informada é inválida"));
     }
     if (!weighed && quantity != quantity.round(0, Rounding::TowardZero)) {
-        InvoiceController::amountController().setText(QStringLiteral("1"));
+        amount.setText(QStringLiteral("1"));
         throw Error(QStringLiteral("snack-A quantidade informada para a unidade é inválida"));
     }
     localProducts().addProduct(*product, additionals, quantity);
@@ -159,21 +165,16 @@ int firstPendingIndex(qint64 productId)
 
 } // namespace
 
-Decimal &InvoiceController::quantityMultiplier()
-{
-    static Decimal multiplier(1);
-    return multiplier;
-}
-
-QCoro::Task<void> InvoiceController::onAddProduct(QPointer<QWidget> context,
-    std::optional<Produto> product, std::optional<qint64> productId,
+QCoro::Task<void> InvoiceController::onAddProduct(QPointer<OrderScreenInputs> inputs,
+    QPointer<QWidget> context, std::optional<Produto> product, std::optional<qint64> productId,
     std::optional<QString> typedCode)
 {
-    std::function<QCoro::Task<void>()> action = [context, product, productId, typedCode] {
-        return addToPending(context, product, productId, typedCode);
+    std::function<QCoro::Task<void>()> action = [context, inputs, product, productId, typedCode] {
+        return addToPending(context, inputs, product, productId, typedCode);
     };
-    std::function<void()> done = [] {
-        amountController().setText(QStringLiteral("1"));
+    std::function<void()> done = [inputs] {
+        if (inputs)
+            inputs->amount().setText(QStringLiteral("1"));
         invoiceProductNotifier().changeProductListTab(true);
     };
     LoadingWrapperOptions options;
@@ -181,7 +182,8 @@ QCoro::Task<void> InvoiceController::onAddProduct(QPointer<QWidget> context,
     QCoro::Task<bool> added
         = loadingWrapper(std::move(action), std::move(options), std::move(done));
     co_await std::move(added);
-    searchFocusNode().requestFocus();
+    if (inputs)
+        inputs->searchFocus().requestFocus();
 }
 
 QCoro::Task<void> InvoiceController::onRemoveProduct(Produto product)
@@ -206,19 +208,81 @@ QCoro::Task<void> InvoiceController::onRemoveProduct(Produto product)
     localProducts().removeProduct(index);
 }
 
+// ---- removal of a sent item ----
+
+namespace {
+
+void reloadPanel()
+{
+    invoiceProductNotifier().changeProductListTab(invoiceProductNotifier().pendingTab);
+}
+
+QCoro::Task<void> deleteAndReload(OrcamentoItem item)
+{
+    co_await InvoiceRepository::deleteItem(item);
+    reloadPanel();
+}
+
+QCoro::Task<bool> deleteConfirmed(OrcamentoItem item)
+{
+    co_await deleteAndReload(item);
+    co_return true;
+}
+
+QCoro::Task<void> removeGuarded(OrcamentoItem item, bool released)
+{
+    if (released) {
+        co_await deleteAndReload(item);
+        co_return;
+    }
+    std::function<QCoro::Task<bool>()> action = [item]() -> QCoro::Task<bool> {
+        return deleteConfirmed(item);
+    };
+    co_await kShowAppAsyncConfirmation<bool>(std::move(action),
+        QStringLiteral("Atenção o item ") + item.descricao.value_or(QString())
+            + QStringLiteral(" será removido da mesa"),
+        QStringLiteral("Remover Item"), 2.0 / 3.0);
+}
+
+} // namespace
+
+QCoro::Task<void> InvoiceController::onRemoveItem(OrcamentoItem item)
+{
+    AccessRepository::Action action = [item](bool released) -> QCoro::Task<void> {
+        return removeGuarded(item, released);
+    };
+    std::exception_ptr failure;
+    try {
+        co_await AccessRepository::permissionWrapper(std::move(action),
+            QStringLiteral("Remover ") + item.descricao.value_or(QString())
+                + QStringLiteral(" do orçamento"),
+            QStringLiteral("CANCITEMVENDA"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Once more whatever came of it: the list shows what the server holds.
+    reloadPanel();
+    if (failure)
+        co_await routeFailure(failure, {});
+}
+
 QCoro::Task<std::optional<QString>> InvoiceController::onPriceConversion(
-    QPointer<QWidget> context, Produto product)
+    QPointer<QWidget> context, QPointer<OrderScreenInputs> inputs, Produto product)
 {
     Q_UNUSED(context);
     const BoxValue enabled = co_await Memory1::read(Keys::hasPriceConversion);
     if (!enabled.as<bool>().value_or(true))
         co_return std::nullopt;
     const BoxValue amountFocus = co_await Memory1::read(Keys::hasPriceConversionAmountFocus);
-    const std::optional<Decimal> initial = readTypedNumber(amountController().text());
+    if (!inputs)
+        co_return std::nullopt;
+    const std::optional<Decimal> initial = readTypedNumber(inputs->amount().text());
     QCoro::Task<std::optional<PriceConversion>> shown = showPriceConverterDialog(
-        std::move(product), initial, amountFocus.as<bool>().value_or(true));
+        *inputs, std::move(product), initial, amountFocus.as<bool>().value_or(true));
     const std::optional<PriceConversion> result = co_await std::move(shown);
-    amountController().setText(QStringLiteral("1"));
+    if (!inputs)
+        co_return std::nullopt;
+    inputs->amount().setText(QStringLiteral("1"));
     if (!result)
         throw Error(kCanceledConversion);
     if (!result->quantity) {

@@ -34,24 +34,23 @@ QPointer<QWidget> g_invoiceContext;
 
 } // namespace
 
-FocusNode &invoiceScreenFocusNode()
-{
-    static auto *node = new FocusNode(qApp);
-    return *node;
-}
-
 QWidget *invoiceContext()
 {
     return g_invoiceContext;
 }
 
 InvoicePage::InvoicePage(TableModel table, bool padded, QWidget *parent)
-    : QWidget(parent), m_table(std::move(table)), m_padded(padded)
+    : QWidget(parent),
+      m_table(std::move(table)),
+      m_padded(padded),
+      m_inputs(new OrderScreenInputs(this))
 {
     setObjectName(QStringLiteral("InvoicePage"));
     setFocusPolicy(Qt::ClickFocus);
     markAsPage(this);
-    invoiceScreenFocusNode().attach(this);
+    m_inputs->screenFocus().attach(this);
+    // Before any converter of this page listens to the scale.
+    InvoiceController::followScale(*m_inputs, this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(padded ? QMargins(kGap, kGap, kGap, kGap) : QMargins());
@@ -106,12 +105,11 @@ InvoicePage::InvoicePage(TableModel table, bool padded, QWidget *parent)
 InvoicePage::~InvoicePage()
 {
     // Tear-down, in this order: the scale connection, the focus keeper and the page's own widgets
-    // (so that neither reacts to what follows), the search text, the shared state; then the grids
-    // are told to reload.
+    // (so that neither reacts to what follows), the shared state; then the grids are told to
+    // reload. The page's inputs go with it.
     scaleLink().stop();
     disconnect(m_focusKeeper);
     delete m_body;
-    InvoiceController::searchController().clear();
     localProducts().clearProductList();
     invoiceProductNotifier().clearState();
     productNotifier().clearState();
@@ -151,7 +149,7 @@ QCoro::Task<void> InvoicePage::openSlot(QPointer<InvoicePage> self, TableModel t
 void InvoicePage::focusSearch()
 {
     // Without a search field the page itself keeps the keys.
-    if (!InvoiceController::searchFocusNode().requestFocus())
+    if (!m_inputs->searchFocus().requestFocus())
         setFocus(Qt::OtherFocusReason);
 }
 
@@ -169,7 +167,7 @@ QMap<Keyboard, KeyHandler> InvoicePage::hotKeyHandlers()
             InvoiceController::onExit(self.data());
     };
     h[Keyboard::enter] = [self] {
-        if (self && InvoiceController::searchFocusNode().hasFocus())
+        if (self && self->m_inputs->searchFocus().hasFocus())
             self->addTypedProduct();
     };
     h[Keyboard::clearProducts] = [] {
@@ -241,7 +239,7 @@ void InvoicePage::buildHotKeys()
 
 void InvoicePage::addTypedProduct()
 {
-    const QString text = InvoiceController::searchController().text();
+    const QString text = m_inputs->search().text();
     const bool digits = !text.isEmpty()
         && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     if (!digits)
@@ -250,15 +248,15 @@ void InvoicePage::addTypedProduct()
     bool ok = false;
     const qint64 number = text.toLongLong(&ok);
     const qint64 code = ok ? number : InvoiceController::kLargestProductId + 1;
-    InvoiceController::searchController().clear();
-    detach(InvoiceController::onAddProduct(this, std::nullopt, code, text));
+    m_inputs->search().clear();
+    detach(InvoiceController::onAddProduct(m_inputs, this, std::nullopt, code, text));
 }
 
 void InvoicePage::onDown()
 {
-    if (!InvoiceController::searchFocusNode().hasFocus())
+    if (!m_inputs->searchFocus().hasFocus())
         return;
-    InvoiceController::productsFocusNode().requestFocus();
+    m_inputs->productsFocus().requestFocus();
     productSelectionNotifier().select(0);
 }
 
@@ -329,13 +327,13 @@ bool InvoicePage::isDialogVisible() const
 
 void InvoicePage::handleFocusChange()
 {
-    if (InvoiceController::searchFocusNode().hasFocus() || isDialogVisible())
+    if (m_inputs->searchFocus().hasFocus() || isDialogVisible())
         return;
     QTimer::singleShot(g_focusKeeperDelay, this, [this] {
-        const bool has = InvoiceController::searchFocusNode().hasFocus();
+        const bool has = m_inputs->searchFocus().hasFocus();
         qDebug().noquote() << QStringLiteral("[a]>> hasf=")
                 + (has ? QStringLiteral("true") : QStringLiteral("false"));
-        if (InvoiceController::productsFocusNode().hasFocus() || isDialogVisible())
+        if (m_inputs->productsFocus().hasFocus() || isDialogVisible())
             return;
         focusSearch();
     });

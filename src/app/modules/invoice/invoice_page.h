@@ -2,7 +2,6 @@
 
 #include "app/core/hotkeys/keyboard.h"
 #include "app/data/slot/table_model.h"
-#include "app_design_system/modules/global/atoms/focus_node.h"
 #include "shared/models/produto_grupo.h"
 
 #include <QList>
@@ -18,18 +17,18 @@ class QVBoxLayout;
 namespace vn {
 
 class GroupsSection;
+class OrderScreenInputs;
 class ProductsSection;
 class TableInfosSection;
 
-// The focus region of the order page: the hot keys act while it or a widget inside has the focus.
-FocusNode &invoiceScreenFocusNode();
 // The order page on screen (its inner body), for dialogs that open over it; null without one.
 QWidget *invoiceContext();
 
 // The order screen of one slot (a table, a card, a ticket or the counter sale): the order panel
-// on the left, the group bar with the product search and grid on the right. It loads the slot's
-// order, binds the order hot keys, keeps the focus in the search field, and when it goes clears
-// the order module's shared state and tells the grids to refresh.
+// on the left, the group bar with the product search and grid on the right. It owns the screen's
+// inputs (search, amount, multiplier, focus nodes), loads the slot's order, binds the order hot
+// keys, keeps the focus in the search field, and when it goes clears the order module's shared
+// state and tells the grids to refresh.
 class InvoicePage : public QWidget
 {
     Q_OBJECT
@@ -44,6 +43,8 @@ public:
     // generalInvoiceNotifier().table when present, else the slot the page was opened with.
     TableModel slotOnScreen() const;
 
+    // This screen's inputs; the weights asked for from this screen are written into its amount.
+    OrderScreenInputs &inputs() const { return *m_inputs; }
     TableInfosSection *panel() const { return m_panel; }
     QWidget *groupBarHost() const { return m_groupBarHost; }
     QWidget *productsHost() const { return m_productsHost; }
@@ -101,6 +102,7 @@ private:
 
     TableModel m_table;
     bool m_padded;
+    OrderScreenInputs *m_inputs;
     TableInfosSection *m_panel = nullptr;
     QWidget *m_body = nullptr;
     QWidget *m_groupBarHost = nullptr;

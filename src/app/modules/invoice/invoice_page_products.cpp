@@ -12,8 +12,7 @@ namespace vn {
 
 void InvoicePage::buildProductsArea(QVBoxLayout *host)
 {
-    m_products = new ProductsSection(
-        slotOnScreen(), &InvoiceController::amountController(), m_productsHost);
+    m_products = new ProductsSection(slotOnScreen(), *m_inputs, m_productsHost);
     host->addWidget(m_products, 1);
 }
 

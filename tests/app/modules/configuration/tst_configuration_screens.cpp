@@ -75,6 +75,8 @@ class TestConfigurationScreens : public QObject
 
     std::unique_ptr<vn::test::ServerAccessFixture> m_fixture;
     std::unique_ptr<vn::test::RootWindow> m_root;
+    // The order screen the tests add to, as its page would hand it over.
+    vn::OrderScreenInputs m_inputs;
     std::unique_ptr<vn::test::RecordingPrintingScope> m_printing;
     QTemporaryDir m_workDir;
 
@@ -611,7 +613,8 @@ private slots:
         scalehub::ScaleHub hub;
         QVERIFY(hub.listen() != 0);
         hub.setWeight(0.735);
-        InvoiceController::amountController().setText(u"1"_s);
+        m_inputs.amount().setText(u"1"_s);
+        InvoiceController::followScale(m_inputs, &m_inputs);
         globalNotifier().keyboardKeys = GlobalNotifier::keyboardKeysDefault(); // the converter's
         QSignalSpy weights(&scaleStream(), &ScaleStream::stream);
 
@@ -623,9 +626,9 @@ private slots:
         QTRY_COMPARE(hub.count(u"invocation"_s), 1);
         QVERIFY(vn::test::hubRoundTrip(*scaleLink().connection()));
         QCOMPARE(weights.size(), 0);
-        QCOMPARE(InvoiceController::amountController().text(), u"1"_s);
+        QCOMPARE(m_inputs.amount().text(), u"1"_s);
 
-        auto converting = InvoiceController::onPriceConversion(section,
+        auto converting = InvoiceController::onPriceConversion(section, &m_inputs,
             Produto { .id = 205,
                 .valorVenda = Decimal::parse(u"39.9"),
                 .tipoMercadoria = 1,

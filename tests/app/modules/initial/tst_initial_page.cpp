@@ -13,6 +13,7 @@
 #include "shared/core/installation_settings.h"
 #include "shared/data/client_memory.h"
 #include "support/box_fixture.h"
+#include "support/order_screen_probe.h"
 #include "support/sync_wait.h"
 #include "support/terminal_fixture.h"
 
@@ -234,11 +235,11 @@ private slots:
         t().server().clearRequests();
         QVERIFY(t().click(u"Mesa 002"_s));
         QVERIFY(QTest::qWaitFor([this] { return qobject_cast<InvoicePage *>(t().topWidget()); }));
-        QVERIFY(QTest::qWaitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }));
+        QVERIFY(QTest::qWaitFor([] { return test::shownOrderInputs().searchFocus().hasFocus(); }));
         t().type(u"101"_s);
         t().press(Qt::Key_Return);
         QVERIFY(QTest::qWaitFor([] { return localProducts().productList().size() == 1; }));
-        QVERIFY(QTest::qWaitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }));
+        QVERIFY(QTest::qWaitFor([] { return test::shownOrderInputs().searchFocus().hasFocus(); }));
         t().press(Qt::Key_F1);
         QVERIFY(t().waitForRoute(u"/home/"_s, 10000));
 

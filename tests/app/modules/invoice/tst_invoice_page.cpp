@@ -1,5 +1,6 @@
 // The order page in a real window against the back-office: its hot keys, sending, clearing,
 // leaving, the focus keeper, the layout rules and the tear-down.
+#include "app/core/hub/scale_link.h"
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/snackbar_host.h"
@@ -11,10 +12,13 @@
 #include "app/global_widgets/snackbar_card.h"
 #include "app/modules/invoice/components/groups_section.h"
 #include "app/modules/invoice/components/invoice_item_tile.h"
+#include "app/modules/invoice/components/price_converter_dialog.h"
 #include "app/modules/invoice/components/table_infos_section.h"
 #include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/invoice_page.h"
+#include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
+#include "scalehub/scale_hub.h"
 #include "support/dialog_driver.h"
 #include "support/order_seed.h"
 #include "support/root_window.h"
@@ -110,6 +114,12 @@ class TstInvoicePage : public QObject
     ConfirmationDialog *dialog()
     {
         return qobject_cast<ConfirmationDialog *>(test::topPanel(navigator()));
+    }
+
+    PriceConverterDialog *converter()
+    {
+        QWidget *panel = test::topPanel(navigator());
+        return panel ? panel->findChild<PriceConverterDialog *>() : nullptr;
     }
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -483,7 +493,7 @@ private slots:
         QVERIFY(open(TableModel::free(3, kTableType)));
         auto *search = new QLineEdit(m_page->productsHost());
         search->show();
-        InvoiceController::searchFocusNode().attach(search);
+        m_page->inputs().searchFocus().attach(search);
         auto *other = new QLineEdit(m_page->productsHost());
         other->show();
         other->setFocus();
@@ -496,7 +506,7 @@ private slots:
         QVERIFY(!search->hasFocus());
         press(Qt::Key_Escape);
         QTRY_VERIFY(search->hasFocus());
-        InvoiceController::searchFocusNode().attach(nullptr);
+        m_page->inputs().searchFocus().attach(nullptr);
     }
 
     void layoutRules_data()
@@ -604,6 +614,58 @@ private slots:
             && sent->tiles().constFirst()->texts().contains(u"CANCELADO"_qs));
     }
 
+    // Two order pages, one over the other, each with its own inputs: what is typed on the page on
+    // top stays there, and a weight asked for by one page's converter lands in that page's amount
+    // only.
+    void eachPageKeepsItsOwnInputs()
+    {
+        scalehub::ScaleHub hub;
+        QVERIFY(hub.listen() != 0);
+        hub.setAnswering(true);
+        syncWait(
+            Memory1::write(Keys::balanceConnectionUrl, u"http://127.0.0.1:%1"_qs.arg(hub.port())));
+        globalNotifier().casasDecimaisQuantidade = 3;
+
+        QVERIFY(open(TableModel::free(3, kTableType)));
+        QPointer<InvoicePage> below = m_page;
+        QTRY_VERIFY(below->inputs().searchFocus().hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), u"pi"_qs);
+        auto *above = new InvoicePage(TableModel::free(5, kTableType), true);
+        navigator().openPage(above, u"invoice"_qs);
+        QTRY_VERIFY(above->inputs().searchFocus().hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), u"co"_qs);
+        QCOMPARE(above->inputs().search().text(), u"co"_qs);
+        QCOMPARE(below->inputs().search().text(), u"pi"_qs);
+        QTRY_VERIFY(scaleLink().connection() && scaleLink().connection()->isConnected());
+
+        // Each page weighs in turn; the other's amount stays as it was.
+        struct Round
+        {
+            InvoicePage *asking;
+            InvoicePage *other;
+            double weight;
+            QString written;
+        };
+        const QList<Round> rounds { { above, below.data(), 0.735, u"0,735"_qs },
+            { below.data(), above, 0.5, u"0,500"_qs } };
+        for (const Round &round : rounds) {
+            hub.setWeight(round.weight);
+            auto converting = InvoiceController::onPriceConversion(
+                round.asking, &round.asking->inputs(), product(205, 39.9, 2));
+            QTRY_VERIFY(converter());
+            QCOMPARE(round.asking->inputs().amount().text(), u"1,000"_qs);
+            QTRY_VERIFY(converter()->amountField()->hasFocus());
+            press(Qt::Key_F1);
+            QTRY_COMPARE(round.asking->inputs().amount().text(), round.written);
+            QCOMPARE(round.other->inputs().amount().text(), u"1"_qs);
+            press(Qt::Key_Escape);
+            QVERIFY_THROWS_EXCEPTION(Error, syncWait(std::move(converting)));
+            QCOMPARE(round.asking->inputs().amount().text(), u"1"_qs);
+        }
+        scaleLink().stop();
+        syncWait(Memory1::remove(Keys::balanceConnectionUrl));
+    }
+
     void tearDown()
     {
         QVERIFY(open(TableModel::free(3, kTableType)));
@@ -611,7 +673,9 @@ private slots:
         invoiceProductNotifier().changeProductListTab(true);
         productNotifier().updateGroup(3);
         productNotifier().updateSearch(u"pi"_qs);
-        InvoiceController::searchController().setText(u"pi"_qs);
+        m_page->inputs().search().setText(u"pi"_qs);
+        // The page's inputs go with it.
+        QPointer<TextEditingController> search = &m_page->inputs().search();
         QSignalSpy refresh(&updateStream(), &UpdateStream::stream);
         navigator().pop();
         QTRY_VERIFY(!m_page);
@@ -620,7 +684,7 @@ private slots:
         QVERIFY(!invoiceProductNotifier().pendingTab);
         QCOMPARE(productNotifier().group, -1);
         QVERIFY(!productNotifier().search);
-        QVERIFY(InvoiceController::searchController().text().isEmpty());
+        QVERIFY(!search);
         QCOMPARE(refresh.count(), 1);
     }
 };

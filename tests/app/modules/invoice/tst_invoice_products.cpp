@@ -54,6 +54,8 @@ class TstInvoiceProducts : public QObject
 
     std::unique_ptr<test::ServerAccessFixture> m_fixture;
     std::unique_ptr<test::RootWindow> m_root;
+    // The order screen the tests add to, as its page would hand it over.
+    OrderScreenInputs m_inputs;
 
     backoffice::Server &server() { return m_fixture->server(); }
     Navigator &nav() { return m_root->navigator(); }
@@ -96,8 +98,8 @@ private slots:
         syncWait(Memory1::remove(Keys::hasPriceConversionAmountFocus));
         localProducts().clearProductList();
         invoiceProductNotifier().clearState();
-        InvoiceController::amountController().setText(u"1"_s);
-        InvoiceController::quantityMultiplier() = Decimal(1);
+        m_inputs.amount().setText(u"1"_s);
+        m_inputs.quantityMultiplier() = Decimal(1);
     }
 
     void cleanup() { settle(); }
@@ -125,8 +127,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, path);
         QFETCH(QString, query);
-        syncWait(InvoiceController::onAddProduct(
-            {}, std::nullopt, code, typed.isEmpty() ? std::nullopt : std::optional(typed)));
+        syncWait(InvoiceController::onAddProduct(&m_inputs, {}, std::nullopt, code,
+            typed.isEmpty() ? std::nullopt : std::optional(typed)));
         QCOMPARE(sent(path), QStringList { path + u'?' + query });
         // Nothing matches: nothing is added and the user is told so.
         QVERIFY(localProducts().productList().isEmpty());
@@ -158,12 +160,12 @@ private slots:
         QFETCH(QString, amount);
         QFETCH(QString, quantity);
         QFETCH(QString, message);
-        InvoiceController::quantityMultiplier() = *Decimal::parse(multiplier);
-        InvoiceController::amountController().setText(amount);
-        syncWait(InvoiceController::onAddProduct({}, unitProduct()));
+        m_inputs.quantityMultiplier() = *Decimal::parse(multiplier);
+        m_inputs.amount().setText(amount);
+        syncWait(InvoiceController::onAddProduct(&m_inputs, {}, unitProduct()));
 
-        QCOMPARE(InvoiceController::quantityMultiplier(), Decimal(1));
-        QCOMPARE(InvoiceController::amountController().text(), u"1"_s);
+        QCOMPARE(m_inputs.quantityMultiplier(), Decimal(1));
+        QCOMPARE(m_inputs.amount().text(), u"1"_s);
         const QList<PendingItem> &list = localProducts().productList();
         if (quantity.isEmpty()) {
             QVERIFY(list.isEmpty());
@@ -185,7 +187,7 @@ private slots:
 
     void byIdWithoutAProduct()
     {
-        syncWait(InvoiceController::onAddProduct({}, std::nullopt, qint64(102)));
+        syncWait(InvoiceController::onAddProduct(&m_inputs, {}, std::nullopt, qint64(102)));
         QCOMPARE(localProducts().productList().size(), 1);
         QCOMPARE(localProducts().productList().first().product.descricao,
             std::optional(u"ÁGUA MINERAL SEM GÁS 500ML"_s));
@@ -193,7 +195,7 @@ private slots:
             QStringList { u"/v2/estoque/produto?inativo=false&Id=102"_s });
 
         // Neither a product nor a code.
-        syncWait(InvoiceController::onAddProduct({}));
+        syncWait(InvoiceController::onAddProduct(&m_inputs, {}));
         QCOMPARE(localProducts().productList().size(), 1);
         QVERIFY(snackbar());
         QCOMPARE(snackbar()->title(), u"Erro ao adicionar produto"_s);
@@ -204,27 +206,27 @@ private slots:
     {
         // "3*", a weighed label, then a soda: the converter is on and a multiplier waits; neither
         // applies to the label, and the multiplier is spent on it, not left for the soda.
-        InvoiceController::quantityMultiplier() = Decimal(3);
+        m_inputs.quantityMultiplier() = Decimal(3);
         syncWait(InvoiceController::onAddProduct(
-            {}, std::nullopt, qint64(2000205003509), u"2000205003509"_s));
+            &m_inputs, {}, std::nullopt, qint64(2000205003509), u"2000205003509"_s));
         QCOMPARE(localProducts().productList().size(), 1);
         const PendingItem label = localProducts().productList().first();
         QCOMPARE(label.quantity, dec("0.35"));
         QCOMPARE(label.product.valorVenda, Decimal::parse(u"39,9"));
         QCOMPARE(label.product.id, std::optional<qint64>(205));
-        QCOMPARE(InvoiceController::quantityMultiplier(), Decimal(1));
-        QCOMPARE(InvoiceController::amountController().text(), u"1"_s);
+        QCOMPARE(m_inputs.quantityMultiplier(), Decimal(1));
+        QCOMPARE(m_inputs.amount().text(), u"1"_s);
 
-        syncWait(InvoiceController::onAddProduct({}, unitProduct()));
+        syncWait(InvoiceController::onAddProduct(&m_inputs, {}, unitProduct()));
         QCOMPARE(localProducts().productList().size(), 2);
         QCOMPARE(localProducts().productList().last().quantity, Decimal(1));
     }
 
     void aPlainBarcodeUsesTheAmount()
     {
-        InvoiceController::quantityMultiplier() = Decimal(2);
+        m_inputs.quantityMultiplier() = Decimal(2);
         syncWait(InvoiceController::onAddProduct(
-            {}, std::nullopt, qint64(7894900011517), u"7894900011517"_s));
+            &m_inputs, {}, std::nullopt, qint64(7894900011517), u"7894900011517"_s));
         QCOMPARE(localProducts().productList().size(), 1);
         QCOMPARE(localProducts().productList().first().quantity, Decimal(2));
         QCOMPARE(localProducts().productList().first().product.valorVenda, Decimal::parse(u"6,5"));
@@ -232,14 +234,14 @@ private slots:
 
     void weighedProductsGoThroughTheConverter()
     {
-        InvoiceController::quantityMultiplier() = Decimal(3);
-        auto adding = InvoiceController::onAddProduct({}, std::nullopt, qint64(205));
+        m_inputs.quantityMultiplier() = Decimal(3);
+        auto adding = InvoiceController::onAddProduct(&m_inputs, {}, std::nullopt, qint64(205));
         QTRY_VERIFY(dialogContent<PriceConverterDialog>());
         auto *converter = dialogContent<PriceConverterDialog>();
-        QCOMPARE(InvoiceController::amountController().text(), u"1,000"_s);
+        QCOMPARE(m_inputs.amount().text(), u"1,000"_s);
         QCOMPARE(converter->totalController()->text(), u"39,90"_s);
         QTRY_VERIFY(converter->amountField()->hasFocus());
-        InvoiceController::amountController().setText(u"0,5"_s);
+        m_inputs.amount().setText(u"0,5"_s);
         converter->updateByAmount();
         m_root->pressKey(Qt::Key_Return);
         syncWait(std::move(adding));
@@ -247,13 +249,13 @@ private slots:
         QCOMPARE(localProducts().productList().size(), 1);
         QCOMPARE(localProducts().productList().first().quantity, dec("0.5"));
         // A converted quantity leaves the multiplier as it was.
-        QCOMPARE(InvoiceController::quantityMultiplier(), Decimal(3));
-        QCOMPARE(InvoiceController::amountController().text(), u"1"_s);
+        QCOMPARE(m_inputs.quantityMultiplier(), Decimal(3));
+        QCOMPARE(m_inputs.amount().text(), u"1"_s);
     }
 
     void aCancelledConversionAddsNothing()
     {
-        auto adding = InvoiceController::onAddProduct({}, std::nullopt, qint64(205));
+        auto adding = InvoiceController::onAddProduct(&m_inputs, {}, std::nullopt, qint64(205));
         QTRY_VERIFY(dialogContent<PriceConverterDialog>());
         QTRY_VERIFY(dialogContent<PriceConverterDialog>()->amountField()->hasFocus());
         m_root->pressKey(Qt::Key_Escape);
@@ -264,23 +266,23 @@ private slots:
         QCOMPARE(snackbar()->kind(), SnackbarKind::Warning);
         QCOMPARE(snackbar()->title(), u"Inserção cancelada"_s);
         QCOMPARE(snackbar()->message(), u"Houve cancelamento na conversão"_s);
-        QCOMPARE(InvoiceController::amountController().text(), u"1"_s);
+        QCOMPARE(m_inputs.amount().text(), u"1"_s);
     }
 
     void withoutTheConverterAFractionIsTakenAsTyped()
     {
         syncWait(Memory1::write(Keys::hasPriceConversion, false));
-        InvoiceController::amountController().setText(u"0,5"_s);
-        InvoiceController::quantityMultiplier() = Decimal(3);
-        syncWait(InvoiceController::onAddProduct({}, std::nullopt, qint64(205)));
+        m_inputs.amount().setText(u"0,5"_s);
+        m_inputs.quantityMultiplier() = Decimal(3);
+        syncWait(InvoiceController::onAddProduct(&m_inputs, {}, std::nullopt, qint64(205)));
         QCOMPARE(localProducts().productList().size(), 1);
         QCOMPARE(localProducts().productList().first().quantity, dec("1.5"));
-        QCOMPARE(InvoiceController::quantityMultiplier(), Decimal(1));
+        QCOMPARE(m_inputs.quantityMultiplier(), Decimal(1));
     }
 
     void chosenAdditionalsGoWithTheItem()
     {
-        auto adding = InvoiceController::onAddProduct({}, std::nullopt, qint64(201));
+        auto adding = InvoiceController::onAddProduct(&m_inputs, {}, std::nullopt, qint64(201));
         QTRY_VERIFY(dialogContent<AddtionalsDialogContent>());
         auto *content = dialogContent<AddtionalsDialogContent>();
         QTRY_VERIFY(content->hasFocus());
@@ -306,7 +308,7 @@ private slots:
 
     void dismissedAdditionalsAddThePlainItem()
     {
-        auto adding = InvoiceController::onAddProduct({}, std::nullopt, qint64(201));
+        auto adding = InvoiceController::onAddProduct(&m_inputs, {}, std::nullopt, qint64(201));
         QTRY_VERIFY(dialogContent<AddtionalsDialogContent>());
         auto *content = dialogContent<AddtionalsDialogContent>();
         QTRY_VERIFY(content->hasFocus());

@@ -28,6 +28,7 @@
 #include "shared/core/detach.h"
 #include "shared/core/installation_settings.h"
 #include "support/dialog_driver.h"
+#include "support/order_screen_probe.h"
 #include "support/order_seed.h"
 #include "support/root_window.h"
 #include "support/server_access_fixture.h"
@@ -694,7 +695,7 @@ private slots:
         navigator().openPage(m_page, u"invoice"_s);
         QTRY_VERIFY(generalInvoiceNotifier().table && generalInvoiceNotifier().table->invoice);
         QCOMPARE(generalInvoiceNotifier().table->number, id);
-        QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus());
+        QTRY_VERIFY(test::shownOrderInputs().searchFocus().hasFocus());
         press(Qt::Key_F4);
         QTRY_COMPARE(topTitle(), u"Fechar Balcão?"_s);
         press(Qt::Key_Return);

@@ -27,6 +27,7 @@
 #include "scalehub/scale_hub.h"
 #include "shared/data/auth_session.h"
 #include "support/dialog_driver.h"
+#include "support/order_screen_probe.h"
 #include "support/sync_wait.h"
 #include "support/terminal_fixture.h"
 
@@ -60,7 +61,7 @@ class TstOrderJourneys : public QObject
 
     void press(Qt::Key key) { m_terminal.press(key); }
 
-    bool searchHasFocus() const { return InvoiceController::searchFocusNode().hasFocus(); }
+    bool searchHasFocus() const { return test::shownOrderInputs().searchFocus().hasFocus(); }
 
     QString topTitle() const
     {
@@ -201,10 +202,10 @@ private slots:
 
         // "3*" sets the multiplier and empties the field; Down and Enter add the first product.
         m_terminal.type(u"3*"_s);
-        QCOMPARE(InvoiceController::searchController().text(), QString());
+        QCOMPARE(test::shownOrderInputs().search().text(), QString());
         QTRY_COMPARE(m_page->productsSection()->areaState(), u"grid"_s);
         press(Qt::Key_Down);
-        QTRY_VERIFY(InvoiceController::productsFocusNode().hasFocus());
+        QTRY_VERIFY(test::shownOrderInputs().productsFocus().hasFocus());
         const Produto first = m_page->productsSection()->model()->products().first();
         press(Qt::Key_Return);
         QTRY_COMPARE(localProducts().productList().size(), 2);
@@ -518,13 +519,13 @@ private slots:
         QVERIFY(waitForTitle(u"Converter Valores"_s));
         auto *converter = m_terminal.topWidget()->findChild<PriceConverterDialog *>();
         QVERIFY(converter);
-        QCOMPARE(InvoiceController::amountController().text(), u"1,000"_s);
+        QCOMPARE(test::shownOrderInputs().amount().text(), u"1,000"_s);
         QCOMPARE(converter->totalController()->text(), u"39,90"_s);
         QTRY_VERIFY(converter->amountField()->hasFocus());
         m_hub.setWeight(0.735);
         press(Qt::Key_F1);
         QTRY_COMPARE(m_hub.count(u"invocation"_s), 1);
-        QTRY_COMPARE(InvoiceController::amountController().text(), u"0,735"_s);
+        QTRY_COMPARE(test::shownOrderInputs().amount().text(), u"0,735"_s);
         QCOMPARE(converter->totalController()->text(), u"29,33"_s);
         press(Qt::Key_Return);
         QTRY_COMPARE(localProducts().productList().size(), 1);

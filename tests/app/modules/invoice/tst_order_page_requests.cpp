@@ -15,6 +15,7 @@
 #include "app/modules/tables/components/table_card_widget.h"
 #include "app_design_system/modules/global/molecules/app_text_switcher_atom.h"
 #include "support/dialog_driver.h"
+#include "support/order_screen_probe.h"
 #include "support/order_seed.h"
 #include "support/terminal_fixture.h"
 
@@ -128,7 +129,7 @@ class TstOrderPageRequests : public QObject
     void addByNumber(const QString &code)
     {
         const qsizetype before = localProducts().productList().size();
-        QVERIFY(QTest::qWaitFor([] { return InvoiceController::searchFocusNode().hasFocus(); }));
+        QVERIFY(QTest::qWaitFor([] { return test::shownOrderInputs().searchFocus().hasFocus(); }));
         m_terminal.type(code);
         m_terminal.press(Qt::Key_Return);
         QTRY_COMPARE(localProducts().productList().size(), before + 1);

@@ -76,6 +76,8 @@ class TstOrderPanel : public QObject
 
     std::unique_ptr<test::ServerAccessFixture> m_fixture;
     std::unique_ptr<test::RootWindow> m_root;
+    // The order screen the tests add to, as its page would hand it over.
+    OrderScreenInputs m_inputs;
     QPointer<TableInfosSection> m_panel;
 
     backoffice::Server &server() { return m_fixture->server(); }
@@ -301,7 +303,7 @@ private slots:
         QScrollBar *bar = m_panel->localProducts()->scrollArea()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), 0);
-        syncWait(InvoiceController::onAddProduct({},
+        syncWait(InvoiceController::onAddProduct(&m_inputs, {},
             Produto { .id = 101,
                 .descricao = u"REFRIGERANTE"_qs,
                 .valorVenda = Decimal::parse(u"6.5"),

@@ -16,6 +16,7 @@
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "scalehub/scale_hub.h"
 #include "support/dialog_driver.h"
+#include "support/order_screen_probe.h"
 #include "support/sync_wait.h"
 #include "support/terminal_fixture.h"
 
@@ -73,7 +74,7 @@ private slots:
         QVERIFY(m_terminal.click(u"Mesa 005"_s));
         QPointer<InvoicePage> page;
         QTRY_VERIFY((page = qobject_cast<InvoicePage *>(m_terminal.topWidget())));
-        QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus());
+        QTRY_VERIFY(test::shownOrderInputs().searchFocus().hasFocus());
         QTRY_COMPARE(m_hub.clientCount(), 1);
         ProductsSection *products = page->productsSection();
         QTRY_COMPARE(products->areaState(), u"grid"_s);
@@ -85,7 +86,7 @@ private slots:
         type(u"101"_s);
         press(Qt::Key_Return);
         QTRY_COMPARE(localProducts().productList().size(), 1);
-        QCOMPARE(InvoiceController::searchController().text(), QString());
+        QCOMPARE(test::shownOrderInputs().search().text(), QString());
         QVERIFY(sent(u"GET"_s, u"/v2/estoque/produto"_s).contains(u"inativo=false&Id=101"_s));
         QCOMPARE(
             sent(u"GET"_s, u"/estoque/produto/101/produtoadicional/getAdicionaisProduto"_s).size(),
@@ -93,12 +94,12 @@ private slots:
         QVERIFY(invoiceProductNotifier().pendingTab);
 
         // Three of the first product of the grid, by keys.
-        QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus());
+        QTRY_VERIFY(test::shownOrderInputs().searchFocus().hasFocus());
         type(u"3*"_s);
-        QCOMPARE(InvoiceController::searchController().text(), QString());
+        QCOMPARE(test::shownOrderInputs().search().text(), QString());
         QTRY_COMPARE(products->areaState(), u"grid"_s);
         press(Qt::Key_Down);
-        QVERIFY(InvoiceController::productsFocusNode().hasFocus());
+        QVERIFY(test::shownOrderInputs().productsFocus().hasFocus());
         QCOMPARE(productSelectionNotifier().selectedIndex, 0);
         const Produto first = products->model()->products().first();
         press(Qt::Key_Return);
@@ -107,7 +108,7 @@ private slots:
         QCOMPARE(localProducts().productList().at(1).quantity, Decimal(3));
 
         // The executive plate with one extra rice, by a click on its tile.
-        QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus());
+        QTRY_VERIFY(test::shownOrderInputs().searchFocus().hasFocus());
         int plate = -1;
         for (int i = 0; i < products->model()->rowCount(); ++i) {
             if (products->model()->products().at(i).id == 201)
@@ -125,17 +126,17 @@ private slots:
         QCOMPARE(localProducts().productList().at(2).additionals->size(), 1);
 
         // Cheese by the kilo, weighed on the scale through the converter.
-        QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus());
+        QTRY_VERIFY(test::shownOrderInputs().searchFocus().hasFocus());
         type(u"205"_s);
         press(Qt::Key_Return);
         QTRY_VERIFY(dialogContent<PriceConverterDialog>());
         auto *converter = dialogContent<PriceConverterDialog>();
-        QCOMPARE(InvoiceController::amountController().text(), u"1,000"_s);
+        QCOMPARE(test::shownOrderInputs().amount().text(), u"1,000"_s);
         QCOMPARE(converter->totalController()->text(), u"39,90"_s);
         QVERIFY(converter->weighButton());
         QTRY_VERIFY(converter->amountField()->hasFocus());
         press(Qt::Key_F1);
-        QTRY_COMPARE(InvoiceController::amountController().text(), u"0,735"_s);
+        QTRY_COMPARE(test::shownOrderInputs().amount().text(), u"0,735"_s);
         QCOMPARE(converter->totalController()->text(), u"29,33"_s);
         press(Qt::Key_Return);
         QTRY_COMPARE(localProducts().productList().size(), 4);
@@ -144,7 +145,7 @@ private slots:
         QCOMPARE(m_hub.events().at(2).kind, u"handshake"_s);
 
         // F1 sends everything and leaves the page.
-        QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus());
+        QTRY_VERIFY(test::shownOrderInputs().searchFocus().hasFocus());
         press(Qt::Key_F1);
         QTRY_COMPARE(sent(u"POST"_s, u"/vendas/venda"_s).size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!page, 10000);

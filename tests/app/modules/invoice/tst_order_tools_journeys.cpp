@@ -29,6 +29,7 @@
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "backoffice/routes.h"
 #include "shared/core/detach.h"
+#include "support/order_screen_probe.h"
 #include "support/order_seed.h"
 #include "support/recording_printing.h"
 #include "support/terminal_fixture.h"
@@ -401,7 +402,7 @@ private slots:
             m_terminal.read(Keys::currentFastCashId).as<qint64>(), std::optional<qint64>(1020));
         QVERIFY(m_terminal.requestLines().contains(u"GET /vendas/venda?TipoPedido=2&id=1020"_s));
 
-        QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus()); // the page has the keys
+        QTRY_VERIFY(test::shownOrderInputs().searchFocus().hasFocus()); // the page has the keys
         m_terminal.press(Qt::Key_F8);
         QVERIFY(waitForTitle(u"Estacionar balcão?"_s));
         m_terminal.press(Qt::Key_Return);
@@ -409,7 +410,7 @@ private slots:
         QCOMPARE(generalInvoiceNotifier().table->number, 0);
         QVERIFY(!m_terminal.read(Keys::currentFastCashId).as<qint64>());
 
-        QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus());
+        QTRY_VERIFY(test::shownOrderInputs().searchFocus().hasFocus());
         const qsizetype from = m_terminal.requestLines().size();
         m_terminal.press(Qt::Key_F9);
         QVERIFY(waitForTitle(u"Selecionar orçamento"_s));
@@ -454,7 +455,7 @@ private slots:
         QVERIFY(
             QTest::qWaitFor([sent] { return sent->tiles().size() == 4 && !sent->isLoading(); }));
         // The key the button names opens it as well; Escape leaves it.
-        QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus()); // the page has the keys
+        QTRY_VERIFY(test::shownOrderInputs().searchFocus().hasFocus()); // the page has the keys
         m_terminal.press(Qt::Key_F11);
         QVERIFY(waitForTitle(u"Selecionar itens para transferência"_s));
         m_terminal.press(Qt::Key_Escape);

@@ -77,6 +77,8 @@ class TstProductsSection : public QObject
 
     std::unique_ptr<test::ServerAccessFixture> m_fixture;
     std::unique_ptr<test::RootWindow> m_root;
+    // The order screen the tests add to, as its page would hand it over.
+    OrderScreenInputs m_inputs;
     backoffice::Server &server() { return m_fixture->server(); }
 
     int productQueries()
@@ -89,8 +91,7 @@ class TstProductsSection : public QObject
     {
         auto *page = new QWidget;
         auto *box = new QVBoxLayout(page);
-        auto *section
-            = new ProductsSection(std::move(table), &InvoiceController::amountController(), page);
+        auto *section = new ProductsSection(std::move(table), m_inputs, page);
         box->addWidget(section);
         m_root->navigator().openPage(page, u"products"_s);
         return section;
@@ -113,8 +114,8 @@ private slots:
         productNotifier().clearState();
         productSelectionNotifier().selectedIndex = -1;
         productSelectionNotifier().escaped = false;
-        InvoiceController::searchController().clear();
-        InvoiceController::quantityMultiplier() = Decimal(1);
+        m_inputs.search().clear();
+        m_inputs.quantityMultiplier() = Decimal(1);
     }
 
     void cleanup()
@@ -405,20 +406,20 @@ private slots:
         QCOMPARE(section->model()->rowCount(), 2);
 
         // Digits never query: they are a product number for Enter.
-        InvoiceController::searchController().clear();
+        m_inputs.search().clear();
         QTRY_COMPARE(productQueries(), 2);
         QTest::keyClicks(section->searchField()->focusProxy(), u"123"_s);
         QTest::qWait(150); // time itself: past the pause after which a search queries
         QCOMPARE(productQueries(), 2);
 
         // A multiplier is taken and the field emptied.
-        InvoiceController::searchController().clear();
+        m_inputs.search().clear();
         QTest::keyClicks(section->searchField()->focusProxy(), u"3*"_s);
-        QCOMPARE(InvoiceController::quantityMultiplier(), Decimal(3));
-        QCOMPARE(InvoiceController::searchController().text(), QString());
+        QCOMPARE(m_inputs.quantityMultiplier(), Decimal(3));
+        QCOMPARE(m_inputs.search().text(), QString());
         QTest::keyClicks(section->searchField()->focusProxy(), u"x*"_s);
-        QCOMPARE(InvoiceController::searchController().text(), u"x*"_s);
-        QCOMPARE(InvoiceController::quantityMultiplier(), Decimal(3));
+        QCOMPARE(m_inputs.search().text(), u"x*"_s);
+        QCOMPARE(m_inputs.quantityMultiplier(), Decimal(3));
     }
 
     void gridStates()
@@ -483,8 +484,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(TableStatus, status);
         QFETCH(QStringList, shown);
-        ProductsSection section(slot(kind == kCounterSaleType ? 0 : 5, kind, status),
-            &InvoiceController::amountController());
+        ProductsSection section(slot(kind == kCounterSaleType ? 0 : 5, kind, status), m_inputs);
         QStringList visible;
         for (const QString &text : { u"Térmica"_s, u"Impressão"_s, u"Transferir"_s,
                  u"Estacionado"_s, u"Estacionar"_s, u"Voltar"_s }) {
@@ -510,7 +510,7 @@ private slots:
             section->model()->index(0).data(ProductListModel::PendingRole).toString(), u"1 X"_s);
 
         // Keys: the first product, Right, Enter adds the second.
-        InvoiceController::productsFocusNode().requestFocus();
+        m_inputs.productsFocus().requestFocus();
         productSelectionNotifier().select(0);
         QTest::keyClick(grid, Qt::Key_Right);
         QCOMPARE(productSelectionNotifier().selectedIndex, 1);
@@ -522,15 +522,15 @@ private slots:
             localProducts().productList().at(1).product.id, section->model()->products().at(1).id);
         // The add ends with the focus in the search field.
         QTRY_COMPARE(m_root->navigator().depth(), 2);
-        QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus());
+        QTRY_VERIFY(m_inputs.searchFocus().hasFocus());
 
         // Escape drops the selection and hands the focus to the search field.
-        InvoiceController::productsFocusNode().requestFocus();
+        m_inputs.productsFocus().requestFocus();
         productSelectionNotifier().select(0);
         QTest::keyClick(grid, Qt::Key_Escape);
         QCOMPARE(productSelectionNotifier().selectedIndex, -1);
         QVERIFY(productSelectionNotifier().escaped);
-        QTRY_VERIFY(InvoiceController::searchFocusNode().hasFocus());
+        QTRY_VERIFY(m_inputs.searchFocus().hasFocus());
 
         // A secondary click asks, then removes.
         QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, grid->cellRect(0).center());
@@ -578,7 +578,7 @@ private slots:
         };
         ProductListModel model;
         shown(model);
-        ProductGridView grid(&model);
+        ProductGridView grid(&model, &m_inputs);
         grid.resize(1100, 340);
         productSelectionNotifier().select(1);
         const QImage before = drawn(grid);
@@ -598,7 +598,7 @@ private slots:
 
         ProductListModel freshModel;
         shown(freshModel);
-        ProductGridView fresh(&freshModel);
+        ProductGridView fresh(&freshModel, &m_inputs);
         fresh.resize(grid.size());
         const QImage expected = drawn(fresh, ratio);
         applyTheme(*app, appLightTheme());

@@ -56,10 +56,12 @@ class TstScaleAndDialogs : public QObject
 
     std::unique_ptr<test::ServerAccessFixture> m_fixture;
     std::unique_ptr<test::RootWindow> m_root;
+    // The order screen the tests add to, as its page would hand it over.
+    OrderScreenInputs m_inputs;
     std::unique_ptr<scalehub::ScaleHub> m_hub;
 
     Navigator &nav() { return m_root->navigator(); }
-    QString amount() { return InvoiceController::amountController().text(); }
+    QString amount() { return m_inputs.amount().text(); }
 
     template<typename T> T *dialogContent()
     {
@@ -85,13 +87,14 @@ private slots:
         scaleLink().setHubOptions(quick);
         m_hub = std::make_unique<scalehub::ScaleHub>();
         QVERIFY(m_hub->listen() != 0);
+        InvoiceController::followScale(m_inputs, this);
     }
 
     void init()
     {
         globalNotifier().casasDecimaisQuantidade = 3;
         globalNotifier().casasDecimaisValor = 2;
-        InvoiceController::amountController().setText(u"1"_s);
+        m_inputs.amount().setText(u"1"_s);
         m_hub->setWeight(0.735);
         m_hub->setAnswering(true);
         m_hub->clearEvents();
@@ -107,7 +110,7 @@ private slots:
     void aWeighWithoutAScaleSaysSo()
     {
         QVERIFY(!scaleLink().connection());
-        QVERIFY(!InvoiceController::onGetWeight(&m_root->app(), nullptr));
+        QVERIFY(!InvoiceController::onGetWeight(&m_root->app(), nullptr, &m_inputs));
         const QList<QLabel *> shown = m_root->app().floatingLayer()->findChildren<QLabel *>();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first()->text(), u"Nenhuma balanca conectada"_s);
@@ -142,10 +145,10 @@ private slots:
         connectScale();
         QObject sale;
         m_hub->setAnswering(false);
-        QVERIFY(InvoiceController::onGetWeight(&m_root->app(), &sale));
+        QVERIFY(InvoiceController::onGetWeight(&m_root->app(), &sale, &m_inputs));
         QTRY_COMPARE(m_hub->count(u"invocation"_s), 1);
         globalNotifier().casasDecimaisQuantidade = decimals;
-        InvoiceController::amountController().setText(u"7"_s);
+        m_inputs.amount().setText(u"7"_s);
         QSignalSpy events(&scaleStream(), &ScaleStream::stream);
         const Json parsed = Json::parse(arguments.toStdString(), nullptr, false);
         if (!parsed.is_discarded())
@@ -163,13 +166,13 @@ private slots:
         connectScale();
         QSignalSpy events(&scaleStream(), &ScaleStream::stream);
         m_hub->pushWeight(0.4);
-        QVERIFY(InvoiceController::onGetWeight(&m_root->app(), nullptr));
+        QVERIFY(InvoiceController::onGetWeight(&m_root->app(), nullptr, &m_inputs));
         QTRY_COMPARE(m_hub->count(u"invocation"_s), 1);
         QVERIFY(test::hubRoundTrip(*scaleLink().connection()));
         QCOMPARE(amount(), u"1"_s);
         QCOMPARE(events.size(), 0);
 
-        auto converting = InvoiceController::onPriceConversion(&m_root->app(), kilo());
+        auto converting = InvoiceController::onPriceConversion(&m_root->app(), &m_inputs, kilo());
         QTRY_VERIFY(dialogContent<PriceConverterDialog>());
         auto *converter = dialogContent<PriceConverterDialog>();
         QCOMPARE(amount(), u"1,000"_s);
@@ -199,7 +202,7 @@ private slots:
         connectScale();
         QObject sale;
         QSignalSpy events(&scaleStream(), &ScaleStream::stream);
-        QVERIFY(InvoiceController::onGetWeight(&m_root->app(), &sale));
+        QVERIFY(InvoiceController::onGetWeight(&m_root->app(), &sale, &m_inputs));
         QVERIFY(events.wait(2000));
         QCOMPARE(amount(), u"0,735"_s);
         QCOMPARE(m_hub->count(u"invocation"_s), 1);
@@ -239,7 +242,7 @@ private slots:
 
     void theConverterKeepsQuantityAndTotalInStep()
     {
-        PriceConverterDialog converter(kilo(), Decimal(1), true);
+        PriceConverterDialog converter(m_inputs, kilo(), Decimal(1), true);
         QCOMPARE(amount(), u"1,000"_s);
         QCOMPARE(converter.totalController()->text(), u"39,90"_s);
 
@@ -247,15 +250,15 @@ private slots:
         converter.updateByTotal();
         QCOMPARE(amount(), u"0,251"_s);
 
-        InvoiceController::amountController().setText(u"0,5"_s);
+        m_inputs.amount().setText(u"0,5"_s);
         converter.updateByAmount();
         QCOMPARE(converter.totalController()->text(), u"19,95"_s);
 
-        InvoiceController::amountController().setText(u"0,735"_s);
+        m_inputs.amount().setText(u"0,735"_s);
         converter.updateByAmount();
         QCOMPARE(converter.totalController()->text(), u"29,33"_s);
 
-        InvoiceController::amountController().clear();
+        m_inputs.amount().clear();
         converter.updateByAmount();
         QCOMPARE(converter.totalController()->text(), u"0,00"_s);
 
@@ -274,7 +277,7 @@ private slots:
 
     void aProductWithoutPriceCannotBeConvertedFromATotal()
     {
-        PriceConverterDialog converter(kilo(0), Decimal(2), true);
+        PriceConverterDialog converter(m_inputs, kilo(0), Decimal(2), true);
         QVERIFY(!converter.totalField()->isEnabled());
         QVERIFY(!converter.keypad()->isEnabled());
         converter.updateByTotal();
@@ -285,7 +288,7 @@ private slots:
     {
         connectScale();
         // Enter gives the quantity with a point; F1 asks the scale, whose weight updates both.
-        auto shown = showPriceConverterDialog(kilo(), Decimal(1), false);
+        auto shown = showPriceConverterDialog(m_inputs, kilo(), Decimal(1), false);
         QTRY_VERIFY(dialogContent<PriceConverterDialog>());
         auto *converter = dialogContent<PriceConverterDialog>();
         QVERIFY(converter->weighButton());
@@ -302,7 +305,7 @@ private slots:
         QCOMPARE(entered->quantity, std::optional(u"0.735"_s));
 
         // Escape cancels.
-        auto cancelled = showPriceConverterDialog(kilo(), Decimal(1), true);
+        auto cancelled = showPriceConverterDialog(m_inputs, kilo(), Decimal(1), true);
         QTRY_VERIFY(dialogContent<PriceConverterDialog>());
         QTRY_VERIFY(dialogContent<PriceConverterDialog>()->amountField()->hasFocus());
         m_root->pressKey(Qt::Key_Escape);
@@ -312,7 +315,7 @@ private slots:
 
         // Without a connected scale there is no weigh button.
         scaleLink().stop();
-        PriceConverterDialog offline(kilo(), Decimal(1), true);
+        PriceConverterDialog offline(m_inputs, kilo(), Decimal(1), true);
         QVERIFY(!offline.weighButton());
     }
 

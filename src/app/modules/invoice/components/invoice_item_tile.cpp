@@ -1,14 +1,13 @@
 #include "app/modules/invoice/components/invoice_item_tile.h"
 
 #include "app/core/text/formats.h"
-#include "app/core/utils/loading_wrapper.h"
-#include "app/data/access_repository.h"
 #include "app/data/global_notifier.h"
 #include "app/data/person_repository.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/modules/invoice/components/icon_tap_button.h"
 #include "app/modules/invoice/components/item_texts.h"
 #include "app/modules/invoice/components/product_details_content.h"
+#include "app/modules/invoice/invoice_controller.h"
 #include "app_design_system/modules/global/atoms/theme_listener.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
@@ -115,7 +114,7 @@ void InvoiceItemTile::updateRemoveButton()
         = new IconTapButton(Assets::icons::trash, currentTheme().colors.itemAlert, kIcon, this);
     m_remove->setObjectName(QStringLiteral("removeItem"));
     m_remove->setAccessibleName(QStringLiteral("Remover"));
-    m_remove->setOnTap([this] { detach(onRemoveItem(m_params.item.item)); });
+    m_remove->setOnTap([this] { detach(InvoiceController::onRemoveItem(m_params.item.item)); });
     m_remove->show();
 }
 
@@ -376,64 +375,6 @@ QCoro::Task<void> InvoiceItemTile::onProductDetails(OrcamentoItem item)
     options.backgroundColor = currentTheme().colors.dialogBackground;
     detach(kShowConfirmationDialogWithReturn<bool>(
         QStringLiteral("Dados do item"), std::move(options)));
-}
-
-// ---- removal ----
-
-namespace {
-
-void reloadPanel()
-{
-    invoiceProductNotifier().changeProductListTab(invoiceProductNotifier().pendingTab);
-}
-
-QCoro::Task<void> deleteAndReload(OrcamentoItem item)
-{
-    co_await InvoiceRepository::deleteItem(item);
-    reloadPanel();
-}
-
-QCoro::Task<bool> deleteConfirmed(OrcamentoItem item)
-{
-    co_await deleteAndReload(item);
-    co_return true;
-}
-
-QCoro::Task<void> removeGuarded(OrcamentoItem item, bool released)
-{
-    if (released) {
-        co_await deleteAndReload(item);
-        co_return;
-    }
-    std::function<QCoro::Task<bool>()> action = [item]() -> QCoro::Task<bool> {
-        return deleteConfirmed(item);
-    };
-    co_await kShowAppAsyncConfirmation<bool>(std::move(action),
-        QStringLiteral("Atenção o item ") + item.descricao.value_or(QString())
-            + QStringLiteral(" será removido da mesa"),
-        QStringLiteral("Remover Item"), 2.0 / 3.0);
-}
-
-} // namespace
-
-QCoro::Task<void> InvoiceItemTile::onRemoveItem(OrcamentoItem item)
-{
-    AccessRepository::Action action = [item](bool released) -> QCoro::Task<void> {
-        return removeGuarded(item, released);
-    };
-    std::exception_ptr failure;
-    try {
-        co_await AccessRepository::permissionWrapper(std::move(action),
-            QStringLiteral("Remover ") + item.descricao.value_or(QString())
-                + QStringLiteral(" do orçamento"),
-            QStringLiteral("CANCITEMVENDA"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Once more whatever came of it: the list shows what the server holds.
-    reloadPanel();
-    if (failure)
-        co_await routeFailure(failure, {});
 }
 
 } // namespace vn

@@ -42,8 +42,6 @@ public:
 
     // "Dados do item": the item's details with the employees who inserted and cancelled it.
     static QCoro::Task<void> onProductDetails(OrcamentoItem item);
-    // Removes the sent item under the "CANCITEMVENDA" permission, then makes the panel reload.
-    static QCoro::Task<void> onRemoveItem(OrcamentoItem item);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

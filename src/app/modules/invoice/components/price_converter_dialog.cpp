@@ -86,13 +86,14 @@ TextInputFormatterPtr PriceConverterDialog::buildMask()
         settings.valueDecimalsMask(), QLatin1Char('0'), settings.casasDecimaisValor });
 }
 
-PriceConverterDialog::PriceConverterDialog(
-    Produto product, std::optional<Decimal> initialAmount, bool amountFocus, QWidget *parent)
+PriceConverterDialog::PriceConverterDialog(OrderScreenInputs &inputs, Produto product,
+    std::optional<Decimal> initialAmount, bool amountFocus, QWidget *parent)
     : QWidget(parent),
       m_product(std::move(product)),
       m_unitPrice(m_product.valorVenda.value_or(Decimal())),
       m_amountFocus(amountFocus),
-      m_amount(&InvoiceController::amountController()),
+      m_inputs(&inputs),
+      m_amount(&inputs.amount()),
       m_total(new TextEditingController(this))
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -200,13 +201,16 @@ PriceConverterDialog::PriceConverterDialog(
 
 void PriceConverterDialog::updateByAmount()
 {
+    // The screen whose amount this is went.
+    if (!m_inputs)
+        return;
     const Decimal quantity = readTypedNumber(m_amount->text()).value_or(Decimal());
     m_total->setText(formatValue(true, m_unitPrice.multiply(quantity)));
 }
 
 void PriceConverterDialog::updateByTotal()
 {
-    if (m_unitPrice.isZero())
+    if (!m_inputs || m_unitPrice.isZero())
         return;
     const Decimal total = readTypedNumber(m_total->text()).value_or(Decimal(1));
     // Cut, not rounded, at the millionth, so the rounding to the shown decimals is the only one.
@@ -215,6 +219,10 @@ void PriceConverterDialog::updateByTotal()
 
 void PriceConverterDialog::onFinish()
 {
+    if (!m_inputs) {
+        cancel();
+        return;
+    }
     QString quantity = m_amount->text();
     quantity.replace(u',', u'.');
     close(PriceConversion { quantity });
@@ -228,7 +236,7 @@ void PriceConverterDialog::cancel()
 void PriceConverterDialog::weigh()
 {
     detach(kShowOverlaySnackBar(this, QStringLiteral("Obtendo peso...")));
-    InvoiceController::onGetWeight(this, this);
+    InvoiceController::onGetWeight(this, this, m_inputs);
     updateByAmount();
 }
 
@@ -237,7 +245,7 @@ void PriceConverterDialog::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     // Closed: a weight still on its way belongs to no sale.
     if (!event->spontaneous())
-        scaleLink().endWeighing(this);
+        InvoiceController::onEndWeighing(this, m_inputs);
 }
 
 void PriceConverterDialog::showEvent(QShowEvent *event)
@@ -268,7 +276,7 @@ void PriceConverterDialog::setupBindings()
         if (!self)
             return;
         detach(kShowOverlaySnackBar(self.data(), QStringLiteral("Obtendo peso...")));
-        InvoiceController::onGetWeight(self.data(), self.data());
+        InvoiceController::onGetWeight(self.data(), self.data(), self->m_inputs);
     };
     handlers[Keyboard::enter] = [self] {
         if (self)
@@ -288,7 +296,7 @@ void PriceConverterDialog::close(std::optional<PriceConversion> result)
         route->navigator()->remove(route, result ? std::any(*result) : std::any());
 }
 
-QCoro::Task<std::optional<PriceConversion>> showPriceConverterDialog(
+QCoro::Task<std::optional<PriceConversion>> showPriceConverterDialog(OrderScreenInputs &inputs,
     Produto product, std::optional<Decimal> initialAmount, bool amountFocus)
 {
     if (!kGlobalKeyNavigator()) {
@@ -303,7 +311,7 @@ QCoro::Task<std::optional<PriceConversion>> showPriceConverterDialog(
     options.hasCancelAction = false;
     options.hasCloseOnTitle = false;
     options.contentWidget
-        = new PriceConverterDialog(std::move(product), initialAmount, amountFocus);
+        = new PriceConverterDialog(inputs, std::move(product), initialAmount, amountFocus);
     co_return co_await kShowConfirmationDialogWithReturn<PriceConversion>(
         QStringLiteral("Converter Valores"), std::move(options));
 }

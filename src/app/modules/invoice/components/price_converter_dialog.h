@@ -6,6 +6,7 @@
 #include "shared/money/decimal.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -15,6 +16,7 @@ namespace vn {
 class AppKeyboard;
 class AppTextButtonIconAtom;
 class AppTextfieldAtom;
+class OrderScreenInputs;
 class Route;
 
 // What the converter closed with: the quantity (a point as decimal separator), or none when it was
@@ -35,8 +37,9 @@ class PriceConverterDialog : public QWidget
 {
     Q_OBJECT
 public:
-    PriceConverterDialog(Produto product, std::optional<Decimal> initialAmount, bool amountFocus,
-        QWidget *parent = nullptr);
+    // The quantity is the amount of `inputs`, the order screen's that asked.
+    PriceConverterDialog(OrderScreenInputs &inputs, Produto product,
+        std::optional<Decimal> initialAmount, bool amountFocus, QWidget *parent = nullptr);
 
     // The number with the money decimals (money) or the quantity decimals, comma-separated.
     static QString formatValue(bool money, Decimal value);
@@ -68,6 +71,7 @@ private:
     Produto m_product;
     Decimal m_unitPrice;
     bool m_amountFocus;
+    QPointer<OrderScreenInputs> m_inputs;
     TextEditingController *m_amount;
     TextEditingController *m_total;
     AppTextfieldAtom *m_amountField = nullptr;
@@ -80,8 +84,8 @@ private:
 // A number typed with a comma or a point; none when it cannot be read.
 std::optional<Decimal> readTypedNumber(const QString &text);
 
-// Opens "Converter Valores" for the product and yields what it closed with.
-QCoro::Task<std::optional<PriceConversion>> showPriceConverterDialog(
+// Opens "Converter Valores" for the product on the screen's amount and yields what it closed with.
+QCoro::Task<std::optional<PriceConversion>> showPriceConverterDialog(OrderScreenInputs &inputs,
     Produto product, std::optional<Decimal> initialAmount, bool amountFocus);
 
 } // namespace vn

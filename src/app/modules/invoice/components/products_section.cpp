@@ -104,15 +104,16 @@ bool ProductSelectionNotifier::handleSelection(int key, int productCount, qreal 
     return true;
 }
 
-void ProductSelectionNotifier::onSelect(QWidget *context, const QList<Produto> &products)
+void ProductSelectionNotifier::onSelect(
+    QWidget *context, OrderScreenInputs *inputs, const QList<Produto> &products)
 {
     if (selectedIndex < 0 || selectedIndex >= products.size())
         return;
     // A copy: the list may change while the focus moves.
     Produto product = products.at(selectedIndex);
     selectedIndex = -1;
-    InvoiceController::searchFocusNode().requestFocus();
-    detach(InvoiceController::onAddProduct(context, std::move(product)));
+    inputs->searchFocus().requestFocus();
+    detach(InvoiceController::onAddProduct(inputs, context, std::move(product)));
 }
 
 ProductSelectionNotifier &productSelectionNotifier()
@@ -526,8 +527,9 @@ QSize ProductTileDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIn
 
 // ---- the grid ----
 
-ProductGridView::ProductGridView(ProductListModel *model, QWidget *parent)
-    : QAbstractScrollArea(parent), m_model(model)
+ProductGridView::ProductGridView(
+    ProductListModel *model, OrderScreenInputs *inputs, QWidget *parent)
+    : QAbstractScrollArea(parent), m_model(model), m_inputs(inputs)
 {
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
@@ -641,10 +643,10 @@ void ProductGridView::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape) {
         selection.escaped = true;
         selection.selectedIndex = -1;
-        InvoiceController::searchFocusNode().requestFocus();
+        m_inputs->searchFocus().requestFocus();
         emit selection.changed();
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        selection.onSelect(this, m_model->products());
+        selection.onSelect(this, m_inputs, m_model->products());
         emit selection.changed();
     }
     selection.handleSelection(event->key(), m_model->rowCount(), viewport()->width());
@@ -672,7 +674,7 @@ void ProductGridView::tapped(int row, bool secondary)
     if (secondary)
         detach(InvoiceController::onRemoveProduct(product));
     else
-        detach(InvoiceController::onAddProduct(this, product));
+        detach(InvoiceController::onAddProduct(m_inputs, this, product));
 }
 
 void ProductGridView::focusOutEvent(QFocusEvent *event)
@@ -685,7 +687,7 @@ void ProductGridView::focusOutEvent(QFocusEvent *event)
     QTimer::singleShot(0, this, [this] {
         QWidget *now = QApplication::focusWidget();
         const Route *route = Route::of(this);
-        if (InvoiceController::searchFocusNode().hasFocus() || (route && !route->isCurrent())
+        if (m_inputs->searchFocus().hasFocus() || (route && !route->isCurrent())
             || (now && now != this && !isAncestorOf(now) && Route::of(now) != route))
             return;
         if (!hasFocus())
@@ -695,9 +697,8 @@ void ProductGridView::focusOutEvent(QFocusEvent *event)
 
 // ---- the section ----
 
-ProductsSection::ProductsSection(
-    TableModel table, TextEditingController *amountController, QWidget *parent)
-    : QWidget(parent), m_table(std::move(table)), m_amount(amountController)
+ProductsSection::ProductsSection(TableModel table, OrderScreenInputs &inputs, QWidget *parent)
+    : QWidget(parent), m_table(std::move(table)), m_inputs(&inputs)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 10, 0, 0);
@@ -705,7 +706,7 @@ ProductsSection::ProductsSection(
 
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    TextEditingController *search = &InvoiceController::searchController();
+    TextEditingController *search = &inputs.search();
     m_search = new AppTextfieldAtom(
         {
             .controller = search,
@@ -715,7 +716,7 @@ ProductsSection::ProductsSection(
             .onTap = [search] { search->selectAll(); },
         },
         this);
-    InvoiceController::searchFocusNode().attach(m_search);
+    inputs.searchFocus().attach(m_search);
     top->addWidget(m_search, 2);
 
     struct ButtonSpec
@@ -778,8 +779,8 @@ ProductsSection::ProductsSection(
     emptyBox->addWidget(
         new AppTextAtom(QStringLiteral("Nenhum produto encontrado"), m_empty), 0, Qt::AlignCenter);
     m_model = new ProductListModel(this);
-    m_grid = new ProductGridView(m_model, m_area);
-    InvoiceController::productsFocusNode().attach(m_grid);
+    m_grid = new ProductGridView(m_model, m_inputs, m_area);
+    inputs.productsFocus().attach(m_grid);
     m_area->addWidget(m_loading);
     m_area->addWidget(m_error);
     m_area->addWidget(m_empty);
@@ -841,14 +842,14 @@ QString ProductsSection::areaState() const
 
 void ProductsSection::handleInputChange()
 {
-    const QString text = InvoiceController::searchController().text();
+    const QString text = m_inputs->search().text();
     if (text == m_lastText)
         return; // a change of the selection only
     m_lastText = text;
     if (const std::optional<Decimal> multiplier = multiplierFromText(text)) {
-        InvoiceController::quantityMultiplier() = *multiplier;
+        m_inputs->quantityMultiplier() = *multiplier;
         reload();
-        InvoiceController::searchController().clear();
+        m_inputs->search().clear();
         return;
     }
     onSearch(text);

@@ -25,7 +25,7 @@ namespace vn {
 class AppTextAtom;
 class AppTextButtonIconAtom;
 class AppTextfieldAtom;
-class TextEditingController;
+class OrderScreenInputs;
 
 // The keyboard selection of the product grid, shared by every order page of the run.
 class ProductSelectionNotifier : public QObject
@@ -45,9 +45,9 @@ public:
     void select(int index);
     // Moves the selection for an arrow key; true when it moved (and notified).
     bool handleSelection(int key, int productCount, qreal width);
-    // Adds the selected product (without waiting) and gives the focus to the search field; nothing
-    // without a selection inside the list.
-    void onSelect(QWidget *context, const QList<Produto> &products);
+    // Adds the selected product (without waiting) and gives the focus to the screen's search field;
+    // nothing without a selection inside the list.
+    void onSelect(QWidget *context, OrderScreenInputs *inputs, const QList<Produto> &products);
 
 signals:
     void changed();
@@ -164,7 +164,7 @@ public:
     static constexpr int kCellHeight = 100;
     static constexpr int kSpacing = 10;
 
-    explicit ProductGridView(ProductListModel *model, QWidget *parent = nullptr);
+    ProductGridView(ProductListModel *model, OrderScreenInputs *inputs, QWidget *parent = nullptr);
 
     ProductListModel *model() const { return m_model; }
     int columnCount() const;
@@ -187,6 +187,7 @@ private:
     void tapped(int row, bool secondary);
 
     ProductListModel *m_model;
+    OrderScreenInputs *m_inputs;
     ProductTileDelegate m_delegate;
     bool m_editable = true;
 };
@@ -197,8 +198,9 @@ class ProductsSection : public QWidget
 {
     Q_OBJECT
 public:
-    ProductsSection(
-        TableModel table, TextEditingController *amountController, QWidget *parent = nullptr);
+    // `inputs` are the screen's (its page's): the search text, the multiplier and the focus nodes
+    // of the search field and the grid.
+    ProductsSection(TableModel table, OrderScreenInputs &inputs, QWidget *parent = nullptr);
     ~ProductsSection() override;
 
     // Follows the slot on screen (buttons, editable tiles).
@@ -223,7 +225,7 @@ private:
     QCoro::Task<void> query(QPointer<ProductsSection> self, quint64 generation);
 
     TableModel m_table;
-    TextEditingController *m_amount;
+    OrderScreenInputs *m_inputs;
     VDebouncer m_debouncer;
     AppTextfieldAtom *m_search = nullptr;
     QList<AppTextButtonIconAtom *> m_buttons;

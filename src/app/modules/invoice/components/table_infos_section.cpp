@@ -19,9 +19,7 @@
 #include "app_design_system/modules/global/molecules/tab_controller.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "shared/core/detach.h"
-#include "shared/core/loop_waits.h"
 
-#include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -329,30 +327,7 @@ bool TableInfosSection::noRegistredCustomer() const
 
 QCoro::Task<void> TableInfosSection::toggleRegistredCustomer()
 {
-    GeneralInvoiceNotifier &state = generalInvoiceNotifier();
-    const TableModel slot = m_table;
-    if (!slot.invoice) {
-        state.updateCachedNoRegistredCustomer(!state.clienteSemCadastro.value_or(false));
-        co_return;
-    }
-    bool failed = false;
-    try {
-        co_await InvoiceRepository::toggleCustomerMode(slot.invoice);
-    } catch (...) {
-        failed = true;
-    }
-    if (failed) {
-        // Nothing changes here; the switch shows what the server kept.
-        qDebug().noquote() << QStringLiteral("[toggleRegistredCustomer]>> order ")
-                + QString::number(slot.invoiceId().value_or(0)) + QStringLiteral(" not changed");
-        kDefaultSnackBar(SnackbarKind::Failure, QStringLiteral("Cliente Sem Cadastro"),
-            QStringLiteral("Não foi possível alterar o cliente do orçamento"));
-        co_return;
-    }
-    co_await vn::sleepFor(std::chrono::milliseconds(0));
-    Orcamento order = *slot.invoice;
-    order.clienteSemCadastro = !order.clienteSemCadastro.value_or(false);
-    state.updateTable(slot.copyWith({ .invoice = order }));
+    return InvoiceController::onToggleRegistredCustomer(m_table);
 }
 
 void TableInfosSection::updateCustomerMode()

@@ -430,15 +430,17 @@ private slots:
             QCOMPARE(tile.heightForWidth(width), freshHeight(shortText, width));
         QVERIFY(tile.heightForWidth(200) < freshHeight(longText, 200));
 
-        // Shown later: the button comes with its card.
-        QWidget holder;
+        // Shown later: the button comes with its card. In the root window: a window of its own
+        // would take the activation from the tests that follow.
+        auto holder = std::make_unique<QWidget>(&m_root->app());
+        holder->hide();
         auto *later
-            = new InvoiceItemTile({ .item = itemWith(shortText), .canRemove = true }, &holder);
+            = new InvoiceItemTile({ .item = itemWith(shortText), .canRemove = true }, holder.get());
         QVERIFY(later->removeButton() && !later->removeButton()->isVisible());
-        holder.show();
+        holder->show();
         QVERIFY(later->removeButton()->isVisible());
         // On screen already: removal allowed afterwards shows the button at once.
-        auto *shown = new InvoiceItemTile({ .item = itemWith(shortText) }, &holder);
+        auto *shown = new InvoiceItemTile({ .item = itemWith(shortText) }, holder.get());
         shown->show();
         QVERIFY(!shown->removeButton());
         shown->setItem(itemWith(shortText), true);

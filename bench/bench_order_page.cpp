@@ -328,6 +328,13 @@ void sameRequestsAlone(benchmark::State &state, int index)
     keep(std::string("requests ") + kCases[index].name, state, total);
 }
 
+// 20 openings a measure; VN_BENCH_ITERATIONS sets fewer or more (a run under callgrind takes 3).
+int iterations()
+{
+    const int asked = qEnvironmentVariableIntValue("VN_BENCH_ITERATIONS");
+    return asked > 0 ? asked : 20;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -349,12 +356,12 @@ int main(int argc, char **argv)
             (std::string("orderPageOpened/") + kCases[i].name).c_str(), orderPageOpened, i)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(20);
+            ->Iterations(iterations());
         benchmark::RegisterBenchmark(
             (std::string("sameRequestsAlone/") + kCases[i].name).c_str(), sameRequestsAlone, i)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(20);
+            ->Iterations(iterations());
     }
     benchmark::RunSpecifiedBenchmarks();
     for (const Case &c : kCases) {

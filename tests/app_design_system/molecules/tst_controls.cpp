@@ -89,6 +89,28 @@ private slots:
         QCOMPARE(screen.keys, (QList<int> { Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape }));
     }
 
+    // A press spreads the ink from where it landed and the release fades it out and runs the
+    // action once; a button never pressed draws no ink.
+    void pressRipples()
+    {
+        QFETCH(ButtonFactory, make);
+        QWidget screen;
+        int runs = 0;
+        vn::Tappable *button = make([&runs] { ++runs; });
+        (new QVBoxLayout(&screen))->addWidget(button);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        const QImage idle = vn::test::paint(button);
+        const QPoint centre = button->rect().center();
+        QTest::mousePress(button, Qt::LeftButton, {}, centre);
+        QTRY_VERIFY(vn::test::paint(button) != idle);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, centre);
+        QCOMPARE(runs, 1);
+        QTRY_VERIFY(vn::test::paint(button) == idle);
+    }
+
+    void pressRipples_data() { enterRunsOnce_data(); }
+
     void iconButtonLook_data()
     {
         QTest::addColumn<bool>("dark");

@@ -68,6 +68,18 @@ int longestRun(const QImage &image, const QColor &colour, int top, int bottom)
     return longest;
 }
 
+// The sent item the tile tests draw: one house burger of 20.00.
+OrcamentoItem burger()
+{
+    return OrcamentoItem { .id = 9,
+        .sequencia = 1,
+        .unidadeId = 1,
+        .descricao = u"HAMBURGUER DA CASA"_qs,
+        .valorUnitario = 20,
+        .quantidade = 1,
+        .valorLiquido = 20 };
+}
+
 } // namespace
 
 class TstOrderPanel : public QObject
@@ -340,15 +352,10 @@ private slots:
             cheese.adicional.descricao = u"QUEIJO EXTRA"_qs;
             cheese.quantidade = 1;
             cheese.valorTotal = *Decimal::parse(u"2,5");
-            SentItem sent { OrcamentoItem { .id = 9,
-                                .sequencia = 1,
-                                .unidadeId = 1,
-                                .descricao = u"HAMBURGUER DA CASA"_qs,
-                                .valorUnitario = 20,
-                                .quantidade = 1,
-                                .valorLiquido = Decimal::parse(u"25.5"),
-                                .cancelado = cancelled },
-                QList<OrcamentoItemAdicionalExternal> { bacon, cheese } };
+            OrcamentoItem item = burger();
+            item.valorLiquido = Decimal::parse(u"25.5");
+            item.cancelado = cancelled;
+            SentItem sent { item, QList<OrcamentoItemAdicionalExternal> { bacon, cheese } };
             auto *tile = new InvoiceItemTile({ .item = sent, .canRemove = true });
             tile->resize(360, tile->heightForWidth(360));
             return tile;
@@ -397,6 +404,51 @@ private slots:
                 QVERIFY2(run < 30, qPrintable(QString::number(run)));
         }
         test::useTheme(appLightTheme());
+    }
+
+    // The card's height follows its width and its item: the layouts kept for the widths asked
+    // last give what a fresh card gives, and another item drops them. The remove button shows
+    // with a card shown later as with one already on screen.
+    void sentItemTileHeightAndButtons()
+    {
+        const auto itemWith = [](const QString &observation) {
+            OrcamentoItem item = burger();
+            item.observacao = observation;
+            return SentItem { item, std::nullopt };
+        };
+        const QString shortText = u"sem gelo"_qs;
+        const QString longText = QString(u"sem cebola e com molho à parte "_qs).repeated(8);
+        const auto freshHeight = [&](const QString &observation, int width) {
+            return InvoiceItemTile({ .item = itemWith(observation) }).heightForWidth(width);
+        };
+        InvoiceItemTile tile({ .item = itemWith(longText) });
+        const QList<int> widths { 200, 360, 200, 600, 250, 420, 360, 200 };
+        for (const int width : widths)
+            QCOMPARE(tile.heightForWidth(width), freshHeight(longText, width));
+        QVERIFY(freshHeight(longText, 200) > freshHeight(longText, 600));
+
+        tile.setItem(itemWith(shortText), false);
+        for (const int width : widths)
+            QCOMPARE(tile.heightForWidth(width), freshHeight(shortText, width));
+        QVERIFY(tile.heightForWidth(200) < freshHeight(longText, 200));
+
+        // Shown later: the button comes with its card. In the root window: a window of its own
+        // would take the activation from the tests that follow.
+        auto holder = std::make_unique<QWidget>(&m_root->app());
+        holder->hide();
+        auto *later
+            = new InvoiceItemTile({ .item = itemWith(shortText), .canRemove = true }, holder.get());
+        QVERIFY(later->removeButton() && !later->removeButton()->isVisible());
+        holder->show();
+        QVERIFY(later->removeButton()->isVisible());
+        // On screen already: removal allowed afterwards shows the button at once.
+        auto *shown = new InvoiceItemTile({ .item = itemWith(shortText) }, holder.get());
+        shown->show();
+        QVERIFY(!shown->removeButton());
+        shown->setItem(itemWith(shortText), true);
+        QVERIFY(shown->removeButton() && shown->removeButton()->isVisible());
+        shown->setItem(itemWith(shortText), false);
+        QVERIFY(!shown->removeButton());
     }
 
     void pendingQuantityDialog_data()

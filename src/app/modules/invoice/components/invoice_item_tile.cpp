@@ -92,8 +92,7 @@ void InvoiceItemTile::setItem(SentItem item, bool canRemove)
 {
     m_params.item = std::move(item);
     m_params.canRemove = canRemove;
-    m_layout.reset();
-    m_layoutWidth = -1;
+    m_layouts.clear();
     updateRemoveButton();
     updateGeometry();
     placeButtons();
@@ -115,7 +114,10 @@ void InvoiceItemTile::updateRemoveButton()
     m_remove->setObjectName(QStringLiteral("removeItem"));
     m_remove->setAccessibleName(QStringLiteral("Remover"));
     m_remove->setOnTap([this] { detach(InvoiceController::onRemoveItem(m_params.item.item)); });
-    m_remove->show();
+    // A card not shown yet shows its children with itself: showing the button now would polish it
+    // ahead of the card, once more for each card of a long list.
+    if (isVisible())
+        m_remove->show();
 }
 
 QWidget *InvoiceItemTile::removeButton() const
@@ -135,8 +137,10 @@ QString InvoiceItemTile::observation() const
 
 InvoiceItemTile::Layout InvoiceItemTile::layoutFor(int width) const
 {
-    if (m_layout && m_layoutWidth == width)
-        return *m_layout;
+    for (const auto &[known, layout] : m_layouts) {
+        if (known == width)
+            return *layout;
+    }
     Layout l;
     int y = kPadding;
     l.titleY = y;
@@ -166,8 +170,10 @@ InvoiceItemTile::Layout InvoiceItemTile::layoutFor(int width) const
     }
     y += kPadding;
     l.cardHeight = y;
-    m_layoutWidth = width;
-    m_layout = std::make_shared<const Layout>(l);
+    constexpr qsizetype kKeptWidths = 4;
+    if (m_layouts.size() == kKeptWidths)
+        m_layouts.removeFirst();
+    m_layouts.append({ width, std::make_shared<const Layout>(l) });
     return l;
 }
 

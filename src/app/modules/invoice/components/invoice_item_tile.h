@@ -3,10 +3,12 @@
 #include "app/modules/invoice/repository/invoice_repository.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 namespace vn {
 
@@ -61,9 +63,9 @@ private:
     void placeButtons();
 
     Params m_params;
-    // The layout for the width asked last: layouts ask for the height many times.
-    mutable int m_layoutWidth = -1;
-    mutable std::shared_ptr<const Layout> m_layout;
+    // The layouts for the widths asked last: a layout pass asks for the height at the minimum width
+    // and at the card's own, many times over.
+    mutable QList<std::pair<int, std::shared_ptr<const Layout>>> m_layouts;
     Tappable *m_remove = nullptr;
     Tappable *m_details = nullptr;
 };

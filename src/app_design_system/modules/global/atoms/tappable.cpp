@@ -23,13 +23,26 @@ QColor withOpacity(QColor color, qreal opacity)
     return color;
 }
 
+bool isRunning(const QVariantAnimation *animation)
+{
+    return animation && animation->state() == QAbstractAnimation::Running;
+}
+
 } // namespace
 
-Tappable::Tappable(QWidget *parent)
-    : QWidget(parent), m_spread(new QVariantAnimation(this)), m_fade(new QVariantAnimation(this))
+Tappable::Tappable(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
+}
+
+void Tappable::makeRipple()
+{
+    // Made at the first press: a list of many tappables makes none of them.
+    if (m_spread)
+        return;
+    m_spread = new QVariantAnimation(this);
+    m_fade = new QVariantAnimation(this);
     m_spread->setStartValue(0.0);
     m_spread->setEndValue(1.0);
     m_spread->setDuration(kSpreadMs);
@@ -87,8 +100,7 @@ void Tappable::paintInk(QPainter &painter, const QRectF &box) const
         tint = kFocusOpacity;
     else if (underMouse())
         tint = kHoverOpacity;
-    const bool rippling = m_pressed || m_fade->state() == QAbstractAnimation::Running
-        || m_spread->state() == QAbstractAnimation::Running;
+    const bool rippling = m_pressed || isRunning(m_fade) || isRunning(m_spread);
     if (tint == 0 && !rippling)
         return;
 
@@ -105,12 +117,9 @@ void Tappable::paintInk(QPainter &painter, const QRectF &box) const
         for (const QPointF corner :
             { area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight() })
             reach = qMax(reach, QLineF(m_rippleCentre, corner).length());
-        const qreal spread = m_spread->state() == QAbstractAnimation::Running
-            ? m_spread->currentValue().toReal()
-            : 1.0;
-        const qreal fade = m_fade->state() == QAbstractAnimation::Running
-            ? m_fade->currentValue().toReal()
-            : (m_pressed ? 1.0 : 0.0);
+        const qreal spread = isRunning(m_spread) ? m_spread->currentValue().toReal() : 1.0;
+        const qreal fade
+            = isRunning(m_fade) ? m_fade->currentValue().toReal() : (m_pressed ? 1.0 : 0.0);
         painter.setBrush(withOpacity(m_inkColor, kRippleOpacity * fade));
         painter.drawEllipse(m_rippleCentre, reach * spread, reach * spread);
     }
@@ -148,6 +157,7 @@ void Tappable::mousePressEvent(QMouseEvent *event)
     event->accept();
     m_pressed = true;
     m_rippleCentre = event->position();
+    makeRipple();
     m_fade->stop();
     m_spread->stop();
     if (m_action && m_inkEnabled)
@@ -170,8 +180,10 @@ void Tappable::mouseReleaseEvent(QMouseEvent *event)
 void Tappable::release()
 {
     m_pressed = false;
-    if (m_action && m_inkEnabled)
+    if (m_action && m_inkEnabled) {
+        makeRipple();
         m_fade->start();
+    }
     update();
 }
 

@@ -63,6 +63,7 @@ protected:
 
 private:
     void release();
+    void makeRipple();
 
     std::function<void()> m_action;
     qreal m_inkRadius = 0;
@@ -70,8 +71,9 @@ private:
     bool m_inkEnabled = true;
     bool m_pressed = false;
     QPointF m_rippleCentre;
-    QVariantAnimation *m_spread;
-    QVariantAnimation *m_fade;
+    // The ink's ripple, made at the first press.
+    QVariantAnimation *m_spread = nullptr;
+    QVariantAnimation *m_fade = nullptr;
 };
 
 } // namespace vn

@@ -7,11 +7,10 @@
 #include "app/core/navigation/route.h"
 #include "app/core/streams/update_stream.h"
 #include "app/core/text/digits_only_formatter.h"
-#include "app/core/utils/loading_wrapper.h"
 #include "app/data/slot/order_module.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/modules/tables/components/search_focus_keeper.h"
-#include "app/modules/tables/repository/tables_respository.h"
+#include "app/modules/tables/tables_controller.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
@@ -250,10 +249,7 @@ QCoro::Task<void> SlotsPage::finishJoin()
         co_return;
     }
     const TableModel &target = *destination;
-    std::function<QCoro::Task<void>()> join = [target, sources] {
-        return TablesRespository::joinTables(target, sources);
-    };
-    const bool joined = co_await loadingWrapper(std::move(join));
+    const bool joined = co_await TablesController::joinTables(target, sources);
     if (!self)
         co_return;
     if (joined) {

@@ -84,7 +84,7 @@ class TstOrderPanel : public QObject
     // The panel on a page of its own, `width` wide.
     TableInfosSection *show(TableModel slot, bool historyOnly = false, int width = 420)
     {
-        generalInvoiceNotifier().table = slot;
+        generalInvoiceNotifier().updateTable(slot);
         auto *page = new QWidget;
         auto *layout = new QHBoxLayout(page);
         m_panel = new TableInfosSection(slot, historyOnly, page);

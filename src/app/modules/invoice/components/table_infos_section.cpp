@@ -274,7 +274,7 @@ TableInfosSection::TableInfosSection(
     connect(&invoiceProductNotifier(), &InvoiceProductListNotifier::changed, this,
         &TableInfosSection::followTab);
     connect(m_tabs, &TabController::changed, this, [this] {
-        invoiceProductNotifier().pendingTab = m_tabs->index() != 0;
+        invoiceProductNotifier().setPendingTabSilently(m_tabs->index() != 0);
         m_lists->setCurrentIndex(m_tabs->index());
     });
     followTab();

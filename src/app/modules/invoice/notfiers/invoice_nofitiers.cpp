@@ -145,6 +145,11 @@ void InvoiceProductListNotifier::changeProductListTab(bool value)
     emit changed();
 }
 
+void InvoiceProductListNotifier::setPendingTabSilently(bool value)
+{
+    pendingTab = value;
+}
+
 void InvoiceProductListNotifier::clearState()
 {
     pendingTab = false;

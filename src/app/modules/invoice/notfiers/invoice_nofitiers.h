@@ -116,6 +116,9 @@ public:
     bool pendingTab = false;
 
     void changeProductListTab(bool value);
+    // The tab a person switched to, without a notification: the panel shows it already, and a
+    // notification would load the sent list again.
+    void setPendingTabSilently(bool value);
     void clearState();
 
 signals:

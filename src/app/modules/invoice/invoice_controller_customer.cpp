@@ -66,7 +66,7 @@ QCoro::Task<void> InvoiceController::onSelectCustomer(TableModel table, QPointer
     GeneralInvoiceNotifier &state = generalInvoiceNotifier();
     switch (table.status) {
     case TableStatus::open:
-        if (!state.clienteSemCadastro.value_or(false)) {
+        if (!state.clienteSemCadastro().value_or(false)) {
             if (std::optional<Pessoa> person = co_await customerSelectionDialog(context, 1.0 / 3.0))
                 generalInvoiceNotifier().updateCachedCustomer(*person);
             co_return;

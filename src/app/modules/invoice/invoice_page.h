@@ -41,7 +41,7 @@ public:
 
     const TableModel &table() const { return m_table; }
     bool padded() const { return m_padded; }
-    // generalInvoiceNotifier().table when present, else the slot the page was opened with.
+    // generalInvoiceNotifier().table() when present, else the slot the page was opened with.
     TableModel slotOnScreen() const;
 
     TableInfosSection *panel() const { return m_panel; }

@@ -121,36 +121,36 @@ private slots:
         InvoiceProductListNotifier *tab = &invoiceProductNotifier();
         row(
             "table", state, [state] { state->updateTable(table(12)); },
-            [state] { return state->table && state->table->number == 12; });
+            [state] { return state->table() && state->table()->number == 12; });
         row(
             "note", state, [state] { state->updateObservacoes(u"sem sal"_qs); },
-            [state] { return state->observacoes == u"sem sal"_qs; });
+            [state] { return state->observacoes() == u"sem sal"_qs; });
         row(
             "customer", state, [state] { state->updateCachedCustomer(Pessoa { .id = 10 }); },
-            [state] { return state->cachedCustomer && state->cachedCustomer->id == 10; });
+            [state] { return state->cachedCustomer() && state->cachedCustomer()->id == 10; });
         row(
             "no registration", state, [state] { state->updateCachedNoRegistredCustomer(true); },
-            [state] { return state->clienteSemCadastro == true; });
+            [state] { return state->clienteSemCadastro() == true; });
         row(
             "screen cleared", state, [state] { state->clearState(); },
-            [state] { return !state->table && !state->observacoes; });
+            [state] { return !state->table() && !state->observacoes(); });
         row(
             "group", filter, [filter] { filter->updateGroup(4); },
-            [filter] { return filter->group == 4; });
+            [filter] { return filter->group() == 4; });
         row(
             "search", filter, [filter] { filter->updateSearch(u"pizza"_qs); },
-            [filter] { return filter->search == u"pizza"_qs; });
+            [filter] { return filter->search() == u"pizza"_qs; });
         row(
             "filter cleared", filter, [filter] { filter->clearState(); },
-            [filter] { return filter->group == ProductListNotifier::kAllGroups; });
+            [filter] { return filter->group() == ProductListNotifier::kAllGroups; });
         row(
             "tab", tab, [tab] { tab->changeProductListTab(true); },
-            [tab] { return tab->pendingTab; });
+            [tab] { return tab->pendingTab(); });
         row(
-            "tab cleared", tab, [tab] { tab->clearState(); }, [tab] { return !tab->pendingTab; });
+            "tab cleared", tab, [tab] { tab->clearState(); }, [tab] { return !tab->pendingTab(); });
         row(
             "tab switched by a person", tab, [tab] { tab->setPendingTabSilently(true); },
-            [tab] { return tab->pendingTab; }, 0);
+            [tab] { return tab->pendingTab(); }, 0);
     }
 
     void settersNotify()
@@ -193,8 +193,8 @@ private slots:
         filter.updateGroup(0);
         filter.updateSearch(u"pizza"_qs);
         filter.clearState();
-        QCOMPARE(filter.group, -1);
-        QVERIFY(!filter.search);
+        QCOMPARE(filter.group(), -1);
+        QVERIFY(!filter.search());
     }
 
     // Loading a slot: the status by the order's codes, the number of a counter sale is its
@@ -242,7 +242,7 @@ private slots:
         QSignalSpy changed(&generalInvoiceNotifier(), &GeneralInvoiceNotifier::changed);
         syncWait(InvoiceController::onStartTable(slot));
         QCOMPARE(changed.count(), 1);
-        const std::optional<TableModel> shown = generalInvoiceNotifier().table;
+        const std::optional<TableModel> shown = generalInvoiceNotifier().table();
         QVERIFY(shown);
         QCOMPARE(shown->status, status);
         QCOMPARE(shown->number, shownNumber);
@@ -261,7 +261,7 @@ private slots:
         m_root->pressKey(Qt::Key_Escape);
         syncWait(std::move(load));
         QCOMPARE(m_root->navigator().depth(), 1);
-        QVERIFY(!generalInvoiceNotifier().table);
+        QVERIFY(!generalInvoiceNotifier().table());
     }
 
     void customerOnTheSlot()
@@ -281,28 +281,28 @@ private slots:
         show(table(40));
         syncWait(state.updateTableCustomer(customer));
         QCOMPARE(changed.count(), 1);
-        QVERIFY(!state.table->invoice);
+        QVERIFY(!state.table()->invoice);
 
         // A slot whose order was not loaded yet gets it first.
         show(table(3));
         syncWait(state.updateTableCustomer(customer));
         QCOMPARE(changed.count(), 2);
-        QCOMPARE(state.table->invoiceId(), 1001);
-        QCOMPARE(state.table->invoice->clienteId, 10);
-        QCOMPARE(state.table->invoice->clienteNome, u"MARIANA COSTA"_qs);
+        QCOMPARE(state.table()->invoiceId(), 1001);
+        QCOMPARE(state.table()->invoice->clienteId, 10);
+        QCOMPARE(state.table()->invoice->clienteNome, u"MARIANA COSTA"_qs);
 
         // Name, phone and address; what is not given keeps the order's value, and the city's id
         // stands for a missing cidadeId.
-        TableModel numbered = *state.table;
+        TableModel numbered = *state.table();
         numbered.invoice->entregaNumero = u"12"_qs;
         show(numbered);
         syncWait(state.updateTableCustomerName(u"ANA"_qs, u"69 99999-0000"_qs,
             CustomerAddress { .bairro = u"CENTRO"_qs, .cidade = Cidade { .id = 77 } }));
-        QCOMPARE(state.table->invoice->clienteNome, u"ANA"_qs);
-        QCOMPARE(state.table->invoice->entregaTelefoneCliente, u"69 99999-0000"_qs);
-        QCOMPARE(state.table->invoice->entregaBairro, u"CENTRO"_qs);
-        QCOMPARE(state.table->invoice->entregaCidadeId, 77);
-        QCOMPARE(state.table->invoice->entregaNumero, u"12"_qs);
+        QCOMPARE(state.table()->invoice->clienteNome, u"ANA"_qs);
+        QCOMPARE(state.table()->invoice->entregaTelefoneCliente, u"69 99999-0000"_qs);
+        QCOMPARE(state.table()->invoice->entregaBairro, u"CENTRO"_qs);
+        QCOMPARE(state.table()->invoice->entregaCidadeId, 77);
+        QCOMPARE(state.table()->invoice->entregaNumero, u"12"_qs);
         QCOMPARE(changed.count(), 3);
     }
 };

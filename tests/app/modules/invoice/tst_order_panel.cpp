@@ -233,7 +233,7 @@ private slots:
         show(TableModel::free(40, kTableType));
         QCOMPARE(m_panel->customerModeControl()->objectName(), u"customerModeCheck"_qs);
         syncWait(m_panel->toggleRegistredCustomer());
-        QCOMPARE(generalInvoiceNotifier().clienteSemCadastro, true);
+        QCOMPARE(generalInvoiceNotifier().clienteSemCadastro(), true);
         QVERIFY(m_panel->noRegistredCustomer());
         QVERIFY(server().requestsTo(u"PUT"_qs, u"/vendas/venda/1001"_qs).isEmpty());
         navigator().pop();

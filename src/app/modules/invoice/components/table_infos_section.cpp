@@ -109,7 +109,7 @@ void TableDetails::setTable(TableModel table)
 {
     m_table = std::move(table);
     const std::optional<Orcamento> &order = m_table.invoice;
-    const std::optional<Pessoa> &cached = generalInvoiceNotifier().cachedCustomer;
+    const std::optional<Pessoa> &cached = generalInvoiceNotifier().cachedCustomer();
 
     std::optional<QString> phone = order ? order->entregaTelefoneCliente : std::nullopt;
     if (!phone && cached)
@@ -308,7 +308,7 @@ void TableInfosSection::followTab()
 {
     if (m_tabs->length() < 2)
         return;
-    const int tab = invoiceProductNotifier().pendingTab ? 1 : 0;
+    const int tab = invoiceProductNotifier().pendingTab() ? 1 : 0;
     if (m_tabs->index() != tab)
         m_tabs->animateTo(tab);
     m_lists->setCurrentIndex(m_tabs->index());
@@ -321,10 +321,10 @@ int TableInfosSection::currentTab() const
 
 bool TableInfosSection::noRegistredCustomer() const
 {
-    const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+    const std::optional<TableModel> &shown = generalInvoiceNotifier().table();
     if (shown && shown->invoice && shown->invoice->clienteSemCadastro)
         return *shown->invoice->clienteSemCadastro;
-    return generalInvoiceNotifier().clienteSemCadastro.value_or(false);
+    return generalInvoiceNotifier().clienteSemCadastro().value_or(false);
 }
 
 QCoro::Task<void> TableInfosSection::toggleRegistredCustomer()
@@ -332,7 +332,7 @@ QCoro::Task<void> TableInfosSection::toggleRegistredCustomer()
     GeneralInvoiceNotifier &state = generalInvoiceNotifier();
     const TableModel slot = m_table;
     if (!slot.invoice) {
-        state.updateCachedNoRegistredCustomer(!state.clienteSemCadastro.value_or(false));
+        state.updateCachedNoRegistredCustomer(!state.clienteSemCadastro().value_or(false));
         co_return;
     }
     bool failed = false;

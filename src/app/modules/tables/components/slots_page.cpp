@@ -157,7 +157,7 @@ void SlotsPage::applyTapMode()
 
 void SlotsPage::refreshJoinState()
 {
-    const std::optional<TableModel> destination = join().mainTable;
+    const std::optional<TableModel> destination = join().mainTable();
     if (!m_joinMode) {
         m_joinButton->setLabel(m_config.texts.joinIdle);
         m_joinButton->setLook(false);
@@ -169,7 +169,7 @@ void SlotsPage::refreshJoinState()
     JoinMarks marks;
     if (destination)
         marks.destination = destination->number;
-    for (const TableModel &source : std::as_const(join().subTables))
+    for (const TableModel &source : std::as_const(join().subTables()))
         marks.sources.append(source.number);
     m_grid->setMarks(marks);
 }
@@ -194,14 +194,14 @@ void SlotsPage::pickForJoin(const TableModel &slot)
 QCoro::Task<void> SlotsPage::finishJoin()
 {
     QPointer<SlotsPage> self(this);
-    const std::optional<TableModel> destination = join().mainTable;
+    const std::optional<TableModel> destination = join().mainTable();
     // Nothing can be joined without a destination: say so and send nothing.
     if (!destination) {
         kDefaultSnackBar(SnackbarKind::Warning, QStringLiteral("Junção sem destino"),
             m_config.texts.noDestination, 2);
         co_return;
     }
-    const QList<TableModel> sources = join().subTables;
+    const QList<TableModel> sources = join().subTables();
     QStringList numbers;
     for (const TableModel &source : sources)
         numbers.append(QString::number(source.number));

@@ -213,7 +213,7 @@ double openPage(const Case &c, const TableModel &slot, qsizetype requestsToWait)
     QPointer<InvoicePage> page = new InvoicePage(slot, true);
     navigator->openPage(page, QStringLiteral("invoice"));
     const bool ready = waitUntil([&] {
-        if (!page || navigator->depth() != 2 || !generalInvoiceNotifier().table)
+        if (!page || navigator->depth() != 2 || !generalInvoiceNotifier().table())
             return false;
         TableInfosSection *panel = page->panel();
         TableHistoryProducts *sent = panel->historyProducts();

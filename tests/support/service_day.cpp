@@ -287,7 +287,7 @@ OrderLedger &ServiceDay::entry(qint64 id, const Slot &slot)
 
 OrderLedger &ServiceDay::ledgerOf(qint64 id)
 {
-    const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+    const std::optional<TableModel> &shown = generalInvoiceNotifier().table();
     return entry(id,
         shown ? Slot { shown->invoiceType.value_or(5), shown->isCounterSale() ? 0 : shown->number }
               : Slot {});
@@ -309,7 +309,7 @@ void ServiceDay::touch(qint64 id, const QString &what)
 
 std::optional<qint64> ServiceDay::orderOnScreen() const
 {
-    const std::optional<TableModel> &slot = generalInvoiceNotifier().table;
+    const std::optional<TableModel> &slot = generalInvoiceNotifier().table();
     return slot ? slot->invoiceId() : std::nullopt;
 }
 
@@ -500,7 +500,7 @@ bool ServiceDay::goHome()
 void ServiceDay::noteGivenUpItems()
 {
     const QList<PendingItem> &pending = localProducts().productList();
-    const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+    const std::optional<TableModel> &shown = generalInvoiceNotifier().table();
     if (pending.isEmpty() || !pending.first().postedWithoutReply || !shown)
         return;
     const Slot slot { int(shown->invoiceType.value_or(5)), shown->number };
@@ -574,8 +574,8 @@ bool ServiceDay::openSlot(const Slot &slot)
                 return false;
             }
             auto *orderPage = qobject_cast<InvoicePage *>(m_terminal.topWidget());
-            return (orderPage && generalInvoiceNotifier().table
-                       && generalInvoiceNotifier().table->number == slot.number
+            return (orderPage && generalInvoiceNotifier().table()
+                       && generalInvoiceNotifier().table()->number == slot.number
                        && test::shownOrderInputs().searchFocus().hasFocus())
                 || errorDialog(m_terminal.navigator());
         });
@@ -693,7 +693,7 @@ bool ServiceDay::addItems(int count)
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             if (addOneItem())
                 break;
-            if (m_terminal.topRoute() == u"/login/" || !generalInvoiceNotifier().table)
+            if (m_terminal.topRoute() == u"/login/" || !generalInvoiceNotifier().table())
                 return false;
         }
     }
@@ -704,7 +704,7 @@ bool ServiceDay::addItems(int count)
 // the pending list are the accepted ones. The order's id is then on the screen.
 bool ServiceDay::sendRound(bool stay)
 {
-    const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+    const std::optional<TableModel> &shown = generalInvoiceNotifier().table();
     const Slot slot { shown ? shown->invoiceType.value_or(5) : 5, shown ? shown->number : 0 };
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const QList<PendingItem> before = localProducts().productList();
@@ -1366,8 +1366,8 @@ bool ServiceDay::serveCounter()
             return fail(QStringLiteral("no parking question"));
         m_terminal.press(Qt::Key_Return);
         if (!waitFor([] {
-                return !generalInvoiceNotifier().table
-                    || !generalInvoiceNotifier().table->invoiceId();
+                return !generalInvoiceNotifier().table()
+                    || !generalInvoiceNotifier().table()->invoiceId();
             }))
             return fail(QStringLiteral("the counter sale was not set aside"));
         ledgerOf(id).state = OrderLedger::State::Parked;
@@ -1654,7 +1654,7 @@ bool ServiceDay::resumeParked()
     if (!waitFor([&] {
             if (topTitle() == u"Descartar itens")
                 m_terminal.press(Qt::Key_Return);
-            const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+            const std::optional<TableModel> &shown = generalInvoiceNotifier().table();
             return shown && shown->invoiceId() == id;
         })) {
         answerError();

@@ -145,7 +145,7 @@ QCoro::Task<std::optional<vn::TableModel>> tablePage(qint64 number)
         new vn::InvoicePage(vn::TableModel::free(number, vn::kTableType), true),
         QStringLiteral("invoice"));
     co_await QCoro::sleepFor(2000ms);
-    co_return vn::generalInvoiceNotifier().table;
+    co_return vn::generalInvoiceNotifier().table();
 }
 
 // The NFC-e dialog after the billing of the demo's order 1005 (a customer with a CPF and an

@@ -72,12 +72,12 @@ void HomeHosts::clearPendingItems()
 
 bool HomeHosts::isTablesJoinActive()
 {
-    return joinTableNotifier().mainTable.has_value();
+    return joinTableNotifier().mainTable().has_value();
 }
 
 bool HomeHosts::isCardsJoinActive()
 {
-    return cardJoinTableNotifier().mainTable.has_value();
+    return cardJoinTableNotifier().mainTable().has_value();
 }
 
 void HomeHosts::clearTablesJoin()

@@ -239,7 +239,7 @@ QCoro::Task<void> InvoiceController::showServerOrder(TableModel table)
                 + QString::number(table.number) + QStringLiteral(" not reloaded");
         co_return;
     }
-    const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+    const std::optional<TableModel> &shown = generalInvoiceNotifier().table();
     const bool sameSlot = shown && shown->invoiceType == table.invoiceType
         && (table.isCounterSale() || shown->number == table.number);
     if (!order || !sameSlot)
@@ -251,7 +251,7 @@ QCoro::Task<void> InvoiceController::showServerOrder(TableModel table)
         changes.total = *order->valorLiquido;
     generalInvoiceNotifier().updateTable(shown->copyWith(changes));
     // The sent list fetches its items again, whether or not the order record changed.
-    invoiceProductNotifier().changeProductListTab(invoiceProductNotifier().pendingTab);
+    invoiceProductNotifier().changeProductListTab(invoiceProductNotifier().pendingTab());
 }
 
 // ---- clearing and leaving ----

@@ -159,7 +159,7 @@ QCoro::Task<bool> InvoiceController::onCancel(TableModel table)
     }
     if (!row)
         throw vn::Error(QStringLiteral("show-Permissão Inexistente"));
-    const std::optional<TableModel> &onScreen = generalInvoiceNotifier().table;
+    const std::optional<TableModel> &onScreen = generalInvoiceNotifier().table();
     const bool closing = onScreen && onScreen->status == TableStatus::closing;
     if (row->liberar == true && row->confirmar != true) {
         if (!co_await confirm(QStringLiteral("Cancelar orçamento"),

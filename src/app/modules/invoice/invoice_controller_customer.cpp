@@ -69,7 +69,7 @@ QCoro::Task<void> InvoiceController::onSelectCustomer(TableModel table, QPointer
     GeneralInvoiceNotifier &state = generalInvoiceNotifier();
     switch (table.status) {
     case TableStatus::open:
-        if (!state.clienteSemCadastro.value_or(false)) {
+        if (!state.clienteSemCadastro().value_or(false)) {
             if (std::optional<Pessoa> person = co_await customerSelectionDialog(context, 1.0 / 3.0))
                 generalInvoiceNotifier().updateCachedCustomer(*person);
             co_return;
@@ -121,7 +121,7 @@ QCoro::Task<void> InvoiceController::onToggleRegistredCustomer(TableModel slot)
 {
     GeneralInvoiceNotifier &state = generalInvoiceNotifier();
     if (!slot.invoice) {
-        state.updateCachedNoRegistredCustomer(!state.clienteSemCadastro.value_or(false));
+        state.updateCachedNoRegistredCustomer(!state.clienteSemCadastro().value_or(false));
         co_return;
     }
     bool failed = false;

@@ -214,7 +214,7 @@ namespace {
 
 void reloadPanel()
 {
-    invoiceProductNotifier().changeProductListTab(invoiceProductNotifier().pendingTab);
+    invoiceProductNotifier().changeProductListTab(invoiceProductNotifier().pendingTab());
 }
 
 QCoro::Task<void> deleteAndReload(OrcamentoItem item)

@@ -162,7 +162,7 @@ QMap<Keyboard, KeyHandler> InvoicePage::hotKeyHandlers()
             InvoiceController::onConfirmProducts(self->slotOnScreen(), false);
     };
     h[Keyboard::exit] = [self] {
-        const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+        const std::optional<TableModel> &shown = generalInvoiceNotifier().table();
         if (self && !(shown && shown->isCounterSale()))
             InvoiceController::onExit(self.data());
     };
@@ -201,19 +201,19 @@ QMap<Keyboard, KeyHandler> InvoicePage::hotKeyHandlers()
     };
     h[Keyboard::printing] = [self] {
         if (self)
-            detach(InvoiceController::onReport(self, generalInvoiceNotifier().table));
+            detach(InvoiceController::onReport(self, generalInvoiceNotifier().table()));
     };
     h[Keyboard::defaultPrinting] = [self] {
         if (self)
-            detach(InvoiceController::onDefaultReport(self, generalInvoiceNotifier().table));
+            detach(InvoiceController::onDefaultReport(self, generalInvoiceNotifier().table()));
     };
     h[Keyboard::openInvoices] = [self] {
-        const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+        const std::optional<TableModel> &shown = generalInvoiceNotifier().table();
         if (self && shown && shown->isCounterSale() && !shown->hasInvoice())
             detach(InvoiceController::onOpenInvoices(self.data(), *shown));
     };
     h[Keyboard::waitInvoice] = [] {
-        const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+        const std::optional<TableModel> &shown = generalInvoiceNotifier().table();
         if (shown && shown->isCounterSale() && shown->hasInvoice())
             detach(InvoiceController::onOpenWaitInvoice());
     };
@@ -264,7 +264,7 @@ void InvoicePage::refresh()
 {
     const TableModel slot = slotOnScreen();
     updateProductsArea(slot);
-    if (m_opening && generalInvoiceNotifier().table) {
+    if (m_opening && generalInvoiceNotifier().table()) {
         // The order of the opening: the groups and products asked for while it loaded stand, and
         // the panel reads only what the order changes.
         m_opening = false;

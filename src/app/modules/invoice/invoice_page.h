@@ -40,7 +40,7 @@ public:
 
     const TableModel &table() const { return m_table; }
     bool padded() const { return m_padded; }
-    // generalInvoiceNotifier().table when present, else the slot the page was opened with.
+    // generalInvoiceNotifier().table() when present, else the slot the page was opened with.
     TableModel slotOnScreen() const;
 
     // This screen's inputs; the weights asked for from this screen are written into its amount.

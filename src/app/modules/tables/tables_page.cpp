@@ -5,6 +5,7 @@
 #include "app/core/storage/memory.h"
 #include "app/core/utils/loading_wrapper.h"
 #include "app/modules/tables/models/table_notifiers.h"
+#include "app/modules/tables/tables_controller.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
@@ -98,7 +99,7 @@ QCoro::Task<void> TablesPage::beforeRefresh()
 
 QCoro::Task<QList<TableModel>> TablesPage::fetchSlots()
 {
-    return m_controller.fetchTables();
+    return TablesController::fetchTables();
 }
 
 HistoryFetch TablesPage::historyFetch() const

@@ -34,7 +34,6 @@ private:
 
     bool m_isSelectionMode;
     bool m_displayCustomerName = false;
-    TablesController m_controller;
 };
 
 } // namespace vn

@@ -6,7 +6,7 @@
 #include "app/data/global_notifier.h"
 #include "app/global_widgets/snackbar_card.h"
 #include "app/modules/configuration/controller/configuration_controller.h"
-#include "app/modules/tables/repository/tables_respository.h"
+#include "app/modules/tables/tables_controller.h"
 #include "app_design_system/modules/global/atoms/text_editing.h"
 #include "shared/store/box_store.h"
 #include "support/root_window.h"
@@ -132,7 +132,7 @@ private slots:
         const auto controller = loaded();
         // Unset, the fields show what the terminal uses: the slots the tables grid gets and the
         // delay the refresh stream arms.
-        const int tableSlots = int(syncWait(TablesController().fetchTables()).size());
+        const int tableSlots = int(syncWait(TablesController::fetchTables()).size());
         QCOMPARE(controller->tableAmountController->text(), QString::number(tableSlots));
         QCOMPARE(controller->delayController->text(),
             QString::number(UpdateStream::armedDelaySeconds(std::nullopt)));

@@ -322,7 +322,7 @@ private slots:
         QVERIFY(t().waitForText(u"Junção ativa"_s));
         t().press(Qt::Key_Return);
         QTRY_COMPARE(home()->currentBody(), std::optional<int>(2));
-        QVERIFY(!joinTableNotifier().mainTable);
+        QVERIFY(!joinTableNotifier().mainTable());
     }
 
     void startTab_data()

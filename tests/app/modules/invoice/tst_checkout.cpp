@@ -435,8 +435,8 @@ private slots:
         QTRY_COMPARE(requestCount(u"POST"_s, u"/vendas/venda/%1/faturar"_s.arg(id)), 1);
         QTRY_VERIFY(
             log.lines().contains(u"[openNfceDialog]>> order %1, emission optional"_s.arg(id)));
-        QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::open);
-        QVERIFY(!generalInvoiceNotifier().table->invoice);
+        QCOMPARE(generalInvoiceNotifier().table()->status, TableStatus::open);
+        QVERIFY(!generalInvoiceNotifier().table()->invoice);
         QTRY_COMPARE(routeNames(), QStringList({ u"onNFCEDialog"_s }));
     }
 
@@ -681,7 +681,7 @@ private slots:
         if (!shown.isEmpty())
             QCOMPARE(test::labelText(error, u"errorMessage"_s), shown);
         QCOMPARE((*test::storedOrder(state(), id))["situacao"].get<int>(), 1);
-        QCOMPARE(generalInvoiceNotifier().table->invoiceId(), std::optional<qint64>(id));
+        QCOMPARE(generalInvoiceNotifier().table()->invoiceId(), std::optional<qint64>(id));
         QCOMPARE(localProducts().productList().size(), 1);
         QVERIFY(finishInvoiceNotifier().currentTitle());
         QVERIFY(log.lines().filter(u"[openNfceDialog]"_s).isEmpty());

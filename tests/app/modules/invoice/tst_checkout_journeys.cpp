@@ -107,7 +107,7 @@ class TestCheckoutJourneys : public QObject
         m_terminal.clickOn(tile);
         return QTest::qWaitFor([this] {
             m_page = qobject_cast<InvoicePage *>(m_terminal.topWidget());
-            const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+            const std::optional<TableModel> &shown = generalInvoiceNotifier().table();
             QWidget *focused = QApplication::focusWidget();
             return m_page && shown && shown->hasInvoice() && focused
                 && (focused == m_page || m_page->isAncestorOf(focused));
@@ -315,7 +315,7 @@ private slots:
             Json({ { "clienteId", 10 }, { "orcamentoId", id } }));
         QTRY_VERIFY(
             checkout() && checkout()->customerSection()->customerName() == u"MARIANA COSTA"_s);
-        QCOMPARE(generalInvoiceNotifier().table->invoice->clienteNome,
+        QCOMPARE(generalInvoiceNotifier().table()->invoice->clienteNome,
             std::optional<QString>(u"MARIANA COSTA"_s));
         press(Qt::Key_Escape);
         QTRY_VERIFY(!checkout());

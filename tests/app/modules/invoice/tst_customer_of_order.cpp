@@ -295,8 +295,8 @@ private slots:
         QCoro::Task<void> choosing = InvoiceController::onSelectCustomer(table);
         pickPerson(u"MARIANA COSTA"_s);
         vn::test::syncWait(std::move(choosing));
-        QVERIFY(generalInvoiceNotifier().cachedCustomer);
-        QCOMPARE(generalInvoiceNotifier().cachedCustomer->id, std::optional<qint64>(10));
+        QVERIFY(generalInvoiceNotifier().cachedCustomer());
+        QCOMPARE(generalInvoiceNotifier().cachedCustomer()->id, std::optional<qint64>(10));
 
         generalInvoiceNotifier().updateCachedCustomer(std::nullopt);
         generalInvoiceNotifier().updateCachedNoRegistredCustomer(true);
@@ -312,7 +312,7 @@ private slots:
         choose(shown->ufCity()->cityDropDown(), u"CACOAL"_s);
         m_root->clickOn(shown->confirmButton());
         vn::test::syncWait(std::move(choosing));
-        const std::optional<Pessoa> &cached = generalInvoiceNotifier().cachedCustomer;
+        const std::optional<Pessoa> &cached = generalInvoiceNotifier().cachedCustomer();
         QVERIFY(cached);
         QCOMPARE(cached->razaoSocial, std::optional<QString>(u"JOANA LIMA"_s));
         QCOMPARE(cached->telefone, std::optional<QString>(u"(69) 3222-1111"_s));
@@ -333,7 +333,7 @@ private slots:
         m_root->clickOn(form()->confirmButton());
         vn::test::syncWait(std::move(choosing));
         QVERIFY(m_snacks.contains(u"Informe um nome"_s));
-        QVERIFY(!generalInvoiceNotifier().cachedCustomer);
+        QVERIFY(!generalInvoiceNotifier().cachedCustomer());
     }
 
     // For an order in progress a registered customer goes to the server at once and the order on
@@ -351,7 +351,7 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(
             Json::parse(sent.first().body), Json({ { "clienteId", 10 }, { "orcamentoId", id } }));
-        const Orcamento &shown = *generalInvoiceNotifier().table->invoice;
+        const Orcamento &shown = *generalInvoiceNotifier().table()->invoice;
         QCOMPARE(shown.clienteId, std::optional<qint64>(10));
         QCOMPARE(shown.clienteNome, std::optional<QString>(u"MARIANA COSTA"_s));
         QVERIFY(m_paidReloads >= 1);
@@ -378,7 +378,7 @@ private slots:
         QVERIFY(!body.contains("id"));
         QCOMPARE(body["clienteNome"], Json("PEDRO ALVES"));
         QCOMPARE(body["entregaTelefoneCliente"], Json("(69) 9.9234-5678"));
-        const Orcamento &shown = *generalInvoiceNotifier().table->invoice;
+        const Orcamento &shown = *generalInvoiceNotifier().table()->invoice;
         QCOMPARE(shown.clienteNome, std::optional<QString>(u"PEDRO ALVES"_s));
         QCOMPARE(shown.entregaTelefoneCliente, std::optional<QString>(u"(69) 9.9234-5678"_s));
         QVERIFY(m_paidReloads >= 1);

@@ -101,7 +101,7 @@ class TstInvoicePage : public QObject
     {
         m_page = new InvoicePage(std::move(slot), true);
         navigator().openPage(m_page, u"invoice"_qs);
-        return QTest::qWaitFor([] { return generalInvoiceNotifier().table.has_value(); }, 5000)
+        return QTest::qWaitFor([] { return generalInvoiceNotifier().table().has_value(); }, 5000)
             && QTest::qWaitFor([this] { return navigator().depth() == 2; }, 5000)
             && QTest::qWaitFor(
                 [this] {
@@ -196,8 +196,8 @@ private slots:
         QVERIFY(m_page);
         QCOMPARE(posts(u"/vendas/venda"_qs), 0);
         QCOMPARE(m_page->panel()->currentTab(), 0);
-        QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::busy);
-        QCOMPARE(generalInvoiceNotifier().table->invoiceId(), 1001);
+        QCOMPARE(generalInvoiceNotifier().table()->status, TableStatus::busy);
+        QCOMPARE(generalInvoiceNotifier().table()->invoiceId(), 1001);
         QTRY_COMPARE(m_page->panel()->historyProducts()->tiles().size(), before + 1);
     }
 
@@ -289,8 +289,8 @@ private slots:
         const std::optional<qint64> order = openOrderOfTable(4);
         QVERIFY(order);
         QCOMPARE(itemsOnServer(*order), acceptedFirst);
-        QCOMPARE(generalInvoiceNotifier().table->invoiceId(), *order);
-        QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::busy);
+        QCOMPARE(generalInvoiceNotifier().table()->invoiceId(), *order);
+        QCOMPARE(generalInvoiceNotifier().table()->status, TableStatus::busy);
         QCOMPARE(pendingIds().size(), 2 - acceptedFirst);
         QTRY_COMPARE(m_page->panel()->historyProducts()->tiles().size(), acceptedFirst);
         press(Qt::Key_Escape);
@@ -375,8 +375,8 @@ private slots:
         QVERIFY(m_page);
         const auto stored = syncWait(Memory1::read(Keys::currentFastCashId)).as<qint64>();
         QVERIFY(stored);
-        QCOMPARE(generalInvoiceNotifier().table->invoiceId(), *stored);
-        QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::busy);
+        QCOMPARE(generalInvoiceNotifier().table()->invoiceId(), *stored);
+        QCOMPARE(generalInvoiceNotifier().table()->status, TableStatus::busy);
         QVERIFY(!server()
                      .requestsTo(u"POST"_qs, u"/vendas/venda"_qs)
                      .first()
@@ -401,8 +401,8 @@ private slots:
         const auto stored = syncWait(Memory1::read(Keys::currentFastCashId)).as<qint64>();
         QVERIFY(stored && *stored != 999999);
         QCOMPARE(posts(u"/vendas/venda/%1/confirmarProducao"_qs.arg(*stored)), 1);
-        QCOMPARE(generalInvoiceNotifier().table->invoiceId(), *stored);
-        QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::busy);
+        QCOMPARE(generalInvoiceNotifier().table()->invoiceId(), *stored);
+        QCOMPARE(generalInvoiceNotifier().table()->status, TableStatus::busy);
     }
 
     void clearAsksFirst()
@@ -591,7 +591,7 @@ private slots:
         QCOMPARE(dialog()->setup().title, u"Reabrir orçamento"_qs);
         press(Qt::Key_Return);
         QTRY_COMPARE(posts(u"/mobile/29/solicitarReabertura"_qs), 1);
-        QTRY_COMPARE(generalInvoiceNotifier().table->status, TableStatus::busy);
+        QTRY_COMPARE(generalInvoiceNotifier().table()->status, TableStatus::busy);
         QTRY_VERIFY(!m_page->groupsSection()->reopenButton()->isVisible());
     }
 
@@ -679,11 +679,11 @@ private slots:
         QSignalSpy refresh(&updateStream(), &UpdateStream::stream);
         navigator().pop();
         QTRY_VERIFY(!m_page);
-        QVERIFY(!generalInvoiceNotifier().table);
+        QVERIFY(!generalInvoiceNotifier().table());
         QVERIFY(localProducts().productList().isEmpty());
-        QVERIFY(!invoiceProductNotifier().pendingTab);
-        QCOMPARE(productNotifier().group, -1);
-        QVERIFY(!productNotifier().search);
+        QVERIFY(!invoiceProductNotifier().pendingTab());
+        QCOMPARE(productNotifier().group(), -1);
+        QVERIFY(!productNotifier().search());
         QVERIFY(!search);
         QCOMPARE(refresh.count(), 1);
     }

@@ -172,14 +172,14 @@ private slots:
             QVERIFY(snackbar());
             QCOMPARE(snackbar()->title(), kAddTitle);
             QCOMPARE(snackbar()->message(), message);
-            QVERIFY(!invoiceProductNotifier().pendingTab);
+            QVERIFY(!invoiceProductNotifier().pendingTab());
             return;
         }
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().quantity, *Decimal::parse(quantity));
         QCOMPARE(list.first().additionals->size(), 0);
         QVERIFY(!list.first().observation);
-        QVERIFY(invoiceProductNotifier().pendingTab);
+        QVERIFY(invoiceProductNotifier().pendingTab());
         // The product given was added as it was: no lookup by id.
         QVERIFY(sent(u"/v2/estoque/produto"_s).isEmpty());
         QCOMPARE(sent(u"/estoque/produto/101/produtoadicional/getAdicionaisProduto"_s).size(), 1);
@@ -344,7 +344,7 @@ private slots:
         QCOMPARE(localProducts().productList().size(), 2);
         QCOMPARE(localProducts().productList().at(0).product.id, std::optional<qint64>(102));
         QCOMPARE(localProducts().productList().at(1).quantity, Decimal(4));
-        QVERIFY(invoiceProductNotifier().pendingTab);
+        QVERIFY(invoiceProductNotifier().pendingTab());
 
         // A product with no record asks nothing.
         syncWait(InvoiceController::onRemoveProduct(unitProduct(999)));

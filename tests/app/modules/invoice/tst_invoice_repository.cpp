@@ -200,9 +200,9 @@ private slots:
         QCOMPARE(only(u"POST"_qs, u"/vendas/venda"_qs).body, bytes(expected));
 
         // The choices made before the order existed are in it now; the note stays.
-        QVERIFY(!state.cachedCustomer);
-        QVERIFY(!state.clienteSemCadastro);
-        QCOMPARE(state.observacoes, u"sem cebola"_qs);
+        QVERIFY(!state.cachedCustomer());
+        QVERIFY(!state.clienteSemCadastro());
+        QCOMPARE(state.observacoes(), u"sem cebola"_qs);
     }
 
     void counterSaleOrderIsStored()

@@ -30,7 +30,16 @@ TableModel table(qint64 number, std::optional<Orcamento> invoice = std::nullopt)
     return slot;
 }
 
+// A write to one of the order screen's notifiers and the check that it took.
+struct NotifierWrite
+{
+    std::function<void()> write;
+    std::function<bool()> took;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(NotifierWrite)
 
 class TstInvoiceState : public QObject
 {
@@ -53,6 +62,8 @@ private slots:
         syncWait(Memory1::write(Keys::employeeId, qint64(3)));
         syncWait(Memory1::remove(Keys::currentFastCashId));
         generalInvoiceNotifier().clearState();
+        productNotifier().clearState();
+        invoiceProductNotifier().clearState();
         localProducts().clearProductList();
     }
 
@@ -93,6 +104,68 @@ private slots:
         QCOMPARE(parkedInvoiceStatus(order.value_or(Orcamento {})), parked);
     }
 
+    // Every setter notifies each time, also when it writes the value already held; the tab a
+    // person switched to is recorded without a notification (the sent list would load again).
+    void settersNotify_data()
+    {
+        QTest::addColumn<QObject *>("notifier");
+        QTest::addColumn<NotifierWrite>("step");
+        QTest::addColumn<int>("notifications");
+        const auto row = [](const char *name, QObject *notifier, std::function<void()> write,
+                             std::function<bool()> took, int notifications = 1) {
+            QTest::newRow(name) << notifier << NotifierWrite { std::move(write), std::move(took) }
+                                << notifications;
+        };
+        GeneralInvoiceNotifier *state = &generalInvoiceNotifier();
+        ProductListNotifier *filter = &productNotifier();
+        InvoiceProductListNotifier *tab = &invoiceProductNotifier();
+        row(
+            "table", state, [state] { state->updateTable(table(12)); },
+            [state] { return state->table() && state->table()->number == 12; });
+        row(
+            "note", state, [state] { state->updateObservacoes(u"sem sal"_qs); },
+            [state] { return state->observacoes() == u"sem sal"_qs; });
+        row(
+            "customer", state, [state] { state->updateCachedCustomer(Pessoa { .id = 10 }); },
+            [state] { return state->cachedCustomer() && state->cachedCustomer()->id == 10; });
+        row(
+            "no registration", state, [state] { state->updateCachedNoRegistredCustomer(true); },
+            [state] { return state->clienteSemCadastro() == true; });
+        row(
+            "screen cleared", state, [state] { state->clearState(); },
+            [state] { return !state->table() && !state->observacoes(); });
+        row(
+            "group", filter, [filter] { filter->updateGroup(4); },
+            [filter] { return filter->group() == 4; });
+        row(
+            "search", filter, [filter] { filter->updateSearch(u"pizza"_qs); },
+            [filter] { return filter->search() == u"pizza"_qs; });
+        row(
+            "filter cleared", filter, [filter] { filter->clearState(); },
+            [filter] { return filter->group() == ProductListNotifier::kAllGroups; });
+        row(
+            "tab", tab, [tab] { tab->changeProductListTab(true); },
+            [tab] { return tab->pendingTab(); });
+        row(
+            "tab cleared", tab, [tab] { tab->clearState(); }, [tab] { return !tab->pendingTab(); });
+        row(
+            "tab switched by a person", tab, [tab] { tab->setPendingTabSilently(true); },
+            [tab] { return tab->pendingTab(); }, 0);
+    }
+
+    void settersNotify()
+    {
+        QFETCH(QObject *, notifier);
+        QFETCH(NotifierWrite, step);
+        QFETCH(int, notifications);
+        step.write();
+        QSignalSpy changed(notifier, SIGNAL(changed()));
+        step.write();
+        QVERIFY(step.took());
+        step.write();
+        QCOMPARE(changed.count(), 2 * notifications);
+    }
+
     void pendingItemsArePositions()
     {
         LocalProductListNotifier &pending = localProducts();
@@ -120,8 +193,8 @@ private slots:
         filter.updateGroup(0);
         filter.updateSearch(u"pizza"_qs);
         filter.clearState();
-        QCOMPARE(filter.group, -1);
-        QVERIFY(!filter.search);
+        QCOMPARE(filter.group(), -1);
+        QVERIFY(!filter.search());
     }
 
     // Loading a slot: the status by the order's codes, the number of a counter sale is its
@@ -169,7 +242,7 @@ private slots:
         QSignalSpy changed(&generalInvoiceNotifier(), &GeneralInvoiceNotifier::changed);
         syncWait(InvoiceController::onStartTable(slot));
         QCOMPARE(changed.count(), 1);
-        const std::optional<TableModel> shown = generalInvoiceNotifier().table;
+        const std::optional<TableModel> shown = generalInvoiceNotifier().table();
         QVERIFY(shown);
         QCOMPARE(shown->status, status);
         QCOMPARE(shown->number, shownNumber);
@@ -188,7 +261,7 @@ private slots:
         m_root->pressKey(Qt::Key_Escape);
         syncWait(std::move(load));
         QCOMPARE(m_root->navigator().depth(), 1);
-        QVERIFY(!generalInvoiceNotifier().table);
+        QVERIFY(!generalInvoiceNotifier().table());
     }
 
     void customerOnTheSlot()
@@ -196,31 +269,40 @@ private slots:
         GeneralInvoiceNotifier &state = generalInvoiceNotifier();
         QSignalSpy changed(&state, &GeneralInvoiceNotifier::changed);
         const Pessoa customer { .id = 10, .razaoSocial = u"MARIANA COSTA"_qs };
+        // The slot put on screen first: the notifications counted are the customer's.
+        const auto show = [&state, &changed](const TableModel &slot) {
+            const int before = int(changed.count());
+            state.updateTable(slot);
+            changed.removeLast();
+            QCOMPARE(changed.count(), before);
+        };
 
         // A free slot with no order on the server stays without one; the change is told anyway.
-        state.table = table(40);
+        show(table(40));
         syncWait(state.updateTableCustomer(customer));
         QCOMPARE(changed.count(), 1);
-        QVERIFY(!state.table->invoice);
+        QVERIFY(!state.table()->invoice);
 
         // A slot whose order was not loaded yet gets it first.
-        state.table = table(3);
+        show(table(3));
         syncWait(state.updateTableCustomer(customer));
         QCOMPARE(changed.count(), 2);
-        QCOMPARE(state.table->invoiceId(), 1001);
-        QCOMPARE(state.table->invoice->clienteId, 10);
-        QCOMPARE(state.table->invoice->clienteNome, u"MARIANA COSTA"_qs);
+        QCOMPARE(state.table()->invoiceId(), 1001);
+        QCOMPARE(state.table()->invoice->clienteId, 10);
+        QCOMPARE(state.table()->invoice->clienteNome, u"MARIANA COSTA"_qs);
 
         // Name, phone and address; what is not given keeps the order's value, and the city's id
         // stands for a missing cidadeId.
-        state.table->invoice->entregaNumero = u"12"_qs;
+        TableModel numbered = *state.table();
+        numbered.invoice->entregaNumero = u"12"_qs;
+        show(numbered);
         syncWait(state.updateTableCustomerName(u"ANA"_qs, u"69 99999-0000"_qs,
             CustomerAddress { .bairro = u"CENTRO"_qs, .cidade = Cidade { .id = 77 } }));
-        QCOMPARE(state.table->invoice->clienteNome, u"ANA"_qs);
-        QCOMPARE(state.table->invoice->entregaTelefoneCliente, u"69 99999-0000"_qs);
-        QCOMPARE(state.table->invoice->entregaBairro, u"CENTRO"_qs);
-        QCOMPARE(state.table->invoice->entregaCidadeId, 77);
-        QCOMPARE(state.table->invoice->entregaNumero, u"12"_qs);
+        QCOMPARE(state.table()->invoice->clienteNome, u"ANA"_qs);
+        QCOMPARE(state.table()->invoice->entregaTelefoneCliente, u"69 99999-0000"_qs);
+        QCOMPARE(state.table()->invoice->entregaBairro, u"CENTRO"_qs);
+        QCOMPARE(state.table()->invoice->entregaCidadeId, 77);
+        QCOMPARE(state.table()->invoice->entregaNumero, u"12"_qs);
         QCOMPARE(changed.count(), 3);
     }
 };

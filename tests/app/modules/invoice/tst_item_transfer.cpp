@@ -195,7 +195,7 @@ private slots:
             (QList<std::pair<vn::SnackbarKind, QString>> { { vn::SnackbarKind::Success,
                 u"Itens transferidos | Itens transferidos para a mesa 8"_s } }));
         const Decimal left = Decimal::fromJson((*server().state().orcamento(1002))["valorLiquido"]);
-        const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+        const std::optional<TableModel> &shown = generalInvoiceNotifier().table();
         QVERIFY(shown && shown->invoice);
         QCOMPARE(shown->invoice->valorLiquido, std::optional<Decimal>(left));
         QCOMPARE(shown->total, std::optional<Decimal>(left));

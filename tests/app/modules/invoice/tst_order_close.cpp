@@ -134,8 +134,8 @@ class TstOrderClose : public QObject
         // its fetch for it.
         if (!QTest::qWaitFor(
                 [this] {
-                    if (!m_page || m_page->isDialogVisible() || !generalInvoiceNotifier().table
-                        || !generalInvoiceNotifier().table->invoice)
+                    if (!m_page || m_page->isDialogVisible() || !generalInvoiceNotifier().table()
+                        || !generalInvoiceNotifier().table()->invoice)
                         return false;
                     const QList<TableHistoryProducts *> lists
                         = m_page->findChildren<TableHistoryProducts *>();
@@ -202,7 +202,7 @@ private slots:
             QByteArray(
                 R"({"incluirTaxaServico":true,"tipoPedido":5,"numeroMesa":"021","empresaId":1})"));
         QTRY_VERIFY(checkout());
-        QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::closing);
+        QCOMPARE(generalInvoiceNotifier().table()->status, TableStatus::closing);
         QCOMPARE(checkout()->paymentSection()->titleButtons().first()->labelAtom()->text(),
             u"F2 - DINHEIRO"_s);
 
@@ -234,8 +234,8 @@ private slots:
             log.lines().contains(u"[openNfceDialog]>> order %1, emission optional"_s.arg(id)));
         // The dialog opens after its reads: shown here, it closes with this test.
         QTRY_COMPARE(topTitle(), u"Finalização orçamento"_s);
-        QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::open);
-        QVERIFY(!generalInvoiceNotifier().table->invoice);
+        QCOMPARE(generalInvoiceNotifier().table()->status, TableStatus::open);
+        QVERIFY(!generalInvoiceNotifier().table()->invoice);
         QCOMPARE((*test::storedOrder(state(), id))["situacao"].get<int>(), 2);
     }
 
@@ -299,13 +299,13 @@ private slots:
         QVERIFY(topTitle() != u"Fechar Mesa?");
         if (checkoutOpens) {
             QTRY_VERIFY(checkout());
-            QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::closing);
+            QCOMPARE(generalInvoiceNotifier().table()->status, TableStatus::closing);
             press(Qt::Key_Escape);
         } else {
             QTRY_VERIFY(test::errorDialog(navigator()));
             QTest::qWait(100); // time itself: no checkout follows the error
             QVERIFY(!checkout());
-            QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::busy);
+            QCOMPARE(generalInvoiceNotifier().table()->status, TableStatus::busy);
             press(Qt::Key_Escape);
             QTRY_VERIFY(!test::errorDialog(navigator()));
             QCOMPARE(navigator().depth(), 2);
@@ -361,7 +361,7 @@ private slots:
             QTRY_COMPARE(snackTitle(), shown);
         }
         QCOMPARE(requests(u"POST"_s, u"/mobile/24/solicitarFechamento"_s), 0);
-        QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::busy);
+        QCOMPARE(generalInvoiceNotifier().table()->status, TableStatus::busy);
         QVERIFY(m_page);
     }
 
@@ -506,7 +506,7 @@ private slots:
     {
         const qint64 id = openTable(30, { .items = { { 10, 1 } }, .payments = { { 1, 10 } } });
         QVERIFY(id);
-        TableModel billed = *generalInvoiceNotifier().table;
+        TableModel billed = *generalInvoiceNotifier().table();
         billed.status = TableStatus::closed;
         billed.invoice->situacao = 2;
         (*state().orcamento(id))["situacao"] = 2;
@@ -533,7 +533,7 @@ private slots:
         globalNotifier().updateUserPermissions(rowsOf(state(), 4)); // confirmar: a password
         const qint64 id = openTable(28, { .items = { { 10, 1 } }, .situacaoBloqueio = 2 });
         QVERIFY(id);
-        QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::closing);
+        QCOMPARE(generalInvoiceNotifier().table()->status, TableStatus::closing);
         press(Qt::Key_F12);
         QTRY_COMPARE(topTitle(), u"Liberação de rotina"_s);
         QVERIFY(shows(test::topPanel(navigator()), u"Reabrir orçamento %1 & CANCELAR"_s.arg(id)));
@@ -584,7 +584,7 @@ private slots:
         QCOMPARE(server().requestsTo(u"POST"_s, u"/mobile/29/solicitarReabertura"_s).first().body,
             QByteArray(R"({"numeroMesa":"029","tipoPedido":5})"));
         QTRY_COMPARE(snackTitle(), u"Orçamento reaberto|"_s);
-        QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::busy);
+        QCOMPARE(generalInvoiceNotifier().table()->status, TableStatus::busy);
     }
 
     // In the checkout: F9, 10 in "Desc. %", four Enters; then F11 and a customer.
@@ -693,8 +693,8 @@ private slots:
         syncWait(Memory1::write(Keys::currentFastCashId, id));
         m_page = new InvoicePage(TableModel::freshCounterSale(), false);
         navigator().openPage(m_page, u"invoice"_s);
-        QTRY_VERIFY(generalInvoiceNotifier().table && generalInvoiceNotifier().table->invoice);
-        QCOMPARE(generalInvoiceNotifier().table->number, id);
+        QTRY_VERIFY(generalInvoiceNotifier().table() && generalInvoiceNotifier().table()->invoice);
+        QCOMPARE(generalInvoiceNotifier().table()->number, id);
         QTRY_VERIFY(test::shownOrderInputs().searchFocus().hasFocus());
         press(Qt::Key_F4);
         QTRY_COMPARE(topTitle(), u"Fechar Balcão?"_s);
@@ -713,9 +713,10 @@ private slots:
         press(Qt::Key_Return);
         QTRY_COMPARE(requests(u"POST"_s, u"/vendas/venda/%1/faturar"_s.arg(id)), 1);
         QTRY_VERIFY(syncWait(Memory1::read(Keys::currentFastCashId)).isNull());
-        QTRY_VERIFY(generalInvoiceNotifier().table && !generalInvoiceNotifier().table->invoice);
-        QCOMPARE(generalInvoiceNotifier().table->number, 0);
-        QCOMPARE(generalInvoiceNotifier().table->invoiceType, std::optional<int>(kCounterSaleType));
+        QTRY_VERIFY(generalInvoiceNotifier().table() && !generalInvoiceNotifier().table()->invoice);
+        QCOMPARE(generalInvoiceNotifier().table()->number, 0);
+        QCOMPARE(
+            generalInvoiceNotifier().table()->invoiceType, std::optional<int>(kCounterSaleType));
         // The NFC-e dialog opens over the page, which stays for the next sale.
         QTRY_COMPARE(navigator().top()->name(), u"onNFCEDialog"_s);
         QVERIFY(m_page);

@@ -108,7 +108,7 @@ class TstOrderJourneys : public QObject
         m_terminal.clickOn(tile(number));
         if (!QTest::qWaitFor([this] {
                 m_page = qobject_cast<InvoicePage *>(m_terminal.topWidget());
-                return m_page && generalInvoiceNotifier().table;
+                return m_page && generalInvoiceNotifier().table();
             })) {
             qWarning() << "no page over" << m_terminal.topRoute();
             return false;
@@ -554,7 +554,7 @@ private slots:
         // The counter sale stays on screen with its order, its items sent.
         QTRY_VERIFY(localProducts().productList().isEmpty());
         QVERIFY(m_page);
-        QTRY_COMPARE(generalInvoiceNotifier().table->invoice->id, id);
+        QTRY_COMPARE(generalInvoiceNotifier().table()->invoice->id, id);
         QTRY_COMPARE(m_page->panel()->historyProducts()->tiles().size(), 2);
     }
 };

@@ -93,7 +93,7 @@ class TstOrderPageRequests : public QObject
     // Every part of the page has shown its latest answer.
     bool settled() const
     {
-        if (!m_page || !generalInvoiceNotifier().table)
+        if (!m_page || !generalInvoiceNotifier().table())
             return false;
         TableHistoryProducts *sent = m_page->panel()->historyProducts();
         return m_page->productsSection()->areaState() != u"loading" && m_page->groupsSection()
@@ -174,7 +174,7 @@ private slots:
         QVERIFY(m_terminal.loginWithKeypad(kWaiter));
         QVERIFY(openTable(table));
         QCOMPARE(m_page->panel()->historyProducts()->tiles().size(), items);
-        const qint64 order = generalInvoiceNotifier().table->invoiceId().value_or(0);
+        const qint64 order = generalInvoiceNotifier().table()->invoiceId().value_or(0);
         if (seeded)
             QCOMPARE(order, *seeded);
         const QString once = u"orders 1, groups 1, products 1, items %1"_s.arg(items > 0 ? 1 : 0);
@@ -194,7 +194,7 @@ private slots:
     {
         QVERIFY(m_terminal.loginWithKeypad(kWaiter));
         QVERIFY(openTable(7));
-        const qint64 order = generalInvoiceNotifier().table->invoiceId().value_or(0);
+        const qint64 order = generalInvoiceNotifier().table()->invoiceId().value_or(0);
 
         beginStep();
         m_terminal.clickOn(m_page->groupsSection()->tiles().at(1));
@@ -248,7 +248,7 @@ private slots:
         const QList<InvoiceItemTile *> before = sent->tiles();
         QCOMPARE(before.size(), 4);
         const QList<QPointer<InvoiceItemTile>> kept(before.cbegin(), before.cend());
-        const qint64 order = generalInvoiceNotifier().table->invoiceId().value_or(0);
+        const qint64 order = generalInvoiceNotifier().table()->invoiceId().value_or(0);
         const QString items = u"/vendas/venda/%1/item"_s.arg(order);
 
         beginStep();

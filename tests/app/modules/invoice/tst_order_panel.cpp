@@ -98,7 +98,7 @@ class TstOrderPanel : public QObject
     // The panel on a page of its own, `width` wide.
     TableInfosSection *show(TableModel slot, bool historyOnly = false, int width = 420)
     {
-        generalInvoiceNotifier().table = slot;
+        generalInvoiceNotifier().updateTable(slot);
         auto *page = new QWidget;
         auto *layout = new QHBoxLayout(page);
         m_panel = new TableInfosSection(slot, historyOnly, page);
@@ -247,7 +247,7 @@ private slots:
         show(TableModel::free(40, kTableType));
         QCOMPARE(m_panel->customerModeControl()->objectName(), u"customerModeCheck"_qs);
         syncWait(m_panel->toggleRegistredCustomer());
-        QCOMPARE(generalInvoiceNotifier().clienteSemCadastro, true);
+        QCOMPARE(generalInvoiceNotifier().clienteSemCadastro(), true);
         QVERIFY(m_panel->noRegistredCustomer());
         QVERIFY(server().requestsTo(u"PUT"_qs, u"/vendas/venda/1001"_qs).isEmpty());
         navigator().pop();

@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(
             sent(u"GET"_s, u"/estoque/produto/101/produtoadicional/getAdicionaisProduto"_s).size(),
             1);
-        QVERIFY(invoiceProductNotifier().pendingTab);
+        QVERIFY(invoiceProductNotifier().pendingTab());
 
         // Three of the first product of the grid, by keys.
         QTRY_VERIFY(test::shownOrderInputs().searchFocus().hasFocus());

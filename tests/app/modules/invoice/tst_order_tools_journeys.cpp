@@ -89,7 +89,7 @@ class TestOrderToolsJourneys : public QObject
         m_page = new InvoicePage(TableModel::free(number, kTableType), true);
         m_terminal.navigator().openPage(m_page, u"invoice"_s);
         return QTest::qWaitFor([] {
-            const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+            const std::optional<TableModel> &shown = generalInvoiceNotifier().table();
             return shown && shown->hasInvoice();
         }) && QTest::qWaitFor([this] {
             QWidget *focused = QApplication::focusWidget();
@@ -123,7 +123,7 @@ class TestOrderToolsJourneys : public QObject
     // The checkout of the slot on screen, as the close of the table opens it, with its order read.
     bool openCheckout()
     {
-        detach(InvoiceController::onFinish(*generalInvoiceNotifier().table));
+        detach(InvoiceController::onFinish(*generalInvoiceNotifier().table()));
         return QTest::qWaitFor([this] {
             auto *checkout = this->checkout();
             return checkout && checkout->loadedInvoice().has_value();
@@ -271,7 +271,7 @@ private slots:
     {
         QVERIFY(loggedIn());
         QVERIFY(openTable(7)); // the demo's table 7, in service
-        const qint64 id = *generalInvoiceNotifier().table->invoiceId();
+        const qint64 id = *generalInvoiceNotifier().table()->invoiceId();
         m_terminal.press(Qt::Key_F7);
         QVERIFY(waitForTitle(u"Opções de Impressão"_s));
         QVERIFY(m_terminal.click(u"Conferência de mesa"_s));
@@ -336,7 +336,7 @@ private slots:
         m_terminal.clickOn(mode);
         QVERIFY(m_terminal.waitForRequest(u"PUT"_s, u"/vendas/venda/%1"_s.arg(id)));
         QVERIFY(QTest::qWaitFor([] {
-            const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+            const std::optional<TableModel> &shown = generalInvoiceNotifier().table();
             return shown && shown->invoice && shown->invoice->clienteSemCadastro.value_or(false);
         }));
         QWidget *customer = nullptr;
@@ -384,7 +384,7 @@ private slots:
         QVERIFY(loggedIn());
         QVERIFY(m_terminal.click(u"Balcão"_s));
         QVERIFY(QTest::qWaitFor([] {
-            const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+            const std::optional<TableModel> &shown = generalInvoiceNotifier().table();
             return shown && shown->isCounterSale();
         }));
         QVERIFY(m_terminal.waitForText(u"Estacionado - F9"_s));
@@ -395,7 +395,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([list] { return list->grid()->tileFor(1020) != nullptr; }));
         m_terminal.clickOn(list->grid()->tileFor(1020));
         QVERIFY(QTest::qWaitFor([] {
-            const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+            const std::optional<TableModel> &shown = generalInvoiceNotifier().table();
             return shown && shown->invoiceId() == 1020;
         }));
         QCOMPARE(
@@ -406,8 +406,8 @@ private slots:
         m_terminal.press(Qt::Key_F8);
         QVERIFY(waitForTitle(u"Estacionar balcão?"_s));
         m_terminal.press(Qt::Key_Return);
-        QVERIFY(QTest::qWaitFor([] { return !generalInvoiceNotifier().table->hasInvoice(); }));
-        QCOMPARE(generalInvoiceNotifier().table->number, 0);
+        QVERIFY(QTest::qWaitFor([] { return !generalInvoiceNotifier().table()->hasInvoice(); }));
+        QCOMPARE(generalInvoiceNotifier().table()->number, 0);
         QVERIFY(!m_terminal.read(Keys::currentFastCashId).as<qint64>());
 
         QTRY_VERIFY(test::shownOrderInputs().searchFocus().hasFocus());
@@ -427,12 +427,12 @@ private slots:
         }));
         m_terminal.clickOn(list->grid()->tileFor(1021));
         QVERIFY(QTest::qWaitFor([] {
-            const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+            const std::optional<TableModel> &shown = generalInvoiceNotifier().table();
             return shown && shown->invoiceId() == 1021;
         }));
         QCOMPARE(
             m_terminal.read(Keys::currentFastCashId).as<qint64>(), std::optional<qint64>(1021));
-        QCOMPARE(generalInvoiceNotifier().table->invoice->clienteNome,
+        QCOMPARE(generalInvoiceNotifier().table()->invoice->clienteNome,
             std::optional<QString>(u"PADARIA PÃO DOURADO LTDA"_s));
     }
 
@@ -447,7 +447,7 @@ private slots:
         QVERIFY(clickTable(m_terminal.topWidget()->findChild<TablesPage *>(), 7));
         QVERIFY(QTest::qWaitFor([this] {
             m_page = qobject_cast<InvoicePage *>(m_terminal.topWidget());
-            const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+            const std::optional<TableModel> &shown = generalInvoiceNotifier().table();
             return m_page && shown && shown->invoiceId() == 1002;
         }));
         QVERIFY(m_terminal.waitForText(u"Transferir - F11"_s));
@@ -508,7 +508,7 @@ private slots:
         QVERIFY(
             QTest::qWaitFor([sent] { return sent->tiles().size() == 3 && !sent->isLoading(); }));
         QCOMPARE(sent->totalText(), u"Total - "_s + left);
-        QCOMPARE(generalInvoiceNotifier().table->invoice->valorLiquido,
+        QCOMPARE(generalInvoiceNotifier().table()->invoice->valorLiquido,
             std::optional(Decimal::fromJson((*server().state().orcamento(1002))["valorLiquido"])));
         QVERIFY(QTest::qWaitFor([this] {
             for (const Json &order : server().state().orcamentos) {

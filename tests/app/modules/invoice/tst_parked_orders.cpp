@@ -85,7 +85,7 @@ class TestParkedOrders : public QObject
     {
         m_page = new InvoicePage(TableModel::freshCounterSale(), false);
         nav().openPage(m_page, u"invoice"_s);
-        return QTest::qWaitFor([] { return generalInvoiceNotifier().table.has_value(); }, 5000)
+        return QTest::qWaitFor([] { return generalInvoiceNotifier().table().has_value(); }, 5000)
             && QTest::qWaitFor([this] {
                    QWidget *focused = QApplication::focusWidget();
                    return focused && (focused == m_page || m_page->isAncestorOf(focused));
@@ -122,8 +122,8 @@ private slots:
     {
         syncWait(Memory1::write(Keys::currentFastCashId, 1020));
         QVERIFY(openCounterSale());
-        QTRY_VERIFY(generalInvoiceNotifier().table->hasInvoice());
-        QCOMPARE(generalInvoiceNotifier().table->number, 1020);
+        QTRY_VERIFY(generalInvoiceNotifier().table()->hasInvoice());
+        QCOMPARE(generalInvoiceNotifier().table()->number, 1020);
         localProducts().addProduct(Produto { .id = 12, .descricao = u"SUCO"_s, .valorVenda = 8 },
             std::nullopt, Decimal::fromUnits(1));
 
@@ -136,9 +136,9 @@ private slots:
         m_root->pressKey(Qt::Key_F8);
         QTRY_COMPARE(topTitle(), u"Estacionar balcão?"_s);
         m_root->pressKey(Qt::Key_Return);
-        QTRY_VERIFY(!generalInvoiceNotifier().table->hasInvoice());
-        QCOMPARE(generalInvoiceNotifier().table->number, 0);
-        QCOMPARE(generalInvoiceNotifier().table->status, TableStatus::open);
+        QTRY_VERIFY(!generalInvoiceNotifier().table()->hasInvoice());
+        QCOMPARE(generalInvoiceNotifier().table()->number, 0);
+        QCOMPARE(generalInvoiceNotifier().table()->status, TableStatus::open);
         QVERIFY(!storedCounterSale());
         QCOMPARE(localProducts().productList().size(), 1);
         // The parked order stays on the server, in progress.
@@ -204,8 +204,8 @@ private slots:
         m_root->clickOn(dialog->grid()->tiles().first());
         QTRY_VERIFY(!selection());
         QTRY_COMPARE(storedCounterSale(), std::optional<qint64>(1020));
-        QTRY_VERIFY(generalInvoiceNotifier().table->hasInvoice());
-        QCOMPARE(generalInvoiceNotifier().table->number, 1020);
+        QTRY_VERIFY(generalInvoiceNotifier().table()->hasInvoice());
+        QCOMPARE(generalInvoiceNotifier().table()->number, 1020);
         QCOMPARE(server().requestsTo(u"GET"_s, u"/vendas/venda"_s).first().query,
             u"TipoPedido=2&id=1020"_s);
     }
@@ -245,8 +245,8 @@ private slots:
         if (resumed) {
             QTRY_VERIFY(!selection());
             QTRY_COMPARE(storedCounterSale(), std::optional<qint64>(resumed));
-            QTRY_COMPARE(generalInvoiceNotifier().table->number, resumed);
-            QVERIFY(generalInvoiceNotifier().table->hasInvoice());
+            QTRY_COMPARE(generalInvoiceNotifier().table()->number, resumed);
+            QVERIFY(generalInvoiceNotifier().table()->hasInvoice());
         } else {
             if (!typed.isEmpty())
                 QTRY_VERIFY(!server().requestsTo(u"GET"_s, lookup).isEmpty());
@@ -290,7 +290,7 @@ private slots:
         m_root->pressKey(Qt::Key_Return);
         QTRY_VERIFY(!selection());
         QVERIFY(localProducts().productList().isEmpty());
-        QVERIFY(!invoiceProductNotifier().pendingTab);
+        QVERIFY(!invoiceProductNotifier().pendingTab());
         QTRY_COMPARE(storedCounterSale(), std::optional<qint64>(1020));
     }
 

@@ -316,12 +316,12 @@ private slots:
 
         GroupTile *drinks = section.tiles().at(0);
         QTest::mouseClick(drinks, Qt::LeftButton);
-        QCOMPARE(productNotifier().group, 1);
+        QCOMPARE(productNotifier().group(), 1);
         QVERIFY(drinks->isChosen());
         QTest::mouseClick(drinks, Qt::LeftButton);
-        QCOMPARE(productNotifier().group, ProductListNotifier::kAllGroups);
+        QCOMPARE(productNotifier().group(), ProductListNotifier::kAllGroups);
         QTest::mouseClick(drinks, Qt::LeftButton);
-        QCOMPARE(productNotifier().group, 1);
+        QCOMPARE(productNotifier().group(), 1);
 
         // The observation typed before the order exists shows at once.
         generalInvoiceNotifier().clearState();
@@ -379,14 +379,14 @@ private slots:
         QTRY_COMPARE(section->observation(), u"OBS: "_s + typed);
         const auto puts = server().requestsTo(u"PUT"_s, u"/vendas/venda/%1"_s.arg(order));
         if (!order) {
-            QCOMPARE(generalInvoiceNotifier().observacoes, std::optional<QString>(typed));
+            QCOMPARE(generalInvoiceNotifier().observacoes(), std::optional<QString>(typed));
             QVERIFY(puts.isEmpty());
             return;
         }
         QCOMPARE(puts.size(), 1);
         QCOMPARE(puts.first().json()["observacoes"], backoffice::Json(typed.toStdString()));
         QCOMPARE(
-            generalInvoiceNotifier().table->invoice->observacoes, std::optional<QString>(typed));
+            generalInvoiceNotifier().table()->invoice->observacoes, std::optional<QString>(typed));
     }
 
     void searchQueriesOncePerPause()

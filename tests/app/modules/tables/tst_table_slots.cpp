@@ -119,7 +119,7 @@ private slots:
         JoinNotifier &join = joinTableNotifier();
         QSignalSpy changed(&join, &JoinNotifier::changed);
         join.pick(slot(4, status));
-        QVERIFY(!join.mainTable);
+        QVERIFY(!join.mainTable());
         QCOMPARE(changed.count(), 0);
         SnackbarCard *card = currentSnackbar();
         QVERIFY(card);
@@ -129,7 +129,7 @@ private slots:
 
         join.pick(slot(5, TableStatus::busy));
         join.pick(slot(6, status));
-        QVERIFY(join.subTables.isEmpty());
+        QVERIFY(join.subTables().isEmpty());
         QCOMPARE(changed.count(), 1);
     }
 
@@ -138,27 +138,27 @@ private slots:
         JoinNotifier &join = joinTableNotifier();
         QSignalSpy changed(&join, &JoinNotifier::changed);
         join.pick(slot(4, TableStatus::open));
-        QCOMPARE(join.mainTable->number, 4);
+        QCOMPARE(join.mainTable()->number, 4);
         QCOMPARE(changed.count(), 1);
 
         // The destination again, and a free slot as a source: nothing, nobody told.
         join.pick(slot(4, TableStatus::open));
         join.pick(slot(8, TableStatus::open));
         QCOMPARE(changed.count(), 1);
-        QVERIFY(join.subTables.isEmpty());
+        QVERIFY(join.subTables().isEmpty());
 
         join.pick(slot(7, TableStatus::busy));
         join.pick(slot(9, TableStatus::busy));
         join.pick(slot(3, TableStatus::busy));
         join.pick(slot(9, TableStatus::busy)); // the same number again: taken out
-        QCOMPARE(numbers(join.subTables), (QList<qint64> { 7, 3 }));
+        QCOMPARE(numbers(join.subTables()), (QList<qint64> { 7, 3 }));
         QCOMPARE(changed.count(), 5);
         QVERIFY(join.isPicked(3));
         QVERIFY(!join.isPicked(9));
 
         join.clearState();
-        QVERIFY(!join.mainTable);
-        QVERIFY(join.subTables.isEmpty());
+        QVERIFY(!join.mainTable());
+        QVERIFY(join.subTables().isEmpty());
         QCOMPARE(changed.count(), 5);
     }
 
@@ -176,7 +176,7 @@ private slots:
                                    : static_cast<JoinNotifier &>(joinTableNotifier());
         join.pick(slot(4, TableStatus::busy));
         join.pick(slot(7, TableStatus::busy, Decimal(0)));
-        QVERIFY(join.subTables.isEmpty());
+        QVERIFY(join.subTables().isEmpty());
         SnackbarCard *card = currentSnackbar();
         if (cards) {
             QVERIFY(card);
@@ -187,7 +187,7 @@ private slots:
         }
         // A total that is not known is not a zero total.
         join.pick(slot(8, TableStatus::busy, std::nullopt));
-        QCOMPARE(numbers(join.subTables), (QList<qint64> { 8 }));
+        QCOMPARE(numbers(join.subTables()), (QList<qint64> { 8 }));
     }
 };
 

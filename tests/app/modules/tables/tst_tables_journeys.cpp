@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(grid->tileFor(4)->model().status, TableStatus::busy);
         QVERIFY(!page->joinMode());
         QVERIFY(!grid->markFor(4));
-        QVERIFY(!joinTableNotifier().mainTable);
+        QVERIFY(!joinTableNotifier().mainTable());
     }
 
     // J11: the left panel of table 12 (locked for closing) asks "Reabrir orçamento"; Enter

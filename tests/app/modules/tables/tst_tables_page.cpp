@@ -507,7 +507,7 @@ private slots:
         QCOMPARE(page->joinButton()->caption(), u"Escolha a Mesa de Destino - F3"_s);
         m_root->clickOn(page->grid()->tileFor(12)); // closing: refused
         QTRY_COMPARE(snackbarTitle(), u"Edição bloqueada"_s);
-        QVERIFY(!joinTableNotifier().mainTable);
+        QVERIFY(!joinTableNotifier().mainTable());
         m_root->clickOn(page->grid()->tileFor(4));
         QCOMPARE(page->joinButton()->caption(), u"Finalizar junção - F3"_s);
         m_root->clickOn(page->grid()->tileFor(7));
@@ -537,7 +537,7 @@ private slots:
         m_root->clickOn(topPanel(nav())->findChild<QWidget *>(u"cancelJoinButton"_s));
         QTRY_VERIFY(!page->joinMode());
         QVERIFY(!page->grid()->markFor(4));
-        QVERIFY(!joinTableNotifier().mainTable);
+        QVERIFY(!joinTableNotifier().mainTable());
         QTRY_COMPARE(requestLines(),
             QStringList {
                 u"GET /v2/vendas/venda?Situacao=1&TipoPedido=5&Sort=id:asc&Top=30&Skip=0"_s });
@@ -608,7 +608,7 @@ private slots:
         m_root->pressKey(Qt::Key_Return);
         QTRY_VERIFY(vn::test::errorDialog(nav()));
         QVERIFY(page->joinMode());
-        QCOMPARE(joinTableNotifier().mainTable->number, qint64(7));
+        QCOMPARE(joinTableNotifier().mainTable()->number, qint64(7));
         QVERIFY(!orderPage());
     }
 

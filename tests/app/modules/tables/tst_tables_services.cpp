@@ -5,6 +5,7 @@
 #include "app/core/utils/error_map.h"
 #include "app/modules/card/repository/card_repository.h"
 #include "app/modules/tables/repository/tables_respository.h"
+#include "app/modules/tables/tables_controller.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
 
@@ -143,7 +144,7 @@ private slots:
         addOrder(5, u"051"_s);
         addOrder(5, u"abc"_s);
         addOrder(5, u"000"_s);
-        const QList<TableModel> found = syncWait(TablesController().fetchTables());
+        const QList<TableModel> found = syncWait(TablesController::fetchTables());
         QCOMPARE(lines(),
             QStringList { u"GET /v2/vendas/venda?Situacao=1&TipoPedido=5&Sort=id:asc&"_s + query });
         QCOMPARE(found.size(), count);

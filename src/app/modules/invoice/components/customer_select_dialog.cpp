@@ -68,7 +68,7 @@ CustomerSelectDialog::CustomerSelectDialog(std::optional<Orcamento> invoice, QWi
     // The form takes the focus itself on a tap outside its fields, and after "Bairro".
     setFocusPolicy(Qt::ClickFocus);
 
-    const Pessoa cached = generalInvoiceNotifier().cachedCustomer.value_or(Pessoa {});
+    const Pessoa cached = generalInvoiceNotifier().cachedCustomer().value_or(Pessoa {});
     const Orcamento &order = m_invoice;
     QString name;
     if (order.clienteNome)

@@ -220,9 +220,9 @@ QString orderTitle(const TableModel &slot)
 QString observationText(const TableModel &sectionSlot)
 {
     const GeneralInvoiceNotifier &screen = generalInvoiceNotifier();
-    std::optional<QString> text = orderObservation(screen.table);
+    std::optional<QString> text = orderObservation(screen.table());
     if (!text)
-        text = screen.observacoes;
+        text = screen.observacoes();
     if (!text)
         text = orderObservation(sectionSlot);
     return QStringLiteral("OBS: ") + text.value_or(QStringLiteral("--"));
@@ -255,7 +255,7 @@ QFont GroupTile::labelFont() const
 
 bool GroupTile::isChosen() const
 {
-    return m_group.id && *m_group.id == productNotifier().group;
+    return m_group.id && *m_group.id == productNotifier().group();
 }
 
 void GroupTile::paintEvent(QPaintEvent *)
@@ -450,7 +450,7 @@ QCoro::Task<void> GroupsSection::onUpdateObservation()
 {
     const GeneralInvoiceNotifier &screen = generalInvoiceNotifier();
     const QString start
-        = orderObservation(screen.table).value_or(screen.observacoes.value_or(QString()));
+        = orderObservation(screen.table()).value_or(screen.observacoes().value_or(QString()));
     const TableModel slot = m_table;
     auto *field = new AppTextfieldAtom({ .fontSize = 18, .minLines = 1, .maxLines = 6 });
     field->controller()->setText(start);

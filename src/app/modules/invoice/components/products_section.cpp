@@ -884,7 +884,7 @@ QCoro::Task<void> ProductsSection::query(QPointer<ProductsSection> self, quint64
     QList<Produto> products;
     std::exception_ptr failure;
     try {
-        products = co_await ProductRepository::getProductList(filter.group, filter.search);
+        products = co_await ProductRepository::getProductList(filter.group(), filter.search());
     } catch (...) {
         failure = std::current_exception();
     }

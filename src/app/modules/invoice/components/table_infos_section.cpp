@@ -107,7 +107,7 @@ void TableDetails::setTable(TableModel table)
 {
     m_table = std::move(table);
     const std::optional<Orcamento> &order = m_table.invoice;
-    const std::optional<Pessoa> &cached = generalInvoiceNotifier().cachedCustomer;
+    const std::optional<Pessoa> &cached = generalInvoiceNotifier().cachedCustomer();
 
     std::optional<QString> phone = order ? order->entregaTelefoneCliente : std::nullopt;
     if (!phone && cached)
@@ -272,7 +272,7 @@ TableInfosSection::TableInfosSection(
     connect(&invoiceProductNotifier(), &InvoiceProductListNotifier::changed, this,
         &TableInfosSection::followTab);
     connect(m_tabs, &TabController::changed, this, [this] {
-        invoiceProductNotifier().pendingTab = m_tabs->index() != 0;
+        invoiceProductNotifier().setPendingTabSilently(m_tabs->index() != 0);
         m_lists->setCurrentIndex(m_tabs->index());
     });
     followTab();
@@ -306,7 +306,7 @@ void TableInfosSection::followTab()
 {
     if (m_tabs->length() < 2)
         return;
-    const int tab = invoiceProductNotifier().pendingTab ? 1 : 0;
+    const int tab = invoiceProductNotifier().pendingTab() ? 1 : 0;
     if (m_tabs->index() != tab)
         m_tabs->animateTo(tab);
     m_lists->setCurrentIndex(m_tabs->index());
@@ -319,10 +319,10 @@ int TableInfosSection::currentTab() const
 
 bool TableInfosSection::noRegistredCustomer() const
 {
-    const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+    const std::optional<TableModel> &shown = generalInvoiceNotifier().table();
     if (shown && shown->invoice && shown->invoice->clienteSemCadastro)
         return *shown->invoice->clienteSemCadastro;
-    return generalInvoiceNotifier().clienteSemCadastro.value_or(false);
+    return generalInvoiceNotifier().clienteSemCadastro().value_or(false);
 }
 
 QCoro::Task<void> TableInfosSection::toggleRegistredCustomer()

@@ -171,7 +171,7 @@ private:
 
 // The order panel: who serves the slot and for which customer, and two lists under a switch,
 // the sent items ("Histórico", tab 0) and the pending ones ("Atual", tab 1). The tab follows
-// invoiceProductNotifier().pendingTab. In the history-only mode there is no switch, no
+// invoiceProductNotifier().pendingTab(). In the history-only mode there is no switch, no
 // unregistered-customer control, no pending list and no cancel button.
 class TableInfosSection : public QWidget
 {

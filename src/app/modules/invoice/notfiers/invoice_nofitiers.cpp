@@ -38,25 +38,25 @@ TableStatus parkedInvoiceStatus(const Orcamento &invoice)
 
 void GeneralInvoiceNotifier::updateTable(std::optional<TableModel> slot)
 {
-    table = std::move(slot);
+    m_table = std::move(slot);
     emit changed();
 }
 
 void GeneralInvoiceNotifier::updateObservacoes(std::optional<QString> text)
 {
-    observacoes = std::move(text);
+    m_observacoes = std::move(text);
     emit changed();
 }
 
 void GeneralInvoiceNotifier::updateCachedCustomer(std::optional<Pessoa> person)
 {
-    cachedCustomer = std::move(person);
+    m_cachedCustomer = std::move(person);
     emit changed();
 }
 
 void GeneralInvoiceNotifier::updateCachedNoRegistredCustomer(std::optional<bool> value)
 {
-    clienteSemCadastro = value;
+    m_clienteSemCadastro = value;
     emit changed();
 }
 
@@ -64,7 +64,7 @@ QCoro::Task<std::optional<TableModel>> GeneralInvoiceNotifier::slotWithLoadedOrd
 {
     // The slot is read before the load and written back after it: a change made meanwhile is
     // overwritten.
-    std::optional<TableModel> slot = table;
+    std::optional<TableModel> slot = m_table;
     if (slot && !slot->invoice) {
         const std::optional<Orcamento> loaded
             = co_await InvoiceRepository::getInvoiceByTable(*slot);
@@ -80,7 +80,7 @@ QCoro::Task<void> GeneralInvoiceNotifier::updateTableCustomer(Pessoa person)
         slot->invoice->clienteId = person.id;
         slot->invoice->clienteNome = person.razaoSocial;
     }
-    table = std::move(slot);
+    m_table = std::move(slot);
     emit changed();
 }
 
@@ -103,16 +103,16 @@ QCoro::Task<void> GeneralInvoiceNotifier::updateTableCustomerName(std::optional<
             .entregaUf = a.uf,
         });
     }
-    table = std::move(slot);
+    m_table = std::move(slot);
     emit changed();
 }
 
 void GeneralInvoiceNotifier::clearState()
 {
-    observacoes.reset();
-    cachedCustomer.reset();
-    clienteSemCadastro.reset();
-    table.reset();
+    m_observacoes.reset();
+    m_cachedCustomer.reset();
+    m_clienteSemCadastro.reset();
+    m_table.reset();
     emit changed();
 }
 
@@ -120,20 +120,20 @@ void GeneralInvoiceNotifier::clearState()
 
 void ProductListNotifier::updateGroup(qint64 value)
 {
-    group = value;
+    m_group = value;
     emit changed();
 }
 
 void ProductListNotifier::updateSearch(std::optional<QString> value)
 {
-    search = std::move(value);
+    m_search = std::move(value);
     emit changed();
 }
 
 void ProductListNotifier::clearState()
 {
-    group = kAllGroups;
-    search.reset();
+    m_group = kAllGroups;
+    m_search.reset();
     emit changed();
 }
 
@@ -141,13 +141,18 @@ void ProductListNotifier::clearState()
 
 void InvoiceProductListNotifier::changeProductListTab(bool value)
 {
-    pendingTab = value;
+    m_pendingTab = value;
     emit changed();
+}
+
+void InvoiceProductListNotifier::setPendingTabSilently(bool value)
+{
+    m_pendingTab = value;
 }
 
 void InvoiceProductListNotifier::clearState()
 {
-    pendingTab = false;
+    m_pendingTab = false;
     emit changed();
 }
 
@@ -211,7 +216,7 @@ LocalProductListNotifier &localProducts()
 
 TableModel slotOnScreen(const TableModel &fallback)
 {
-    const std::optional<TableModel> &shown = generalInvoiceNotifier().table;
+    const std::optional<TableModel> &shown = generalInvoiceNotifier().table();
     return shown ? *shown : fallback;
 }
 

@@ -63,13 +63,13 @@ class GeneralInvoiceNotifier : public QObject
     Q_OBJECT
 public:
     // The order note typed while the slot has no order yet.
-    std::optional<QString> observacoes;
+    const std::optional<QString> &observacoes() const { return m_observacoes; }
     // The customer chosen while the slot has no order yet.
-    std::optional<Pessoa> cachedCustomer;
+    const std::optional<Pessoa> &cachedCustomer() const { return m_cachedCustomer; }
     // Whether the sale is for a customer without registration, chosen before the order exists.
-    std::optional<bool> clienteSemCadastro;
+    const std::optional<bool> &clienteSemCadastro() const { return m_clienteSemCadastro; }
     // The slot the order page shows; none while no order page is open.
-    std::optional<TableModel> table;
+    const std::optional<TableModel> &table() const { return m_table; }
 
     void updateTable(std::optional<TableModel> slot);
     void updateObservacoes(std::optional<QString> text);
@@ -88,6 +88,11 @@ signals:
 
 private:
     QCoro::Task<std::optional<TableModel>> slotWithLoadedOrder();
+
+    std::optional<QString> m_observacoes;
+    std::optional<Pessoa> m_cachedCustomer;
+    std::optional<bool> m_clienteSemCadastro;
+    std::optional<TableModel> m_table;
 };
 
 class ProductListNotifier : public QObject
@@ -96,8 +101,8 @@ class ProductListNotifier : public QObject
 public:
     static constexpr qint64 kAllGroups = -1;
 
-    qint64 group = kAllGroups;
-    std::optional<QString> search;
+    qint64 group() const { return m_group; }
+    const std::optional<QString> &search() const { return m_search; }
 
     void updateGroup(qint64 value);
     void updateSearch(std::optional<QString> value);
@@ -105,6 +110,10 @@ public:
 
 signals:
     void changed();
+
+private:
+    qint64 m_group = kAllGroups;
+    std::optional<QString> m_search;
 };
 
 class InvoiceProductListNotifier : public QObject
@@ -113,13 +122,19 @@ class InvoiceProductListNotifier : public QObject
 public:
     // True shows the pending list ("Atual"), false the sent list ("Histórico"). A notification
     // with the flag unchanged makes the panel fetch the sent items again.
-    bool pendingTab = false;
+    bool pendingTab() const { return m_pendingTab; }
 
     void changeProductListTab(bool value);
+    // The tab a person switched to, without a notification: the panel shows it already, and a
+    // notification would load the sent list again.
+    void setPendingTabSilently(bool value);
     void clearState();
 
 signals:
     void changed();
+
+private:
+    bool m_pendingTab = false;
 };
 
 class LocalProductListNotifier : public QObject
@@ -149,7 +164,7 @@ ProductListNotifier &productNotifier();
 InvoiceProductListNotifier &invoiceProductNotifier();
 LocalProductListNotifier &localProducts();
 
-// The slot on screen: generalInvoiceNotifier().table when present, else the given one.
+// The slot on screen: generalInvoiceNotifier().table() when present, else the given one.
 TableModel slotOnScreen(const TableModel &fallback);
 
 } // namespace vn

@@ -212,14 +212,14 @@ QCoro::Task<std::optional<Orcamento>> InvoiceRepository::createInvoice(TableMode
         throw Error(QStringLiteral("show-Usuário sem conta corrente"));
 
     GeneralInvoiceNotifier &state = generalInvoiceNotifier();
-    const std::optional<Pessoa> customer = state.cachedCustomer;
+    const std::optional<Pessoa> customer = state.cachedCustomer();
     const std::optional<qint64> company = co_await integerKey(Keys::companyId);
     const std::optional<qint64> employee = co_await integerKey(Keys::employeeId);
     const QDateTime now = QDateTime::currentDateTime();
     const int kind = table.invoiceType.value_or(0);
 
     Json body = Json::object();
-    body["observacoes"] = state.observacoes.value_or(QString());
+    body["observacoes"] = state.observacoes().value_or(QString());
     body["tipoPedido"] = orNull(table.invoiceType);
     OrderBody::putOpeningFigures(body);
     body["movimentoId"] = orNull(movement->id);
@@ -243,7 +243,7 @@ QCoro::Task<std::optional<Orcamento>> InvoiceRepository::createInvoice(TableMode
     body["entregaUF"] = customer ? orNull(customer->uf) : Json(nullptr);
     body["tempoAtendimento"] = "00h:00m";
     body["horaEmissao"] = OrderBody::emissionTimeText(now);
-    body["clienteSemCadastro"] = state.clienteSemCadastro.value_or(false);
+    body["clienteSemCadastro"] = state.clienteSemCadastro().value_or(false);
     body["taxaServico"] = 0;
     if (kind == kCounterSaleType)
         body.erase("numeroMesa");

@@ -7,11 +7,10 @@
 #include "app/core/navigation/route.h"
 #include "app/core/streams/update_stream.h"
 #include "app/core/text/digits_only_formatter.h"
-#include "app/core/utils/loading_wrapper.h"
 #include "app/data/slot/order_module.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/modules/tables/components/search_focus_keeper.h"
-#include "app/modules/tables/repository/tables_respository.h"
+#include "app/modules/tables/tables_controller.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
 #include "app_design_system/modules/global/atoms/app_textfield_atom.h"
 #include "app_design_system/modules/global/molecules/app_text_button_icon_atom.h"
@@ -158,7 +157,7 @@ void SlotsPage::applyTapMode()
 
 void SlotsPage::refreshJoinState()
 {
-    const std::optional<TableModel> destination = join().mainTable;
+    const std::optional<TableModel> destination = join().mainTable();
     if (!m_joinMode) {
         m_joinButton->setLabel(m_config.texts.joinIdle);
         m_joinButton->setLook(false);
@@ -170,7 +169,7 @@ void SlotsPage::refreshJoinState()
     JoinMarks marks;
     if (destination)
         marks.destination = destination->number;
-    for (const TableModel &source : std::as_const(join().subTables))
+    for (const TableModel &source : std::as_const(join().subTables()))
         marks.sources.append(source.number);
     m_grid->setMarks(marks);
 }
@@ -195,14 +194,14 @@ void SlotsPage::pickForJoin(const TableModel &slot)
 QCoro::Task<void> SlotsPage::finishJoin()
 {
     QPointer<SlotsPage> self(this);
-    const std::optional<TableModel> destination = join().mainTable;
+    const std::optional<TableModel> destination = join().mainTable();
     // Nothing can be joined without a destination: say so and send nothing.
     if (!destination) {
         kDefaultSnackBar(SnackbarKind::Warning, QStringLiteral("Junção sem destino"),
             m_config.texts.noDestination, 2);
         co_return;
     }
-    const QList<TableModel> sources = join().subTables;
+    const QList<TableModel> sources = join().subTables();
     QStringList numbers;
     for (const TableModel &source : sources)
         numbers.append(QString::number(source.number));
@@ -250,10 +249,7 @@ QCoro::Task<void> SlotsPage::finishJoin()
         co_return;
     }
     const TableModel &target = *destination;
-    std::function<QCoro::Task<void>()> join = [target, sources] {
-        return TablesRespository::joinTables(target, sources);
-    };
-    const bool joined = co_await loadingWrapper(std::move(join));
+    const bool joined = co_await TablesController::joinTables(target, sources);
     if (!self)
         co_return;
     if (joined) {

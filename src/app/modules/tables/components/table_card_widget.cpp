@@ -4,17 +4,14 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/route.h"
 #include "app/core/streams/service_time_stream.h"
-#include "app/core/streams/update_stream.h"
 #include "app/core/text/formats.h"
-#include "app/core/utils/loading_wrapper.h"
 #include "app/data/slot/order_module.h"
 #include "app/global_widgets/default_dialogs.h"
-#include "app/modules/tables/repository/tables_respository.h"
+#include "app/modules/tables/tables_controller.h"
 #include "app_design_system/modules/global/atoms/box_shadow.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/app_typography.h"
 #include "app_design_system/tokens/gen/assets.h"
-#include "shared/core/detach.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -74,29 +71,6 @@ QStringList wrapped(const QString &text, const QFont &font, qreal width, int max
         lines.last() = QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
     }
     return lines;
-}
-
-// The reopen of the order screen's actions, started without waiting for it; the grids load again
-// once it has ended, so the tile leaves its closing state.
-QCoro::Task<void> reopenThenRefresh(TableModel model)
-{
-    if (orderModule().reopen)
-        co_await orderModule().reopen(model);
-    updateStream().notify();
-}
-
-void startReopen(const TableModel &model)
-{
-    vn::detach(reopenThenRefresh(model));
-}
-
-QCoro::Task<void> lockAction(TableModel model)
-{
-    if (model.invoice && model.invoice->situacaoBloqueio == 1) {
-        co_await TablesRespository::closeTable(model);
-        co_return;
-    }
-    startReopen(model);
 }
 
 // Every new tile restarts the shared clock (one timer for all tiles). The tiles that a grid makes
@@ -406,14 +380,7 @@ void TableCardWidget::onLeftPanelTap()
             QStringLiteral("A mesa esta vazia, e não pode ser fechada"), 1);
         return;
     }
-    const TableModel model = m_params.model;
-    std::function<QCoro::Task<void>()> action = [model] {
-        return lockAction(model);
-    };
-    std::function<void()> done = [] {
-        updateStream().notify();
-    };
-    vn::detach(loadingWrapper(std::move(action), {}, std::move(done)));
+    TablesController::onLock(m_params.model);
 }
 
 void TableCardWidget::onTileTap()

@@ -19,13 +19,13 @@ void JoinNotifier::setMainTable(const TableModel &slot)
 {
     if (!canBePicked(slot))
         return;
-    mainTable = slot;
+    m_mainTable = slot;
     emit changed();
 }
 
 void JoinNotifier::addSubTable(const TableModel &slot)
 {
-    if (mainTable && mainTable->number == slot.number)
+    if (m_mainTable && m_mainTable->number == slot.number)
         return;
     if (slot.total && slot.total->isZero()) {
         onZeroTotalRefused();
@@ -33,12 +33,12 @@ void JoinNotifier::addSubTable(const TableModel &slot)
     }
     if (slot.status != TableStatus::busy)
         return;
-    const auto same = std::find_if(subTables.cbegin(), subTables.cend(),
+    const auto same = std::find_if(m_subTables.cbegin(), m_subTables.cend(),
         [&slot](const TableModel &picked) { return picked.number == slot.number; });
-    if (same != subTables.cend())
-        subTables.erase(same);
+    if (same != m_subTables.cend())
+        m_subTables.erase(same);
     else
-        subTables.append(slot);
+        m_subTables.append(slot);
     emit changed();
 }
 
@@ -49,7 +49,7 @@ void JoinNotifier::pick(const TableModel &slot)
             QStringLiteral("A mesa precisa estar livre/ocupada para selecionar."), 1);
         return;
     }
-    if (!mainTable)
+    if (!m_mainTable)
         setMainTable(slot);
     else
         addSubTable(slot);
@@ -57,13 +57,13 @@ void JoinNotifier::pick(const TableModel &slot)
 
 void JoinNotifier::clearState()
 {
-    mainTable.reset();
-    subTables.clear();
+    m_mainTable.reset();
+    m_subTables.clear();
 }
 
 bool JoinNotifier::isPicked(qint64 number) const
 {
-    return std::any_of(subTables.cbegin(), subTables.cend(),
+    return std::any_of(m_subTables.cbegin(), m_subTables.cend(),
         [number](const TableModel &picked) { return picked.number == number; });
 }
 

@@ -15,8 +15,8 @@ class JoinNotifier : public QObject
 {
     Q_OBJECT
 public:
-    std::optional<TableModel> mainTable;
-    QList<TableModel> subTables;
+    const std::optional<TableModel> &mainTable() const { return m_mainTable; }
+    const QList<TableModel> &subTables() const { return m_subTables; }
 
     // Makes the slot the destination when it is busy or open, and notifies; otherwise nothing.
     void setMainTable(const TableModel &slot);
@@ -39,6 +39,10 @@ protected:
     explicit JoinNotifier(QObject *parent = nullptr) : QObject(parent) { }
     // Called when a source is refused for its zero total.
     virtual void onZeroTotalRefused() { }
+
+private:
+    std::optional<TableModel> m_mainTable;
+    QList<TableModel> m_subTables;
 };
 
 // The tables page's join.

@@ -1,7 +1,6 @@
 #include "app/modules/tables/repository/tables_respository.h"
 
 #include "app/core/storage/memory.h"
-#include "app/core/storage/unset_settings.h"
 #include "app/core/utils/end_point.h"
 #include "app/core/utils/error_map.h"
 #include "app/core/utils/query_value.h"
@@ -233,13 +232,6 @@ QCoro::Task<QList<TableModel>> TablesRespository::getClosedTables(
     std::optional<HistoryFilters> filters, HistoryPage named)
 {
     return getClosedSlots(kTableType, std::move(filters), std::move(named));
-}
-
-QCoro::Task<QList<TableModel>> TablesController::fetchTables() const
-{
-    const vn::BoxValue stored = co_await Memory1::read(Keys::totalTables);
-    const int count = int(stored.as<qint64>().value_or(unset::kTotalTables));
-    co_return co_await TablesRespository::getCurrentTables(0, count);
 }
 
 } // namespace vn

@@ -57,12 +57,4 @@ public:
         int tipoPedido, const std::optional<HistoryFilters> &filters, const HistoryPage &named);
 };
 
-// The tables page's data source.
-class TablesController
-{
-public:
-    // The slots 1 to Keys.totalTables (unset::kTotalTables when unset).
-    QCoro::Task<QList<TableModel>> fetchTables() const;
-};
-
 } // namespace vn

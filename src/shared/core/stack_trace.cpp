@@ -40,6 +40,7 @@ QStringList StackTrace::lines() const
 QString describeAddress(std::uintptr_t address)
 {
     // A return address points after its call: the call itself is one byte before.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): an address read from the stack is named here.
     const boost::stacktrace::frame frame(
         reinterpret_cast<boost::stacktrace::frame::native_frame_ptr_t>(address - 1));
     QString text = QString::fromStdString(frame.name());
@@ -69,6 +70,7 @@ QByteArray buildIdOf(const dl_phdr_info *info)
         const ElfW(Phdr) &segment = info->dlpi_phdr[i];
         if (segment.p_type != PT_NOTE)
             continue;
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the loader gives the segment as an address.
         const char *at = reinterpret_cast<const char *>(info->dlpi_addr + segment.p_vaddr);
         const char *end = at + segment.p_memsz;
         while (at + sizeof(ElfW(Nhdr)) <= end) {

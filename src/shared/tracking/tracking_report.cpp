@@ -119,7 +119,8 @@ QString stripUrlQueries(const QString &text)
             --keep;
         const QString trailing = ref.mid(keep);
         ref.truncate(keep);
-        const qsizetype cut = ref.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+        static const QRegularExpression queryOrFragment(QStringLiteral("[?#]"));
+        const qsizetype cut = ref.indexOf(queryOrFragment);
         if (cut >= 0)
             ref.truncate(cut);
         const qsizetype authority = ref.indexOf(QStringLiteral("://"));

@@ -54,6 +54,8 @@ std::optional<QString> failureText(std::exception_ptr error)
 
 QCoro::Task<void> routeFailure(std::exception_ptr error, LoadingWrapperOptions options)
 {
+    // A copy: the presenter may be replaced while this failure waits for its dialog.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const FailurePresenter show = presenter();
     // Where a technical error was made; a routed text keeps none.
     const QString stack = failureStack(error);

@@ -199,7 +199,7 @@ void ConfigurationPage::_onLoggout()
 void ConfigurationPage::refresh()
 {
     for (int i = 0; i < m_destinations.size(); ++i)
-        m_destinations[i]->set(
+        m_destinations.at(i)->set(
             i == m_selected, i < m_controller->hasChange.size() && m_controller->hasChange[i]);
 }
 

@@ -76,7 +76,7 @@ bool isNfceIssued(const NotaFiscal &note)
 
 QString nfceDateTime(const NotaFiscal &note)
 {
-    const QString raw = note.dataEntSai.value_or(QString());
+    QString raw = note.dataEntSai.value_or(QString());
     const std::optional<QString> date = dateOf(raw);
     const std::optional<QString> time = timeOf(note.horaEntSai.value_or(QString()));
     if (!date || !time)

@@ -7,8 +7,7 @@
 
 namespace vn {
 
-AppDashDivider::AppDashDivider(Params params, QWidget *parent)
-    : QWidget(parent), m_params(std::move(params))
+AppDashDivider::AppDashDivider(Params params, QWidget *parent) : QWidget(parent), m_params(params)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -32,7 +31,7 @@ QList<qreal> AppDashDivider::dashStarts(qreal width)
 
 void AppDashDivider::setColor(std::optional<QColor> color)
 {
-    m_params.color = std::move(color);
+    m_params.color = color;
     update();
 }
 

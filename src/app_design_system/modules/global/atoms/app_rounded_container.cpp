@@ -9,7 +9,7 @@
 namespace vn {
 
 AppRoundedContainer::AppRoundedContainer(QWidget *child, Params params, QWidget *parent)
-    : QWidget(parent), m_child(child), m_params(std::move(params))
+    : QWidget(parent), m_child(child), m_params(params)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
@@ -33,13 +33,13 @@ void AppRoundedContainer::applySize()
 
 void AppRoundedContainer::setColor(std::optional<QColor> color)
 {
-    m_params.color = std::move(color);
+    m_params.color = color;
     update();
 }
 
 void AppRoundedContainer::setBorderColor(std::optional<QColor> color)
 {
-    m_params.borderColor = std::move(color);
+    m_params.borderColor = color;
     update();
 }
 

@@ -25,7 +25,7 @@ void SvgIconView::setTint(std::optional<QColor> tint)
 {
     if (m_tint == tint)
         return;
-    m_tint = std::move(tint);
+    m_tint = tint;
     update();
 }
 

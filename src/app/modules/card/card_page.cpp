@@ -4,6 +4,7 @@
 #include "app/core/storage/unset_settings.h"
 #include "app/core/streams/update_stream.h"
 #include "app/core/utils/loading_wrapper.h"
+#include "app/global_widgets/default_dialogs.h"
 #include "app/global_widgets/error_dialog.h"
 #include "app/modules/card/components/create_card_dialog.h"
 #include "app/modules/tables/models/card_notifier.h"
@@ -241,6 +242,12 @@ QCoro::Task<void> CardPage::create(QPointer<CardPage> self, CardCreationForm for
 JoinNotifier &CardPage::join() const
 {
     return cardJoinTableNotifier();
+}
+
+void CardPage::onZeroTotalRefused()
+{
+    kDefaultSnackBar(SnackbarKind::Warning, QStringLiteral("Não foi possivel adicionar"),
+        QStringLiteral("Valor do orçamento zero."), 1);
 }
 
 } // namespace vn

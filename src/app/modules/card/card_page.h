@@ -33,6 +33,7 @@ protected:
     void onNumberSubmitted(const QString &text) override;
 
     JoinNotifier &join() const override;
+    void onZeroTotalRefused() override;
 
     void resizeEvent(QResizeEvent *event) override;
 

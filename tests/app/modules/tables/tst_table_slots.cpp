@@ -106,29 +106,26 @@ private slots:
     }
 
     // Closed and closing slots cannot be picked, not even as the destination.
-    void blockedSlotIsRefusedWithWarning_data()
+    void blockedSlotIsRefused_data()
     {
         QTest::addColumn<TableStatus>("status");
         QTest::newRow("closed") << TableStatus::closed;
         QTest::newRow("closing") << TableStatus::closing;
     }
 
-    void blockedSlotIsRefusedWithWarning()
+    // The screen shows "Edição bloqueada" for the refusal (TestTablesPage::joinMarksAndCancel).
+    void blockedSlotIsRefused()
     {
         QFETCH(TableStatus, status);
         JoinNotifier &join = joinTableNotifier();
         QSignalSpy changed(&join, &JoinNotifier::changed);
-        join.pick(slot(4, status));
+        QCOMPARE(join.pick(slot(4, status)), JoinPick::Blocked);
         QVERIFY(!join.mainTable());
         QCOMPARE(changed.count(), 0);
-        SnackbarCard *card = currentSnackbar();
-        QVERIFY(card);
-        QCOMPARE(card->kind(), SnackbarKind::Warning);
-        QCOMPARE(card->title(), u"Edição bloqueada"_qs);
-        QCOMPARE(card->message(), u"A mesa precisa estar livre/ocupada para selecionar."_qs);
+        QVERIFY(!currentSnackbar());
 
-        join.pick(slot(5, TableStatus::busy));
-        join.pick(slot(6, status));
+        QCOMPARE(join.pick(slot(5, TableStatus::busy)), JoinPick::Taken);
+        QCOMPARE(join.pick(slot(6, status)), JoinPick::Blocked);
         QVERIFY(join.subTables().isEmpty());
         QCOMPARE(changed.count(), 1);
     }
@@ -165,26 +162,20 @@ private slots:
     void zeroTotalSourceIsRefused_data()
     {
         QTest::addColumn<bool>("cards");
-        QTest::newRow("tables: silently") << false;
-        QTest::newRow("cards: with a warning") << true;
+        QTest::newRow("tables") << false;
+        QTest::newRow("cards") << true;
     }
 
+    // Only the cards page says so (TestTablesPage::cardJoinRefusesZeroTotal).
     void zeroTotalSourceIsRefused()
     {
         QFETCH(bool, cards);
         JoinNotifier &join = cards ? static_cast<JoinNotifier &>(cardJoinTableNotifier())
                                    : static_cast<JoinNotifier &>(joinTableNotifier());
         join.pick(slot(4, TableStatus::busy));
-        join.pick(slot(7, TableStatus::busy, Decimal(0)));
+        QCOMPARE(join.pick(slot(7, TableStatus::busy, Decimal(0))), JoinPick::ZeroTotal);
         QVERIFY(join.subTables().isEmpty());
-        SnackbarCard *card = currentSnackbar();
-        if (cards) {
-            QVERIFY(card);
-            QCOMPARE(card->title(), u"Não foi possivel adicionar"_qs);
-            QCOMPARE(card->message(), u"Valor do orçamento zero."_qs);
-        } else {
-            QVERIFY(!card);
-        }
+        QVERIFY(!currentSnackbar());
         // A total that is not known is not a zero total.
         join.pick(slot(8, TableStatus::busy, std::nullopt));
         QCOMPARE(numbers(join.subTables()), (QList<qint64> { 8 }));

@@ -188,7 +188,18 @@ void SlotsPage::onJoinButton()
 
 void SlotsPage::pickForJoin(const TableModel &slot)
 {
-    join().pick(slot);
+    switch (join().pick(slot)) {
+    case JoinPick::Blocked:
+        kDefaultSnackBar(SnackbarKind::Warning, QStringLiteral("Edição bloqueada"),
+            QStringLiteral("A mesa precisa estar livre/ocupada para selecionar."), 1);
+        break;
+    case JoinPick::ZeroTotal:
+        onZeroTotalRefused();
+        break;
+    case JoinPick::Taken:
+    case JoinPick::Unchanged:
+        break;
+    }
 }
 
 QCoro::Task<void> SlotsPage::finishJoin()

@@ -86,6 +86,8 @@ protected:
 
     // The join state of the screen.
     virtual JoinNotifier &join() const = 0;
+    // A join source refused for its zero total (the tables refuse it silently).
+    virtual void onZeroTotalRefused() { }
 
     // Pushes the order page for the slot, with its margin, on the next turn of the event loop and
     // only while this page is still there.

@@ -4,15 +4,12 @@
 
 namespace vn {
 
-// The cards page's join: as the tables page's, but a source refused for its zero total says so.
+// The cards page's join.
 class CardJoinTableNotifier : public JoinNotifier
 {
     Q_OBJECT
 public:
     explicit CardJoinTableNotifier(QObject *parent = nullptr) : JoinNotifier(parent) { }
-
-protected:
-    void onZeroTotalRefused() override;
 };
 
 CardJoinTableNotifier &cardJoinTableNotifier();

@@ -1,7 +1,5 @@
 #include "app/modules/tables/models/table_notifiers.h"
 
-#include "app/global_widgets/default_dialogs.h"
-
 #include <algorithm>
 
 namespace vn {
@@ -15,24 +13,23 @@ bool canBePicked(const TableModel &slot)
 
 } // namespace
 
-void JoinNotifier::setMainTable(const TableModel &slot)
+JoinPick JoinNotifier::setMainTable(const TableModel &slot)
 {
     if (!canBePicked(slot))
-        return;
+        return JoinPick::Blocked;
     m_mainTable = slot;
     emit changed();
+    return JoinPick::Taken;
 }
 
-void JoinNotifier::addSubTable(const TableModel &slot)
+JoinPick JoinNotifier::addSubTable(const TableModel &slot)
 {
     if (m_mainTable && m_mainTable->number == slot.number)
-        return;
-    if (slot.total && slot.total->isZero()) {
-        onZeroTotalRefused();
-        return;
-    }
+        return JoinPick::Unchanged;
+    if (slot.total && slot.total->isZero())
+        return JoinPick::ZeroTotal;
     if (slot.status != TableStatus::busy)
-        return;
+        return JoinPick::Unchanged;
     const auto same = std::find_if(m_subTables.cbegin(), m_subTables.cend(),
         [&slot](const TableModel &picked) { return picked.number == slot.number; });
     if (same != m_subTables.cend())
@@ -40,19 +37,14 @@ void JoinNotifier::addSubTable(const TableModel &slot)
     else
         m_subTables.append(slot);
     emit changed();
+    return JoinPick::Taken;
 }
 
-void JoinNotifier::pick(const TableModel &slot)
+JoinPick JoinNotifier::pick(const TableModel &slot)
 {
-    if (!canBePicked(slot)) {
-        kDefaultSnackBar(SnackbarKind::Warning, QStringLiteral("Edição bloqueada"),
-            QStringLiteral("A mesa precisa estar livre/ocupada para selecionar."), 1);
-        return;
-    }
-    if (!m_mainTable)
-        setMainTable(slot);
-    else
-        addSubTable(slot);
+    if (!canBePicked(slot))
+        return JoinPick::Blocked;
+    return m_mainTable ? addSubTable(slot) : setMainTable(slot);
 }
 
 void JoinNotifier::clearState()

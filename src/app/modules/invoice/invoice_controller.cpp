@@ -290,4 +290,12 @@ QCoro::Task<void> InvoiceController::exit(QPointer<QWidget> context)
         route->navigator()->remove(route);
 }
 
+QCoro::Task<void> InvoiceController::onStoreObservation(TableModel slot, QString text)
+{
+    if (!slot.invoice)
+        generalInvoiceNotifier().updateObservacoes(text);
+    else
+        co_await InvoiceRepository::updateInvoiceObservation(slot.invoice, text);
+}
+
 } // namespace vn

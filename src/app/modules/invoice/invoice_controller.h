@@ -6,6 +6,7 @@
 
 #include "app/data/slot/table_model.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
+#include "app/modules/invoice/repository/invoice_repository.h"
 #include "app_design_system/modules/global/atoms/focus_node.h"
 #include "app_design_system/modules/global/atoms/text_editing.h"
 #include "shared/money/decimal.h"
@@ -217,6 +218,19 @@ struct Adjustment
 // Sends the changes in their order under the spinner; after success the checkout reloads. False
 // when one failed (the failure was shown).
 QCoro::Task<bool> onUpdateAdjustments(qint64 orderId, QList<Adjustment> adjustments);
+
+// `onSelectCustomer` of the checkout's customer section: puts `customer` on the billed-to-be
+// order under the spinner, then on screen, and the checkout reloads.
+QCoro::Task<void> onChangeOrderCustomer(Pessoa customer, Orcamento order);
+
+// ---- order writes of the order screen's sections ----
+
+// The order note confirmed in the header: kept for the order to come while the slot has none,
+// else written on its order. Failures reach the caller.
+QCoro::Task<void> onStoreObservation(TableModel slot, QString text);
+// "Reimprimir item" confirmed: the quantities reprinted on the production printers under the
+// spinner; not awaited.
+void onReprintProduction(TableModel table, QList<std::pair<SentItem, Decimal>> quantities);
 
 } // namespace InvoiceController
 

@@ -302,4 +302,16 @@ QCoro::Task<bool> InvoiceController::onUpdateAdjustments(
     co_return sent;
 }
 
+QCoro::Task<void> InvoiceController::onChangeOrderCustomer(Pessoa customer, Orcamento order)
+{
+    const std::function<QCoro::Task<void>()> change = [customer, order]() -> QCoro::Task<void> {
+        QCoro::Task<void> request
+            = InvoiceRepository::updateCustomer(customer, order.id.value_or(0));
+        co_await guarded(std::move(request));
+        detach(generalInvoiceNotifier().updateTableCustomer(customer));
+        paidNotifier().notify();
+    };
+    co_await loadingWrapper(change);
+}
+
 } // namespace vn

@@ -241,4 +241,14 @@ QCoro::Task<void> InvoiceController::onDefaultReport(
         10.0 / 13.0, std::move(options));
 }
 
+void InvoiceController::onReprintProduction(
+    TableModel table, QList<std::pair<SentItem, Decimal>> quantities)
+{
+    std::function<QCoro::Task<void>()> reprint
+        = [table = std::move(table), quantities = std::move(quantities)] {
+              return InvoiceRepository::rePrintProduction(table, quantities);
+          };
+    detach(loadingWrapper(std::move(reprint)));
+}
+
 } // namespace vn

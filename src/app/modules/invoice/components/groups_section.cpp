@@ -153,14 +153,6 @@ struct TypedObservation
     QString text;
 };
 
-QCoro::Task<void> storeObservation(TableModel slot, QString text)
-{
-    if (!slot.invoice)
-        generalInvoiceNotifier().updateObservacoes(text);
-    else
-        co_await InvoiceRepository::updateInvoiceObservation(slot.invoice, text);
-}
-
 std::optional<QString> orderObservation(const std::optional<TableModel> &slot)
 {
     if (!slot || !slot->invoice)
@@ -477,7 +469,7 @@ QCoro::Task<void> GroupsSection::onUpdateObservation()
         co_return;
     const QString text = typed->text;
     std::function<QCoro::Task<void>()> action = [slot, text] {
-        return storeObservation(slot, text);
+        return InvoiceController::onStoreObservation(slot, text);
     };
     std::function<void()> done = [slot, text] {
         TableModel updated = slot;

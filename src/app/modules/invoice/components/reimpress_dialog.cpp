@@ -9,6 +9,7 @@
 #include "app/global_widgets/dialog_parts.h"
 #include "app/modules/invoice/components/invoice_item_tile.h"
 #include "app/modules/invoice/components/quantity_step.h"
+#include "app/modules/invoice/invoice_controller.h"
 #include "app_design_system/modules/global/atoms/app_elevated_button_atom.h"
 #include "app_design_system/modules/global/atoms/app_rounded_container.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
@@ -154,10 +155,7 @@ QCoro::Task<void> onReimpressDialog(std::optional<TableModel> table)
             QStringLiteral("Reimprimir item"), std::move(options));
     if (!quantities || !table)
         co_return;
-    std::function<QCoro::Task<void>()> reprint = [table = *table, quantities = *quantities] {
-        return InvoiceRepository::rePrintProduction(table, quantities);
-    };
-    detach(loadingWrapper(std::move(reprint)));
+    InvoiceController::onReprintProduction(*table, *quantities);
 }
 
 } // namespace vn

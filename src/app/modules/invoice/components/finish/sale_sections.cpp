@@ -7,6 +7,7 @@
 #include "app/global_widgets/select_customer_dialog.h"
 #include "app/modules/invoice/components/finish/checkout_rules.h"
 #include "app/modules/invoice/components/finish/paid_notifier.h"
+#include "app/modules/invoice/invoice_controller.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app/modules/invoice/repository/invoice_repository.h"
@@ -79,14 +80,7 @@ QCoro::Task<void> CustomerSection::onSelectCustomer()
         self->m_busy = false;
     if (!person)
         co_return;
-    const Pessoa &chosen = *person;
-    const std::function<QCoro::Task<void>()> change = [chosen, order]() -> QCoro::Task<void> {
-        QCoro::Task<void> request = InvoiceRepository::updateCustomer(chosen, order.id.value_or(0));
-        co_await guarded(std::move(request));
-        detach(generalInvoiceNotifier().updateTableCustomer(chosen));
-        paidNotifier().notify();
-    };
-    co_await loadingWrapper(change);
+    co_await InvoiceController::onChangeOrderCustomer(*person, order);
 }
 
 SaleTotalsSection::SaleTotalsSection(QWidget *parent) : QWidget(parent)

@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(
             m_http->post(QStringLiteral("/autenticar"), login("ana", "2222", "vatro_demo")).status,
             0);
-        QCOMPARE(server.requests().last().status, 0);
+        QCOMPARE(server.requests().constLast().status, 0);
         server.clearOverrides();
         QCOMPARE(
             m_http->post(QStringLiteral("/autenticar"), login("ana", "2222", "vatro_demo")).status,
@@ -243,8 +243,8 @@ private slots:
         QVERIFY(finished.wait(5000));
         QVERIFY(reply->error() != QNetworkReply::NoError);
         QVERIFY(!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
-        QCOMPARE(server.requests().last().path, QStringLiteral("/__test/reply/object"));
-        QCOMPARE(server.requests().last().status, 0);
+        QCOMPARE(server.requests().constLast().path, QStringLiteral("/__test/reply/object"));
+        QCOMPARE(server.requests().constLast().status, 0);
         m_http->del(QStringLiteral("/__test/overrides"));
     }
 

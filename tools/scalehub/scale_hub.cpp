@@ -284,7 +284,7 @@ void ScaleHub::onMessage(Client *client, const Json &message)
     const QString target = text(message.value("target", Json()));
     record(QStringLiteral("invocation"), target);
     if (message.contains("invocationId")) {
-        const Json id = message.at("invocationId");
+        const Json &id = message.at("invocationId");
         if (target == u"CapturaPeso")
             send(client, Json { { "type", 3 }, { "invocationId", id }, { "result", nullptr } });
         else

@@ -276,7 +276,7 @@ private slots:
         }
         failureOf(provider()->get(kGroups, QStringLiteral("data")));
         QVERIFY(!paths().isEmpty());
-        QCOMPARE(paths().last(), QStringLiteral("GET ") + kGroups);
+        QCOMPARE(paths().constLast(), QStringLiteral("GET ") + kGroups);
         QVERIFY(server().requests().last().authorization().isEmpty());
         if (from == u"reply") {
             QVERIFY(!stored(ClientKeys::token));

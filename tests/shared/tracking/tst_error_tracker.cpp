@@ -141,10 +141,9 @@ private slots:
 
         const QJsonObject r = receiver.reports().at(0);
         QCOMPARE(r.value(u"eventId").toString(), id);
-        QVERIFY(QRegularExpression(
-            QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"))
-                    .match(id)
-                    .hasMatch());
+        static const QRegularExpression uuidV4(QStringLiteral(
+            "^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+        QVERIFY(uuidV4.match(id).hasMatch());
         const QDateTime when
             = QDateTime::fromString(r.value(u"timestamp").toString(), Qt::ISODateWithMs);
         QVERIFY(when.isValid());
@@ -354,7 +353,8 @@ private slots:
         // Named at this start, this being the build that crashed: the frames of the program are
         // found again wherever it is loaded now.
         QStringList stack;
-        for (const auto &line : r.value(u"stack").toArray())
+        const QJsonArray lines = r.value(u"stack").toArray();
+        for (const auto &line : lines)
             stack << line.toString();
         QVERIFY(!stack.isEmpty());
         QVERIFY2(stack.first().startsWith(u"#0 "), qPrintable(stack.join(u'\n')));

@@ -40,9 +40,11 @@ QStringList StackTrace::lines() const
 QString describeAddress(std::uintptr_t address)
 {
     // A return address points after its call: the call itself is one byte before.
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): an address read from the stack is named here.
+    // An address read from the stack is named here.
+    // NOLINTBEGIN(performance-no-int-to-ptr)
     const boost::stacktrace::frame frame(
         reinterpret_cast<boost::stacktrace::frame::native_frame_ptr_t>(address - 1));
+    // NOLINTEND(performance-no-int-to-ptr)
     QString text = QString::fromStdString(frame.name());
     if (text.isEmpty())
         text = QStringLiteral("0x") + QString::number(address, 16);

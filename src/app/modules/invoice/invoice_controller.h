@@ -199,6 +199,9 @@ QCoro::Task<void> onFinish(TableModel table);
 QCoro::Task<bool> checkEmissionRequirement(Orcamento order);
 // Where a billed order goes on: the NFC-e dialog for the order, not awaited.
 void openNfceDialog(const Orcamento &order, bool requiresEmission);
+// The NFC-e dialog's "Emitir": checks the typed document, issues the note for `recipient`, then
+// shows its status (the setting) or prints it. Throws when the tax authority did not take it.
+QCoro::Task<void> onEmitNfce(QString document, std::optional<Pessoa> recipient, Orcamento invoice);
 
 // `onAddPayment`: adds the next payment (the chosen title, the value `typedValue` as the payment
 // field shows it) to the order, or refuses it with a message over `context`. After success the

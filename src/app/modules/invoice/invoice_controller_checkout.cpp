@@ -4,20 +4,24 @@
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/key_dispatcher.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/printing/printer_choice.h"
 #include "app/core/storage/memory.h"
 #include "app/core/text/formats.h"
 #include "app/core/utils/end_point.h"
 #include "app/core/utils/loading_wrapper.h"
 #include "app/data/global_notifier.h"
 #include "app/data/payment_repository.h"
+#include "app/data/report_repository.h"
 #include "app/global_widgets/default_dialogs.h"
 #include "app/global_widgets/retry_button.h"
+#include "app/global_widgets/view_pdf_dialog.h"
 #include "app/modules/invoice/components/finish/checkout_rules.h"
 #include "app/modules/invoice/components/finish/checkout_timings.h"
 #include "app/modules/invoice/components/finish/finish_invoice_content.h"
 #include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
 #include "app/modules/invoice/components/finish/paid_notifier.h"
 #include "app/modules/invoice/components/nfce_dialog.h"
+#include "app/modules/invoice/components/nfce_status.h"
 #include "app/modules/invoice/invoice_page.h"
 #include "app/modules/invoice/repository/invoice_repository.h"
 #include "shared/core/detach.h"
@@ -31,6 +35,31 @@
 namespace vn {
 
 namespace {
+
+void warnNfcePrinter(const PrinterNotice &notice)
+{
+    kDefaultSnackBar(SnackbarKind::Warning, notice.title, notice.message);
+}
+
+// The report setting of the fiscal note: the first one of the module "notafiscal" whose code
+// ends with "NFCE".
+QCoro::Task<std::optional<ConfiguracaoRelatorioItem>> nfceReportConfig()
+{
+    const QList<ConfiguracaoRelatorioItem> configs
+        = co_await ReportRepository::getReportConfigs(QStringLiteral("notafiscal"));
+    for (const ConfiguracaoRelatorioItem &config : configs) {
+        if (config.codigoRelatorio && config.codigoRelatorio->endsWith(u"NFCE"))
+            co_return config;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QByteArray>> nfceReport(Orcamento invoice)
+{
+    const std::pair<QByteArray, NotaFiscal> report
+        = co_await InvoiceRepository::generateNfceReport(std::move(invoice));
+    co_return report.first;
+}
 
 // Bills the order; any failure becomes a "show-" text, so that billing counts as done only when
 // the server accepted it.
@@ -312,6 +341,36 @@ QCoro::Task<void> InvoiceController::onChangeOrderCustomer(Pessoa customer, Orca
         paidNotifier().notify();
     };
     co_await loadingWrapper(change);
+}
+
+QCoro::Task<void> InvoiceController::onEmitNfce(
+    QString document, std::optional<Pessoa> recipient, Orcamento invoice)
+{
+    checkRecipientDocument(document);
+    const std::optional<ConfiguracaoRelatorioItem> config = co_await nfceReportConfig();
+    co_await InvoiceRepository::generateAuthNfce(invoice, recipient);
+    const std::optional<NotaFiscal> note
+        = co_await InvoiceRepository::getNoteByInvoice(invoice.id.value_or(0));
+    // Printed and handed over only once the tax authority took it; otherwise the dialog stays and
+    // says why.
+    requireIssuedNote(note);
+    const bool showInfo
+        = (co_await Memory1::read(Keys::mostrarDialogoInfoNfce)).as<bool>().value_or(false);
+    if (showInfo) {
+        ViewPdfDialogOptions pdf;
+        pdf.config = config;
+        pdf.customInfo = nfceStatusInfo(*note);
+        pdf.hidePreview = true;
+        pdf.onGenerate = [invoice] {
+            return nfceReport(invoice);
+        };
+        co_await viewPdfDialog({}, QStringLiteral("NFCE"), 1.0 / 3.0, 2.0 / 3.0, std::move(pdf));
+    } else {
+        const std::pair<QByteArray, NotaFiscal> printed
+            = co_await InvoiceRepository::printNfce(*note);
+        if (!printed.first.isEmpty())
+            co_await printWithPrinterChoice(printed.first, config, &warnNfcePrinter);
+    }
 }
 
 } // namespace vn

@@ -50,31 +50,6 @@ using customer_form::kRowGap;
 constexpr auto kFocusDelay = 300ms;
 constexpr auto kEmergencyCloseDelay = 200ms;
 
-void warnPrinter(const PrinterNotice &notice)
-{
-    kDefaultSnackBar(SnackbarKind::Warning, notice.title, notice.message);
-}
-
-// The report setting of the fiscal note: the first one of the module "notafiscal" whose code
-// ends with "NFCE".
-QCoro::Task<std::optional<ConfiguracaoRelatorioItem>> nfceReportConfig()
-{
-    const QList<ConfiguracaoRelatorioItem> configs
-        = co_await ReportRepository::getReportConfigs(QStringLiteral("notafiscal"));
-    for (const ConfiguracaoRelatorioItem &config : configs) {
-        if (config.codigoRelatorio && config.codigoRelatorio->endsWith(u"NFCE"))
-            co_return config;
-    }
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<QByteArray>> nfceReport(Orcamento invoice)
-{
-    const std::pair<QByteArray, NotaFiscal> report
-        = co_await InvoiceRepository::generateNfceReport(std::move(invoice));
-    co_return report.first;
-}
-
 QCoro::Task<std::optional<Pessoa>> lookUpCustomer(std::optional<qint64> clienteId)
 {
     try {
@@ -363,31 +338,7 @@ QCoro::Task<void> NFCEDialogContent::generate(QPointer<NFCEDialogContent> self)
 QCoro::Task<void> NFCEDialogContent::generateBody(QPointer<NFCEDialogContent> self,
     QString document, std::optional<Pessoa> recipient, Orcamento invoice)
 {
-    checkRecipientDocument(document);
-    const std::optional<ConfiguracaoRelatorioItem> config = co_await nfceReportConfig();
-    co_await InvoiceRepository::generateAuthNfce(invoice, recipient);
-    const std::optional<NotaFiscal> note
-        = co_await InvoiceRepository::getNoteByInvoice(invoice.id.value_or(0));
-    // Printed and handed over only once the tax authority took it; otherwise the dialog stays and
-    // says why.
-    requireIssuedNote(note);
-    const bool showInfo
-        = (co_await Memory1::read(Keys::mostrarDialogoInfoNfce)).as<bool>().value_or(false);
-    if (showInfo) {
-        ViewPdfDialogOptions pdf;
-        pdf.config = config;
-        pdf.customInfo = nfceStatusInfo(*note);
-        pdf.hidePreview = true;
-        pdf.onGenerate = [invoice] {
-            return nfceReport(invoice);
-        };
-        co_await viewPdfDialog({}, QStringLiteral("NFCE"), 1.0 / 3.0, 2.0 / 3.0, std::move(pdf));
-    } else {
-        const std::pair<QByteArray, NotaFiscal> printed
-            = co_await InvoiceRepository::printNfce(*note);
-        if (!printed.first.isEmpty())
-            co_await printWithPrinterChoice(printed.first, config, &warnPrinter);
-    }
+    co_await InvoiceController::onEmitNfce(std::move(document), std::move(recipient), invoice);
     if (self)
         self->closeDialog();
 }

@@ -157,8 +157,9 @@ void ScaleLink::handleReceivedMessage(const Json &arguments)
         return;
     }
     // The weight as the scale gave it, to the quantity decimals: 0.735 reads 0,73 with two.
-    scaleStream().notify(QString::number(*weight, 'f', runtimeSettings().casasDecimaisQuantidade)
-                             .replace(u'.', u','));
+    scaleStream().notify(m_weighingSale,
+        QString::number(*weight, 'f', runtimeSettings().casasDecimaisQuantidade)
+            .replace(u'.', u','));
 }
 
 ScaleLink &scaleLink()

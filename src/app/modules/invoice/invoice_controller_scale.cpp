@@ -29,12 +29,11 @@ void InvoiceController::onEndWeighing(const QObject *sale, OrderScreenInputs *in
 
 void InvoiceController::followScale(OrderScreenInputs &inputs, QObject *context)
 {
-    // The link sends the weights to the one sale that asked; a screen takes them only while
-    // that sale is its own.
+    // The link sends the weights to the one sale that asked; a screen takes those of its own sale.
     QPointer<OrderScreenInputs> screen(&inputs);
-    QObject::connect(
-        &scaleStream(), &ScaleStream::stream, context, [screen](const QString &amountText) {
-            if (screen && screen->weighingSale())
+    QObject::connect(&scaleStream(), &ScaleStream::stream, context,
+        [screen](const QObject *sale, const QString &amountText) {
+            if (screen && sale && sale == screen->weighingSale())
                 screen->amount().setText(amountText);
         });
 }

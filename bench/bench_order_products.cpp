@@ -3,7 +3,7 @@
 //      parsing the same bytes alone. Each reply has texts of its own, so none was laid out
 //      before. Target: drawing adds 8 ms or less.
 //  (b) scrolling the grid by one page and drawing the frame. Target: 4 ms or less a frame.
-// Everything is drawn with the terminal's fonts, style and style sheet.
+// Everything is drawn with the terminal's fonts, style and palette.
 //  (c) a weight from the scale hub -> the amount text and the converter's total updated, beside
 //      the same message reaching a hub handler that does nothing. Target: 1 ms or less over it.
 #include "app/core/hub/hub_connection.h"
@@ -245,7 +245,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // Drawn with the terminal's own fonts, style and style sheet.
+    // Drawn with the terminal's own fonts, style and palette.
     loadFonts();
     applyTheme(app, appLightTheme());
     QTemporaryDir store;

@@ -1,25 +1,15 @@
 #include "app_design_system/tokens/app_theme.h"
 
 #include <QApplication>
-#include <QPointer>
-#include <QStyle>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
 
 namespace vn {
 
 namespace {
-
-QString css(const QColor &color)
-{
-    if (color.alpha() == 255)
-        return color.name(QColor::HexRgb);
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha());
-}
 
 QPalette makePalette(const ThemeColors &c)
 {
@@ -47,27 +37,49 @@ QPalette makePalette(const ThemeColors &c)
     return p;
 }
 
-QString makeStyleSheet(const ThemeColors &c)
+// Fusion with the theme's tool tip: a plain bubble without a border, its text 8 px from the edges.
+class AppStyle : public QProxyStyle
 {
-    return QStringLiteral(
-        "QMainWindow, QDialog, QWidget[%1=\"true\"] {"
-        " background-color: %3; color: %4; }\n"
-        "QWidget[%2=\"true\"] { background-color: %5; color: %4; }\n"
-        "QToolTip { background-color: %6; color: %4; border: none; padding: 8px; }\n"
-        "QLineEdit, QTextEdit, QPlainTextEdit, QAbstractItemView {"
-        " selection-background-color: %7; selection-color: %8; }\n")
-        .arg(QLatin1StringView(kPageProperty), QLatin1StringView(kDrawerProperty),
-            css(c.pageBackground), css(c.text), css(c.drawerBackground), css(c.tooltipBubble),
-            css(c.primary), css(c.onPrimary));
+public:
+    AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) { }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+        const QWidget *widget) const override
+    {
+        if (element == PE_PanelTipLabel) {
+            painter->fillRect(option->rect, option->palette.toolTipBase());
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    int pixelMetric(
+        PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        // A tip label's margin is one more than this.
+        if (metric == PM_ToolTipLabelFrameWidth)
+            return 7;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+// Pages and drawers fill their background from their own palette: the theme's colour for the
+// role, kept over whatever palette their parent passes down.
+void paintBackground(QWidget *widget, const AppTheme &theme)
+{
+    const bool drawer = widget->property(kDrawerProperty).toBool();
+    QPalette palette = widget->palette();
+    palette.setColor(
+        QPalette::Window, drawer ? theme.colors.drawerBackground : theme.colors.pageBackground);
+    palette.setColor(QPalette::WindowText, theme.colors.text);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
 }
 
 void markWith(QWidget *widget, const char *property)
 {
     widget->setProperty(property, true);
-    widget->setAttribute(Qt::WA_StyledBackground, true);
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
+    paintBackground(widget, currentTheme());
 }
 
 } // namespace
@@ -82,7 +94,6 @@ AppTheme makeAppTheme(
         .textTheme = AppTypography::textTheme,
         .pageTransition = pageTransition,
         .palette = makePalette(colors),
-        .styleSheet = makeStyleSheet(colors),
     };
 }
 
@@ -111,25 +122,27 @@ const AppTheme &currentTheme()
 
 void applyTheme(QApplication &app, const AppTheme &theme)
 {
-    // Once a style sheet is set, style() is the sheet's wrapper and reports no name: remember the
-    // Fusion style installed here instead of asking.
-    static QPointer<QStyle> fusion;
-    if (!fusion || (!app.style()->inherits("QStyleSheetStyle") && app.style() != fusion)) {
-        fusion = QStyleFactory::create(QStringLiteral("Fusion"));
-        app.setStyle(fusion);
-    }
+    if (!dynamic_cast<AppStyle *>(app.style()))
+        app.setStyle(new AppStyle);
     const QFont font = theme.textTheme.bodyMedium.font();
     if (QApplication::font() != font)
         QApplication::setFont(font);
     QApplication::setPalette(theme.palette);
-    if (app.styleSheet() != theme.styleSheet)
-        app.setStyleSheet(theme.styleSheet);
+    // The widgets get the new palette through posted events: delivered now, every one has it before
+    // anything below repaints or recomputes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
 
     CurrentTheme &current = CurrentTheme::instance();
     const bool switched = current.m_theme.name != theme.name;
     current.m_theme = theme;
-    if (switched)
+    if (switched) {
+        for (QWidget *widget : QApplication::allWidgets()) {
+            if (widget->property(kPageProperty).toBool()
+                || widget->property(kDrawerProperty).toBool())
+                paintBackground(widget, theme);
+        }
         emit current.changed(current.m_theme);
+    }
 }
 
 const vn::AppTheme &appLightTheme()

@@ -22,7 +22,7 @@ enum class PageTransition {
 
 // One complete theme. Built once (appLightTheme(), appDarkTheme()) and never changed.
 // Design-system elements read `brightness`, `colors` and `textTheme`; applyTheme() installs
-// `palette` and `styleSheet` on the application.
+// `palette` on the application.
 struct AppTheme
 {
     QString name; // "light" or "dark"
@@ -31,17 +31,16 @@ struct AppTheme
     TextTheme textTheme;
     PageTransition pageTransition;
     QPalette palette;
-    QString styleSheet;
 
     bool isDark() const { return brightness == Brightness::Dark; }
 };
 
-// Builds a theme from its colour roles: the QPalette and the style sheet come from the same values.
+// Builds a theme from its colour roles.
 AppTheme makeAppTheme(
     QString name, Brightness brightness, const ThemeColors &colors, PageTransition pageTransition);
 
-// Dynamic properties the style sheet selects on: a widget marked as a page gets the page
-// background, one marked as a drawer the drawer background.
+// Dynamic properties of the marked widgets: a widget marked as a page fills the page background,
+// one marked as a drawer the drawer background.
 inline constexpr char kPageProperty[] = "vnPage";
 inline constexpr char kDrawerProperty[] = "vnDrawer";
 
@@ -61,7 +60,7 @@ public:
     const AppTheme &theme() const { return m_theme; }
 
 signals:
-    // Emitted after the application palette and style sheet have been replaced.
+    // Emitted after the application palette and the marked backgrounds have been replaced.
     void changed(const vn::AppTheme &theme);
 
 private:
@@ -74,9 +73,9 @@ private:
 const AppTheme &currentTheme();
 
 // Installs `theme` on the whole application while widgets are open: the Fusion style (the one
-// that honours a palette on every platform), the theme's palette, its style sheet and body medium
-// as the default font; then makes it the current theme and, when it differs from the previous
-// one, emits CurrentTheme::changed.
+// that honours a palette on every platform; tool tips drawn as plain bubbles), the theme's palette
+// and body medium as the default font; then makes it the current theme and, when it differs from
+// the previous one, emits CurrentTheme::changed.
 void applyTheme(QApplication &app, const AppTheme &theme);
 
 // The two themes of the application, built on first read and kept for the whole run.

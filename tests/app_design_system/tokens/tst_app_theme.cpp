@@ -286,11 +286,16 @@ private slots:
         vn::applyTheme(*app, appDarkTheme());
         QCOMPARE(changed.count(), 1);
         QVERIFY(vn::currentTheme().isDark());
-        QCOMPARE(app->styleSheet(), appDarkTheme().styleSheet);
         QCOMPARE(pageColor(), rgb(0x363636));
         QCOMPARE(drawerColor(), rgb(0x1A1A1A));
         QCOMPARE(label->palette().color(QPalette::WindowText), rgb(0xFFFFFF));
         QVERIFY(listener->paletteChanges > paletteChanges);
+        // A page opened after the switch comes in the new theme.
+        auto *later = new QWidget;
+        later->resize(10, 10);
+        layout->addWidget(later);
+        vn::markAsPage(later);
+        QTRY_COMPARE(pixelAt(&window, later->mapTo(&window, QPoint(5, 5))), rgb(0x363636));
 
         vn::applyTheme(*app, appDarkTheme());
         QCOMPARE(changed.count(), 1);

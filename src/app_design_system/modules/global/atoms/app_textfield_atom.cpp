@@ -395,7 +395,7 @@ void AppTextfieldAtom::applyTheme()
     const vn::AppTheme &theme = vn::currentTheme();
     QWidget *edit = editor();
     edit->setFont(vn::appFont(vn::kInter, m_params.fontSize, m_params.fontWeight));
-    // The application's style sheet styles every editor: this one's own rule wins over it.
+    // The field paints the frame and background: the editor draws only its text and selection.
     const auto css = [](const QColor &c) {
         return c.name(QColor::HexArgb);
     };

@@ -56,7 +56,7 @@ public:
     void release();
     // The dialog panel around this content, made once: each checkout's dialog opens the same one,
     // kept by the navigator in its barrier between checkouts (a widget tree moved to another
-    // parent is polished again under the application's style sheet).
+    // parent is polished and laid out again).
     QWidget *panel();
     bool isActive() const { return m_active; }
     // Whether this content serves every checkout of the window (its panel stays in its barrier

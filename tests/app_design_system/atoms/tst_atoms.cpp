@@ -487,8 +487,9 @@ private slots:
             return login.decodeCount() - before;
         };
 
-        atom.show();
+        // Sized before it shows: shown first, its own size would be laid out (and decoded) first.
         atom.resize(120, 90);
+        atom.show();
         QTRY_VERIFY(drawn());
         atom.move(4, 4);
         atom.hide();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -306,6 +307,32 @@ private slots:
         QCOMPARE(pageColor(), rgb(0xF2F2F2));
         QCOMPARE(drawerColor(), appLightTheme().colors.drawerBackground);
         QCOMPARE(label->palette().color(QPalette::WindowText), rgb(0x000000));
+    }
+
+    // A tool tip is a plain bubble of the theme: no frame, its text 8 px from the edges.
+    void toolTipIsAPlainBubble()
+    {
+        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        vn::applyTheme(*app, appLightTheme());
+        QWidget anchor;
+        anchor.resize(100, 40);
+        anchor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&anchor));
+        QToolTip::showText(anchor.mapToGlobal(QPoint(10, 10)), QStringLiteral("Bebidas"), &anchor);
+        QLabel *tip = nullptr;
+        QTRY_VERIFY([&tip] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == u"qtooltip_label" && widget->isVisible())
+                    tip = qobject_cast<QLabel *>(widget);
+            }
+            return tip != nullptr;
+        }());
+        QCOMPARE(tip->margin(), 8);
+        const QImage drawn = tip->grab().toImage();
+        QCOMPARE(drawn.pixelColor(0, 0), appLightTheme().colors.tooltipBubble);
+        QCOMPARE(drawn.pixelColor(drawn.width() - 1, drawn.height() - 1),
+            appLightTheme().colors.tooltipBubble);
+        QToolTip::hideText();
     }
 };
 

@@ -65,7 +65,7 @@ public:
 
 // Pages and drawers fill their background from their own palette: the theme's colour for the
 // role, kept over whatever palette their parent passes down.
-void paintBackground(QWidget *widget, const AppTheme &theme)
+void setThemeBackground(QWidget *widget, const AppTheme &theme)
 {
     const bool drawer = widget->property(kDrawerProperty).toBool();
     QPalette palette = widget->palette();
@@ -79,7 +79,7 @@ void paintBackground(QWidget *widget, const AppTheme &theme)
 void markWith(QWidget *widget, const char *property)
 {
     widget->setProperty(property, true);
-    paintBackground(widget, currentTheme());
+    setThemeBackground(widget, currentTheme());
 }
 
 } // namespace
@@ -139,7 +139,7 @@ void applyTheme(QApplication &app, const AppTheme &theme)
         for (QWidget *widget : QApplication::allWidgets()) {
             if (widget->property(kPageProperty).toBool()
                 || widget->property(kDrawerProperty).toBool())
-                paintBackground(widget, theme);
+                setThemeBackground(widget, theme);
         }
         emit current.changed(current.m_theme);
     }

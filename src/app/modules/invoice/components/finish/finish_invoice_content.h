@@ -55,8 +55,8 @@ public:
     // Ends this checkout: nothing runs any more until the next start().
     void release();
     // The dialog panel around this content, made once: each checkout's dialog opens the same one,
-    // kept by the navigator in its barrier between checkouts (a widget tree moved to another
-    // parent is polished and laid out again).
+    // kept by the navigator in its barrier between checkouts (not built and laid out again for
+    // each one).
     QWidget *panel();
     bool isActive() const { return m_active; }
     // Whether this content serves every checkout of the window (its panel stays in its barrier

@@ -451,6 +451,70 @@ private slots:
         QVERIFY(!shown->removeButton());
     }
 
+    // A card draws its buttons until the pointer or the focus reaches it. Drawn, they look as
+    // made; the first tap on one runs it, through the window and as a press on the card alone;
+    // the Tab key goes through each card's buttons in order, both ways, and out of them.
+    void sentItemButtonsMadeWhenReached()
+    {
+        show(busyTable(7, 1002));
+        QVERIFY(sentListSettled());
+        const QList<InvoiceItemTile *> tiles = m_panel->historyProducts()->tiles();
+        QCOMPARE(tiles.size(), 4);
+        for (InvoiceItemTile *tile : tiles)
+            QVERIFY(!tile->findChild<Tappable *>());
+        const auto at = [this](InvoiceItemTile *tile, const QRect &area) {
+            return m_root->app().mapFrom(
+                m_root->app().window(), tile->mapTo(tile->window(), area.center()));
+        };
+
+        for (InvoiceItemTile *tile : { tiles.at(0), tiles.at(2) }) {
+            QVERIFY(tile->removeArea().isEmpty() == tile->item().item.cancelado.value_or(false));
+            const QImage drawn = tile->grab().toImage();
+            QVERIFY(tile->detailsButton()->isVisible());
+            QCOMPARE(tile->grab().toImage(), drawn);
+        }
+
+        m_root->clickAt(at(tiles.at(1), tiles.at(1)->detailsArea()));
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->setup().title, u"Dados do item"_qs);
+        m_root->pressKey(Qt::Key_Escape);
+        QTRY_COMPARE(navigator().depth(), 2);
+        InvoiceItemTile *last = tiles.at(3);
+        QTest::mouseClick(last, Qt::LeftButton, Qt::NoModifier, last->detailsArea().center());
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->setup().title, u"Dados do item"_qs);
+        m_root->pressKey(Qt::Key_Escape);
+        QTRY_COMPARE(navigator().depth(), 2);
+
+        // Fresh cards: the Tab key reaches the first one's buttons, then the next card's.
+        show(busyTable(7, 1002));
+        QVERIFY(sentListSettled());
+        const QList<InvoiceItemTile *> fresh = m_panel->historyProducts()->tiles();
+        QVERIFY(!fresh.at(1)->findChild<Tappable *>());
+        fresh.at(0)->setFocus(Qt::TabFocusReason);
+        QWidget *remove = fresh.at(0)->removeButton();
+        QTRY_COMPARE(QApplication::focusWidget(), remove);
+        m_root->pressKey(Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), fresh.at(0)->detailsButton());
+        m_root->pressKey(Qt::Key_Tab);
+        QWidget *next = fresh.at(1)->removeArea().isEmpty() ? fresh.at(1)->detailsButton()
+                                                            : fresh.at(1)->removeButton();
+        QTRY_COMPARE(QApplication::focusWidget(), next);
+        m_root->pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), fresh.at(0)->detailsButton());
+        m_root->pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), remove);
+        m_root->pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_VERIFY(QApplication::focusWidget() != remove);
+        QVERIFY(QApplication::focusWidget() != fresh.at(0));
+        QVERIFY(!fresh.at(0)->isAncestorOf(QApplication::focusWidget()));
+
+        // Backwards into a card not reached yet: its last button first.
+        QVERIFY(!fresh.at(3)->findChild<Tappable *>());
+        fresh.at(3)->setFocus(Qt::BacktabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), fresh.at(3)->detailsButton());
+    }
+
     void pendingQuantityDialog_data()
     {
         QTest::addColumn<qint64>("unit");

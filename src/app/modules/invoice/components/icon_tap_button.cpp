@@ -8,7 +8,7 @@
 namespace vn {
 
 IconTapButton::IconTapButton(SvgGenImage icon, QColor color, int size, QWidget *parent)
-    : Tappable(parent), m_icon(icon), m_color(color), m_size(size)
+    : Tappable(parent), m_face { .icon = icon, .color = color }, m_size(size)
 {
     setFixedSize(size, size);
     setInkRadius(size / 2.0);
@@ -16,7 +16,9 @@ IconTapButton::IconTapButton(SvgGenImage icon, QColor color, int size, QWidget *
 }
 
 IconTapButton::IconTapButton(Glyph glyph, QColor color, int size, QWidget *parent)
-    : Tappable(parent), m_glyph(glyph), m_color(color), m_size(size)
+    : Tappable(parent),
+      m_face { .icon = std::nullopt, .glyph = glyph, .color = color },
+      m_size(size)
 {
     setFixedSize(size, size);
     setInkRadius(size / 2.0);
@@ -25,33 +27,40 @@ IconTapButton::IconTapButton(Glyph glyph, QColor color, int size, QWidget *paren
 
 void IconTapButton::setColor(QColor color)
 {
-    m_color = color;
+    m_face.color = color;
     update();
 }
 
 void IconTapButton::setFilled(bool filled)
 {
-    m_filled = filled;
+    m_face.filled = filled;
     update();
 }
 
 void IconTapButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    m_face.paint(p, rect());
+    paintInk(p);
+}
+
+void IconTapButton::Face::paint(QPainter &p, const QRectF &rect) const
+{
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QColor ink = m_color;
-    if (m_filled) {
+    const QRectF box = rect.adjusted(1, 1, -1, -1);
+    QColor ink = color;
+    if (filled) {
         p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
+        p.setBrush(color);
         p.drawEllipse(box);
         ink = currentTheme().colors.surface;
     }
     const QRectF inner = box.adjusted(
         box.width() * 0.18, box.height() * 0.18, -box.width() * 0.18, -box.height() * 0.18);
-    if (m_icon) {
-        m_icon->paint(p, m_filled ? inner : box.adjusted(2, 2, -2, -2), ink);
-    } else if (m_glyph == Glyph::Help) {
+    if (icon) {
+        icon->paint(p, filled ? inner : box.adjusted(2, 2, -2, -2), ink);
+    } else if (glyph == Glyph::Help) {
         p.setPen(QPen(ink, 1.8));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(inner);
@@ -60,7 +69,7 @@ void IconTapButton::paintEvent(QPaintEvent *)
         font.setPixelSize(int(inner.height() * 0.7));
         p.setFont(font);
         p.drawText(inner, Qt::AlignCenter, QStringLiteral("?"));
-    } else if (m_glyph == Glyph::PersonOff) {
+    } else if (glyph == Glyph::PersonOff) {
         p.setPen(Qt::NoPen);
         p.setBrush(ink);
         const qreal w = inner.width();
@@ -70,12 +79,12 @@ void IconTapButton::paintEvent(QPaintEvent *)
             QRectF(inner.left() + w * 0.15, inner.top() + w * 0.55, w * 0.7, w * 0.4), w * 0.2,
             w * 0.2);
         p.drawPath(body);
-        p.setPen(QPen(m_filled ? m_color : currentTheme().colors.surface, 3.5));
+        p.setPen(QPen(filled ? color : currentTheme().colors.surface, 3.5));
         p.drawLine(inner.topLeft(), inner.bottomRight());
         p.setPen(QPen(ink, 1.8));
         p.drawLine(inner.topLeft(), inner.bottomRight());
     }
-    paintInk(p);
+    p.restore();
 }
 
 } // namespace vn

@@ -17,13 +17,25 @@ class IconTapButton : public Tappable
 public:
     enum class Glyph { None, Help, PersonOff };
 
+    // What the button draws under its ink. A list of many items may draw it in their place until
+    // the button is needed.
+    struct Face
+    {
+        std::optional<SvgGenImage> icon;
+        Glyph glyph = Glyph::None;
+        QColor color;
+        bool filled = false;
+
+        void paint(QPainter &painter, const QRectF &rect) const;
+    };
+
     IconTapButton(SvgGenImage icon, QColor color, int size, QWidget *parent = nullptr);
     IconTapButton(Glyph glyph, QColor color, int size, QWidget *parent = nullptr);
 
     void setColor(QColor color);
     // A filled button: the glyph in the background colour on a disc of its colour.
     void setFilled(bool filled);
-    bool isFilled() const { return m_filled; }
+    bool isFilled() const { return m_face.filled; }
 
     QSize sizeHint() const override { return { m_size, m_size }; }
 
@@ -31,11 +43,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    std::optional<SvgGenImage> m_icon;
-    Glyph m_glyph = Glyph::None;
-    QColor m_color;
+    Face m_face;
     int m_size;
-    bool m_filled = false;
 };
 
 } // namespace vn

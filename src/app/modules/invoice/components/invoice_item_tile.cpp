@@ -13,7 +13,10 @@
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/detach.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QHash>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -44,6 +47,18 @@ QColor chipColor()
     return currentTheme().colors.itemChip;
 }
 
+IconTapButton::Face removeFace()
+{
+    return { .icon = Assets::icons::trash, .color = currentTheme().colors.itemAlert };
+}
+
+IconTapButton::Face detailsFace()
+{
+    return { .icon = std::nullopt,
+        .glyph = IconTapButton::Glyph::Help,
+        .color = currentTheme().colors.primary };
+}
+
 // A price or an amount the line does not carry yet.
 const QString kPendingMoney = QStringLiteral("R$ ...");
 
@@ -51,6 +66,26 @@ QString additionalChip(const OrcamentoItemAdicionalExternal &a)
 {
     const QString unit = unitName(a.adicional.unidadeId);
     return plainDecimalText(a.quantidade) + u' ' + unit;
+}
+
+// The wrapped observation's height. The cards of an order often repeat an observation, and a layout
+// pass asks for each card at several widths: the heights are kept.
+int observationHeight(const QString &observation, int width)
+{
+    static QHash<std::pair<QString, int>, int> known;
+    const std::pair key { observation, width };
+    if (const auto found = known.constFind(key); found != known.cend())
+        return *found;
+    constexpr qsizetype kKept = 512;
+    if (known.size() == kKept)
+        known.clear();
+    const QFontMetrics metrics(textFont(13, QFont::Light));
+    const int height = metrics
+                           .boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap,
+                               QStringLiteral("OBS: ") + observation)
+                           .height();
+    known.insert(key, height);
+    return height;
 }
 
 } // namespace
@@ -74,18 +109,32 @@ InvoiceItemTile::InvoiceItemTile(Params params, QWidget *parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    updateRemoveButton();
-    m_details
-        = new IconTapButton(IconTapButton::Glyph::Help, currentTheme().colors.primary, kIcon, this);
-    m_details->setObjectName(QStringLiteral("itemDetails"));
-    m_details->setAccessibleName(QStringLiteral("Detalhes"));
-    m_details->setOnTap([this] { detach(onProductDetails(m_params.item.item)); });
+    // Until its buttons are made, the card takes the Tab key's focus for them.
+    setFocusPolicy(Qt::TabFocus);
     if (m_params.extra)
         m_params.extra->setParent(this);
     onThemeChanged(this, [this] {
-        static_cast<IconTapButton *>(m_details)->setColor(currentTheme().colors.primary);
+        if (m_details)
+            m_details->setColor(currentTheme().colors.primary);
         update();
     });
+}
+
+void InvoiceItemTile::makeButtons()
+{
+    if (m_buttonsMade)
+        return;
+    m_buttonsMade = true;
+    m_details = new IconTapButton(detailsFace().glyph, detailsFace().color, kIcon, this);
+    m_details->setObjectName(QStringLiteral("itemDetails"));
+    m_details->setAccessibleName(QStringLiteral("Detalhes"));
+    m_details->setOnTap([this] { detach(onProductDetails(m_params.item.item)); });
+    updateRemoveButton();
+    orderButtons();
+    setFocusPolicy(Qt::NoFocus);
+    placeButtons();
+    if (isVisible())
+        m_details->show();
 }
 
 void InvoiceItemTile::setItem(SentItem item, bool canRemove)
@@ -101,33 +150,64 @@ void InvoiceItemTile::setItem(SentItem item, bool canRemove)
 
 void InvoiceItemTile::updateRemoveButton()
 {
-    const bool shown = m_params.canRemove && !isCancelled();
-    if (shown == (m_remove != nullptr))
+    const bool shown = removable();
+    if (!m_buttonsMade || shown == (m_remove != nullptr))
         return;
     if (!shown) {
         delete m_remove;
         m_remove = nullptr;
         return;
     }
-    m_remove
-        = new IconTapButton(Assets::icons::trash, currentTheme().colors.itemAlert, kIcon, this);
+    m_remove = new IconTapButton(*removeFace().icon, removeFace().color, kIcon, this);
     m_remove->setObjectName(QStringLiteral("removeItem"));
     m_remove->setAccessibleName(QStringLiteral("Remover"));
     m_remove->setOnTap([this] { detach(InvoiceController::onRemoveItem(m_params.item.item)); });
+    orderButtons();
     // A card not shown yet shows its children with itself: showing the button now would polish it
     // ahead of the card, once more for each card of a long list.
     if (isVisible())
         m_remove->show();
 }
 
-QWidget *InvoiceItemTile::removeButton() const
+// Made after the card, the buttons would come last in the window's tab order: they follow it.
+void InvoiceItemTile::orderButtons()
 {
+    const Qt::FocusPolicy policy = focusPolicy();
+    setFocusPolicy(Qt::TabFocus); // the tab order moves only between focusable widgets
+    QWidget *previous = this;
+    for (QWidget *button :
+        { static_cast<QWidget *>(m_remove), static_cast<QWidget *>(m_details) }) {
+        if (button) {
+            setTabOrder(previous, button);
+            previous = button;
+        }
+    }
+    setFocusPolicy(policy);
+}
+
+QWidget *InvoiceItemTile::removeButton()
+{
+    makeButtons();
     return m_remove;
 }
 
-QWidget *InvoiceItemTile::detailsButton() const
+QWidget *InvoiceItemTile::detailsButton()
 {
+    makeButtons();
     return m_details;
+}
+
+QRect InvoiceItemTile::removeArea() const
+{
+    if (!removable())
+        return {};
+    return { kPadding, layoutFor(width()).actionY + (kActionRow - kIcon) / 2, kIcon, kIcon };
+}
+
+QRect InvoiceItemTile::detailsArea() const
+{
+    const int x = kPadding + (removable() ? kIcon + 8 : 0);
+    return { x, layoutFor(width()).actionY + (kActionRow - kIcon) / 2, kIcon, kIcon };
 }
 
 QString InvoiceItemTile::observation() const
@@ -162,10 +242,7 @@ InvoiceItemTile::Layout InvoiceItemTile::layoutFor(int width) const
     if (!observation().isEmpty()) {
         y += 6;
         l.observationY = y;
-        const QFontMetrics metrics(textFont(13, QFont::Light));
-        const QRect bounds = metrics.boundingRect(QRect(0, 0, qMax(1, width - 2 * kPadding), 10000),
-            Qt::TextWordWrap, QStringLiteral("OBS: ") + observation());
-        l.observationHeight = bounds.height();
+        l.observationHeight = observationHeight(observation(), qMax(1, width - 2 * kPadding));
         y += l.observationHeight;
     }
     y += kPadding;
@@ -220,16 +297,14 @@ void InvoiceItemTile::resizeEvent(QResizeEvent *event)
 
 void InvoiceItemTile::placeButtons()
 {
-    const Layout l = layoutFor(width());
-    int x = kPadding;
-    const int y = l.actionY + (kActionRow - kIcon) / 2;
-    if (m_remove) {
-        m_remove->move(x, y);
-        x += kIcon + 8;
-    }
-    m_details->move(x, y);
-    x += kIcon + 8;
+    if (m_remove)
+        m_remove->move(removeArea().topLeft());
+    const QRect details = detailsArea();
+    if (m_details)
+        m_details->move(details.topLeft());
     if (m_params.extra) {
+        const Layout l = layoutFor(width());
+        const int x = details.right() + 1 + 8;
         const QSize hint = m_params.extra->sizeHint();
         m_params.extra->setGeometry(
             x, l.actionY + (kActionRow - hint.height()) / 2, hint.width(), hint.height());
@@ -346,6 +421,61 @@ void InvoiceItemTile::paintEvent(QPaintEvent *)
         p.drawText(QRect(kPadding, l.observationY, right - kPadding, l.observationHeight),
             Qt::TextWordWrap, QStringLiteral("OBS: ") + observation());
     }
+
+    if (!m_buttonsMade) {
+        p.setFont(font()); // the buttons' own
+        if (removable())
+            removeFace().paint(p, removeArea());
+        detailsFace().paint(p, detailsArea());
+    }
+}
+
+void InvoiceItemTile::enterEvent(QEnterEvent *event)
+{
+    makeButtons();
+    QWidget::enterEvent(event);
+}
+
+void InvoiceItemTile::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    makeButtons();
+    // Backwards the Tab key reaches the last button first.
+    QWidget *first = m_remove ? m_remove : m_details;
+    (event->reason() == Qt::BacktabFocusReason ? m_details : first)->setFocus(event->reason());
+}
+
+// A touch lands on the card before its buttons are made: the press and its release go to the
+// button under them.
+void InvoiceItemTile::mousePressEvent(QMouseEvent *event)
+{
+    makeButtons();
+    QWidget *target = childAt(event->position().toPoint());
+    if ((target == m_remove || target == m_details) && forward(event, target)) {
+        m_pressed = target;
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void InvoiceItemTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (QWidget *target = m_pressed.data()) {
+        m_pressed = nullptr;
+        forward(event, target); // the tap may remove this card
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+bool InvoiceItemTile::forward(QMouseEvent *event, QWidget *target)
+{
+    QMouseEvent moved(event->type(), target->mapFrom(this, event->position()),
+        event->scenePosition(), event->globalPosition(), event->button(), event->buttons(),
+        event->modifiers(), event->pointingDevice());
+    QCoreApplication::sendEvent(target, &moved);
+    event->setAccepted(moved.isAccepted());
+    return moved.isAccepted();
 }
 
 // ---- details ----

@@ -12,13 +12,14 @@
 
 namespace vn {
 
-class Tappable;
+class IconTapButton;
 
 // One sent item with its additionals, as the order panel, the item transfer and the production
 // reprint list them: the sequence and description, the quantity chip, the unit and total values,
 // the additionals, an action row (removal where allowed, the details, the caller's control) and
 // the observation. A cancelled item is red and struck through, with a "CANCELADO" badge.
-// The card paints itself: long lists stay cheap to build.
+// The card paints itself: long lists stay cheap to build. It draws its two buttons too until the
+// pointer or the keyboard focus reaches it, then makes them.
 class InvoiceItemTile : public QWidget
 {
     Q_OBJECT
@@ -36,9 +37,12 @@ public:
     const SentItem &item() const { return m_params.item; }
     // Shows another item (or the same one as the server now holds it) in this card.
     void setItem(SentItem item, bool canRemove);
-    // Null when the item cannot be removed here.
-    QWidget *removeButton() const;
-    QWidget *detailsButton() const;
+    // The buttons, made when first asked for. Null when the item cannot be removed here.
+    QWidget *removeButton();
+    QWidget *detailsButton();
+    // Where the buttons are, in the card; empty for a removal not allowed.
+    QRect removeArea() const;
+    QRect detailsArea() const;
     // The texts painted on the card, top to bottom.
     QStringList texts() const;
 
@@ -53,21 +57,33 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     struct Layout;
     Layout layoutFor(int width) const;
     bool isCancelled() const { return m_params.item.item.cancelado.value_or(false); }
     QString observation() const;
+    bool removable() const { return m_params.canRemove && !isCancelled(); }
+    void makeButtons();
     void updateRemoveButton();
+    void orderButtons();
     void placeButtons();
+    // Hands a mouse press or release on the card to the button under it.
+    bool forward(QMouseEvent *event, QWidget *target);
 
     Params m_params;
     // The layouts for the widths asked last: a layout pass asks for the height at the minimum width
     // and at the card's own, many times over.
     mutable QList<std::pair<int, std::shared_ptr<const Layout>>> m_layouts;
-    Tappable *m_remove = nullptr;
-    Tappable *m_details = nullptr;
+    bool m_buttonsMade = false;
+    IconTapButton *m_remove = nullptr;
+    IconTapButton *m_details = nullptr;
+    // The button a press on the card went to, until its release.
+    QPointer<QWidget> m_pressed;
 };
 
 } // namespace vn

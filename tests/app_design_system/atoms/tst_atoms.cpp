@@ -461,6 +461,20 @@ private slots:
         QTRY_COMPARE(drawn(), fitted(QSize(60, 160)));
     }
 
+    // A fit finished on its worker is drawn by the next paint, even one that comes before its
+    // delivery through the event loop (the window's first frame).
+    void finishedFitDrawnBeforeItsDelivery()
+    {
+        AppImageRenderAtom atom({ .image = vn::Assets::images::login1,
+            .fit = BoxFit::Cover,
+            .decodeInBackground = true });
+        atom.resize(120, 90);
+        atom.show();
+        QThreadPool::globalInstance()->waitForDone();
+        vn::test::paint(&atom);
+        QVERIFY(atom.isDrawn());
+    }
+
     void decodedOncePerSize_data()
     {
         QTest::addColumn<bool>("background");

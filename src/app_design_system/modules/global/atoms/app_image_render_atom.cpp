@@ -125,21 +125,43 @@ QPixmap AppImageRenderAtom::fitForPaint(QSize size, qreal ratio)
 void AppImageRenderAtom::takeFit(const std::shared_ptr<Fit> &job)
 {
     if (job != m_job)
-        return; // a newer size is on its way
-    m_job.reset();
+        return; // a newer size is on its way, or a paint took this one
+    adopt(std::exchange(m_job, nullptr));
+    update();
+}
+
+// A worker that has finished posts its fit to the event loop: a paint that comes first (the
+// window's first frame, while start-up keeps the loop busy) draws the fit at once instead of a
+// frame later.
+bool AppImageRenderAtom::takeFinishedFit(QSize size, qreal ratio)
+{
+    if (!m_job || m_job->size != size || m_job->ratio != ratio)
+        return false;
+    {
+        const std::lock_guard lock(m_job->mutex);
+        if (!m_job->finished)
+            return false;
+    }
+    adopt(std::exchange(m_job, nullptr));
+    return true;
+}
+
+void AppImageRenderAtom::adopt(std::shared_ptr<Fit> job)
+{
     // Handed over without a copy: the worker is done with it.
     m_fitted = QPixmap::fromImage(std::move(job->image));
     m_fittedSize = job->size;
     m_fittedRatio = job->ratio;
-    update();
 }
 
 void AppImageRenderAtom::paintEvent(QPaintEvent *)
 {
     const qreal ratio = devicePixelRatioF();
-    const bool current = m_fittedSize == size() && m_fittedRatio == ratio;
+    bool current = m_fittedSize == size() && m_fittedRatio == ratio;
     if (!current && m_params.decodeInBackground) {
-        startFit();
+        current = takeFinishedFit(size(), ratio);
+        if (!current)
+            startFit();
     } else if (!current) {
         m_fitted = fitForPaint(size(), ratio);
         m_fittedSize = size();

@@ -52,6 +52,10 @@ private:
     QPixmap fitForPaint(QSize size, qreal ratio);
     // A fit decoded in the background, drawn from the next paint on.
     void takeFit(const std::shared_ptr<Fit> &job);
+    // Takes the fit on its way when it is for this size and its worker is done with it; false
+    // otherwise.
+    bool takeFinishedFit(QSize size, qreal ratio);
+    void adopt(std::shared_ptr<Fit> job);
 
     Params m_params;
     mutable std::optional<QSize> m_ownSize;

@@ -241,6 +241,26 @@ private slots:
             u"TipoPedido=5&NumeroMesa=5&id=1004"_qs);
     }
 
+    // The loaded order's slot comes after the items: the same items, shown again, follow its
+    // state (no removal on a slot being closed, removal again once it is busy).
+    void loadedSlotSetsTheRemoval()
+    {
+        show(busyTable(7, 1002));
+        QVERIFY(sentListSettled());
+        const QList<InvoiceItemTile *> tiles = m_panel->historyProducts()->tiles();
+        QVERIFY(tiles.at(0)->removeButton());
+        const auto requestsBefore = server().requests().size();
+        TableModel closing = busyTable(7, 1002);
+        closing.status = TableStatus::closed;
+        m_panel->followLoadedTable(closing);
+        QCOMPARE(m_panel->historyProducts()->tiles(), tiles);
+        for (InvoiceItemTile *tile : tiles)
+            QVERIFY(tile->removeArea().isEmpty() && !tile->removeButton());
+        m_panel->followLoadedTable(busyTable(7, 1002));
+        QVERIFY(!tiles.at(0)->removeArea().isEmpty() && tiles.at(0)->removeButton());
+        QCOMPARE(server().requests().size(), requestsBefore);
+    }
+
     void unregisteredCustomer()
     {
         // A free table changes only the flag chosen before the order exists.

@@ -319,6 +319,8 @@ void TableHistoryProducts::showFailure(std::exception_ptr failure)
 
 void TableHistoryProducts::showItems(const QList<SentItem> &items)
 {
+    // The list on screen shown again, for the slot's new state: only the removal may differ.
+    const bool shownAgain = items.isSharedWith(m_items) && items.size() == m_tileList.size();
     m_items = items;
     if (items.isEmpty()) {
         m_state = State::Empty;
@@ -335,7 +337,11 @@ void TableHistoryProducts::showItems(const QList<SentItem> &items)
         delete m_tileList.takeLast();
         m_shownItems.removeLast();
     }
-    for (qsizetype i = 0; i < m_tileList.size(); ++i) {
+    for (qsizetype i = 0; i < m_tileList.size() && (!shownAgain || removalChanged); ++i) {
+        if (shownAgain) {
+            m_tileList.at(i)->setItem(items.at(i), canRemove);
+            continue;
+        }
         QByteArray signature = signatureOf(items.at(i));
         if (removalChanged || signature != m_shownItems.at(i)) {
             m_tileList.at(i)->setItem(items.at(i), canRemove);

@@ -2,7 +2,10 @@
 // filled, against a loopback back-office: a table whose order holds 200 sent items, and one whose
 // order holds 300 among 20,000 products. Beside each, its floor: the distinct requests of one
 // opening sent with the HTTP client alone, as the page sends them (together, but for the
-// additionals of the items, which follow the items one after the other).
+// additionals of the items, which follow the items one after the other). Each opening is also
+// followed by its requests alone, so that the machine's drift weighs on both alike: the page's
+// cost is the median of those paired differences (the means of the two measures apart move with
+// the loopback server's own noise by more than the page costs).
 // Target: the page adds at most 16 ms over its requests.
 
 #include "app/bootstrap/app_widget.h"
@@ -35,6 +38,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -266,6 +270,41 @@ const Prepared &prepared(int index)
     return p;
 }
 
+QCoro::Task<void> sendAsThePage(
+    std::shared_ptr<AppClientProvider> provider, QList<std::pair<QString, QString>> requests);
+
+// Seconds to send the requests of one opening alone.
+double requestsOnce(const Prepared &p)
+{
+    static const auto provider = ServiceRegistry::instance().get<AppClientProvider>();
+    QElapsedTimer timer;
+    timer.start();
+    run(sendAsThePage(provider, p.requests));
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// Per case, each opening's seconds and those of its requests alone right after it.
+struct Paired
+{
+    std::vector<double> page;
+    std::vector<double> requests;
+};
+
+std::map<std::string, Paired> &pairedRuns()
+{
+    static std::map<std::string, Paired> runs;
+    return runs;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 std::map<std::string, double> &secondsPerRun()
 {
     static std::map<std::string, double> times;
@@ -281,11 +320,14 @@ void keep(const std::string &name, benchmark::State &state, double total)
 void orderPageOpened(benchmark::State &state, int index)
 {
     const Prepared &p = prepared(index);
+    Paired &paired = pairedRuns()[kCases[index].name];
     double total = 0;
     for (auto _ : state) {
         const double seconds = openPage(kCases[index], p.slot, p.sent);
         total += seconds;
         state.SetIterationTime(seconds);
+        paired.page.push_back(seconds);
+        paired.requests.push_back(requestsOnce(p));
     }
     keep(std::string("page ") + kCases[index].name, state, total);
 }
@@ -315,13 +357,9 @@ QCoro::Task<void> sendAsThePage(
 void sameRequestsAlone(benchmark::State &state, int index)
 {
     const Prepared &p = prepared(index);
-    const auto provider = ServiceRegistry::instance().get<AppClientProvider>();
     double total = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        run(sendAsThePage(provider, p.requests));
-        const double seconds = timer.nsecsElapsed() / 1e9;
+        const double seconds = requestsOnce(p);
         total += seconds;
         state.SetIterationTime(seconds);
     }
@@ -368,9 +406,19 @@ int main(int argc, char **argv)
         const double page = secondsPerRun()[std::string("page ") + c.name];
         const double requests = secondsPerRun()[std::string("requests ") + c.name];
         if (page > 0 && requests > 0)
-            std::printf("order page with %s: %.1f ms, its requests alone: %.1f ms; the page adds "
-                        "%.1f ms (target 16 ms or less), ratio %.2fx\n",
-                c.name, page * 1e3, requests * 1e3, (page - requests) * 1e3, page / requests);
+            std::printf("order page with %s, means: %.1f ms, its requests alone: %.1f ms, "
+                        "ratio %.2fx\n",
+                c.name, page * 1e3, requests * 1e3, page / requests);
+        const Paired &paired = pairedRuns()[c.name];
+        std::vector<double> added;
+        for (size_t i = 0; i < paired.page.size(); ++i)
+            added.push_back(paired.page[i] - paired.requests[i]);
+        if (!added.empty())
+            std::printf("order page with %s, %d openings each followed by its requests alone, "
+                        "medians: %.1f ms beside %.1f ms; the page adds %.1f ms (target 16 ms or "
+                        "less)\n",
+                c.name, int(added.size()), median(paired.page) * 1e3, median(paired.requests) * 1e3,
+                median(added) * 1e3);
     }
     benchmark::Shutdown();
     return 0;

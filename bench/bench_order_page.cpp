@@ -227,7 +227,9 @@ double openPage(const Case &c, const TableModel &slot, qsizetype requestsToWait)
             && page->groupsSection()->isVisible()
             && s.server.requests().size() - before >= requestsToWait;
     });
-    page->repaint();
+    // What the last answers changed, painted as the window's next update paints it (a frame that
+    // has painted it already leaves nothing to do).
+    QCoreApplication::sendPostedEvents(s.root.get(), QEvent::UpdateRequest);
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (!ready)
         std::fprintf(stderr, "the page was not ready in time\n");

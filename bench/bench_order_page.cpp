@@ -23,6 +23,7 @@
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
 #include "app_design_system/tokens/app_fonts.h"
 #include "backoffice/server.h"
+#include "bench_stats.h"
 #include "shared/core/app_identity.h"
 #include "shared/core/installation_settings.h"
 #include "shared/data/app_client_provider.h"
@@ -38,7 +39,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -272,8 +272,27 @@ const Prepared &prepared(int index)
     return p;
 }
 
+// The additionals of an item are asked for once the items are in, one after the other.
+bool followsTheItems(const QString &path)
+{
+    return path.contains(u"/adicional");
+}
+
 QCoro::Task<void> sendAsThePage(
-    std::shared_ptr<AppClientProvider> provider, QList<std::pair<QString, QString>> requests);
+    std::shared_ptr<AppClientProvider> provider, QList<std::pair<QString, QString>> requests)
+{
+    std::vector<QCoro::Task<vn::Json>> together;
+    for (const auto &[method, path] : requests) {
+        if (!followsTheItems(path))
+            together.push_back(provider->get(path, QStringLiteral("data")));
+    }
+    for (QCoro::Task<vn::Json> &task : together)
+        co_await std::move(task);
+    for (const auto &[method, path] : requests) {
+        if (followsTheItems(path))
+            co_await provider->get(path, QStringLiteral("data"));
+    }
+}
 
 // Seconds to send the requests of one opening alone.
 double requestsOnce(const Prepared &p)
@@ -296,15 +315,6 @@ std::map<std::string, Paired> &pairedRuns()
 {
     static std::map<std::string, Paired> runs;
     return runs;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 std::map<std::string, double> &secondsPerRun()
@@ -332,28 +342,6 @@ void orderPageOpened(benchmark::State &state, int index)
         paired.requests.push_back(requestsOnce(p));
     }
     keep(std::string("page ") + kCases[index].name, state, total);
-}
-
-// The additionals of an item are asked for once the items are in, one after the other.
-bool followsTheItems(const QString &path)
-{
-    return path.contains(u"/adicional");
-}
-
-QCoro::Task<void> sendAsThePage(
-    std::shared_ptr<AppClientProvider> provider, QList<std::pair<QString, QString>> requests)
-{
-    std::vector<QCoro::Task<vn::Json>> together;
-    for (const auto &[method, path] : requests) {
-        if (!followsTheItems(path))
-            together.push_back(provider->get(path, QStringLiteral("data")));
-    }
-    for (QCoro::Task<vn::Json> &task : together)
-        co_await std::move(task);
-    for (const auto &[method, path] : requests) {
-        if (followsTheItems(path))
-            co_await provider->get(path, QStringLiteral("data"));
-    }
 }
 
 void sameRequestsAlone(benchmark::State &state, int index)
@@ -419,8 +407,8 @@ int main(int argc, char **argv)
             std::printf("order page with %s, %d openings each followed by its requests alone, "
                         "medians: %.1f ms beside %.1f ms; the page adds %.1f ms (target 16 ms or "
                         "less)\n",
-                c.name, int(added.size()), median(paired.page) * 1e3, median(paired.requests) * 1e3,
-                median(added) * 1e3);
+                c.name, int(added.size()), vn::bench::median(paired.page) * 1e3,
+                vn::bench::median(paired.requests) * 1e3, vn::bench::median(added) * 1e3);
     }
     benchmark::Shutdown();
     return 0;

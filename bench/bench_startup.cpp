@@ -34,6 +34,7 @@
 #include "app/modules/login/components/company_select.h"
 #include "app_design_system/tokens/app_fonts.h"
 #include "backoffice/server.h"
+#include "bench_stats.h"
 #include "shared/core/app_identity.h"
 #include "shared/data/client_memory.h"
 #include "shared/store/box_store.h"
@@ -670,15 +671,6 @@ std::map<std::string, XRuns> &xRuns()
     return runs;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 void xLoginBesideBareWindow(benchmark::State &state)
 {
     if (!xSession().reason().isEmpty()) {
@@ -720,8 +712,8 @@ void xLoginBesideBareWindow(benchmark::State &state)
         }
     }
     for (const auto &[name, runs] : xRuns()) {
-        state.counters[name + "_ms"] = median(runs.drawn) * 1000;
-        state.counters[name + "_first_ms"] = median(runs.first) * 1000;
+        state.counters[name + "_ms"] = vn::bench::median(runs.drawn) * 1000;
+        state.counters[name + "_first_ms"] = vn::bench::median(runs.first) * 1000;
     }
 }
 
@@ -739,15 +731,15 @@ void printUnderX()
             : name == "terminal" ? terminalProgram()
                                  : qEnvironmentVariable("VN_BENCH_BESIDE");
         std::printf("  %s (%s): first frame %.0f ms, drawn whole %.0f ms [%s]\n", name.c_str(),
-            qPrintable(program), median(run.first) * 1000, median(run.drawn) * 1000,
-            qPrintable(run.lines));
+            qPrintable(program), vn::bench::median(run.first) * 1000,
+            vn::bench::median(run.drawn) * 1000, qPrintable(run.lines));
         if (name == "bare")
             continue;
         std::printf(
             "  %s: launch to the login page drawn at screen size with its companies, / bare "
             "window: %.2fx (target 1.5x or less); first frame %.2fx\n",
-            name.c_str(), median(run.drawn) / median(bare.drawn),
-            median(run.first) / median(bare.first));
+            name.c_str(), vn::bench::median(run.drawn) / vn::bench::median(bare.drawn),
+            vn::bench::median(run.first) / vn::bench::median(bare.first));
     }
 }
 

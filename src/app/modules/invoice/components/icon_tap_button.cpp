@@ -7,23 +7,21 @@
 
 namespace vn {
 
-IconTapButton::IconTapButton(SvgGenImage icon, QColor color, int size, QWidget *parent)
-    : Tappable(parent), m_face { .icon = icon, .color = color }, m_size(size)
+IconTapButton::IconTapButton(Face face, int size, QWidget *parent)
+    : Tappable(parent), m_face(face), m_size(size)
 {
     setFixedSize(size, size);
     setInkRadius(size / 2.0);
     setCursor(Qt::PointingHandCursor);
 }
 
+IconTapButton::IconTapButton(SvgGenImage icon, QColor color, int size, QWidget *parent)
+    : IconTapButton(Face { .icon = icon, .color = color }, size, parent)
+{ }
+
 IconTapButton::IconTapButton(Glyph glyph, QColor color, int size, QWidget *parent)
-    : Tappable(parent),
-      m_face { .icon = std::nullopt, .glyph = glyph, .color = color },
-      m_size(size)
-{
-    setFixedSize(size, size);
-    setInkRadius(size / 2.0);
-    setCursor(Qt::PointingHandCursor);
-}
+    : IconTapButton(Face { .icon = std::nullopt, .glyph = glyph, .color = color }, size, parent)
+{ }
 
 void IconTapButton::setColor(QColor color)
 {

@@ -29,6 +29,7 @@ public:
         void paint(QPainter &painter, const QRectF &rect) const;
     };
 
+    IconTapButton(Face face, int size, QWidget *parent = nullptr);
     IconTapButton(SvgGenImage icon, QColor color, int size, QWidget *parent = nullptr);
     IconTapButton(Glyph glyph, QColor color, int size, QWidget *parent = nullptr);
 

@@ -125,7 +125,7 @@ void InvoiceItemTile::makeButtons()
     if (m_buttonsMade)
         return;
     m_buttonsMade = true;
-    m_details = new IconTapButton(detailsFace().glyph, detailsFace().color, kIcon, this);
+    m_details = new IconTapButton(detailsFace(), kIcon, this);
     m_details->setObjectName(QStringLiteral("itemDetails"));
     m_details->setAccessibleName(QStringLiteral("Detalhes"));
     m_details->setOnTap([this] { detach(onProductDetails(m_params.item.item)); });
@@ -158,7 +158,7 @@ void InvoiceItemTile::updateRemoveButton()
         m_remove = nullptr;
         return;
     }
-    m_remove = new IconTapButton(*removeFace().icon, removeFace().color, kIcon, this);
+    m_remove = new IconTapButton(removeFace(), kIcon, this);
     m_remove->setObjectName(QStringLiteral("removeItem"));
     m_remove->setAccessibleName(QStringLiteral("Remover"));
     m_remove->setOnTap([this] { detach(InvoiceController::onRemoveItem(m_params.item.item)); });

@@ -337,15 +337,16 @@ void TableHistoryProducts::showItems(const QList<SentItem> &items)
         delete m_tileList.takeLast();
         m_shownItems.removeLast();
     }
-    for (qsizetype i = 0; i < m_tileList.size() && (!shownAgain || removalChanged); ++i) {
-        if (shownAgain) {
+    if (shownAgain) {
+        for (qsizetype i = 0; removalChanged && i < m_tileList.size(); ++i)
             m_tileList.at(i)->setItem(items.at(i), canRemove);
-            continue;
-        }
-        QByteArray signature = signatureOf(items.at(i));
-        if (removalChanged || signature != m_shownItems.at(i)) {
-            m_tileList.at(i)->setItem(items.at(i), canRemove);
-            m_shownItems[i] = std::move(signature);
+    } else {
+        for (qsizetype i = 0; i < m_tileList.size(); ++i) {
+            QByteArray signature = signatureOf(items.at(i));
+            if (removalChanged || signature != m_shownItems.at(i)) {
+                m_tileList.at(i)->setItem(items.at(i), canRemove);
+                m_shownItems[i] = std::move(signature);
+            }
         }
     }
     if (m_tileList.size() < items.size())

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace vn {
 
 DialogPanel::DialogPanel(qreal radius, QWidget *parent) : QWidget(parent), m_radius(radius)
@@ -16,6 +18,16 @@ QColor DialogPanel::background() const
     if (m_color)
         return *m_color;
     return m_themeColor ? m_themeColor() : currentTheme().colors.surface;
+}
+
+QRegion DialogPanel::coveredRegion() const
+{
+    if (background().alpha() < 255)
+        return {};
+    const int corner = int(std::ceil(m_radius));
+    const QRect whole = rect();
+    return QRegion(whole.adjusted(corner, 0, -corner, 0))
+        + QRegion(whole.adjusted(0, corner, 0, -corner));
 }
 
 void DialogPanel::paintEvent(QPaintEvent *)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/navigation/route.h"
 #include "app_design_system/modules/global/atoms/tappable.h"
 
 #include <QColor>
@@ -12,7 +13,7 @@ namespace vn {
 
 // The rounded panel of an in-window dialog: its background with corners of `radius`. The colour
 // is given, or picked from the theme in force by `themeColor` (repainted when the theme changes).
-class DialogPanel : public QWidget
+class DialogPanel : public QWidget, public CoveringPanel
 {
     Q_OBJECT
 public:
@@ -25,6 +26,8 @@ public:
     }
     QColor background() const;
     qreal radius() const { return m_radius; }
+    // All but the corners, when the colour is opaque.
+    QRegion coveredRegion() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

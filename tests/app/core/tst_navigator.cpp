@@ -1,14 +1,18 @@
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/key_dispatcher.h"
 #include "app/core/navigation/navigator.h"
+#include "app/global_widgets/dialog_panel.h"
 #include "support/root_window.h"
 #include "support/sync_wait.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
 using namespace vn;
@@ -25,6 +29,20 @@ QWidget *makePanel(const QString &text)
     panel->setAutoFillBackground(true);
     return panel;
 }
+
+// A page of coloured squares, so that what is drawn over it shows on every colour.
+class SquaresPage : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        for (int y = 0; y < height(); y += 20) {
+            for (int x = 0; x < width(); x += 20)
+                painter.fillRect(x, y, 20, 20, QColor::fromHsv((x + 3 * y) % 360, 200, 220));
+        }
+    }
+};
 
 // A page with a text field, to see whether keys or focus leak into it.
 struct FieldPage
@@ -207,6 +225,54 @@ private slots:
             QCOMPARE(nav.top(), dialog.data());
             QVERIFY(!done.isReady());
         }
+    }
+
+    void barrierUnderARoundedPanel_data()
+    {
+        QTest::addColumn<QColor>("ground");
+        QTest::newRow("opaque panel") << QColor(0xFA, 0xFA, 0xFA);
+        QTest::newRow("translucent panel") << QColor(0xFA, 0xFA, 0xFA, 0xC0);
+    }
+
+    // The window under a dialog is the page, the barrier colour over all of it, then the panel
+    // with its rounded corners and what it holds: when drawn whole and when only a change inside
+    // the panel is drawn again.
+    void barrierUnderARoundedPanel()
+    {
+        QFETCH(QColor, ground);
+        vn::Navigator &nav = m_root->navigator();
+        nav.openPage(new SquaresPage);
+        QTRY_VERIFY(nav.top()->widget()->isVisible());
+        AppWidget &app = m_root->app();
+        const QImage page = app.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        auto *panel = new vn::DialogPanel(12);
+        panel->setBackground(ground);
+        panel->setMinimumSize(420, 260);
+        auto *text = new QLabel(u"antes"_qs, panel);
+        text->setGeometry(40, 40, 300, 40);
+        vn::DialogOptions options;
+        options.barrierColor = QColor(0, 0, 0, 138);
+        auto done = nav.pushDialog<int>(panel, options);
+        QTRY_VERIFY(panel->isVisible());
+
+        const auto expected = [&] {
+            QImage image = page;
+            QPainter painter(&image);
+            painter.fillRect(image.rect(), options.barrierColor);
+            panel->render(&painter, panel->mapTo(&app, QPoint()), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        QCOMPARE(app.grab().toImage().convertToFormat(QImage::Format_RGB32), expected());
+
+        // What the window shows after drawing only what changed.
+        QScreen *screen = app.windowHandle()->screen();
+        QCoreApplication::sendPostedEvents(&app, QEvent::UpdateRequest);
+        text->setText(u"depois"_qs);
+        QCoreApplication::sendPostedEvents(&app, QEvent::UpdateRequest);
+        const QImage shown
+            = screen->grabWindow(app.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown, expected());
     }
 
     void onlyTheTopRouteSeesKeys()

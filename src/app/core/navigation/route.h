@@ -8,6 +8,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QPointer>
+#include <QRegion>
 #include <QSize>
 #include <QWidget>
 
@@ -22,6 +23,16 @@ namespace vn {
 
 class KeyDispatcher;
 class Navigator;
+
+// A dialog panel whose own painting covers part of it with opaque colour: its barrier leaves that
+// part unpainted.
+class CoveringPanel
+{
+public:
+    virtual ~CoveringPanel() = default;
+    // In the panel's coordinates; empty when nothing is covered.
+    virtual QRegion coveredRegion() const = 0;
+};
 
 // How a dialog route sits in the window.
 struct DialogOptions

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vn {
 
 namespace {
@@ -112,10 +114,24 @@ void DialogBarrier::placePanel()
         m_panel->setGeometry(panelRect());
 }
 
-void DialogBarrier::paintEvent(QPaintEvent *)
+void DialogBarrier::paintEvent(QPaintEvent *event)
 {
+    QRegion scrim = event->region();
+    // What the panel paints over whole needs no barrier colour beneath it (a panel fading in
+    // lets it through).
+    const auto *covering = dynamic_cast<const CoveringPanel *>(m_panel.data());
+    if (covering && m_panel->isVisible() && !m_panel->graphicsEffect())
+        scrim -= covering->coveredRegion().translated(m_panel->pos());
+    // The raster engine hands a translucent fill of 96 rows or more to the thread pool and waits
+    // for it: ten times slower than filling in place. Bands of fewer rows are filled in place.
+    constexpr int kBand = 64;
     QPainter painter(this);
-    painter.fillRect(rect(), m_options.barrierColor);
+    for (const QRect &part : scrim) {
+        for (int top = part.top(); top <= part.bottom(); top += kBand)
+            painter.fillRect(
+                QRect(part.left(), top, part.width(), std::min(kBand, part.bottom() - top + 1)),
+                m_options.barrierColor);
+    }
 }
 
 void DialogBarrier::resizeEvent(QResizeEvent *)

@@ -617,6 +617,70 @@ private slots:
         QCOMPARE(grid->columnWidth(PaymentDataGridSource::Expiration), 110);
     }
 
+    // The kept checkout opened for another order lists none of the last order's payments while
+    // its own are on their way: none shown, none offered for removal.
+    void paidListIsThisOrdersOnly()
+    {
+        QVERIFY(open(slot(38, { .items = { { 4, 1 } }, .payments = { { 1, 2 }, { 2, 2 } } })));
+        QCOMPARE(content()->paidSection()->source()->rowCount(), 2);
+        press(Qt::Key_Escape);
+        QTRY_COMPARE(m_root->navigator().depth(), 1);
+
+        const TableModel other = slot(39, { .items = { { 9, 1 } }, .payments = { { 3, 1 } } });
+        const QString payments = u"/vendas/venda/%1/pagamento"_s.arg(*other.invoiceId());
+        server().delay({ .method = u"GET"_s, .path = payments, .milliseconds = 400, .times = 1 });
+        detach(InvoiceController::onFinish(other));
+        QTRY_VERIFY(content() && content()->loadedInvoice());
+        PaidSection *paid = content()->paidSection();
+        QCOMPARE(paid->source()->rowCount(), 0);
+        QVERIFY(!paid->grid()->isVisible()); // its area shows the loading
+        QVERIFY(settled());
+        QCOMPARE(paid->source()->rowCount(), 1);
+        QCOMPARE(PaymentDataGridSource::cellText(
+                     paid->source()->payments().at(0), PaymentDataGridSource::Value),
+            u"1,00"_s);
+        QVERIFY(paid->grid()->isVisible());
+    }
+
+    // Reloaded with the same payments, the rows are left as they are; a changed payment, or a
+    // title renamed, shows at once.
+    void paidListRowsChangeWithWhatTheyShow()
+    {
+        const TableModel table
+            = slot(40, { .items = { { 10, 2 } }, .payments = { { 1, 10 }, { 2, 5 } } });
+        const qint64 id = *table.invoiceId();
+        FinishInvoiceContent *c = open(table);
+        QVERIFY(c);
+        PaymentDataGridSource *source = c->paidSection()->source();
+        QSignalSpy resets(source, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(source, &QAbstractItemModel::dataChanged);
+        const auto cell = [source](int row, int column) {
+            return source->data(source->index(row, column)).toString();
+        };
+
+        paidNotifier().notify(); // the checkout's refresh
+        QTRY_COMPARE(requestCount(u"GET"_s, u"/vendas/venda/%1/pagamento"_s.arg(id)), 2);
+        QVERIFY(settled());
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(cell(1, PaymentDataGridSource::Value), u"5,00"_s);
+
+        QList<Titulo> titles = *finishInvoiceNotifier().titles();
+        for (Titulo &title : titles) {
+            if (title.id == 2)
+                title.descricao = u"CARTAO NOVO"_s;
+        }
+        finishInvoiceNotifier().updateTitles(titles);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(cell(1, PaymentDataGridSource::Title), u"2 - CARTAO NOVO"_s);
+
+        backoffice::Json &second = *state().paymentsOf(id).back();
+        second["valorInformado"] = 6.5;
+        paidNotifier().notify();
+        QTRY_COMPARE(cell(1, PaymentDataGridSource::Value), u"6,50"_s);
+        QCOMPARE(resets.count(), 1);
+    }
+
     void emissionRequirement_data()
     {
         QTest::addColumn<bool>("setting");

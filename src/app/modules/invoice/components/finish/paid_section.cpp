@@ -22,13 +22,58 @@
 
 namespace vn {
 
-PaymentDataGridSource::PaymentDataGridSource(QObject *parent) : QAbstractTableModel(parent) { }
+PaymentDataGridSource::PaymentDataGridSource(QObject *parent) : QAbstractTableModel(parent)
+{
+    restyle();
+    connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, [this] {
+        restyle();
+        if (!m_texts.isEmpty())
+            emit dataChanged(index(0, 0), index(int(m_texts.size()) - 1, columnCount() - 1));
+    });
+    connect(&finishInvoiceNotifier(), &FinishInvoiceNotifier::changed, this,
+        &PaymentDataGridSource::retitle);
+}
+
+void PaymentDataGridSource::restyle()
+{
+    m_font = currentTheme().textTheme.bodyLarge.font();
+    m_font.setPixelSize(17);
+    m_font.setWeight(QFont::Medium);
+    m_removeIcon = Assets::icons::cancel.icon(currentTheme().colors.danger);
+}
+
+QList<PaymentDataGridSource::RowTexts> PaymentDataGridSource::textsOf(
+    const QList<OrcamentoPag> &payments)
+{
+    QList<RowTexts> texts;
+    texts.reserve(payments.size());
+    for (const OrcamentoPag &payment : payments)
+        texts.append(
+            { cellText(payment, Title), cellText(payment, Expiration), cellText(payment, Value) });
+    return texts;
+}
 
 void PaymentDataGridSource::setPayments(QList<OrcamentoPag> payments)
 {
+    QList<RowTexts> texts = textsOf(payments);
+    if (texts == m_texts) {
+        // The same rows on screen: the payments behind them are kept for the taps.
+        m_payments = std::move(payments);
+        return;
+    }
     beginResetModel();
     m_payments = std::move(payments);
+    m_texts = std::move(texts);
     endResetModel();
+}
+
+void PaymentDataGridSource::retitle()
+{
+    QList<RowTexts> texts = textsOf(m_payments);
+    if (texts == m_texts)
+        return;
+    m_texts = std::move(texts);
+    emit dataChanged(index(0, Title), index(int(m_texts.size()) - 1, Title));
 }
 
 QString PaymentDataGridSource::columnName(Column column)
@@ -67,7 +112,7 @@ QString PaymentDataGridSource::cellText(const OrcamentoPag &payment, Column colu
 
 int PaymentDataGridSource::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_payments.size());
+    return parent.isValid() ? 0 : int(m_texts.size());
 }
 
 int PaymentDataGridSource::columnCount(const QModelIndex &parent) const
@@ -77,21 +122,17 @@ int PaymentDataGridSource::columnCount(const QModelIndex &parent) const
 
 QVariant PaymentDataGridSource::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_payments.size())
+    if (!index.isValid() || index.row() >= m_texts.size())
         return {};
     const auto column = Column(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return cellText(m_payments[index.row()], column);
-    case Qt::FontRole: {
-        QFont font = currentTheme().textTheme.bodyLarge.font();
-        font.setPixelSize(17);
-        font.setWeight(QFont::Medium);
-        return font;
-    }
+        return m_texts[index.row()][column];
+    case Qt::FontRole:
+        return m_font;
     case Qt::DecorationRole:
         if (column == Title)
-            return Assets::icons::cancel.icon(currentTheme().colors.danger);
+            return m_removeIcon;
         return {};
     case Qt::UserRole:
         return columnName(column);
@@ -169,6 +210,9 @@ QCoro::Task<void> PaidSection::load(int generation)
 {
     QPointer<PaidSection> self(this);
     m_loaded = false;
+    // Another order's payments are not shown meanwhile, nor offered for removal.
+    if (m_shownOrderId != m_order.id)
+        m_source->setPayments({});
     if (m_source->payments().isEmpty())
         m_area->showLoading();
     const Orcamento order = m_order;
@@ -180,6 +224,7 @@ QCoro::Task<void> PaidSection::load(int generation)
         paid.payments = payments;
         paid.orderId = order.id;
         self->m_source->setPayments(payments);
+        self->m_shownOrderId = order.id;
         self->m_area->showContent();
         self->m_loaded = true;
         emit self->paymentsLoaded();

@@ -5,8 +5,13 @@
 
 #include <QAbstractTableModel>
 #include <QCoro/QCoroTask>
+#include <QFont>
+#include <QIcon>
 #include <QList>
 #include <QWidget>
+
+#include <array>
+#include <optional>
 
 class QTableView;
 
@@ -24,6 +29,7 @@ public:
 
     explicit PaymentDataGridSource(QObject *parent = nullptr);
 
+    // The rows are reset only when what they show changes.
     void setPayments(QList<OrcamentoPag> payments);
     const QList<OrcamentoPag> &payments() const { return m_payments; }
 
@@ -38,7 +44,16 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    using RowTexts = std::array<QString, 3>;
+    static QList<RowTexts> textsOf(const QList<OrcamentoPag> &payments);
+    // The titles' descriptions changed: the cells that name them follow.
+    void retitle();
+    void restyle();
+
     QList<OrcamentoPag> m_payments;
+    QList<RowTexts> m_texts; // shown, per row and column
+    QFont m_font;
+    QIcon m_removeIcon;
 };
 
 // The order's payments. A tap on a payment asks to remove it. Also shown alone as the payment
@@ -70,6 +85,7 @@ private:
     QCoro::Task<void> load(int generation);
 
     Orcamento m_order;
+    std::optional<qint64> m_shownOrderId; // whose payments the list shows
     int m_generation = 0;
     bool m_loaded = false;
     AppTextAtom *m_heading;

@@ -4,7 +4,10 @@
 //   - adding a payment until the dialog is drawn again (the payment, the order, its payments and
 //     the titles), beside those four requests alone.
 // Each measure ends once the last reply is on screen and the window has painted what changed, as
-// its next update does in the terminal; the requests alone are awaited one after the other.
+// its next update does in the terminal; the requests alone are awaited one after the other. Each
+// opening and each payment is also followed by its requests alone, so that the machine's drift
+// weighs on both alike: the dialog's cost is the median of those paired differences (the means of
+// the measures apart are printed too).
 // Targets: the dialog adds at most 8 ms to opening and 2 ms to a payment over its requests.
 
 #include "app/bootstrap/app_widget.h"
@@ -19,6 +22,7 @@
 #include "app/modules/invoice/components/finish/payment_section.h"
 #include "app/modules/invoice/invoice_controller.h"
 #include "app_design_system/tokens/app_fonts.h"
+#include "bench_stats.h"
 #include "shared/core/detach.h"
 #include "shared/data/app_client_provider.h"
 #include "support/order_seed.h"
@@ -37,6 +41,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace vn;
 
@@ -66,6 +71,19 @@ void keep(const std::string &name, benchmark::State &state, double totalMs)
 {
     if (state.iterations() > 0)
         millisecondsPerRun()[name] = totalMs / double(state.iterations());
+}
+
+// Per measure, the dialog's milliseconds and those of its requests alone right after.
+struct Paired
+{
+    std::vector<double> dialog;
+    std::vector<double> requests;
+};
+
+std::map<std::string, Paired> &pairedRuns()
+{
+    static std::map<std::string, Paired> runs;
+    return runs;
 }
 
 FinishInvoiceContent *openContent()
@@ -165,6 +183,14 @@ void setUp()
     checkoutTimings().focusStart = 100000; // no focus keeper in the measured span
 }
 
+// What every measure starts from: the window idle for a moment, as a person leaves it between
+// two actions. Requests run back to back, or right after an opening, find the machine warmer
+// (from 12-13 ms to 9 ms an opening here), which would flatter the one measured second.
+void settle()
+{
+    QTest::qWait(20);
+}
+
 void closeDialog()
 {
     while (world().root->navigator()->depth() > 1)
@@ -172,10 +198,53 @@ void closeDialog()
     QTest::qWait(5);
 }
 
+QString orderPath()
+{
+    return QStringLiteral("/vendas/venda/%1").arg(world().orderId);
+}
+
+const QString kLookup = QStringLiteral("/vendas/venda?TipoPedido=5&NumeroMesa=40&Situacao=1");
+
+// Milliseconds of an opening's requests, one after the other, with the HTTP client alone.
+double openRequestsOnce()
+{
+    const auto client = ServiceRegistry::instance().get<AppClientProvider>();
+    QElapsedTimer clock;
+    clock.start();
+    test::syncWait(client->get(QStringLiteral("/financeiro/titulo"), QStringLiteral("data")));
+    test::syncWait(client->get(kLookup, QStringLiteral("data")));
+    test::syncWait(client->get(orderPath() + QStringLiteral("/pagamento"), QStringLiteral("data")));
+    test::syncWait(client->get(QStringLiteral("/financeiro/titulo"), QStringLiteral("data")));
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The same for a payment: the payment, the order, its payments and the titles; the payment is
+// taken back on the server afterwards.
+double paymentRequestsOnce()
+{
+    const auto client = ServiceRegistry::instance().get<AppClientProvider>();
+    backoffice::State &server = world().server->server().state();
+    const vn::Json body { { "vencimento", "2024-05-17" }, { "valorPago", 1.0 },
+        { "valorInformado", 1.0 }, { "tituloId", 1 }, { "funcionarioId", 7 },
+        { "orcamentoId", world().orderId }, { "planoPagamentoId", 1 } };
+    QElapsedTimer clock;
+    clock.start();
+    test::syncWait(client->post(
+        orderPath() + QStringLiteral("/pagamento"), body, QStringLiteral("data"), false));
+    test::syncWait(client->get(kLookup, QStringLiteral("data")));
+    test::syncWait(client->get(orderPath() + QStringLiteral("/pagamento"), QStringLiteral("data")));
+    test::syncWait(client->get(QStringLiteral("/financeiro/titulo"), QStringLiteral("data")));
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    server.pagamentos.erase(server.pagamentos.end() - 1);
+    server.recompute(*server.orcamento(world().orderId));
+    return ms;
+}
+
 void openCheckout(benchmark::State &state)
 {
     double total = 0;
     for (auto _ : state) {
+        settle();
         QElapsedTimer clock;
         clock.start();
         detach(InvoiceController::onFinish(world().slot));
@@ -188,26 +257,21 @@ void openCheckout(benchmark::State &state)
         state.SetIterationTime(ms / 1000);
         total += ms;
         closeDialog();
+        pairedRuns()["open"].dialog.push_back(ms);
+        settle();
+        pairedRuns()["open"].requests.push_back(openRequestsOnce());
     }
     keep("open", state, total);
 }
 BENCHMARK(openCheckout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
-// The same requests, one after the other, with the HTTP client alone.
+// The same requests alone.
 void openRequestsAlone(benchmark::State &state)
 {
-    const auto client = ServiceRegistry::instance().get<AppClientProvider>();
-    const QString order = QStringLiteral("/vendas/venda/%1").arg(world().orderId);
-    const QString lookup = QStringLiteral("/vendas/venda?TipoPedido=5&NumeroMesa=40&Situacao=1");
     double total = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        test::syncWait(client->get(QStringLiteral("/financeiro/titulo"), QStringLiteral("data")));
-        test::syncWait(client->get(lookup, QStringLiteral("data")));
-        test::syncWait(client->get(order + QStringLiteral("/pagamento"), QStringLiteral("data")));
-        test::syncWait(client->get(QStringLiteral("/financeiro/titulo"), QStringLiteral("data")));
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        settle();
+        const double ms = openRequestsOnce();
         state.SetIterationTime(ms / 1000);
         total += ms;
     }
@@ -230,6 +294,7 @@ void addPayment(benchmark::State &state)
         finishInvoiceNotifier().updateCurrentTitle(Titulo { .id = 1 });
         c->fields().paymentValueController.setText(QStringLiteral("1,00"));
         drawPending(); // the title and value chosen are drawn before the payment starts
+        settle();
         QElapsedTimer clock;
         clock.start();
         detach(InvoiceController::onAddPayment(
@@ -245,6 +310,9 @@ void addPayment(benchmark::State &state)
         total += ms;
         server.pagamentos.erase(server.pagamentos.end() - 1);
         server.recompute(*server.orcamento(world().orderId));
+        pairedRuns()["payment"].dialog.push_back(ms);
+        settle();
+        pairedRuns()["payment"].requests.push_back(paymentRequestsOnce());
     }
     keep("payment", state, total);
     closeDialog();
@@ -253,27 +321,12 @@ BENCHMARK(addPayment)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 
 void paymentRequestsAlone(benchmark::State &state)
 {
-    const auto client = ServiceRegistry::instance().get<AppClientProvider>();
-    const QString order = QStringLiteral("/vendas/venda/%1").arg(world().orderId);
-    const QString lookup = QStringLiteral("/vendas/venda?TipoPedido=5&NumeroMesa=40&Situacao=1");
-    backoffice::State &server = world().server->server().state();
-    const vn::Json body { { "vencimento", "2024-05-17" }, { "valorPago", 1.0 },
-        { "valorInformado", 1.0 }, { "tituloId", 1 }, { "funcionarioId", 7 },
-        { "orcamentoId", world().orderId }, { "planoPagamentoId", 1 } };
     double total = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        test::syncWait(client->post(
-            order + QStringLiteral("/pagamento"), body, QStringLiteral("data"), false));
-        test::syncWait(client->get(lookup, QStringLiteral("data")));
-        test::syncWait(client->get(order + QStringLiteral("/pagamento"), QStringLiteral("data")));
-        test::syncWait(client->get(QStringLiteral("/financeiro/titulo"), QStringLiteral("data")));
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        settle();
+        const double ms = paymentRequestsOnce();
         state.SetIterationTime(ms / 1000);
         total += ms;
-        server.pagamentos.erase(server.pagamentos.end() - 1);
-        server.recompute(*server.orcamento(world().orderId));
     }
     keep("paymentAlone", state, total);
 }
@@ -298,9 +351,17 @@ int main(int argc, char **argv)
         const double a = millisecondsPerRun()[dialog];
         const double b = millisecondsPerRun()[alone];
         if (a > 0 && b > 0)
-            std::printf("%s: %.1f ms beside %.1f ms of requests alone: +%.1f ms (target %.0f ms "
-                        "or less)\n",
-                label, a, b, a - b, target);
+            std::printf("%s, means: %.1f ms beside %.1f ms of requests alone: +%.1f ms\n", label, a,
+                b, a - b);
+        const Paired &paired = pairedRuns()[dialog];
+        std::vector<double> added;
+        for (size_t i = 0; i < paired.dialog.size(); ++i)
+            added.push_back(paired.dialog[i] - paired.requests[i]);
+        if (!added.empty())
+            std::printf("%s, %d each followed by its requests alone, medians: %.1f ms beside "
+                        "%.1f ms; the dialog adds %.1f ms (target %.0f ms or less)\n",
+                label, int(added.size()), vn::bench::median(paired.dialog),
+                vn::bench::median(paired.requests), vn::bench::median(added), target);
     };
     over("checkout drawn with its totals", "open", "openAlone", 8);
     over("payment added, checkout drawn again", "payment", "paymentAlone", 2);

@@ -73,19 +73,6 @@ void keep(const std::string &name, benchmark::State &state, double totalMs)
         millisecondsPerRun()[name] = totalMs / double(state.iterations());
 }
 
-// Per measure, the dialog's milliseconds and those of its requests alone right after.
-struct Paired
-{
-    std::vector<double> dialog;
-    std::vector<double> requests;
-};
-
-std::map<std::string, Paired> &pairedRuns()
-{
-    static std::map<std::string, Paired> runs;
-    return runs;
-}
-
 FinishInvoiceContent *openContent()
 {
     QWidget *panel
@@ -257,9 +244,8 @@ void openCheckout(benchmark::State &state)
         state.SetIterationTime(ms / 1000);
         total += ms;
         closeDialog();
-        pairedRuns()["open"].dialog.push_back(ms);
         settle();
-        pairedRuns()["open"].requests.push_back(openRequestsOnce());
+        bench::pairedRuns()["open"].add(ms, openRequestsOnce());
     }
     keep("open", state, total);
 }
@@ -310,9 +296,8 @@ void addPayment(benchmark::State &state)
         total += ms;
         server.pagamentos.erase(server.pagamentos.end() - 1);
         server.recompute(*server.orcamento(world().orderId));
-        pairedRuns()["payment"].dialog.push_back(ms);
         settle();
-        pairedRuns()["payment"].requests.push_back(paymentRequestsOnce());
+        bench::pairedRuns()["payment"].add(ms, paymentRequestsOnce());
     }
     keep("payment", state, total);
     closeDialog();
@@ -353,15 +338,12 @@ int main(int argc, char **argv)
         if (a > 0 && b > 0)
             std::printf("%s, means: %.1f ms beside %.1f ms of requests alone: +%.1f ms\n", label, a,
                 b, a - b);
-        const Paired &paired = pairedRuns()[dialog];
-        std::vector<double> added;
-        for (size_t i = 0; i < paired.dialog.size(); ++i)
-            added.push_back(paired.dialog[i] - paired.requests[i]);
-        if (!added.empty())
+        const bench::Paired &paired = bench::pairedRuns()[dialog];
+        if (!paired.measured.empty())
             std::printf("%s, %d each followed by its requests alone, medians: %.1f ms beside "
                         "%.1f ms; the dialog adds %.1f ms (target %.0f ms or less)\n",
-                label, int(added.size()), vn::bench::median(paired.dialog),
-                vn::bench::median(paired.requests), vn::bench::median(added), target);
+                label, int(paired.measured.size()), bench::median(paired.measured),
+                bench::median(paired.floor), paired.medianAdded(), target);
     };
     over("checkout drawn with its totals", "open", "openAlone", 8);
     over("payment added, checkout drawn again", "payment", "paymentAlone", 2);

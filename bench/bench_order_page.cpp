@@ -304,19 +304,6 @@ double requestsOnce(const Prepared &p)
     return timer.nsecsElapsed() / 1e9;
 }
 
-// Per case, each opening's seconds and those of its requests alone right after it.
-struct Paired
-{
-    std::vector<double> page;
-    std::vector<double> requests;
-};
-
-std::map<std::string, Paired> &pairedRuns()
-{
-    static std::map<std::string, Paired> runs;
-    return runs;
-}
-
 std::map<std::string, double> &secondsPerRun()
 {
     static std::map<std::string, double> times;
@@ -332,14 +319,13 @@ void keep(const std::string &name, benchmark::State &state, double total)
 void orderPageOpened(benchmark::State &state, int index)
 {
     const Prepared &p = prepared(index);
-    Paired &paired = pairedRuns()[kCases[index].name];
+    bench::Paired &paired = bench::pairedRuns()[kCases[index].name];
     double total = 0;
     for (auto _ : state) {
         const double seconds = openPage(kCases[index], p.slot, p.sent);
         total += seconds;
         state.SetIterationTime(seconds);
-        paired.page.push_back(seconds);
-        paired.requests.push_back(requestsOnce(p));
+        paired.add(seconds, requestsOnce(p));
     }
     keep(std::string("page ") + kCases[index].name, state, total);
 }
@@ -399,16 +385,13 @@ int main(int argc, char **argv)
             std::printf("order page with %s, means: %.1f ms, its requests alone: %.1f ms, "
                         "ratio %.2fx\n",
                 c.name, page * 1e3, requests * 1e3, page / requests);
-        const Paired &paired = pairedRuns()[c.name];
-        std::vector<double> added;
-        for (size_t i = 0; i < paired.page.size(); ++i)
-            added.push_back(paired.page[i] - paired.requests[i]);
-        if (!added.empty())
+        const bench::Paired &paired = bench::pairedRuns()[c.name];
+        if (!paired.measured.empty())
             std::printf("order page with %s, %d openings each followed by its requests alone, "
                         "medians: %.1f ms beside %.1f ms; the page adds %.1f ms (target 16 ms or "
                         "less)\n",
-                c.name, int(added.size()), vn::bench::median(paired.page) * 1e3,
-                vn::bench::median(paired.requests) * 1e3, vn::bench::median(added) * 1e3);
+                c.name, int(paired.measured.size()), bench::median(paired.measured) * 1e3,
+                bench::median(paired.floor) * 1e3, paired.medianAdded() * 1e3);
     }
     benchmark::Shutdown();
     return 0;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -51,6 +52,54 @@ public:
             return;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    // Fusion draws a scroll bar's gradients anew at every paint (0.3 ms for a tall one): each look
+    // of a bar is drawn once into a pixmap, which it covers whole, and copied from there.
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+        QPainter *painter, const QWidget *widget) const override
+    {
+        const auto *bar = control == CC_ScrollBar
+            ? qstyleoption_cast<const QStyleOptionSlider *>(option)
+            : nullptr;
+        if (!bar || bar->rect.isEmpty() || painter->transform().type() > QTransform::TxTranslate) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QString key = QStringLiteral("vn-scrollbar|%1x%2|%3|%4|%5|%6|%7|%8|%9")
+                          .arg(bar->rect.width())
+                          .arg(bar->rect.height())
+                          .arg(int(bar->orientation))
+                          .arg(bar->minimum)
+                          .arg(bar->maximum)
+                          .arg(bar->pageStep)
+                          .arg(bar->sliderPosition)
+                          .arg(int(bar->upsideDown))
+                          .arg(int(bar->direction))
+            + QStringLiteral("|%1|%2|%3|%4|")
+                  .arg(int(bar->state))
+                  .arg(int(bar->subControls))
+                  .arg(int(bar->activeSubControls))
+                  .arg(dpr);
+        // Every widget holds a palette of its own: the bar is told by its colours.
+        for (int role = 0; role < QPalette::NColorRoles; ++role)
+            key += QString::number(bar->palette.color(QPalette::ColorRole(role)).rgba(), 16)
+                + QLatin1Char(',');
+        QPixmap pixmap;
+        const bool hit = QPixmapCache::find(key, &pixmap);
+        if (!hit) {
+            pixmap = QPixmap((QSizeF(bar->rect.size()) * dpr).toSize());
+            pixmap.setDevicePixelRatio(dpr);
+            pixmap.fill(Qt::transparent);
+            QStyleOptionSlider placed = *bar;
+            placed.rect.moveTopLeft(QPoint(0, 0));
+            QPainter drawn(&pixmap);
+            QProxyStyle::drawComplexControl(control, &placed, &drawn, widget);
+            drawn.end();
+            QPixmapCache::insert(key, pixmap);
+        }
+        painter->drawPixmap(bar->rect.topLeft(), pixmap);
     }
 
     int pixelMetric(

@@ -4,11 +4,16 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include <array>
+#include <memory>
 
 using namespace vn;
 
@@ -333,6 +338,49 @@ private slots:
         QCOMPARE(drawn.pixelColor(drawn.width() - 1, drawn.height() - 1),
             appLightTheme().colors.tooltipBubble);
         QToolTip::hideText();
+    }
+
+    void scrollBarAsFusionDrawsIt_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("vertical, at the top") << int(Qt::Vertical) << 0 << true << false;
+        QTest::newRow("vertical, scrolled") << int(Qt::Vertical) << 640 << true << false;
+        QTest::newRow("horizontal") << int(Qt::Horizontal) << 300 << true << false;
+        QTest::newRow("disabled") << int(Qt::Vertical) << 200 << false << false;
+        QTest::newRow("dark theme") << int(Qt::Vertical) << 640 << true << true;
+    }
+
+    // The theme's style copies a scroll bar from a drawing it keeps: pixel for pixel what Fusion
+    // draws, the first time and the next, and never a look kept from another state.
+    void scrollBarAsFusionDrawsIt()
+    {
+        QFETCH(int, orientation);
+        QFETCH(int, value);
+        QFETCH(bool, enabled);
+        QFETCH(bool, dark);
+        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        vn::applyTheme(*app, dark ? appDarkTheme() : appLightTheme());
+        const auto guard = qScopeGuard([app] { vn::applyTheme(*app, appLightTheme()); });
+        QScrollBar bar { Qt::Orientation(orientation) };
+        bar.setRange(0, 1000);
+        bar.setPageStep(150);
+        bar.resize(orientation == Qt::Vertical ? QSize(14, 420) : QSize(420, 14));
+        bar.setEnabled(enabled);
+        bar.setValue(value / 2); // a look of another state, kept
+        (void)bar.grab();
+        bar.setValue(value);
+        const QImage first = bar.grab().toImage();
+        const QImage again = bar.grab().toImage();
+
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        bar.setStyle(fusion.get());
+        const QImage expected = bar.grab().toImage();
+        bar.setStyle(nullptr);
+        QCOMPARE(first, expected);
+        QCOMPARE(again, expected);
     }
 };
 

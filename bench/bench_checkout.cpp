@@ -170,14 +170,6 @@ void setUp()
     checkoutTimings().focusStart = 100000; // no focus keeper in the measured span
 }
 
-// What every measure starts from: the window idle for a moment, as a person leaves it between
-// two actions. Requests run back to back, or right after an opening, find the machine warmer
-// (from 12-13 ms to 9 ms an opening here), which would flatter the one measured second.
-void settle()
-{
-    QTest::qWait(20);
-}
-
 void closeDialog()
 {
     while (world().root->navigator()->depth() > 1)
@@ -231,7 +223,7 @@ void openCheckout(benchmark::State &state)
 {
     double total = 0;
     for (auto _ : state) {
-        settle();
+        bench::settle();
         QElapsedTimer clock;
         clock.start();
         detach(InvoiceController::onFinish(world().slot));
@@ -244,7 +236,7 @@ void openCheckout(benchmark::State &state)
         state.SetIterationTime(ms / 1000);
         total += ms;
         closeDialog();
-        settle();
+        bench::settle();
         bench::pairedRuns()["open"].add(ms, openRequestsOnce());
     }
     keep("open", state, total);
@@ -256,7 +248,7 @@ void openRequestsAlone(benchmark::State &state)
 {
     double total = 0;
     for (auto _ : state) {
-        settle();
+        bench::settle();
         const double ms = openRequestsOnce();
         state.SetIterationTime(ms / 1000);
         total += ms;
@@ -280,7 +272,7 @@ void addPayment(benchmark::State &state)
         finishInvoiceNotifier().updateCurrentTitle(Titulo { .id = 1 });
         c->fields().paymentValueController.setText(QStringLiteral("1,00"));
         drawPending(); // the title and value chosen are drawn before the payment starts
-        settle();
+        bench::settle();
         QElapsedTimer clock;
         clock.start();
         detach(InvoiceController::onAddPayment(
@@ -296,7 +288,7 @@ void addPayment(benchmark::State &state)
         total += ms;
         server.pagamentos.erase(server.pagamentos.end() - 1);
         server.recompute(*server.orcamento(world().orderId));
-        settle();
+        bench::settle();
         bench::pairedRuns()["payment"].add(ms, paymentRequestsOnce());
     }
     keep("payment", state, total);
@@ -308,7 +300,7 @@ void paymentRequestsAlone(benchmark::State &state)
 {
     double total = 0;
     for (auto _ : state) {
-        settle();
+        bench::settle();
         const double ms = paymentRequestsOnce();
         state.SetIterationTime(ms / 1000);
         total += ms;

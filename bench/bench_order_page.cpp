@@ -3,7 +3,8 @@
 // order holds 300 among 20,000 products. Beside each, its floor: the distinct requests of one
 // opening sent with the HTTP client alone, as the page sends them (together, but for the
 // additionals of the items, which follow the items one after the other). Each opening is also
-// followed by its requests alone, so that the machine's drift weighs on both alike: the page's
+// followed by its requests alone, each after the window has been idle for a moment (as a person
+// leaves it between two actions), so that the machine's drift weighs on both alike: the page's
 // cost is the median of those paired differences (the means of the two measures apart move with
 // the loopback server's own noise by more than the page costs).
 // Target: the page adds at most 16 ms over its requests.
@@ -212,6 +213,7 @@ double openPage(const Case &c, const TableModel &slot, qsizetype requestsToWait)
     Setup &s = setup();
     Navigator *navigator = s.root->navigator();
     const qsizetype before = s.server.requests().size();
+    bench::settle();
     QElapsedTimer timer;
     timer.start();
     QPointer<InvoicePage> page = new InvoicePage(slot, true);
@@ -298,6 +300,7 @@ QCoro::Task<void> sendAsThePage(
 double requestsOnce(const Prepared &p)
 {
     static const auto provider = ServiceRegistry::instance().get<AppClientProvider>();
+    bench::settle();
     QElapsedTimer timer;
     timer.start();
     run(sendAsThePage(provider, p.requests));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -15,6 +18,16 @@ inline double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// What every measure starts from: the window idle for a moment, as a person leaves it between two
+// actions. Run back to back, or right after another measure, a measure finds the machine warmer
+// (the checkout's opening from 12-13 ms to 9 ms here), which would flatter the one run second.
+inline void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Each run of a measure beside its floor (its requests alone) run right after it, so that the

@@ -9,6 +9,7 @@
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
 
+#include <QFile>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -67,6 +68,27 @@ QString failureOf(QCoro::Task<vn::Json> task)
 }
 
 const QString kGroups = QStringLiteral("/estoque/grupoproduto");
+
+// The most a peer can have written past what the client took before refusing: the loopback
+// connection's socket buffers (the kernel grows them under load up to the largest sizes of
+// tcp_rmem and tcp_wmem, 32 MB and 4 MB here) and a little more each side keeps of its own (1 MB
+// each), twice: the network layer's thread may empty them once more, and the kernel refill them,
+// before the refusal reaches it (seen under load: 55 MB past the limit).
+qint64 unreadInFlightBytes()
+{
+    const auto largest = [](const QString &path) -> qint64 {
+        constexpr qint64 kAssumed = 32 * 1024 * 1024;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return kAssumed;
+        bool ok = false;
+        const qint64 size = file.readAll().simplified().split(' ').value(2).toLongLong(&ok);
+        return ok ? size : kAssumed;
+    };
+    return 2
+        * (largest(QStringLiteral("/proc/sys/net/ipv4/tcp_rmem"))
+            + largest(QStringLiteral("/proc/sys/net/ipv4/tcp_wmem")) + 2 * 1024 * 1024);
+}
 
 } // namespace
 
@@ -475,9 +497,9 @@ private slots:
             QVERIFY(!stored(ClientKeys::token));
         } else {
             QTRY_COMPARE(peer.hangUps(), 1);
-            // What the peer wrote past the limit sits in the loopback's socket buffers (grown by
-            // the kernel's tuning under load to some MB each way), never read by the client.
-            QVERIFY(peer.bodyBytesWritten() < HttpClient::kMaxReplyBytes + 32 * 1024 * 1024);
+            // What the peer wrote past the limit sits in the loopback's buffers, never read.
+            QVERIFY2(peer.bodyBytesWritten() < HttpClient::kMaxReplyBytes + unreadInFlightBytes(),
+                qPrintable(QString::number(peer.bodyBytesWritten())));
         }
     }
 
@@ -517,8 +539,8 @@ private slots:
         QVERIFY2(failure.startsWith(QStringLiteral("Resposta recusada (resposta maior que 64 MB)")),
             qPrintable(failure));
         QTRY_COMPARE(peer.hangUps(), 1);
-        // Beyond the limit: the read buffer, and what sits in the loopback's socket buffers.
-        QVERIFY2(peer.bodyBytesWritten() < HttpClient::kMaxReplyBytes + 32 * 1024 * 1024,
+        // Beyond the limit: what sits in the loopback's buffers, never read.
+        QVERIFY2(peer.bodyBytesWritten() < HttpClient::kMaxReplyBytes + unreadInFlightBytes(),
             qPrintable(QString::number(peer.bodyBytesWritten())));
     }
 

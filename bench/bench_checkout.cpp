@@ -41,7 +41,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <vector>
 
 using namespace vn;
 

@@ -87,8 +87,7 @@ public:
             key += QString::number(bar->palette.color(QPalette::ColorRole(role)).rgba(), 16)
                 + QLatin1Char(',');
         QPixmap pixmap;
-        const bool hit = QPixmapCache::find(key, &pixmap);
-        if (!hit) {
+        if (!QPixmapCache::find(key, &pixmap)) {
             pixmap = QPixmap((QSizeF(bar->rect.size()) * dpr).toSize());
             pixmap.setDevicePixelRatio(dpr);
             pixmap.fill(Qt::transparent);

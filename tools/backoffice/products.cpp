@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace backoffice {
@@ -18,13 +20,24 @@ bool matchesBool(const Request &r, QStringView key, const Json &record, const ch
     return boolOf(record, field) == (value->compare(u"true", Qt::CaseInsensitive) == 0);
 }
 
-Json pageOf(const Json &list, const Request &r)
+// The page the query asks for (Skip, Top) of the records that match, copied alone: a catalogue of
+// many thousand products is scanned, not copied.
+Json pageOf(const Json &list, const Request &r, const std::function<bool(const Json &)> &matches)
 {
     const qint64 skip = std::max<qint64>(0, r.queryNumber(u"Skip").value_or(0));
     const qint64 top = r.queryNumber(u"Top").value_or(-1);
     Json out = Json::array();
-    for (size_t i = size_t(skip); i < list.size() && (top < 0 || qint64(out.size()) < top); ++i)
-        out.push_back(list[i]);
+    qint64 skipped = 0;
+    for (const Json &record : list) {
+        if (top >= 0 && qint64(out.size()) >= top)
+            break;
+        if (!matches(record))
+            continue;
+        if (skipped < skip)
+            ++skipped;
+        else
+            out.push_back(record);
+    }
     return out;
 }
 
@@ -41,16 +54,12 @@ void addProductRoutes(Router &router, State &state)
         if ((r.queryValue(u"Id") && !id) || (r.queryValue(u"GrupoId") && !group))
             return Reply::error(400, QStringLiteral("Parâmetro numérico inválido"));
         const QString key = filter ? searchKey(*filter) : QString();
-        Json found = Json::array();
-        for (const Json &p : state.produtos) {
-            if (!matchesBool(r, u"inativo", p, "inativo") || (id && intOf(p, "id") != *id)
-                || (group && intOf(p, "grupoId") != *group)
-                || (barcode && textOf(p, "codigoBarra") != *barcode)
-                || (filter && !searchKey(textOf(p, "descricao")).contains(key)))
-                continue;
-            found.push_back(p);
-        }
-        return Reply::data(pageOf(found, r));
+        return Reply::data(pageOf(state.produtos, r, [&](const Json &p) {
+            return matchesBool(r, u"inativo", p, "inativo") && (!id || intOf(p, "id") == *id)
+                && (!group || intOf(p, "grupoId") == *group)
+                && (!barcode || textOf(p, "codigoBarra") == *barcode)
+                && (!filter || searchKey(textOf(p, "descricao")).contains(key));
+        }));
     });
 
     // P3: a barcode, or a weighed barcode with its reference quantity and price.

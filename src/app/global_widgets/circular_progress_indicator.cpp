@@ -3,6 +3,7 @@
 #include "app_design_system/tokens/app_theme.h"
 
 #include <QPainter>
+#include <QTimer>
 
 #include <cmath>
 
@@ -11,14 +12,58 @@ namespace vn {
 namespace {
 constexpr qreal kStroke = 4.0;
 constexpr qint64 kTurnMs = 1333; // one grow-and-shrink cycle of the arc
+
+// The frames of the indicators on screen. Each with a timer of its own, a page with several
+// spinners would draw a frame for each of them every tick.
+class FrameTimer
+{
+public:
+    static FrameTimer &instance()
+    {
+        static FrameTimer *timer = new FrameTimer; // lives as long as the application's widgets
+        return *timer;
+    }
+
+    void add(QWidget *indicator)
+    {
+        if (!m_shown.contains(indicator))
+            m_shown.append(indicator);
+        if (!m_timer.isActive())
+            m_timer.start();
+    }
+
+    void remove(QWidget *indicator)
+    {
+        m_shown.removeOne(indicator);
+        if (m_shown.isEmpty())
+            m_timer.stop();
+    }
+
+private:
+    FrameTimer()
+    {
+        m_timer.setInterval(16);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            for (QWidget *indicator : std::as_const(m_shown))
+                indicator->update();
+        });
+    }
+
+    QTimer m_timer;
+    QList<QWidget *> m_shown;
+};
+
 } // namespace
 
 CircularProgressIndicator::CircularProgressIndicator(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_frames.setInterval(16);
-    connect(&m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
+}
+
+CircularProgressIndicator::~CircularProgressIndicator()
+{
+    FrameTimer::instance().remove(this);
 }
 
 void CircularProgressIndicator::setColor(std::optional<QColor> color)
@@ -35,12 +80,12 @@ QColor CircularProgressIndicator::color() const
 void CircularProgressIndicator::showEvent(QShowEvent *)
 {
     m_clock.start();
-    m_frames.start();
+    FrameTimer::instance().add(this);
 }
 
 void CircularProgressIndicator::hideEvent(QHideEvent *)
 {
-    m_frames.stop();
+    FrameTimer::instance().remove(this);
 }
 
 void CircularProgressIndicator::paintEvent(QPaintEvent *)

@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -10,12 +9,14 @@
 namespace vn {
 
 // An indeterminate circular progress indicator: an arc that turns and grows and shrinks, in the
-// theme's primary colour unless a colour is given. It animates only while shown.
+// theme's primary colour unless a colour is given. It animates only while shown; the indicators
+// shown at once share one frame timer, so that they draw in the same frames.
 class CircularProgressIndicator : public QWidget
 {
     Q_OBJECT
 public:
     explicit CircularProgressIndicator(QWidget *parent = nullptr);
+    ~CircularProgressIndicator() override;
 
     void setColor(std::optional<QColor> color);
     QColor color() const;
@@ -30,7 +31,6 @@ protected:
 
 private:
     std::optional<QColor> m_color;
-    QTimer m_frames;
     QElapsedTimer m_clock;
 };
 

@@ -19,12 +19,14 @@
 #include <QAbstractNetworkCache>
 #include <QBuffer>
 #include <QCoro/QCoroTimer>
+#include <QHash>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPixmapCache>
 #include <QScrollArea>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -97,6 +99,24 @@ protected:
 
 private:
     QPointer<QWidget> m_view;
+};
+
+// Numbers the frames of a window and notes the frame of each paint of the widgets it watches.
+class FrameLog : public QObject
+{
+public:
+    int frame = 0;
+    QHash<QObject *, QSet<int>> paintedIn;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            ++frame;
+        else if (event->type() == QEvent::Paint)
+            paintedIn[watched].insert(frame);
+        return false;
+    }
 };
 
 } // namespace
@@ -309,6 +329,38 @@ private slots:
         QTRY_VERIFY(!builder->current()->graphicsEffect());
         QVERIFY2(
             probe->paintsWhileFading >= 3, qPrintable(QString::number(probe->paintsWhileFading)));
+    }
+
+    // Spinners shown at once turn in the same frames, whenever each was shown: a page with several
+    // draws one frame a tick, not one for each.
+    void spinnersShareTheirFrames()
+    {
+        QWidget window;
+        window.resize(200, 100);
+        FrameLog log;
+        window.installEventFilter(&log);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *first = new CircularProgressIndicator(&window);
+        first->setGeometry(10, 10, 36, 36);
+        first->installEventFilter(&log);
+        first->show();
+        QTest::qWait(8);
+        auto *second = new CircularProgressIndicator(&window);
+        second->setGeometry(100, 10, 36, 36);
+        second->installEventFilter(&log);
+        second->show();
+        QTRY_VERIFY(!log.paintedIn[second].isEmpty());
+        const int from = log.frame + 1;
+        QTRY_VERIFY(log.frame >= from + 8);
+        second->hide();
+        first->hide();
+        const auto since = [from](QSet<int> frames) {
+            frames.removeIf([from](int f) { return f < from; });
+            return frames;
+        };
+        QVERIFY(since(log.paintedIn[first]).size() >= 4);
+        QCOMPARE(since(log.paintedIn[second]), since(log.paintedIn[first]));
     }
 
     void errorButtonRoutesTheError()

@@ -223,7 +223,7 @@ double openPage(const Case &c, const TableModel &slot, qsizetype requestsToWait)
             return false;
         TableInfosSection *panel = page->panel();
         TableHistoryProducts *sent = panel->historyProducts();
-        return sent->tiles().size() == c.items && !sent->isLoading()
+        return sent->itemCount() == c.items && !sent->tiles().isEmpty() && !sent->isLoading()
             && sent->totalText() != u"R$ ..." && !panel->details()->operatorText().isEmpty()
             && page->productsSection()->areaState() != u"loading" && page->groupsSection()
             && page->groupsSection()->isVisible()

@@ -19,6 +19,10 @@
 #include "support/order_seed.h"
 #include "support/terminal_fixture.h"
 
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace vn;
@@ -173,7 +177,7 @@ private slots:
         }
         QVERIFY(m_terminal.loginWithKeypad(kWaiter));
         QVERIFY(openTable(table));
-        QCOMPARE(m_page->panel()->historyProducts()->tiles().size(), items);
+        QCOMPARE(m_page->panel()->historyProducts()->itemCount(), items);
         const qint64 order = generalInvoiceNotifier().table()->invoiceId().value_or(0);
         if (seeded)
             QCOMPARE(order, *seeded);
@@ -282,6 +286,66 @@ private slots:
         QVERIFY(!after.at(1)->removeButton());
         QVERIFY(after.at(0)->removeButton());
         QCOMPARE(after.at(4)->item().item.sequencia, 99);
+    }
+
+    // A long order's cards are made for the view and a screen below it, in a list as tall as all
+    // of them; the rest come as it scrolls, each in its place, and as the Tab key reaches the last
+    // card made.
+    void longListMakesItsCardsAsItScrolls()
+    {
+        test::OrderSeed seed { .numeroMesa = 8 };
+        for (int i = 0; i < 120; ++i)
+            seed.items.append({ 10.0, 1.0 });
+        const qint64 order = test::seedOrder(server().state(), seed);
+        int n = 0;
+        for (Json *item : server().state().itemsOf(order)) // cards of two heights
+            (*item)["observacao"] = n++ % 3 == 0 ? "sem gelo" : "";
+        QVERIFY(m_terminal.loginWithKeypad(kWaiter));
+        QVERIFY(openTable(8));
+        TableHistoryProducts *sent = m_page->panel()->historyProducts();
+        QTRY_VERIFY(!sent->isLoading() && sent->itemCount() == 120);
+        const QList<InvoiceItemTile *> made = sent->tiles();
+        QVERIFY(!made.isEmpty() && made.size() < 120);
+        QWidget *content = made.first()->parentWidget();
+        auto *scroll = qobject_cast<QScrollArea *>(content->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        QVERIFY(made.last()->geometry().bottom() >= scroll->viewport()->height());
+
+        // As tall as every card, before they are made (compared once all are made, below).
+        QTRY_VERIFY(content->height() > made.last()->geometry().bottom() + 100 * 100);
+        const int tallBefore = content->height();
+        const auto allCards = [&] {
+            int height = 0;
+            for (const InvoiceItemTile *tile : sent->tiles())
+                height += InvoiceItemTile::heightFor(tile->item(), true, content->width());
+            return height;
+        };
+
+        // The keyboard on the last card made: its next card is there for the Tab key, before a
+        // widget the page made after the first cards.
+        QPushButton late(u"depois"_s, m_page);
+        late.show();
+        InvoiceItemTile *last = sent->tiles().constLast();
+        const qsizetype lastIndex = sent->tiles().size() - 1;
+        last->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(last->isAncestorOf(QApplication::focusWidget()));
+        QTRY_VERIFY(sent->tiles().size() > lastIndex + 1);
+        for (int i = 0; i < 3 && last->isAncestorOf(QApplication::focusWidget()); ++i) {
+            m_terminal.press(Qt::Key_Tab);
+            QTest::qWait(20);
+        }
+        QTRY_VERIFY(sent->tiles().at(lastIndex + 1)->isAncestorOf(QApplication::focusWidget()));
+
+        // Scrolled to its end: every card made, in its order, the last one at the bottom.
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTRY_COMPARE(sent->tiles().size(), 120);
+        QTRY_VERIFY(sent->tiles().constLast()->isVisible());
+        const int expected = allCards();
+        QTRY_COMPARE(sent->tiles().constLast()->geometry().bottom() + 1, expected);
+        QCOMPARE(content->height(), expected);
+        QCOMPARE(tallBefore, expected);
+        for (qsizetype i = 0; i < 120; ++i)
+            QCOMPARE(sent->tiles().at(i)->item().item.sequencia, i + 1);
     }
 };
 

@@ -215,12 +215,8 @@ QString InvoiceItemTile::observation() const
     return m_params.item.item.observacao.value_or(QString());
 }
 
-InvoiceItemTile::Layout InvoiceItemTile::layoutFor(int width) const
+InvoiceItemTile::Layout InvoiceItemTile::layoutOf(const SentItem &sent, int width)
 {
-    for (const auto &[known, layout] : m_layouts) {
-        if (known == width)
-            return *layout;
-    }
     Layout l;
     int y = kPadding;
     l.titleY = y;
@@ -229,7 +225,7 @@ InvoiceItemTile::Layout InvoiceItemTile::layoutFor(int width) const
     y += kValueRow + 4;
     l.totalY = y;
     y += kValueRow;
-    const auto &additionals = m_params.item.additionals;
+    const auto &additionals = sent.additionals;
     if (additionals && !additionals->isEmpty()) {
         y += 8;
         l.additionalsY = y;
@@ -239,19 +235,35 @@ InvoiceItemTile::Layout InvoiceItemTile::layoutFor(int width) const
     y += 8;
     l.actionY = y;
     y += kActionRow;
-    if (!observation().isEmpty()) {
+    const QString observation = sent.item.observacao.value_or(QString());
+    if (!observation.isEmpty()) {
         y += 6;
         l.observationY = y;
-        l.observationHeight = observationHeight(observation(), qMax(1, width - 2 * kPadding));
+        l.observationHeight = observationHeight(observation, qMax(1, width - 2 * kPadding));
         y += l.observationHeight;
     }
     y += kPadding;
     l.cardHeight = y;
+    return l;
+}
+
+InvoiceItemTile::Layout InvoiceItemTile::layoutFor(int width) const
+{
+    for (const auto &[known, layout] : m_layouts) {
+        if (known == width)
+            return *layout;
+    }
+    const Layout l = layoutOf(m_params.item, width);
     constexpr qsizetype kKeptWidths = 4;
     if (m_layouts.size() == kKeptWidths)
         m_layouts.removeFirst();
     m_layouts.append({ width, std::make_shared<const Layout>(l) });
     return l;
+}
+
+int InvoiceItemTile::heightFor(const SentItem &item, bool bottomMargin, int width)
+{
+    return layoutOf(item, width).cardHeight + (bottomMargin ? kBottomMargin : 0);
 }
 
 int InvoiceItemTile::heightForWidth(int width) const

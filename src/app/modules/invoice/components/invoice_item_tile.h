@@ -49,6 +49,9 @@ public:
     // "Dados do item": the item's details with the employees who inserted and cancelled it.
     static QCoro::Task<void> onProductDetails(OrcamentoItem item);
 
+    // The height of a card showing item at width, as heightForWidth gives it.
+    static int heightFor(const SentItem &item, bool bottomMargin, int width);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -64,6 +67,7 @@ protected:
 
 private:
     struct Layout;
+    static Layout layoutOf(const SentItem &item, int width);
     Layout layoutFor(int width) const;
     bool isCancelled() const { return m_params.item.item.cancelado.value_or(false); }
     QString observation() const;

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QScrollArea;
+class QSpacerItem;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -82,6 +83,9 @@ public:
     State state() const { return m_state; }
     // Whether the latest fetch has not been shown yet.
     bool isLoading() const { return m_shownGeneration != m_generation; }
+    // The items shown; the cards made for them come in their order, those of the view and a
+    // screen beyond it, then the next ones as the list scrolls or the focus reaches its end.
+    qsizetype itemCount() const { return m_items.size(); }
     QList<InvoiceItemTile *> tiles() const;
     AppElevatedButtonAtom *finishButton() const { return m_finish; }
     QWidget *cancelButton() const { return m_cancel; }
@@ -95,6 +99,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Reads the items, the order or both on the next turn, with the slot as it is then.
@@ -105,6 +110,13 @@ private:
     void showItems(const QList<SentItem> &items);
     void showTotal(std::optional<Decimal> total);
     void showFailure(std::exception_ptr failure);
+    // Makes the next cards until they reach bottom, in the list's coordinates.
+    void makeCards(int bottom);
+    // Makes the cards of the view and of a screen below it.
+    void fillView();
+    // Keeps the room of the cards not made yet below those made.
+    void sizeRest();
+    int cardWidth() const;
     void updateButtons();
     void layoutBar();
 
@@ -122,6 +134,7 @@ private:
     bool m_shownCanRemove = false;
     QList<QByteArray> m_shownItems; // what each tile shows, to skip an unchanged one
     QList<InvoiceItemTile *> m_tileList;
+    QSpacerItem *m_rest; // the cards not made yet
     QStackedWidget *m_views;
     QWidget *m_list;
     QVBoxLayout *m_tiles;

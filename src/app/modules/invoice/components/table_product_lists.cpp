@@ -17,13 +17,16 @@
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/detach.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace vn {
@@ -67,6 +70,22 @@ QByteArray signatureOf(const SentItem &sent)
         }
     }
     return out;
+}
+
+// A card made after other widgets of the window would come last in its tab order: it follows
+// the card before it, after that card's buttons.
+void followInTabOrder(QWidget *previous, QWidget *card)
+{
+    QWidget *last = previous;
+    for (QWidget *next = previous->nextInFocusChain(); previous->isAncestorOf(next);
+         next = next->nextInFocusChain())
+        last = next;
+    if (last->nextInFocusChain() == card)
+        return;
+    const Qt::FocusPolicy policy = last->focusPolicy();
+    last->setFocusPolicy(Qt::TabFocus); // the tab order moves only between focusable widgets
+    QWidget::setTabOrder(last, card);
+    last->setFocusPolicy(policy);
 }
 
 std::optional<Decimal> totalOf(const std::optional<Orcamento> &order)
@@ -115,9 +134,28 @@ TableHistoryProducts::TableHistoryProducts(
     m_tiles = new QVBoxLayout(tiles);
     m_tiles->setContentsMargins(0, 0, 0, 0);
     m_tiles->setSpacing(0);
+    m_rest = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_tiles->addSpacerItem(m_rest);
     m_tiles->addStretch();
     m_scroll = dialogScrollArea(tiles, m_list, ScrollFocus::Own);
     listColumn->addWidget(m_scroll, 1);
+    m_scroll->viewport()->installEventFilter(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+        &TableHistoryProducts::fillView);
+    // The focus on the last cards made: the next ones are made, for the Tab key to reach them.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || m_tileList.size() >= m_items.size())
+            return;
+        for (qsizetype i = std::max<qsizetype>(0, m_tileList.size() - 2); i < m_tileList.size();
+             ++i) {
+            InvoiceItemTile *tile = m_tileList.at(i);
+            if (tile == now || tile->isAncestorOf(now)) {
+                const int screen = std::max(m_scroll->viewport()->height(), window()->height());
+                makeCards(tile->geometry().bottom() + screen);
+                return;
+            }
+        }
+    });
 
     m_bar = new QWidget(m_list);
     m_bar->setFixedHeight(kBarHeight);
@@ -320,7 +358,7 @@ void TableHistoryProducts::showFailure(std::exception_ptr failure)
 void TableHistoryProducts::showItems(const QList<SentItem> &items)
 {
     // The list on screen shown again, for the slot's new state: only the removal may differ.
-    const bool shownAgain = items.isSharedWith(m_items) && items.size() == m_tileList.size();
+    const bool shownAgain = items.isSharedWith(m_items);
     m_items = items;
     if (items.isEmpty()) {
         m_state = State::Empty;
@@ -331,8 +369,7 @@ void TableHistoryProducts::showItems(const QList<SentItem> &items)
     const bool removalChanged = canRemove != m_shownCanRemove;
     m_shownCanRemove = canRemove;
     m_state = State::Shown;
-    QWidget *content = m_scroll->widget();
-    // The tiles stay: each takes the item at its place when what it shows changed.
+    // The cards made stay: each takes the item at its place when what it shows changed.
     while (m_tileList.size() > items.size()) {
         delete m_tileList.takeLast();
         m_shownItems.removeLast();
@@ -349,19 +386,77 @@ void TableHistoryProducts::showItems(const QList<SentItem> &items)
             }
         }
     }
-    if (m_tileList.size() < items.size())
-        content->setUpdatesEnabled(false);
-    for (qsizetype i = m_tileList.size(); i < items.size(); ++i) {
+    fillView();
+    sizeRest();
+    m_views->setCurrentIndex(3);
+}
+
+int TableHistoryProducts::cardWidth() const
+{
+    // Before its first layout the list has no width of its own yet.
+    const int width = m_scroll->viewport()->width();
+    return width >= 100 ? width : 320;
+}
+
+void TableHistoryProducts::fillView()
+{
+    if (m_state != State::Shown)
+        return;
+    const int screen = std::max(m_scroll->viewport()->height(), window()->height());
+    makeCards(m_scroll->verticalScrollBar()->value() + 2 * screen);
+}
+
+void TableHistoryProducts::makeCards(int bottom)
+{
+    if (m_tileList.size() >= m_items.size())
+        return;
+    const int width = cardWidth();
+    int y = 0;
+    for (const InvoiceItemTile *tile : std::as_const(m_tileList))
+        y += tile->heightForWidth(width);
+    if (y >= bottom)
+        return;
+    QWidget *content = m_scroll->widget();
+    content->setUpdatesEnabled(false);
+    while (m_tileList.size() < m_items.size() && y < bottom) {
+        const qsizetype i = m_tileList.size();
         auto *tile = new InvoiceItemTile(
             InvoiceItemTile::Params {
-                .item = items.at(i), .canRemove = canRemove, .bottomMargin = true },
+                .item = m_items.at(i), .canRemove = m_shownCanRemove, .bottomMargin = true },
             content);
+        if (i > 0)
+            followInTabOrder(m_tileList.constLast(), tile);
         m_tiles->insertWidget(int(i), tile);
+        // Shown with the list, or at once on a list shown: the Tab key may be on its way to it.
+        if (content->isVisible())
+            tile->show();
         m_tileList.append(tile);
-        m_shownItems.append(signatureOf(items.at(i)));
+        m_shownItems.append(signatureOf(m_items.at(i)));
+        y += tile->heightForWidth(width);
     }
     content->setUpdatesEnabled(true);
-    m_views->setCurrentIndex(3);
+    sizeRest();
+}
+
+void TableHistoryProducts::sizeRest()
+{
+    const int width = cardWidth();
+    int height = 0;
+    for (qsizetype i = m_tileList.size(); i < m_items.size(); ++i)
+        height += InvoiceItemTile::heightFor(m_items.at(i), true, width);
+    if (m_rest->sizeHint().height() == height)
+        return;
+    m_rest->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_tiles->invalidate();
+}
+
+bool TableHistoryProducts::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        sizeRest();
+        fillView();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TableHistoryProducts::showTotal(std::optional<Decimal> total)

@@ -415,8 +415,14 @@ private slots:
             QVERIFY(find(u"QUEIJO EXTRA"_qs)->at.y() > find(u"BACON"_qs)->at.y() + 10);
             QVERIFY(tile->detailsButton()->geometry().top() > find(u"QUEIJO EXTRA"_qs)->at.y());
 
-            // On screen: the strike is one red line across the title.
+            // On screen: the card's face in this theme, its outline round the whole card.
             const QImage image = test::paint(tile.get());
+            const int middle = tile->height() / 2;
+            QVERIFY(test::near(image.pixelColor(0, middle), currentTheme().colors.itemCardBorder));
+            QVERIFY(test::near(
+                image.pixelColor(180, tile->height() - 1), currentTheme().colors.itemCardBorder));
+            QVERIFY(test::near(image.pixelColor(4, middle), currentTheme().colors.itemCard));
+            // The strike is one red line across the title.
             const int run = longestRun(image, red, 8, 40);
             if (cancelled)
                 QVERIFY2(run > 100, qPrintable(QString::number(run)));

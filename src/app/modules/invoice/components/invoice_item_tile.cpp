@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace vn {
 
@@ -57,6 +58,36 @@ IconTapButton::Face detailsFace()
     return { .icon = std::nullopt,
         .glyph = IconTapButton::Glyph::Help,
         .color = currentTheme().colors.primary };
+}
+
+// The card's rounded face and outline at that size, drawn once for each size and look: filling
+// and stroking the antialiased outline was most of a card's paint.
+QPixmap cardFace(QSize size, qreal dpr)
+{
+    const QColor fill = cardColor();
+    const QColor border = currentTheme().colors.itemCardBorder;
+    const QString key = QStringLiteral("vn.itemCard:%1x%2@%3:%4:%5")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(dpr)
+                            .arg(fill.rgba())
+                            .arg(border.rgba());
+    QPixmap face;
+    if (QPixmapCache::find(key, &face))
+        return face;
+    face = QPixmap(size * dpr);
+    face.setDevicePixelRatio(dpr);
+    face.fill(Qt::transparent);
+    QPainter p(&face);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 10, 10);
+    p.fillPath(card, fill);
+    p.setPen(QPen(border, 1));
+    p.drawPath(card);
+    p.end();
+    QPixmapCache::insert(key, face);
+    return face;
 }
 
 // A price or an amount the line does not carry yet.
@@ -332,11 +363,7 @@ void InvoiceItemTile::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
 
-    QPainterPath card;
-    card.addRoundedRect(QRectF(0.5, 0.5, width() - 1, l.cardHeight - 1), 10, 10);
-    p.fillPath(card, cardColor());
-    p.setPen(QPen(currentTheme().colors.itemCardBorder, 1));
-    p.drawPath(card);
+    p.drawPixmap(0, 0, cardFace(QSize(width(), l.cardHeight), devicePixelRatioF()));
 
     const auto chip = [&p](const QString &label, int rightEdge, int y, int height, int size) {
         p.setFont(textFont(size, QFont::Medium));

@@ -18,6 +18,7 @@
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -378,8 +379,20 @@ int GroupsSection::tileFontSize(QSizeF area) const
     labels.reserve(m_groups.size());
     for (const ProdutoGrupo &group : m_groups)
         labels.append(groupTileLabel(group));
+    // Each order page makes its section anew, for the same groups at the same size: the size
+    // found is kept for the next one.
+    static QHash<QString, int> found;
+    const QString key = labelFontOf(kSmallestLabel).key() + u'|' + QString::number(area.width())
+        + u'x' + QString::number(area.height()) + u'|' + labels.join(u'\n');
+    int size = found.value(key);
+    if (size == 0) {
+        if (found.size() >= 16)
+            found.clear();
+        size = commonLabelSize(labels, area);
+        found.insert(key, size);
+    }
     m_fontArea = area;
-    m_fontSize = commonLabelSize(labels, area);
+    m_fontSize = size;
     return m_fontSize;
 }
 

@@ -1,5 +1,6 @@
 #include "app_design_system/tokens/gen/svg_gen_image.h"
 
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmapCache>
@@ -73,8 +74,15 @@ QString SvgGenImage::resourcePath() const
 
 QSizeF SvgGenImage::size() const
 {
-    QSvgRenderer renderer(resourcePath());
-    return renderer.isValid() ? QSizeF(renderer.defaultSize()) : QSizeF();
+    // Read from the file once: an icon asks for its size each time it is made.
+    static QHash<QString, QSizeF> known;
+    const QString file = resourcePath();
+    if (const auto found = known.constFind(file); found != known.cend())
+        return *found;
+    QSvgRenderer renderer(file);
+    const QSizeF size = renderer.isValid() ? QSizeF(renderer.defaultSize()) : QSizeF();
+    known.insert(file, size);
+    return size;
 }
 
 QPixmap SvgGenImage::svg(const vn::SvgOptions &options) const

@@ -1,6 +1,7 @@
 #include "app_design_system/tokens/app_theme.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QProxyStyle>
@@ -36,6 +37,20 @@ QPalette makePalette(const ThemeColors &c)
     for (QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
         p.setColor(QPalette::Disabled, role, palette::slate);
     return p;
+}
+
+// Whether every pixel of image is opaque.
+bool isOpaque(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(row[x]) != 255)
+                return false;
+        }
+    }
+    return true;
 }
 
 // Fusion with the theme's tool tip: a plain bubble without a border, its text 8 px from the edges.
@@ -96,6 +111,12 @@ public:
             QPainter drawn(&pixmap);
             QProxyStyle::drawComplexControl(control, &placed, &drawn, widget);
             drawn.end();
+            // Opaque, the copy is a plain one instead of a blend.
+            const QImage image = pixmap.toImage();
+            if (isOpaque(image)) {
+                pixmap = QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB32));
+                pixmap.setDevicePixelRatio(dpr);
+            }
             QPixmapCache::insert(key, pixmap);
         }
         painter->drawPixmap(bar->rect.topLeft(), pixmap);

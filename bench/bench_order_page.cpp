@@ -168,9 +168,10 @@ void addProducts(backoffice::State &state, int count)
         if (!groups.contains(group))
             groups.append(group);
     }
+    qint64 id = backoffice::State::nextId(state.produtos);
     for (int i = int(state.produtos.size()); i < count; ++i) {
         backoffice::Json product = model;
-        product["id"] = backoffice::State::nextId(state.produtos);
+        product["id"] = id++;
         product["descricao"] = "PRODUTO " + std::to_string(i);
         product["codigoBarra"] = std::to_string(7890000000000LL + i);
         product["grupoId"] = groups.at(i % groups.size());
@@ -345,11 +346,12 @@ void sameRequestsAlone(benchmark::State &state, int index)
     keep(std::string("requests ") + kCases[index].name, state, total);
 }
 
-// 20 openings a measure; VN_BENCH_ITERATIONS sets fewer or more (a run under callgrind takes 3).
+// 40 openings a measure (the medians of 20 moved by 3 ms from run to run); VN_BENCH_ITERATIONS
+// sets fewer or more (a run under callgrind takes 3).
 int iterations()
 {
     const int asked = qEnvironmentVariableIntValue("VN_BENCH_ITERATIONS");
-    return asked > 0 ? asked : 20;
+    return asked > 0 ? asked : 40;
 }
 
 } // namespace

@@ -31,6 +31,9 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
+        // A reply goes out as its head and its body: without this the body of a small one waits
+        // for the client's delayed acknowledgement of the head (40 ms on Linux).
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_owner->handle(request, socket);
         return true;
     }

@@ -81,8 +81,22 @@ bool AppWidget::forwardKey(QKeyEvent *event)
     return top->keys()->dispatch(event);
 }
 
+namespace {
+
+// A widget shown asks for its first paint through a posted event, which the event loop may deliver
+// only after the frame already pending: that frame would paint its area, and the next one paint it
+// again. The deferred updates are taken into the frame about to be painted.
+void takeDeferredUpdates()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+}
+
+} // namespace
+
 bool AppWidget::event(QEvent *event)
 {
+    if (event->type() == QEvent::UpdateRequest)
+        takeDeferredUpdates();
     if (event->type() == QEvent::KeyPress && forwardKey(static_cast<QKeyEvent *>(event)))
         return true;
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
@@ -92,6 +106,8 @@ bool AppWidget::event(QEvent *event)
 
 bool AppWidget::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_watchedWindow && event->type() == QEvent::UpdateRequest)
+        takeDeferredUpdates();
     if (watched == m_watchedWindow && event->type() == QEvent::KeyPress
         && QApplication::focusWidget() == nullptr)
         return forwardKey(static_cast<QKeyEvent *>(event));

@@ -896,10 +896,11 @@ private slots:
         const int loads = requestCount(u"GET"_s, u"/vendas/venda/%1/pagamento"_s.arg(id));
         QTRY_VERIFY(requestCount(u"GET"_s, u"/vendas/venda/%1/pagamento"_s.arg(id)) > loads);
         QVERIFY(settled());
+        // The payment of the row tapped, read before the removal can have taken it away.
+        const qint64 second = backoffice::intOf(*state().paymentsOf(id).back(), "id");
         removal(1);
         QTRY_VERIFY(!test::topPanel(m_root->navigator())->findChild<FinishInvoiceContent *>());
         press(Qt::Key_Return);
-        const qint64 second = backoffice::intOf(*state().paymentsOf(id).back(), "id");
         QTRY_COMPARE(
             requestCount(u"DELETE"_s, u"/vendas/venda/%1/pagamento/%2"_s.arg(id).arg(second)), 1);
         QVERIFY(settled());

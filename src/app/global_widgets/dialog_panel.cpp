@@ -2,6 +2,7 @@
 
 #include "app_design_system/tokens/app_theme.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <cmath>
@@ -10,7 +11,14 @@ namespace vn {
 
 DialogPanel::DialogPanel(qreal radius, QWidget *parent) : QWidget(parent), m_radius(radius)
 {
-    connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
+    connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, &DialogPanel::changed);
+}
+
+void DialogPanel::changed()
+{
+    update();
+    QEvent event(coverChangedEvent());
+    QCoreApplication::sendEvent(this, &event);
 }
 
 QColor DialogPanel::background() const
@@ -30,13 +38,41 @@ QRegion DialogPanel::coveredRegion() const
         + QRegion(whole.adjusted(0, corner, 0, -corner));
 }
 
-void DialogPanel::paintEvent(QPaintEvent *)
+void DialogPanel::paintEvent(QPaintEvent *event)
 {
+    const QColor color = background();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(background());
-    painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    painter.setBrush(color);
+    const int corner = int(std::ceil(m_radius));
+    const QRect whole = rect();
+    // The outline is rasterised along the whole height even where it is a plain edge: a large
+    // opaque panel is filled instead, and only its corners are drawn round, each as the corner of
+    // a small rounded square with the same radius (which the rasteriser draws alike).
+    const int square = 2 * corner + 2;
+    if (color.alpha() < 255 || whole.width() < square || whole.height() < square) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.drawRoundedRect(QRectF(whole), m_radius, m_radius);
+        return;
+    }
+    for (const QRect &part : event->region() & coveredRegion())
+        painter.fillRect(part, color);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect corners[] = { { whole.topLeft(), QSize(corner, corner) },
+        { QPoint(whole.right() - corner + 1, 0), QSize(corner, corner) },
+        { QPoint(0, whole.bottom() - corner + 1), QSize(corner, corner) },
+        { QPoint(whole.right() - corner + 1, whole.bottom() - corner + 1),
+            QSize(corner, corner) } };
+    for (const QRect &at : corners) {
+        if (!event->region().intersects(at))
+            continue;
+        // The rounded square lies on the corner's side of the panel.
+        QRect shape(QPoint(), QSize(square, square));
+        shape.moveLeft(at.left() == 0 ? 0 : whole.right() - square + 1);
+        shape.moveTop(at.top() == 0 ? 0 : whole.bottom() - square + 1);
+        painter.setClipRect(at);
+        painter.drawRoundedRect(QRectF(shape), m_radius, m_radius);
+    }
 }
 
 QColor plainDialogGround()

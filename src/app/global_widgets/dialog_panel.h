@@ -19,10 +19,10 @@ class DialogPanel : public QWidget, public CoveringPanel
 public:
     explicit DialogPanel(qreal radius, QWidget *parent = nullptr);
 
-    void setBackground(std::optional<QColor> color) { m_color = color, update(); }
+    void setBackground(std::optional<QColor> color) { m_color = color, changed(); }
     void setThemeColor(std::function<QColor()> themeColor)
     {
-        m_themeColor = std::move(themeColor), update();
+        m_themeColor = std::move(themeColor), changed();
     }
     QColor background() const;
     qreal radius() const { return m_radius; }
@@ -33,6 +33,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void changed(); // repaints and tells what it covers
+
     qreal m_radius;
     std::optional<QColor> m_color;
     std::function<QColor()> m_themeColor;

@@ -33,15 +33,42 @@ QWidget *makePanel(const QString &text)
 // A page of coloured squares, so that what is drawn over it shows on every colour.
 class SquaresPage : public QWidget
 {
+public:
+    QRegion painted; // all it was asked to paint
+    int shift = 0; // moves the colours
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        painted += event->region();
+        QPainter painter(this);
+        for (int y = 0; y < height(); y += 20) {
+            for (int x = 0; x < width(); x += 20)
+                painter.fillRect(
+                    x, y, 20, 20, QColor::fromHsv((x + 3 * y + shift) % 360, 200, 220));
+        }
+    }
+};
+
+// A rounded rectangle drawn in one go.
+class RoundedShape : public QWidget
+{
+public:
+    RoundedShape(qreal radius, QColor color) : m_radius(radius), m_color(color) { }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        for (int y = 0; y < height(); y += 20) {
-            for (int x = 0; x < width(); x += 20)
-                painter.fillRect(x, y, 20, 20, QColor::fromHsv((x + 3 * y) % 360, 200, 220));
-        }
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
     }
+
+private:
+    qreal m_radius;
+    QColor m_color;
 };
 
 // A page with a text field, to see whether keys or focus leak into it.
@@ -273,6 +300,180 @@ private slots:
         const QImage shown
             = screen->grabWindow(app.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown, expected());
+    }
+
+    // Under an opaque panel nothing of the page is drawn, and what the panel no longer covers
+    // (smaller, translucent, closed) shows the page again.
+    void pageBeneathAnOpaquePanel()
+    {
+        vn::Navigator &nav = m_root->navigator();
+        auto *page = new SquaresPage;
+        nav.openPage(page);
+        QTRY_VERIFY(page->isVisible());
+        AppWidget &app = m_root->app();
+        QScreen *screen = app.windowHandle()->screen();
+        const auto shown = [&] {
+            QCoreApplication::sendPostedEvents(&app, QEvent::UpdateRequest);
+            return screen->grabWindow(app.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+
+        auto *panel = new vn::DialogPanel(12);
+        panel->setBackground(QColor(0xFA, 0xFA, 0xFA));
+        auto *text = new QLabel(u"painel"_qs);
+        text->setFixedSize(340, 180);
+        (new QVBoxLayout(panel))->addWidget(text);
+        vn::DialogOptions options;
+        options.barrierColor = QColor(0, 0, 0, 138);
+        auto done = nav.pushDialog<int>(panel, options);
+        QTRY_VERIFY(panel->isVisible());
+        const auto expected = [&] {
+            QImage image = app.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QPainter painter(&image);
+            page->render(&painter, page->mapTo(&app, QPoint()), QRegion(), {});
+            painter.fillRect(image.rect(), options.barrierColor);
+            if (panel->isVisible())
+                panel->render(
+                    &painter, panel->mapTo(&app, QPoint()), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        const auto inPage = [&](const QWidget *w) {
+            return QRect(page->mapFrom(&app, w->mapTo(&app, QPoint())), w->size());
+        };
+        const auto inside = [&] {
+            return inPage(panel).adjusted(12, 12, -12, -12);
+        };
+
+        // The page changes beneath: drawn again around the panel only.
+        shown();
+        page->painted = {};
+        page->shift = 40;
+        page->update();
+        QImage now = shown();
+        QVERIFY(!page->painted.isEmpty());
+        QVERIFY(!page->painted.intersects(inside()));
+        QCOMPARE(now, expected());
+
+        // The panel shrinks: the part it left is the page again.
+        const QRect before = inPage(panel);
+        text->setFixedSize(220, 120);
+        QTRY_COMPARE_NE(inPage(panel), before);
+        QCOMPARE(shown(), expected());
+        page->painted = {};
+        page->shift = 80;
+        page->update();
+        now = shown();
+        QVERIFY(page->painted.intersects(before.adjusted(12, 12, -12, -12)));
+        QVERIFY(!page->painted.intersects(inside()));
+        QCOMPARE(now, expected());
+
+        // A translucent panel lets the page through.
+        panel->setBackground(QColor(0xFA, 0xFA, 0xFA, 0xC0));
+        QCOMPARE(shown(), expected());
+        page->painted = {};
+        page->update();
+        shown();
+        QVERIFY(page->painted.contains(inside()));
+
+        // Opaque again, then closed: the whole page is drawn.
+        panel->setBackground(QColor(0xFA, 0xFA, 0xFA));
+        shown();
+        page->painted = {};
+        page->shift = 120;
+        page->update();
+        shown();
+        QVERIFY(!page->painted.intersects(inside()));
+        const QRect covered = inside();
+        nav.pop();
+        QCOMPARE(nav.top()->widget(), page);
+        page->painted = {};
+        now = shown();
+        QVERIFY(page->painted.contains(covered));
+        QCOMPARE(now, app.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+
+    // A dialog over another: the one beneath is left out where the upper panel covers it, and
+    // whole again once that one closes.
+    void dialogBeneathADialog()
+    {
+        vn::Navigator &nav = m_root->navigator();
+        auto *page = new SquaresPage;
+        nav.openPage(page);
+        auto *lower = new vn::DialogPanel(12);
+        lower->setBackground(QColor(0x20, 0x60, 0xA0));
+        lower->setMinimumSize(600, 400);
+        auto first = nav.pushDialog<int>(lower);
+        auto *upper = new vn::DialogPanel(12);
+        upper->setBackground(QColor(0xFA, 0xFA, 0xFA));
+        upper->setMinimumSize(300, 200);
+        auto second = nav.pushDialog<int>(upper);
+        QTRY_VERIFY(upper->isVisible());
+        AppWidget &app = m_root->app();
+        QCoreApplication::sendPostedEvents(&app, QEvent::UpdateRequest);
+        const QRect upperRect(upper->mapTo(&app, QPoint()), upper->size());
+        QWidget *lowerBarrier = lower->parentWidget();
+        QVERIFY(!lowerBarrier->mask().isEmpty());
+        QVERIFY(!lowerBarrier->mask().intersects(upperRect.adjusted(12, 12, -12, -12)));
+        QVERIFY(!page->painted.isEmpty());
+        page->painted = {};
+        page->update();
+        QCoreApplication::sendPostedEvents(&app, QEvent::UpdateRequest);
+        QVERIFY(!page->painted.intersects(
+            QRect(page->mapFrom(&app, lower->mapTo(&app, QPoint())), lower->size())
+                .adjusted(12, 12, -12, -12)));
+
+        nav.pop();
+        QTRY_VERIFY(!upper->isVisible());
+        QVERIFY(lowerBarrier->mask().isEmpty());
+        QScreen *screen = app.windowHandle()->screen();
+        QCoreApplication::sendPostedEvents(&app, QEvent::UpdateRequest);
+        QCOMPARE(screen->grabWindow(app.winId()).toImage().convertToFormat(QImage::Format_RGB32),
+            app.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+
+    void panelDrawnAsItsRoundedShape_data()
+    {
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QColor>("ground");
+        QTest::newRow("12, dialog") << 12.0 << QSize(420, 260) << QColor(0xFA, 0xFA, 0xFA);
+        QTest::newRow("12, window") << 12.0 << QSize(1584, 890) << QColor(0x42, 0x42, 0x42);
+        QTest::newRow("7.5, odd size") << 7.5 << QSize(301, 157) << QColor(0x10, 0x80, 0x40);
+        QTest::newRow("24, small") << 24.0 << QSize(50, 50) << QColor(0xFA, 0xFA, 0xFA);
+        QTest::newRow("24, just room") << 24.0 << QSize(50, 51) << QColor(0xFA, 0xFA, 0xFA);
+        QTest::newRow("no radius") << 0.0 << QSize(80, 40) << QColor(0xFA, 0xFA, 0xFA);
+        QTest::newRow("translucent") << 12.0 << QSize(420, 260) << QColor(0xFA, 0xFA, 0xFA, 0xC0);
+    }
+
+    // Drawn whole or in parts, the panel is the rounded rectangle drawn in one go.
+    void panelDrawnAsItsRoundedShape()
+    {
+        QFETCH(qreal, radius);
+        QFETCH(QSize, size);
+        QFETCH(QColor, ground);
+        vn::DialogPanel panel(radius);
+        panel.setBackground(ground);
+        panel.resize(size);
+        RoundedShape shape(radius, ground);
+        shape.resize(size);
+        // What the widget draws of region over magenta.
+        const auto drawnBy = [&](QWidget &widget, const QRegion &region) {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::magenta);
+            widget.render(&image, QPoint(), region, {});
+            return image;
+        };
+        const auto drawn = [&](const QRegion &region) {
+            return drawnBy(panel, region);
+        };
+        const auto rounded = [&](const QRegion &region) {
+            return drawnBy(shape, region);
+        };
+        const QRegion whole(QRect(QPoint(), size));
+        QCOMPARE(drawn(whole), rounded(whole));
+        // A band across the middle and a piece of the bottom right corner.
+        const QRegion parts = QRegion(0, size.height() / 3, size.width(), 9)
+            + QRegion(size.width() - 17, size.height() - 13, 17, 13);
+        QCOMPARE(drawn(parts), rounded(parts));
     }
 
     void onlyTheTopRouteSeesKeys()

@@ -179,7 +179,49 @@ void Navigator::refresh()
             route->m_view->raise();
     }
     m_settling = false;
+    maskCovered();
     focusTop();
+}
+
+namespace {
+
+// Masks out of view the part of covered (in its parent's coordinates) that lies on it.
+void maskOut(QWidget *view, const QRegion &covered)
+{
+    const QRegion hidden = covered.translated(-view->pos()) & view->rect();
+    QRegion mask;
+    if (!hidden.isEmpty()) {
+        mask = QRegion(view->rect()) - hidden;
+        // Covered whole: a mask beside the view, so that none of it is drawn (an empty mask is
+        // none).
+        if (mask.isEmpty())
+            mask = QRegion(-1, -1, 1, 1);
+    }
+    if (mask != view->mask())
+        view->setMask(mask);
+}
+
+} // namespace
+
+void Navigator::maskCovered()
+{
+    QRegion covered;
+    bool pageAbove = false;
+    for (auto it = m_stack.crbegin(); it != m_stack.crend(); ++it) {
+        Route *route = *it;
+        if (route->kind() == Route::Kind::Page) {
+            pageAbove = true;
+            continue;
+        }
+        auto *barrier = qobject_cast<DialogBarrier *>(route->m_view.data());
+        if (!barrier)
+            continue;
+        // The dialogs under a page are hidden; each shows whole when it is on top again.
+        maskOut(barrier, pageAbove ? QRegion() : covered);
+        if (!pageAbove && barrier->isVisibleTo(this))
+            covered += barrier->coveredRegion().translated(barrier->pos());
+    }
+    maskOut(m_pages, covered);
 }
 
 void Navigator::focusTop()
@@ -234,6 +276,7 @@ void Navigator::setPagesBottomInset(int inset)
         return;
     m_pagesInset = inset;
     m_pages->setGeometry(pagesRect());
+    maskCovered();
 }
 
 QRect Navigator::pagesRect() const
@@ -248,6 +291,7 @@ void Navigator::resizeEvent(QResizeEvent *)
         if (route->kind() == Route::Kind::Dialog)
             route->m_view->setGeometry(rect());
     }
+    maskCovered();
 }
 
 } // namespace vn

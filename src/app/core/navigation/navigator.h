@@ -99,6 +99,11 @@ public:
     void setPagesBottomInset(int inset);
     QRect pagesRect() const;
 
+    // Leaves out of the pages, and of each dialog, what the panels of the dialogs shown above
+    // them cover: Qt paints whatever lies under a translucent barrier, even under an opaque panel.
+    // The barriers call it when their panel moves or changes what it covers.
+    void maskCovered();
+
     Route *top() const { return m_stack.isEmpty() ? nullptr : m_stack.last(); }
     const QList<Route *> &stack() const { return m_stack; }
     qsizetype depth() const { return m_stack.size(); }

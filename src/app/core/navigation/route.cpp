@@ -7,6 +7,12 @@
 
 namespace vn {
 
+QEvent::Type CoveringPanel::coverChangedEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
 struct Route::Finished::State
 {
     bool done = false;

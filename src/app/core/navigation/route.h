@@ -5,6 +5,7 @@
 #include "shared/core/vn_error.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QMargins>
 #include <QObject>
 #include <QPointer>
@@ -24,14 +25,16 @@ namespace vn {
 class KeyDispatcher;
 class Navigator;
 
-// A dialog panel whose own painting covers part of it with opaque colour: its barrier leaves that
-// part unpainted.
+// A dialog panel whose own painting covers part of it with opaque colour: its barrier, and what
+// lies beneath it, leave that part unpainted.
 class CoveringPanel
 {
 public:
     virtual ~CoveringPanel() = default;
     // In the panel's coordinates; empty when nothing is covered.
     virtual QRegion coveredRegion() const = 0;
+    // Sent to the panel when its covered region changes for another reason than its size.
+    static QEvent::Type coverChangedEvent();
 };
 
 // How a dialog route sits in the window.

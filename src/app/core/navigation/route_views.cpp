@@ -50,8 +50,17 @@ PageView::PageView(Route *route, QWidget *page, QWidget *parent) : RouteView(rou
 }
 
 DialogBarrier::DialogBarrier(Route *route, QWidget *panel, DialogOptions options, QWidget *parent)
-    : RouteView(route, parent), m_panel(panel), m_panelObject(panel), m_options(std::move(options))
+    : RouteView(route, parent),
+      m_cover(new QWidget(this)),
+      m_panel(panel),
+      m_panelObject(panel),
+      m_options(std::move(options))
 {
+    // Beneath the panel, where it covers: an opaque widget that paints nothing, so that the
+    // window fills no background there for the panel to fill again.
+    m_cover->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_cover->hide();
     panel->setParent(this);
     panel->installEventFilter(this);
     panel->show();
@@ -108,6 +117,15 @@ QRect DialogBarrier::panelRect() const
     return placed;
 }
 
+QRegion DialogBarrier::coveredRegion() const
+{
+    // A panel fading in lets through what lies beneath it.
+    const auto *covering = dynamic_cast<const CoveringPanel *>(m_panel.data());
+    if (!covering || !m_panel->isVisible() || m_panel->graphicsEffect())
+        return {};
+    return covering->coveredRegion().translated(m_panel->pos());
+}
+
 void DialogBarrier::placePanel()
 {
     if (m_panel)
@@ -116,12 +134,8 @@ void DialogBarrier::placePanel()
 
 void DialogBarrier::paintEvent(QPaintEvent *event)
 {
-    QRegion scrim = event->region();
-    // What the panel paints over whole needs no barrier colour beneath it (a panel fading in
-    // lets it through).
-    const auto *covering = dynamic_cast<const CoveringPanel *>(m_panel.data());
-    if (covering && m_panel->isVisible() && !m_panel->graphicsEffect())
-        scrim -= covering->coveredRegion().translated(m_panel->pos());
+    // What the panel paints over whole needs no barrier colour beneath it.
+    const QRegion scrim = event->region() - coveredRegion();
     // The raster engine hands a translucent fill of 96 rows or more to the thread pool and waits
     // for it: ten times slower than filling in place. Bands of fewer rows are filled in place.
     constexpr int kBand = 64;
@@ -136,6 +150,7 @@ void DialogBarrier::paintEvent(QPaintEvent *event)
 
 void DialogBarrier::resizeEvent(QResizeEvent *)
 {
+    m_cover->setGeometry(rect());
     placePanel();
 }
 
@@ -161,9 +176,37 @@ void DialogBarrier::mouseReleaseEvent(QMouseEvent *event)
 
 bool DialogBarrier::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_panel && event->type() == QEvent::LayoutRequest)
+    if (watched != m_panel)
+        return false;
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
         placePanel();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        coverChanged();
+        break;
+    default:
+        if (event->type() == CoveringPanel::coverChangedEvent())
+            coverChanged();
+    }
     return false;
+}
+
+void DialogBarrier::coverChanged()
+{
+    const QRegion covered = coveredRegion();
+    if (covered.isEmpty()) {
+        m_cover->hide();
+    } else {
+        if (covered != m_cover->mask())
+            m_cover->setMask(covered);
+        m_cover->show();
+    }
+    if (auto *navigator = qobject_cast<Navigator *>(parentWidget()))
+        navigator->maskCovered();
 }
 
 } // namespace vn

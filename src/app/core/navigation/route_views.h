@@ -46,6 +46,8 @@ public:
     bool keepsPanel() const { return m_options.keepPanel; }
     void placePanel();
     QRect panelRect() const;
+    // What the panel's own painting covers whole, in the barrier's coordinates.
+    QRegion coveredRegion() const;
 
 protected:
     void childEvent(QChildEvent *event) override;
@@ -57,9 +59,11 @@ protected:
 
 private:
     bool isOutsidePanel(const QPoint &pos) const;
+    void coverChanged(); // the panel moved or changed what it covers
 
     bool isFree() const;
 
+    QWidget *m_cover;
     QPointer<QWidget> m_panel;
     const QObject *m_panelObject; // compared only: gone from m_panel once it is being deleted
     DialogOptions m_options;

@@ -1,4 +1,5 @@
-// The checkout of an order with 50 items and 5 payments against the loopback back-office:
+// The checkout of an order with 50 items and 5 payments against the loopback back-office, opened
+// over the order's page as the terminal opens it:
 //   - opening it (titles, order, payments, titles again) until the dialog is drawn with its
 //     totals, beside the same four requests made with the HTTP client alone;
 //   - adding a payment until the dialog is drawn again (the payment, the order, its payments and
@@ -20,7 +21,9 @@
 #include "app/modules/invoice/components/finish/finish_invoice_content.h"
 #include "app/modules/invoice/components/finish/finish_invoice_notifier.h"
 #include "app/modules/invoice/components/finish/payment_section.h"
+#include "app/modules/invoice/components/table_infos_section.h"
 #include "app/modules/invoice/invoice_controller.h"
+#include "app/modules/invoice/invoice_page.h"
 #include "app_design_system/tokens/app_fonts.h"
 #include "bench_stats.h"
 #include "shared/core/detach.h"
@@ -167,11 +170,21 @@ void setUp()
     if (!QTest::qWaitForWindowExposed(w.root.get()))
         std::fprintf(stderr, "the window was not exposed\n");
     checkoutTimings().focusStart = 100000; // no focus keeper in the measured span
+    // The order's page beneath, its sent items loaded.
+    QPointer<InvoicePage> page = new InvoicePage(w.slot, true);
+    w.root->navigator()->openPage(page, QStringLiteral("invoice"));
+    const bool loaded = QTest::qWaitFor([&] {
+        const TableHistoryProducts *sent = page ? page->panel()->historyProducts() : nullptr;
+        return sent && sent->itemCount() == seed.items.size() && !sent->isLoading();
+    });
+    QTest::qWait(200);
+    if (!loaded)
+        std::fprintf(stderr, "the order page did not load\n");
 }
 
 void closeDialog()
 {
-    while (world().root->navigator()->depth() > 1)
+    while (world().root->navigator()->depth() > 2)
         world().root->navigator()->pop();
     QTest::qWait(5);
 }

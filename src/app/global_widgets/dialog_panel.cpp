@@ -28,10 +28,25 @@ QColor DialogPanel::background() const
     return m_themeColor ? m_themeColor() : currentTheme().colors.surface;
 }
 
+namespace {
+
+// Whole device pixels to a logical one: else a logical edge may fall inside a device pixel.
+bool wholePixels(qreal ratio)
+{
+    return ratio == std::round(ratio);
+}
+
+} // namespace
+
 QRegion DialogPanel::coveredRegion() const
 {
-    if (background().alpha() < 255)
+    if (background().alpha() < 255 || !wholePixels(devicePixelRatioF()))
         return {};
+    return allButCorners();
+}
+
+QRegion DialogPanel::allButCorners() const
+{
     const int corner = int(std::ceil(m_radius));
     const QRect whole = rect();
     return QRegion(whole.adjusted(corner, 0, -corner, 0))
@@ -50,12 +65,15 @@ void DialogPanel::paintEvent(QPaintEvent *event)
     // opaque panel is filled instead, and only its corners are drawn round, each as the corner of
     // a small rounded square with the same radius (which the rasteriser draws alike).
     const int square = 2 * corner + 2;
-    if (color.alpha() < 255 || whole.width() < square || whole.height() < square) {
+    const QTransform toDevice = painter.deviceTransform();
+    const bool onPixels = toDevice.type() <= QTransform::TxScale && wholePixels(toDevice.m11())
+        && wholePixels(toDevice.m22()) && wholePixels(toDevice.dx()) && wholePixels(toDevice.dy());
+    if (color.alpha() < 255 || !onPixels || whole.width() < square || whole.height() < square) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.drawRoundedRect(QRectF(whole), m_radius, m_radius);
         return;
     }
-    for (const QRect &part : event->region() & coveredRegion())
+    for (const QRect &part : event->region() & allButCorners())
         painter.fillRect(part, color);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect corners[] = { { whole.topLeft(), QSize(corner, corner) },

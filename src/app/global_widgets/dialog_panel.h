@@ -26,7 +26,7 @@ public:
     }
     QColor background() const;
     qreal radius() const { return m_radius; }
-    // All but the corners, when the colour is opaque.
+    // All but the corners, when the colour is opaque and logical pixels are whole device pixels.
     QRegion coveredRegion() const override;
 
 protected:
@@ -34,6 +34,7 @@ protected:
 
 private:
     void changed(); // repaints and tells what it covers
+    QRegion allButCorners() const;
 
     qreal m_radius;
     std::optional<QColor> m_color;

@@ -435,13 +435,17 @@ private slots:
         QTest::addColumn<qreal>("radius");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QColor>("ground");
-        QTest::newRow("12, dialog") << 12.0 << QSize(420, 260) << QColor(0xFA, 0xFA, 0xFA);
-        QTest::newRow("12, window") << 12.0 << QSize(1584, 890) << QColor(0x42, 0x42, 0x42);
-        QTest::newRow("7.5, odd size") << 7.5 << QSize(301, 157) << QColor(0x10, 0x80, 0x40);
-        QTest::newRow("24, small") << 24.0 << QSize(50, 50) << QColor(0xFA, 0xFA, 0xFA);
-        QTest::newRow("24, just room") << 24.0 << QSize(50, 51) << QColor(0xFA, 0xFA, 0xFA);
-        QTest::newRow("no radius") << 0.0 << QSize(80, 40) << QColor(0xFA, 0xFA, 0xFA);
-        QTest::newRow("translucent") << 12.0 << QSize(420, 260) << QColor(0xFA, 0xFA, 0xFA, 0xC0);
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("12, dialog") << 12.0 << QSize(420, 260) << QColor(0xFA, 0xFA, 0xFA) << 1.0;
+        QTest::newRow("12, window") << 12.0 << QSize(1584, 890) << QColor(0x42, 0x42, 0x42) << 1.0;
+        QTest::newRow("7.5, odd size") << 7.5 << QSize(301, 157) << QColor(0x10, 0x80, 0x40) << 1.0;
+        QTest::newRow("24, small") << 24.0 << QSize(50, 50) << QColor(0xFA, 0xFA, 0xFA) << 1.0;
+        QTest::newRow("24, just room") << 24.0 << QSize(50, 51) << QColor(0xFA, 0xFA, 0xFA) << 1.0;
+        QTest::newRow("no radius") << 0.0 << QSize(80, 40) << QColor(0xFA, 0xFA, 0xFA) << 1.0;
+        QTest::newRow("translucent")
+            << 12.0 << QSize(420, 260) << QColor(0xFA, 0xFA, 0xFA, 0xC0) << 1.0;
+        QTest::newRow("scaled 1.5") << 12.0 << QSize(301, 157) << QColor(0xFA, 0xFA, 0xFA) << 1.5;
+        QTest::newRow("scaled 2") << 12.0 << QSize(301, 157) << QColor(0xFA, 0xFA, 0xFA) << 2.0;
     }
 
     // Drawn whole or in parts, the panel is the rounded rectangle drawn in one go.
@@ -450,6 +454,7 @@ private slots:
         QFETCH(qreal, radius);
         QFETCH(QSize, size);
         QFETCH(QColor, ground);
+        QFETCH(qreal, ratio);
         vn::DialogPanel panel(radius);
         panel.setBackground(ground);
         panel.resize(size);
@@ -457,7 +462,8 @@ private slots:
         shape.resize(size);
         // What the widget draws of region over magenta.
         const auto drawnBy = [&](QWidget &widget, const QRegion &region) {
-            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
             image.fill(Qt::magenta);
             widget.render(&image, QPoint(), region, {});
             return image;

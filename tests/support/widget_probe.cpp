@@ -25,6 +25,21 @@ QImage paint(QWidget *widget)
     return image;
 }
 
+QImage drawnOverMagenta(QWidget &widget, const QRegion &region, qreal ratio)
+{
+    QImage image(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::magenta);
+    widget.render(&image, QPoint(), region, {});
+    return image;
+}
+
+void PaintedBy::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_paint(painter);
+}
+
 QColor pixel(QWidget *widget, QPoint at)
 {
     return paint(widget).pixelColor(at);

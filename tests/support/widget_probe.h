@@ -6,8 +6,13 @@
 #include <QList>
 #include <QPoint>
 #include <QPointF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
+
+class QPainter;
 
 namespace vn {
 struct AppTheme;
@@ -26,6 +31,22 @@ void useTheme(const AppTheme &theme);
 
 // The widget as painted now (on the theme's page background, as on a page).
 QImage paint(QWidget *widget);
+
+// What the widget alone paints of `region` over magenta, at `ratio` device pixels to a logical one.
+QImage drawnOverMagenta(QWidget &widget, const QRegion &region, qreal ratio = 1);
+
+// A widget that paints with the given function.
+class PaintedBy : public QWidget
+{
+public:
+    explicit PaintedBy(std::function<void(QPainter &)> paint) : m_paint(std::move(paint)) { }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    std::function<void(QPainter &)> m_paint;
+};
 
 // The colour painted at `at` (widget coordinates).
 QColor pixel(QWidget *widget, QPoint at);

@@ -34,7 +34,6 @@ protected:
 
 private:
     void changed(); // repaints and tells what it covers
-    QRegion allButCorners() const;
 
     qreal m_radius;
     std::optional<QColor> m_color;

@@ -4,6 +4,7 @@
 #include "app/global_widgets/dialog_panel.h"
 #include "support/root_window.h"
 #include "support/sync_wait.h"
+#include "support/widget_probe.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,8 @@
 
 using namespace vn;
 
+using vn::test::drawnOverMagenta;
+using vn::test::PaintedBy;
 using vn::test::RootWindow;
 using vn::test::syncWait;
 
@@ -48,27 +51,6 @@ protected:
                     x, y, 20, 20, QColor::fromHsv((x + 3 * y + shift) % 360, 200, 220));
         }
     }
-};
-
-// A rounded rectangle drawn in one go.
-class RoundedShape : public QWidget
-{
-public:
-    RoundedShape(qreal radius, QColor color) : m_radius(radius), m_color(color) { }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-    }
-
-private:
-    qreal m_radius;
-    QColor m_color;
 };
 
 // A page with a text field, to see whether keys or focus leak into it.
@@ -458,21 +440,19 @@ private slots:
         vn::DialogPanel panel(radius);
         panel.setBackground(ground);
         panel.resize(size);
-        RoundedShape shape(radius, ground);
+        // The rounded rectangle drawn in one go.
+        PaintedBy shape([&](QPainter &painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ground);
+            painter.drawRoundedRect(QRectF(QRect(QPoint(), size)), radius, radius);
+        });
         shape.resize(size);
-        // What the widget draws of region over magenta.
-        const auto drawnBy = [&](QWidget &widget, const QRegion &region) {
-            QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            image.fill(Qt::magenta);
-            widget.render(&image, QPoint(), region, {});
-            return image;
-        };
         const auto drawn = [&](const QRegion &region) {
-            return drawnBy(panel, region);
+            return drawnOverMagenta(panel, region, ratio);
         };
         const auto rounded = [&](const QRegion &region) {
-            return drawnBy(shape, region);
+            return drawnOverMagenta(shape, region, ratio);
         };
         const QRegion whole(QRect(QPoint(), size));
         QCOMPARE(drawn(whole), rounded(whole));

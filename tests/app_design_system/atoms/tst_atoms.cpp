@@ -12,6 +12,7 @@
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -28,6 +29,23 @@ using vn::test::pixel;
 using vn::test::useTheme;
 
 namespace {
+
+// A widget that paints with the given function.
+class PaintedBy : public QWidget
+{
+public:
+    explicit PaintedBy(std::function<void(QPainter &)> paint) : m_paint(std::move(paint)) { }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        m_paint(painter);
+    }
+
+private:
+    std::function<void(QPainter &)> m_paint;
+};
 
 // What a fresh text atom is made with after a change.
 struct TextInputs
@@ -351,6 +369,65 @@ private slots:
         QVERIFY(near(pixel(&box, QPoint(40, 20)), painted, 2));
         // Corners of radius 12 leave the very corner unpainted.
         QVERIFY(near(pixel(&box, QPoint(0, 0)), hex(0xF2F2F2), 2));
+    }
+
+    void roundedContainerDrawnAsOneShape_data()
+    {
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<QMargins>("margin");
+        QTest::addColumn<std::optional<QColor>>("border");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<qreal>("ratio");
+        const QColor panel = hex(0xF5F5F5);
+        const QMargins none;
+        QTest::newRow("plain") << 12.0 << none << std::optional<QColor>() << panel << 1.0;
+        QTest::newRow("margin and border")
+            << 8.0 << QMargins(3, 5, 7, 2) << std::optional(hex(0x202020)) << panel << 1.0;
+        QTest::newRow("radius 7.5") << 7.5 << none << std::optional<QColor>() << panel << 1.0;
+        QTest::newRow("translucent")
+            << 12.0 << none << std::optional<QColor>() << QColor(0, 0, 0, 0x40) << 1.0;
+        QTest::newRow("scaled 1.5")
+            << 12.0 << QMargins(1, 1, 1, 1) << std::optional<QColor>() << panel << 1.5;
+        QTest::newRow("scaled 2") << 12.0 << none << std::optional(hex(0x202020)) << panel << 2.0;
+    }
+
+    // Drawn whole or in parts, the box is its rounded rectangle filled in one go, then its border.
+    void roundedContainerDrawnAsOneShape()
+    {
+        QFETCH(qreal, radius);
+        QFETCH(QMargins, margin);
+        QFETCH(std::optional<QColor>, border);
+        QFETCH(QColor, color);
+        QFETCH(qreal, ratio);
+        const QSize size(241, 133);
+        AppRoundedContainer box(
+            nullptr, { .borderColor = border, .color = color, .margin = margin, .radius = radius });
+        box.resize(size);
+        // The same box, drawn as it was before its corners were drawn apart.
+        PaintedBy shape([&](QPainter &painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRectF inner = QRectF(QRect(QPoint(), size)).marginsRemoved(margin.toMarginsF());
+            QPainterPath whole;
+            whole.addRoundedRect(inner, radius, radius);
+            painter.fillPath(whole, color);
+            if (border) {
+                QPainterPath outline;
+                outline.addRoundedRect(inner.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+                painter.setPen(QPen(*border, 1));
+                painter.drawPath(outline);
+            }
+        });
+        shape.resize(size);
+        const auto drawnBy = [&](QWidget &widget, const QRegion &region) {
+            QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::magenta);
+            widget.render(&image, QPoint(), region, {});
+            return image;
+        };
+        for (const QRegion &region :
+            { QRegion(QRect(QPoint(), size)), QRegion(0, 40, 241, 9) + QRegion(220, 110, 21, 23) })
+            QCOMPARE(drawnBy(box, region), drawnBy(shape, region));
     }
 
     void roundedContainerMarginLiesOutside()

@@ -2,11 +2,70 @@
 
 #include "app_design_system/modules/global/atoms/theme_listener.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace vn {
+
+namespace {
+
+// Whole device pixels to a logical one: else a logical edge may fall inside a device pixel.
+bool whole(qreal value)
+{
+    return value == std::round(value);
+}
+
+} // namespace
+
+QRegion allButCorners(const QRect &box, qreal radius)
+{
+    const int corner = int(std::ceil(radius));
+    return QRegion(box.adjusted(corner, 0, -corner, 0))
+        + QRegion(box.adjusted(0, corner, 0, -corner));
+}
+
+void fillRoundedBox(
+    QPainter &painter, const QRect &box, qreal radius, const QColor &color, const QRegion &region)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    const int corner = int(std::ceil(radius));
+    const int square = 2 * corner + 2;
+    const QTransform toDevice = painter.deviceTransform();
+    const bool onPixels = toDevice.type() <= QTransform::TxScale && whole(toDevice.m11())
+        && whole(toDevice.m22()) && whole(toDevice.dx()) && whole(toDevice.dy());
+    if (color.alpha() < 255 || !onPixels || box.width() < square || box.height() < square) {
+        painter.drawRoundedRect(QRectF(box), radius, radius);
+        painter.restore();
+        return;
+    }
+    for (const QRect &part : region &allButCorners(box, radius))
+        painter.fillRect(part, color);
+    const QSize size(corner, corner);
+    const int right = box.right() - corner + 1;
+    const int bottom = box.bottom() - corner + 1;
+    for (const QPoint at : { box.topLeft(), QPoint(right, box.top()), QPoint(box.left(), bottom),
+             QPoint(right, bottom) }) {
+        const QRect piece(at, size);
+        if (!region.intersects(piece))
+            continue;
+        // The rounded square lies on the corner's side of the box.
+        QRect shape(QPoint(), QSize(square, square));
+        shape.moveLeft(at.x() == box.left() ? box.left() : box.right() - square + 1);
+        shape.moveTop(at.y() == box.top() ? box.top() : box.bottom() - square + 1);
+        painter.save();
+        painter.setClipRect(piece, Qt::IntersectClip);
+        painter.drawRoundedRect(QRectF(shape), radius, radius);
+        painter.restore();
+    }
+    painter.restore();
+}
 
 AppRoundedContainer::AppRoundedContainer(QWidget *child, Params params, QWidget *parent)
     : QWidget(parent), m_child(child), m_params(params)
@@ -62,20 +121,17 @@ std::optional<QColor> AppRoundedContainer::fill() const
     return m_params.color.value_or(vn::currentTheme().colors.containerFill);
 }
 
-void AppRoundedContainer::paintEvent(QPaintEvent *)
+void AppRoundedContainer::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).marginsRemoved(m_params.margin.toMarginsF());
+    const QRect box = rect().marginsRemoved(m_params.margin);
     const qreal r = m_params.radius;
-    if (const auto colour = fill()) {
-        QPainterPath shape;
-        shape.addRoundedRect(box, r, r);
-        painter.fillPath(shape, *colour);
-    }
+    if (const auto colour = fill())
+        fillRoundedBox(painter, box, r, *colour, event->region());
     if (m_params.borderColor) {
+        painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath outline;
-        outline.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+        outline.addRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
         painter.setPen(QPen(*m_params.borderColor, 1));
         painter.drawPath(outline);
     }

@@ -2,11 +2,24 @@
 
 #include <QColor>
 #include <QMargins>
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
 
+class QPainter;
+
 namespace vn {
+
+// Fills box with colour, its corners rounded by radius, within region: the pixels of
+// QPainter::drawRoundedRect with antialiasing and no pen. A rounded outline is rasterised along its
+// whole height; where a plain fill gives the same pixels (an opaque colour, whole device pixels to
+// a logical one, room for the corners) only the corners are, each as the corner of a small rounded
+// square with the same radius.
+void fillRoundedBox(
+    QPainter &painter, const QRect &box, qreal radius, const QColor &color, const QRegion &region);
+// All of box but its four corner squares of radius (rounded up).
+QRegion allButCorners(const QRect &box, qreal radius);
 
 // A box with rounded corners around one child. `width` and `height` (when given) fix the box's size
 // including its padding; `margin` lies outside the box, `padding` inside it. With `alignment` the

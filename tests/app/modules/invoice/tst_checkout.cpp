@@ -799,6 +799,24 @@ private slots:
         localProducts().clearProductList();
     }
 
+    // F9 at once, before the payment field takes its first focus: the discount field keeps it.
+    void discountKeyBeforeTheFirstFocus()
+    {
+        const CheckoutTimings shortened = checkoutTimings();
+        checkoutTimings().focusStart = 250;
+        const auto restore = qScopeGuard([shortened] { checkoutTimings() = shortened; });
+        FinishInvoiceContent *c = open(slot(28, { .items = { { 10, 1 } } }));
+        QVERIFY(c);
+        press(Qt::Key_F9);
+        QWidget *percent = c->discountSection()->field(DiscountSection::DiscountPercent);
+        QVERIFY(percent->hasFocus());
+        QTest::qWait(400); // time itself: past the first focus and a period of the keeper
+        QVERIFY(percent->hasFocus());
+        type(u"10"_s);
+        QCOMPARE(
+            c->discountSection()->controller(DiscountSection::DiscountPercent)->text(), u"10"_s);
+    }
+
     // F9 and four Enters: the percentage is sent as an exact amount, once.
     void discountByPercentage()
     {

@@ -444,7 +444,8 @@ void FinishInvoiceContent::startFocusKeeper()
     QTimer::singleShot(checkoutTimings().focusStart, this, [this, session] {
         if (!m_active || session != m_session)
             return;
-        setFocus();
+        if (!m_fields.discountSelected)
+            setFocus();
         m_focusTimer.start();
     });
 }

@@ -159,7 +159,11 @@ void PaymentSection::setOrder(const Orcamento &order)
     m_order = order;
     m_checkout.paymentValueController.setText(paymentFieldText(initialPaymentValue(order)));
     m_checkout.keypadTarget = &m_checkout.paymentValueController;
-    QTimer::singleShot(checkoutTimings().focusStart, this, [this] { m_valueField->setFocus(); });
+    // A discount field chosen before then (F9 at once) keeps the focus.
+    QTimer::singleShot(checkoutTimings().focusStart, this, [this] {
+        if (!m_checkout.discountSelected)
+            m_valueField->setFocus();
+    });
     detach(loadTitles(++m_generation));
 }
 

@@ -16,15 +16,6 @@ fi
 [ "${1:-}" = "--" ] && shift
 "$root/scripts/build" >/dev/null 2>&1 || "$root/scripts/build"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 # shellcheck source=lib/x_session.sh
 . "$root/tools/lib/x_session.sh"
 start_xvfb || { echo "Xvfb did not start"; exit 1; }

@@ -1,5 +1,15 @@
 # Sourced by scripts that run the terminal under an X server of their own beside the demo
-# back-office. They keep their work folder in $work and the processes to end in the array pids.
+# back-office. Sourcing it makes their work folder, $work, and the array pids of the processes to
+# end: at exit those are ended and the folder removed.
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 # Xvfb (1600x900) on the first free display it finds itself; exports DISPLAY and the xcb platform.
 # Returns 1 when it did not start.
@@ -25,4 +35,17 @@ start_backoffice() {
     sleep 0.05
   done
   [ -n "$port" ] || { cat "$work/backoffice.log"; return 1; }
+}
+
+# openbox on $DISPLAY, once it manages the screen (its EWMH check window is on the root). Returns 1
+# when it did not start.
+start_openbox() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  cat "$work/openbox.log"
+  return 1
 }

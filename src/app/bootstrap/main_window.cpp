@@ -1,6 +1,7 @@
 #include "app/bootstrap/main_window.h"
 
 #include "app/bootstrap/app_widget.h"
+#include "app/bootstrap/frame_extents.h"
 #include "app/bootstrap/my_window_listener.h"
 #include "app/core/utils/frame_log.h"
 #include "shared/core/loop_waits.h"
@@ -42,9 +43,12 @@ void MainWindow::addListener(std::unique_ptr<WindowListener> listener)
 
 void MainWindow::applyWindowOptions()
 {
-    // The platform's window first: from then on it knows the frame, where it can before showing.
+    // The platform's window first: from then on it knows the frame, where it can before showing;
+    // on X11 the window manager is asked for it.
     create();
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull() && windowHandle())
+        frame = frameExtentsBeforeShow(windowHandle(), true).value_or(QMargins());
     // A new geometry ends the maximised state: the state comes after it.
     setGeometry(availableArea().marginsRemoved(frame));
     setWindowState(windowState() | Qt::WindowMaximized);

@@ -182,8 +182,10 @@ QCoro::Task<MainWindow *> runApplication(StartupOptions options)
     initLocalStore(options.storeFolder.isEmpty() ? defaultStoreFolder() : options.storeFolder);
     registerAdapters();
     const bool configured = co_await AppBinds::initialize();
-    // The first page's requests go out now: their answers come in while the rest is set up.
+    // The first page's requests go out now: their answers come in while the rest is set up. The
+    // network layer starts a request on the loop's next turn: that turn comes before the widgets.
     prefetchRoute(Router::route(configured ? Vpages::login : Vpages::initial));
+    co_await NextTurn {};
     if (options.beforeWidgets)
         co_await options.beforeWidgets();
     const BoxValue dark = co_await Memory1::read(Keys::isDarkThemeMode);

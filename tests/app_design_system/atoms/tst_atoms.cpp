@@ -123,6 +123,40 @@ private slots:
         QVERIFY(!whole.front().endsWith(u"…"_s));
     }
 
+    // A text wraps only where it does not fit: at its own width it is one line, a pixel less and
+    // it wraps; spaces at its end do not count, and a line break always breaks.
+    void textWrapsOnlyWhereItDoesNotFit_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("measured"); // the width is this text's own, plus the offset
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QStringList>("lines");
+        const QString table = u"Mesa 12 com a conta pedida"_s;
+        QTest::newRow("its own width") << table << table << 0 << QStringList { table };
+        QTest::newRow("a pixel short")
+            << table << table << -1 << QStringList { u"Mesa 12 com a conta"_s, u"pedida"_s };
+        QTest::newRow("spaces past the width")
+            << u"Mesa 12   "_s << u"Mesa 12"_s << 0 << QStringList { u"Mesa 12"_s };
+        QTest::newRow("a line break")
+            << u"Mesa 12\nLivre"_s << table << 0 << QStringList { u"Mesa 12"_s, u"Livre"_s };
+        QTest::newRow("empty") << QString() << QString() << 10 << QStringList { QString() };
+    }
+
+    void textWrapsOnlyWhereItDoesNotFit()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, measured);
+        QFETCH(int, offset);
+        QFETCH(QStringList, lines);
+        AppTextAtom atom({ .text = text });
+        const QFontMetricsF metrics(atom.resolvedFont());
+        const int width = qCeil(metrics.horizontalAdvance(measured)) + offset;
+        atom.sizeHint(); // measured first, as a layout does
+        QCOMPARE(atom.visibleLines(QSizeF(width, 500)), lines);
+        const int height = qCeil(metrics.height() + (lines.size() - 1) * metrics.lineSpacing());
+        QCOMPARE(atom.heightForWidth(width), height);
+    }
+
     // A text painted and measured once and then changed paints, byte for byte, and measures as a
     // text made with the change from the start: nothing shaped for the earlier text, font, box or
     // theme is drawn or measured again.

@@ -79,6 +79,7 @@ void AppTextAtom::changed()
     m_shaped = Shaped();
     m_textSize.reset();
     m_heightForWidth = { -1, 0 };
+    m_oneLineWidth.reset();
     updateGeometry();
     update();
 }
@@ -134,8 +135,22 @@ QStringList AppTextAtom::naturalLines() const
     return lines;
 }
 
+std::optional<qreal> AppTextAtom::oneLineWidth() const
+{
+    if (!m_oneLineWidth) {
+        m_oneLineWidth = m_params.text.contains(QLatin1Char('\n'))
+            ? std::nullopt
+            : std::optional<qreal>(QFontMetricsF(resolvedFont()).horizontalAdvance(m_params.text));
+    }
+    return *m_oneLineWidth;
+}
+
 QStringList AppTextAtom::wrappedLines(qreal width, int limit, bool *cut) const
 {
+    *cut = false;
+    // A text that fits on one line is that line: no layout to wrap it.
+    if (const std::optional<qreal> own = oneLineWidth(); own && *own <= width && limit >= 1)
+        return { trimmedEnd(m_params.text) };
     const QString text = forLayout(m_params.text);
     QTextLayout layout(text, resolvedFont());
     QTextOption option;
@@ -190,8 +205,10 @@ const AppTextAtom::Shaped &AppTextAtom::shapedFor(const QSizeF &box) const
     }
     shaped.advances.reserve(shaped.lines.size());
     shaped.glyphs.reserve(shaped.lines.size());
+    const std::optional<qreal> own = oneLineWidth();
     for (const QString &line : std::as_const(shaped.lines)) {
-        shaped.advances.append(metrics.horizontalAdvance(line));
+        shaped.advances.append(
+            own && line == m_params.text ? *own : metrics.horizontalAdvance(line));
         shaped.blockWidth = qMax(shaped.blockWidth, shaped.advances.constLast());
         QStaticText &glyphs = shaped.glyphs.emplace_back(line);
         glyphs.setTextFormat(Qt::PlainText);
@@ -205,9 +222,11 @@ QSize AppTextAtom::sizeHint() const
     if (!m_textSize) {
         const QFontMetricsF metrics(resolvedFont());
         const QStringList lines = naturalLines();
-        qreal width = 0;
-        for (const QString &line : lines)
-            width = qMax(width, metrics.horizontalAdvance(line));
+        qreal width = oneLineWidth().value_or(0);
+        if (lines.size() > 1) {
+            for (const QString &line : lines)
+                width = qMax(width, metrics.horizontalAdvance(line));
+        }
         const qreal height = metrics.height() + (lines.size() - 1) * metrics.lineSpacing();
         m_textSize = QSize(qCeil(width), qCeil(height));
     }

@@ -95,6 +95,8 @@ private:
     void drawLines(QPainter &painter, const Shaped &shaped, const QRectF &area) const;
     QStringList naturalLines() const;
     QStringList wrappedLines(qreal width, int limit, bool *cut) const;
+    // The text's width on one line, when it has no line break; nothing otherwise.
+    std::optional<qreal> oneLineWidth() const;
     void changed();
 
     Params m_params;
@@ -103,6 +105,7 @@ private:
     // The text's own size (sizeHint) and its height at the last width asked, without margins.
     mutable std::optional<QSize> m_textSize;
     mutable std::pair<int, int> m_heightForWidth { -1, 0 };
+    mutable std::optional<std::optional<qreal>> m_oneLineWidth;
 };
 
 } // namespace vn

@@ -799,22 +799,38 @@ private slots:
         localProducts().clearProductList();
     }
 
-    // F9 at once, before the payment field takes its first focus: the discount field keeps it.
+    void discountKeyBeforeTheFirstFocus_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a percentage typed and sent") << u"10"_s;
+        QTest::newRow("left as it was") << QString();
+    }
+    // F9 at once, before the payment field takes its first focus: the discount field keeps it, and
+    // the payment field takes it once the four Enters have left the discount fields.
     void discountKeyBeforeTheFirstFocus()
     {
+        QFETCH(QString, typed);
         const CheckoutTimings shortened = checkoutTimings();
         checkoutTimings().focusStart = 250;
         const auto restore = qScopeGuard([shortened] { checkoutTimings() = shortened; });
         FinishInvoiceContent *c = open(slot(28, { .items = { { 10, 1 } } }));
         QVERIFY(c);
+        const qint64 id = *c->table().invoiceId();
         press(Qt::Key_F9);
         QWidget *percent = c->discountSection()->field(DiscountSection::DiscountPercent);
         QVERIFY(percent->hasFocus());
         QTest::qWait(400); // time itself: past the first focus and a period of the keeper
         QVERIFY(percent->hasFocus());
-        type(u"10"_s);
-        QCOMPARE(
-            c->discountSection()->controller(DiscountSection::DiscountPercent)->text(), u"10"_s);
+        type(typed);
+        if (!typed.isEmpty()) {
+            QCOMPARE(
+                c->discountSection()->controller(DiscountSection::DiscountPercent)->text(), typed);
+        }
+        for (int i = 0; i < 4; ++i)
+            press(Qt::Key_Return);
+        QTRY_VERIFY(content() && content()->paymentSection()->valueField()->hasFocus());
+        QCOMPARE(requestCount(u"POST"_s, u"/vendas/venda/%1/atualizarDesconto"_s.arg(id)),
+            typed.isEmpty() ? 0 : 1);
     }
 
     // F9 and four Enters: the percentage is sent as an exact amount, once.

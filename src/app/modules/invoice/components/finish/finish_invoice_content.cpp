@@ -272,12 +272,13 @@ QCoro::Task<void> FinishInvoiceContent::reload()
         self->m_stack->setCurrentWidget(self->m_error);
         co_return;
     }
+    const bool opening = !self->m_invoice;
     self->m_invoice = order;
     self->m_saleNumber->setText(QStringLiteral("N° Venda: ")
         + StringFormater::toIdString(QString::number(order->id.value_or(0))));
     self->m_totals->setOrder(*order);
     if (!self->isClosedSlot()) {
-        self->m_payment->setOrder(*order);
+        self->m_payment->setOrder(*order, opening);
         self->m_discount->setOrder(*order);
     }
     self->m_customer->setOrder(*order);

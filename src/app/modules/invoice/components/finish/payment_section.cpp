@@ -71,6 +71,8 @@ bool sameTitles(const QList<Titulo> &a, const QList<Titulo> &b)
 PaymentSection::PaymentSection(CheckoutFields &fields, QWidget *parent)
     : QWidget(parent), m_checkout(fields)
 {
+    m_firstFocus.setSingleShot(true);
+    connect(&m_firstFocus, &QTimer::timeout, this, [this] { takeFirstFocus(); });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -154,17 +156,26 @@ PaymentSection::PaymentSection(CheckoutFields &fields, QWidget *parent)
         [this] { markChosenTitle(); });
 }
 
-void PaymentSection::setOrder(const Orcamento &order)
+void PaymentSection::setOrder(const Orcamento &order, bool opening)
 {
     m_order = order;
     m_checkout.paymentValueController.setText(paymentFieldText(initialPaymentValue(order)));
     m_checkout.keypadTarget = &m_checkout.paymentValueController;
-    // A discount field chosen before then (F9 at once) keeps the focus.
-    QTimer::singleShot(checkoutTimings().focusStart, this, [this] {
-        if (!m_checkout.discountSelected)
-            m_valueField->setFocus();
-    });
+    m_firstFocusYields = opening;
+    m_firstFocus.start(checkoutTimings().focusStart);
     detach(loadTitles(++m_generation));
+}
+
+void PaymentSection::takeFirstFocus()
+{
+    if (!m_valueField->isVisible())
+        return;
+    // A discount field chosen before then (F9 at once) keeps the focus until it is left.
+    if (m_firstFocusYields && m_checkout.discountSelected) {
+        m_firstFocus.start(checkoutTimings().focusStart);
+        return;
+    }
+    m_valueField->setFocus();
 }
 
 QCoro::Task<void> PaymentSection::loadTitles(int generation)

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace vn {
@@ -26,7 +27,9 @@ class PaymentSection : public QWidget
 public:
     explicit PaymentSection(CheckoutFields &fields, QWidget *parent = nullptr);
 
-    void setOrder(const Orcamento &order);
+    // `opening`: the order as the checkout opens, whose value field's first focus yields to a
+    // discount field chosen before it (F9 at once); after a later change the field takes it.
+    void setOrder(const Orcamento &order, bool opening = false);
     const Orcamento &order() const { return m_order; }
 
     // The controls' actions.
@@ -52,8 +55,13 @@ private:
     QCoro::Task<void> loadTitles(int generation);
     void showTitles(const QList<Titulo> &titles);
     void markChosenTitle();
+    // The value field's first focus after an order is shown; at the opening put off while a
+    // discount field is chosen, and given once it no longer is.
+    void takeFirstFocus();
 
     CheckoutFields &m_checkout;
+    QTimer m_firstFocus;
+    bool m_firstFocusYields = false;
     Orcamento m_order;
     int m_generation = 0;
     LoadingArea *m_titleArea;

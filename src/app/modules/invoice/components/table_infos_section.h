@@ -110,10 +110,11 @@ private:
     void showItems(const QList<SentItem> &items);
     void showTotal(std::optional<Decimal> total);
     void showFailure(std::exception_ptr failure);
-    // Makes the next cards until they reach bottom, in the list's coordinates.
-    void makeCards(int bottom);
-    // Makes the cards of the view and of a screen below it.
-    void fillView();
+    // Makes the next cards until they reach bottom, in the list's coordinates, and sizes the
+    // rest after them; whether any was made.
+    bool makeCards(int bottom);
+    // Makes the cards of the view and of a screen below it; whether any was made.
+    bool fillView();
     // Keeps the room of the cards not made yet below those made.
     void sizeRest();
     int cardWidth() const;

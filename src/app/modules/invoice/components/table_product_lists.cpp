@@ -386,8 +386,8 @@ void TableHistoryProducts::showItems(const QList<SentItem> &items)
             }
         }
     }
-    fillView();
-    sizeRest();
+    if (!fillView())
+        sizeRest();
     m_views->setCurrentIndex(3);
 }
 
@@ -398,24 +398,24 @@ int TableHistoryProducts::cardWidth() const
     return width >= 100 ? width : 320;
 }
 
-void TableHistoryProducts::fillView()
+bool TableHistoryProducts::fillView()
 {
     if (m_state != State::Shown)
-        return;
+        return false;
     const int screen = std::max(m_scroll->viewport()->height(), window()->height());
-    makeCards(m_scroll->verticalScrollBar()->value() + 2 * screen);
+    return makeCards(m_scroll->verticalScrollBar()->value() + 2 * screen);
 }
 
-void TableHistoryProducts::makeCards(int bottom)
+bool TableHistoryProducts::makeCards(int bottom)
 {
     if (m_tileList.size() >= m_items.size())
-        return;
+        return false;
     const int width = cardWidth();
     int y = 0;
     for (const InvoiceItemTile *tile : std::as_const(m_tileList))
         y += tile->heightForWidth(width);
     if (y >= bottom)
-        return;
+        return false;
     QWidget *content = m_scroll->widget();
     content->setUpdatesEnabled(false);
     while (m_tileList.size() < m_items.size() && y < bottom) {
@@ -436,6 +436,7 @@ void TableHistoryProducts::makeCards(int bottom)
     }
     content->setUpdatesEnabled(true);
     sizeRest();
+    return true;
 }
 
 void TableHistoryProducts::sizeRest()
@@ -453,8 +454,8 @@ void TableHistoryProducts::sizeRest()
 bool TableHistoryProducts::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
-        sizeRest();
-        fillView();
+        if (!fillView())
+            sizeRest();
     }
     return QWidget::eventFilter(watched, event);
 }

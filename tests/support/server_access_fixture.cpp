@@ -4,6 +4,7 @@
 #include "app/core/utils/app_binds.h"
 #include "shared/core/installation_settings.h"
 #include "shared/data/client_memory.h"
+#include "support/lasting_folder.h"
 #include "support/sync_wait.h"
 
 namespace vn::test {
@@ -33,7 +34,7 @@ QCoro::Task<void> resetClientStore(QString baseUrl)
 
 } // namespace
 
-ServerAccessFixture::ServerAccessFixture()
+ServerAccessFixture::ServerAccessFixture() : m_dir(folderUntilExit())
 {
     qputenv("VN_SECRET_KEY_FILE", m_dir.filePath(QStringLiteral("secret.key")).toLocal8Bit());
     InstallationSettings settings;

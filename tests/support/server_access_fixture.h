@@ -25,7 +25,7 @@ public:
     void reset();
 
 private:
-    QTemporaryDir m_dir;
+    QTemporaryDir &m_dir; // see folderUntilExit()
     BackofficeFixture m_backoffice;
 };
 

@@ -16,6 +16,7 @@
 #include "shared/data/auth_session.h"
 #include "shared/data/client_memory.h"
 #include "shared/store/box_store.h"
+#include "support/lasting_folder.h"
 #include "support/sync_wait.h"
 
 #include <QAbstractButton>
@@ -152,7 +153,7 @@ bool TerminalFixture::start(Installation installation)
     }
     resetProcessState();
     QDir(m_home.filePath(QStringLiteral("config"))).removeRecursively();
-    m_store = std::make_unique<QTemporaryDir>();
+    m_store = &folderUntilExit();
     syncWait(seedStore(m_store->path(), installation, baseUrl(), m_options.dark));
     return launch();
 }

@@ -125,7 +125,7 @@ private:
     mutable BackofficeFixture m_backoffice;
     TerminalOptions m_options;
     QTemporaryDir m_home; // working folder (hot-key file), secret key file, installation file
-    std::unique_ptr<QTemporaryDir> m_store;
+    QTemporaryDir *m_store = nullptr; // see folderUntilExit()
     QPointer<MainWindow> m_window;
     QString m_previousFolder;
 };

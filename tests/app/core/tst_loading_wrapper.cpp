@@ -8,6 +8,7 @@
 #include "shared/data/client_memory.h"
 #include "shared/store/box_store.h"
 #include "support/dialog_driver.h"
+#include "support/lasting_folder.h"
 #include "support/root_window.h"
 #include "support/server_access_fixture.h"
 #include "support/sync_wait.h"
@@ -244,7 +245,7 @@ private slots:
 
     void backToStartKeepsTheLoginPage()
     {
-        QTemporaryDir dir;
+        const QTemporaryDir &dir = vn::test::folderUntilExit();
         vn::localStore().init(dir.filePath(u"store"_qs));
         syncWait(ClientMemory::write(ClientKeys::baseUrl, u"http://127.0.0.1:5000"_qs));
         nav().openPage(new QLabel(u"pedido"_qs), u"/home/"_qs);

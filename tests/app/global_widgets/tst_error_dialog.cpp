@@ -12,6 +12,7 @@
 #include "shared/data/client_memory.h"
 #include "shared/store/box_store.h"
 #include "support/dialog_driver.h"
+#include "support/lasting_folder.h"
 #include "support/root_window.h"
 #include "support/sync_wait.h"
 
@@ -195,7 +196,7 @@ private slots:
     {
         QFETCH(std::optional<QString>, baseUrl);
         QFETCH(QString, page);
-        QTemporaryDir dir;
+        const QTemporaryDir &dir = vn::test::folderUntilExit();
         // The root's login page ends the previous session in the store as it opens; nothing on
         // screen tells when it is done: time itself.
         QTest::qWait(100);

@@ -4,21 +4,26 @@
 #include "app_design_system/modules/global/atoms/app_number_button_atom.h"
 #include "app_design_system/modules/global/atoms/app_rounded_container.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
+#include "app_design_system/modules/global/atoms/kept_cell_delegate.h"
 #include "app_design_system/tokens/app_fonts.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
 #include "support/widget_probe.h"
 
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSemaphore>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using namespace vn;
 
@@ -462,6 +467,90 @@ private slots:
         for (const QRegion &region :
             { QRegion(QRect(QPoint(), size)), QRegion(0, 40, 241, 9) + QRegion(220, 110, 21, 23) })
             QCOMPARE(drawnBy(box, region), drawnBy(shape, region));
+    }
+
+    void keptCellsDrawnAsInPlace_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<bool>("alternating");
+        QTest::addColumn<int>("kept"); // of the 9 cells
+        QTest::newRow("premultiplied") << QImage::Format_ARGB32_Premultiplied << 1.0 << false << 9;
+        QTest::newRow("rgb32") << QImage::Format_RGB32 << 1.0 << false << 9;
+        // Drawn at another ratio than the widget's: in place; rows on two colours: in place but
+        // for the rows on the view's own colour.
+        QTest::newRow("scaled 2") << QImage::Format_ARGB32_Premultiplied << 2.0 << false << 0;
+        QTest::newRow("scaled 1.5") << QImage::Format_ARGB32_Premultiplied << 1.5 << false << 0;
+        QTest::newRow("alternating") << QImage::Format_RGB32 << 1.0 << true << 6;
+    }
+
+    // A grid drawn from kept cell pictures is the grid its cells painted in place give, after a
+    // change of a cell's text, of the theme, and of the columns' widths too.
+    void keptCellsDrawnAsInPlace()
+    {
+        QFETCH(QImage::Format, format);
+        QFETCH(qreal, ratio);
+        QFETCH(bool, alternating);
+        QFETCH(int, kept);
+        QStandardItemModel model(0, 3);
+        QFont font = currentTheme().textTheme.bodyLarge.font();
+        font.setPixelSize(17);
+        const QIcon icon = Assets::icons::cancel.icon(currentTheme().colors.danger);
+        for (const QString &title : { u"1 - Dinheiro"_s,
+                 u"2 - Cartão de crédito em três parcelas sem juros"_s, u"3 - Pix"_s }) {
+            QList<QStandardItem *> row { new QStandardItem(icon, title),
+                new QStandardItem(u"17/05/2024"_s), new QStandardItem(u"10,00"_s) };
+            for (QStandardItem *item : row)
+                item->setFont(font);
+            model.appendRow(row);
+        }
+        const auto grid = [&](QAbstractItemDelegate *delegate) {
+            auto *view = new QTableView;
+            view->setModel(&model);
+            view->setItemDelegate(delegate);
+            view->setShowGrid(false);
+            view->setAlternatingRowColors(alternating);
+            view->setTextElideMode(Qt::ElideRight);
+            view->setIconSize(QSize(18, 18));
+            view->verticalHeader()->hide();
+            view->verticalHeader()->setDefaultSectionSize(40);
+            view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+            view->resize(420, 170);
+            return view;
+        };
+        auto *keeping = new KeptCellDelegate;
+        std::unique_ptr<QTableView> withPictures(grid(keeping));
+        std::unique_ptr<QTableView> inPlace(grid(new QStyledItemDelegate));
+        keeping->setParent(withPictures.get());
+        withPictures->show();
+        inPlace->show();
+        QVERIFY(QTest::qWaitForWindowExposed(withPictures.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(inPlace.get()));
+        const auto drawn = [&](QTableView &view) {
+            QImage image((QSizeF(view.size()) * ratio).toSize(), format);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::magenta);
+            view.render(&image);
+            return image;
+        };
+        // The window's own paint may have kept its cells already, in its own format.
+        const int before = keeping->picturesMade();
+        QCOMPARE(drawn(*withPictures), drawn(*inPlace));
+        const int made = keeping->picturesMade() - before;
+        QVERIFY(made <= kept);
+        // Drawn again, from the pictures only.
+        QCOMPARE(drawn(*withPictures), drawn(*inPlace));
+        QCOMPARE(keeping->picturesMade() - before, made);
+
+        model.item(2, 2)->setText(u"12,50"_s);
+        QCOMPARE(drawn(*withPictures), drawn(*inPlace));
+        if (kept == 9)
+            QCOMPARE(keeping->picturesMade() - before, made + 1);
+        useTheme(appDarkTheme());
+        QCOMPARE(drawn(*withPictures), drawn(*inPlace));
+        for (QTableView *view : { withPictures.get(), inPlace.get() })
+            view->resize(300, 170);
+        QCOMPARE(drawn(*withPictures), drawn(*inPlace));
     }
 
     void roundedContainerMarginLiesOutside()

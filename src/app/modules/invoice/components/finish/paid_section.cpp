@@ -12,6 +12,7 @@
 #include "app/modules/invoice/repository/invoice_repository.h"
 #include "app_design_system/modules/global/atoms/app_rounded_container.h"
 #include "app_design_system/modules/global/atoms/app_text_atom.h"
+#include "app_design_system/modules/global/atoms/kept_cell_delegate.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "app_design_system/tokens/gen/assets.h"
 #include "shared/core/detach.h"
@@ -170,6 +171,7 @@ PaidSection::PaidSection(QWidget *parent) : QWidget(parent)
     m_source = new PaymentDataGridSource(this);
     m_grid = new QTableView;
     m_grid->setModel(m_source);
+    m_grid->setItemDelegate(new KeptCellDelegate(m_grid));
     m_grid->setShowGrid(false);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);

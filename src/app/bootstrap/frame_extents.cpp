@@ -81,6 +81,8 @@ std::optional<QMargins> frameExtentsBeforeShow(
     if (!x11 || !window || !window->handle())
         return std::nullopt;
     xcb_connection_t *c = x11->connection();
+    if (!c)
+        return std::nullopt;
     const auto id = xcb_window_t(window->winId());
     const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(c, id);
     xcb_atom_t atoms[AtomCount];
@@ -125,6 +127,16 @@ std::optional<QMargins> frameExtentsBeforeShow(
     Q_UNUSED(maximised);
     Q_UNUSED(wait);
     return std::nullopt;
+#endif
+}
+
+void flushWindowSystem()
+{
+#ifdef VN_HAS_XCB
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    // The offscreen platform answers the interface without a connection of its own.
+    if (xcb_connection_t *c = x11 ? x11->connection() : nullptr)
+        xcb_flush(c);
 #endif
 }
 

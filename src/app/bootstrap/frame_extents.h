@@ -16,4 +16,8 @@ namespace vn {
 std::optional<QMargins> frameExtentsBeforeShow(QWindow *window, bool maximised,
     std::chrono::milliseconds wait = std::chrono::milliseconds(50));
 
+// Sends what the window system has been asked so far (a window's map among it) now, rather than
+// when the event loop next turns. Nothing off X11.
+void flushWindowSystem();
+
 } // namespace vn

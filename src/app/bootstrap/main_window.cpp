@@ -92,7 +92,19 @@ QCoro::Task<void> setUpWindow(QPointer<MainWindow> window)
     if (!window)
         co_return;
     window->applyWindowOptions();
+    // The window maps before the page is shown and laid out: the window manager frames and maps
+    // it (other processes) while the page's fonts load and its text is shaped here, and the
+    // window's first expose comes sooner. No frame is painted in between: both show in this turn.
+    QWidget *root = window->centralWidget();
+    if (root)
+        root->hide();
     window->show();
+    flushWindowSystem();
+    if (root) {
+        // At the size the window's layout gives it: laid out once.
+        root->setGeometry(window->rect());
+        root->show();
+    }
     co_await vn::sleepFor(100ms);
     if (!window)
         co_return;

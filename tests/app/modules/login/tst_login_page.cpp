@@ -4,6 +4,7 @@
 #include "app/core/storage/memory.h"
 #include "app/core/theme/theme_provider.h"
 #include "app/core/utils/end_point.h"
+#include "app/core/utils/frame_log.h"
 #include "app/data/global_notifier.h"
 #include "app/modules/configuration/configurations_drawer.h"
 #include "app/modules/login/components/company_select.h"
@@ -165,6 +166,39 @@ private slots:
         QVERIFY2(paintedOnlyFinal, painted.constData());
         QCOMPARE(page()->picture()->size(), QSize(final.width() / 2, final.height()));
         QCOMPARE(picture.decodeCount() - decodesBefore, 1);
+    }
+
+    // The window's first frame holds the login page: the window maps before the page shows and
+    // lays out, but in the same turn, so no frame of the window without its page is painted.
+    void firstFrameHoldsThePage()
+    {
+        struct FirstFrame : QObject
+        {
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                auto *window = qobject_cast<MainWindow *>(watched);
+                if (window && event->type() == QEvent::Show && !watch) {
+                    watch = new vn::FrameWatch(
+                        window, [this](const QList<QPointer<QWidget>> &painted) {
+                            for (const QPointer<QWidget> &w : painted) {
+                                for (QWidget *up = w; up; up = up->parentWidget())
+                                    pagePainted = pagePainted || qobject_cast<LoginPage *>(up);
+                            }
+                            framed = true;
+                            return true;
+                        });
+                }
+                return false;
+            }
+            QPointer<vn::FrameWatch> watch;
+            bool framed = false;
+            bool pagePainted = false;
+        } first;
+        qApp->installEventFilter(&first);
+        startOnLogin();
+        qApp->removeEventFilter(&first);
+        QVERIFY(first.framed);
+        QVERIFY(first.pagePainted);
     }
 
     // With the frames log on, the window's first frame and then the login drawn whole, at the

@@ -80,7 +80,7 @@ const QStringList &NewCustomerDialogContent::ufs()
     return list;
 }
 
-NewCustomerDialogContent::NewCustomerDialogContent(QWidget *parent) : QWidget(parent)
+NewCustomerDialogContent::NewCustomerDialogContent(QWidget *parent) : FocusHolder(parent)
 {
     setObjectName(QStringLiteral("newCustomerDialogContent"));
     // The form takes the focus itself (the form's focus) on a tap outside its fields.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app_design_system/modules/global/atoms/focus_holder.h"
 #include "shared/json/json.h"
 #include "shared/models/cidade.h"
 #include "shared/models/pessoa.h"
@@ -28,7 +29,7 @@ template<typename T> class AppDropDownWidget;
 // "ESC - Cancelar" and "ENTER - Cadastrar". Enter in a field moves to the next one, from "Bairro"
 // to the form itself; Enter there registers, Escape anywhere closes the dialog with nothing.
 // A registration the server accepts closes the dialog with the person it created.
-class NewCustomerDialogContent : public QWidget
+class NewCustomerDialogContent : public FocusHolder
 {
     Q_OBJECT
 public:

@@ -396,7 +396,7 @@ QColor ReportDialogContent::statusBoxColor(const QString &status)
 }
 
 ReportDialogContent::ReportDialogContent(Params params, QWidget *parent)
-    : QWidget(parent), m_params(std::move(params))
+    : FocusHolder(parent), m_params(std::move(params))
 {
     setFocusPolicy(Qt::StrongFocus);
     auto *column = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app_design_system/modules/global/atoms/focus_holder.h"
 #include "app_design_system/tokens/gen/svg_gen_image.h"
 #include "shared/models/pagamento.h"
 
@@ -71,7 +72,7 @@ private:
 // the preview button (unless hidePreview) and the print button, with every hot-key action bound on
 // it (exit closes the top route, pdfViewer previews, print prints, the others do nothing). It
 // takes the focus when first shown and again 300 ms later.
-class ReportDialogContent : public QWidget
+class ReportDialogContent : public FocusHolder
 {
     Q_OBJECT
 public:

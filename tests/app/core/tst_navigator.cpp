@@ -559,6 +559,49 @@ private slots:
         QTRY_VERIFY(barrier.isNull());
     }
 
+    // Clicks that move the focus into or out of a route draw again only the field that shows it.
+    void focusMovesDrawOnlyTheField()
+    {
+        vn::Navigator &nav = m_root->navigator();
+        auto *page = new SquaresPage;
+        auto *field = new QLineEdit(page);
+        field->setGeometry(10, 10, 160, 30);
+        nav.openPage(page);
+        QTRY_VERIFY(page->isVisible());
+        AppWidget &app = m_root->app();
+        const auto drawn = [&] {
+            QCoreApplication::sendPostedEvents(&app, QEvent::UpdateRequest);
+            return std::exchange(page->painted, QRegion());
+        };
+        const QPoint empty = page->mapTo(&app, QPoint(400, 300));
+        drawn();
+
+        m_root->clickOn(field);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QVERIFY(drawn().subtracted(field->geometry()).isEmpty());
+        m_root->clickAt(empty); // the page's own route takes the focus from the field
+        QVERIFY(QApplication::focusWidget()->isAncestorOf(page));
+        QVERIFY(drawn().subtracted(field->geometry()).isEmpty());
+        m_root->clickAt(empty);
+        QVERIFY(drawn().isEmpty());
+
+        auto *panel = new QWidget;
+        panel->setMinimumSize(300, 200);
+        auto *inDialog = new QLineEdit(panel);
+        inDialog->setGeometry(20, 20, 160, 30);
+        vn::DialogOptions options;
+        options.initialFocus = inDialog;
+        nav.openDialog(panel, options);
+        QTRY_VERIFY(panel->isVisible());
+        drawn();
+        QCOMPARE(QApplication::focusWidget(), inDialog);
+        m_root->clickOn(panel); // beside the field: the dialog's route takes the focus
+        QVERIFY(QApplication::focusWidget()->isAncestorOf(panel));
+        const QRect beneathField(
+            page->mapFromGlobal(inDialog->mapToGlobal(QPoint())), inDialog->size());
+        QVERIFY(drawn().subtracted(beneathField).isEmpty()); // the panel lets the page through
+    }
+
     void focusStaysInTheTopRoute()
     {
         vn::Navigator &nav = m_root->navigator();

@@ -17,7 +17,7 @@ namespace {
 constexpr QMargins kDefaultDialogInsets(40, 24, 40, 24);
 }
 
-RouteView::RouteView(Route *route, QWidget *parent) : QWidget(parent), m_route(route)
+RouteView::RouteView(Route *route, QWidget *parent) : FocusHolder(parent), m_route(route)
 {
     setFocusPolicy(Qt::ClickFocus);
     new KeyDispatcher(this);

@@ -3,13 +3,14 @@
 // The root widgets of routes; used by the navigator only.
 
 #include "app/core/navigation/route.h"
+#include "app_design_system/modules/global/atoms/focus_holder.h"
 
 #include <QWidget>
 
 namespace vn {
 
 // Root widget of a route. Keeps Tab and Backtab inside the route.
-class RouteView : public QWidget
+class RouteView : public FocusHolder
 {
     Q_OBJECT
 public:

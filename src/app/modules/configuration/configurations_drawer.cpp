@@ -36,7 +36,7 @@ constexpr int kOutsideShare = 3; // of 10: the uncovered part of the window
 } // namespace
 
 ConfigurationsDrawer::ConfigurationsDrawer(QWidget *parent)
-    : QWidget(parent),
+    : FocusHolder(parent),
       m_controller(new ConfigurationController(this)),
       m_outside(new Tappable(this)),
       m_panel(new QWidget(this))

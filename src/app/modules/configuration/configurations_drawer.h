@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app_design_system/modules/global/atoms/focus_holder.h"
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
@@ -22,7 +23,7 @@ class Tappable;
 // rest. A tap on that rest, "Cancelar" and Escape close it, asking first when there are unsaved
 // edits; the host removes it when it asks to be closed. While it is open the keys pressed in it
 // stay in it.
-class ConfigurationsDrawer : public QWidget
+class ConfigurationsDrawer : public FocusHolder
 {
     Q_OBJECT
 public:

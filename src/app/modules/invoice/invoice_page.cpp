@@ -40,7 +40,7 @@ QWidget *invoiceContext()
 }
 
 InvoicePage::InvoicePage(TableModel table, bool padded, QWidget *parent)
-    : QWidget(parent),
+    : FocusHolder(parent),
       m_table(std::move(table)),
       m_padded(padded),
       m_inputs(new OrderScreenInputs(this))

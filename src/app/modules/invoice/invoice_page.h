@@ -2,6 +2,7 @@
 
 #include "app/core/hotkeys/keyboard.h"
 #include "app/data/slot/table_model.h"
+#include "app_design_system/modules/global/atoms/focus_holder.h"
 #include "shared/models/produto_grupo.h"
 
 #include <QList>
@@ -29,7 +30,7 @@ QWidget *invoiceContext();
 // inputs (search, amount, multiplier, focus nodes), loads the slot's order, binds the order hot
 // keys, keeps the focus in the search field, and when it goes clears the order module's shared
 // state and tells the grids to refresh.
-class InvoicePage : public QWidget
+class InvoicePage : public FocusHolder
 {
     Q_OBJECT
 public:

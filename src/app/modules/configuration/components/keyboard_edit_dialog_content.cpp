@@ -14,7 +14,7 @@
 namespace vn {
 
 KeyboardEditDialogContent::KeyboardEditDialogContent(QString text, QWidget *parent)
-    : QWidget(parent)
+    : FocusHolder(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     auto *column = new QVBoxLayout(this);

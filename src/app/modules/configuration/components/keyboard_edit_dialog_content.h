@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app_design_system/modules/global/atoms/focus_holder.h"
 #include <QCoro/QCoroTask>
 #include <QSet>
 #include <QString>
@@ -16,7 +17,7 @@ class AppTextAtom;
 // Shift only marks the line shown ("Shift+F7"); the key returned is the function key alone.
 // Presses, repeats and releases all count, except the release of a key pressed before the dialog
 // opened.
-class KeyboardEditDialogContent : public QWidget
+class KeyboardEditDialogContent : public FocusHolder
 {
     Q_OBJECT
 public:

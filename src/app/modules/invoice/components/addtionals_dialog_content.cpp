@@ -151,7 +151,7 @@ void AdditionalRow::paintEvent(QPaintEvent *)
 
 AddtionalsDialogContent::AddtionalsDialogContent(
     QList<Adicional> additionals, int arrowDebounceMs, QWidget *parent)
-    : QWidget(parent), m_additionals(std::move(additionals)), m_debouncer(arrowDebounceMs)
+    : FocusHolder(parent), m_additionals(std::move(additionals)), m_debouncer(arrowDebounceMs)
 {
     setFocusPolicy(Qt::StrongFocus);
     auto *column = new QVBoxLayout(this);

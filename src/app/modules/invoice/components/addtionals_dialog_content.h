@@ -2,6 +2,7 @@
 
 #include "app/core/streams/debouncer.h"
 #include "app/modules/invoice/notfiers/invoice_nofitiers.h"
+#include "app_design_system/modules/global/atoms/focus_holder.h"
 #include "shared/models/orcamento.h"
 #include "shared/money/decimal.h"
 
@@ -25,7 +26,7 @@ class AdditionalRow;
 // lower the selected quantity (presses closer than the debounce count as one), Enter confirms,
 // Escape leaves without additionals. Closes its dialog with the quantities (confirm) or with
 // nothing ("ESC - Sem adicional").
-class AddtionalsDialogContent : public QWidget
+class AddtionalsDialogContent : public FocusHolder
 {
     Q_OBJECT
 public:

@@ -62,7 +62,7 @@ protected:
 } // namespace
 
 CustomerSelectDialog::CustomerSelectDialog(std::optional<Orcamento> invoice, QWidget *parent)
-    : QWidget(parent), m_invoice(invoice.value_or(Orcamento {}))
+    : FocusHolder(parent), m_invoice(invoice.value_or(Orcamento {}))
 {
     setObjectName(QStringLiteral("customerSelectDialog"));
     // The form takes the focus itself on a tap outside its fields, and after "Bairro".
@@ -241,7 +241,7 @@ void CustomerSelectDialog::keyReleaseEvent(QKeyEvent *event)
 
 void CustomerSelectDialog::focusOutEvent(QFocusEvent *event)
 {
-    QWidget::focusOutEvent(event);
+    FocusHolder::focusOutEvent(event);
     if (event->reason() != Qt::PopupFocusReason)
         m_bairroEnter = BairroEnter::None;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/modules/invoice/repository/invoice_repository.h"
+#include "app_design_system/modules/global/atoms/focus_holder.h"
 #include "shared/models/orcamento.h"
 
 #include <QCoro/QCoroTask>
@@ -24,7 +25,7 @@ class UfCityPicker;
 // form itself, and the next Enter event there confirms: the release of that same Enter, so one
 // Enter in "Bairro" ends the form. Escape anywhere closes without a result. The form validates
 // nothing: it closes with what was typed and chosen.
-class CustomerSelectDialog : public QWidget
+class CustomerSelectDialog : public FocusHolder
 {
     Q_OBJECT
 public:

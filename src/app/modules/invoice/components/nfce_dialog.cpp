@@ -107,7 +107,7 @@ void closeTopPage()
 } // namespace
 
 NFCEDialogContent::NFCEDialogContent(Params params, QWidget *parent)
-    : QWidget(parent), m_params(std::move(params))
+    : FocusHolder(parent), m_params(std::move(params))
 {
     setObjectName(QStringLiteral("nfceDialogContent"));
     setFocusPolicy(Qt::StrongFocus);

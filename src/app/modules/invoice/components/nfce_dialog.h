@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/global_widgets/default_dialogs.h"
+#include "app_design_system/modules/global/atoms/focus_holder.h"
 #include "shared/models/orcamento.h"
 #include "shared/models/pessoa.h"
 
@@ -25,7 +26,7 @@ class UfCityPicker;
 // printing menu of the order. With emission disabled it offers only "IMPRESSÕES". When emission is
 // required the dialog closes only by emitting, by the emergency close (F8) or from the window's
 // close guard.
-class NFCEDialogContent : public QWidget
+class NFCEDialogContent : public FocusHolder
 {
     Q_OBJECT
 public:

@@ -88,7 +88,7 @@ TextInputFormatterPtr PriceConverterDialog::buildMask()
 
 PriceConverterDialog::PriceConverterDialog(OrderScreenInputs &inputs, Produto product,
     std::optional<Decimal> initialAmount, bool amountFocus, QWidget *parent)
-    : QWidget(parent),
+    : FocusHolder(parent),
       m_product(std::move(product)),
       m_unitPrice(m_product.valorVenda.value_or(Decimal())),
       m_amountFocus(amountFocus),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/hotkeys/keyboard.h"
+#include "app_design_system/modules/global/atoms/focus_holder.h"
 #include "app_design_system/modules/global/atoms/text_editing.h"
 #include "shared/models/produto.h"
 #include "shared/money/decimal.h"
@@ -33,7 +34,7 @@ struct PriceConversion
 // enter confirms, exit cancels. The weights the scale sends reach the converter once it asked for
 // one, and none after it closed. A product without a unit price cannot be converted from a total:
 // its total field and keypad are disabled.
-class PriceConverterDialog : public QWidget
+class PriceConverterDialog : public FocusHolder
 {
     Q_OBJECT
 public:

@@ -64,7 +64,7 @@ FinishInvoiceContent *FinishInvoiceContent::take(TableModel table, Close close)
 }
 
 FinishInvoiceContent::FinishInvoiceContent(QWidget *parent)
-    : QWidget(parent), m_debouncer(checkoutTimings().debounce)
+    : FocusHolder(parent), m_debouncer(checkoutTimings().debounce)
 {
     setFocusPolicy(Qt::StrongFocus);
 

@@ -3,6 +3,7 @@
 #include "app/core/streams/debouncer.h"
 #include "app/data/slot/table_model.h"
 #include "app/modules/invoice/components/finish/checkout_fields.h"
+#include "app_design_system/modules/global/atoms/focus_holder.h"
 #include "shared/models/orcamento.h"
 #include "shared/models/pagamento.h"
 #include "shared/money/decimal.h"
@@ -34,7 +35,7 @@ class SaleTotalsSection;
 // afresh from it. One content, in its dialog panel, serves every checkout of the window (take()):
 // it is updated for each slot, not built again. Its entry fields are its own (fields()): a content
 // opened over another never writes or focuses the other's.
-class FinishInvoiceContent : public QWidget
+class FinishInvoiceContent : public FocusHolder
 {
     Q_OBJECT
 public:

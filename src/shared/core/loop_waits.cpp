@@ -1,6 +1,7 @@
 #include "shared/core/loop_waits.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <map>
 
@@ -20,18 +21,18 @@ struct Parked
     bool ending = false; // from the wake of the parked work until the application is gone
 };
 
+// Each thread parks its own work; the application's thread's is woken as the application ends.
 Parked &parked()
 {
-    static Parked p;
+    thread_local Parked p;
     return p;
 }
 
-// Wakes the parked work as the application ends, in turns as the loop would: what a turn's work
-// parks is woken in the next one, and what it leaves to be deleted later (a finished reply, a
-// closed route) is deleted at the end of its turn.
-void wakeAll()
+// Wakes the thread's parked work, in turns as the loop would: what a turn's work parks is woken in
+// the next one, and what it leaves to be deleted later (a finished reply, a closed route) is
+// deleted at the end of its turn.
+void wakeParked(Parked &p)
 {
-    Parked &p = parked();
     p.ending = true;
     for (int turn = 0; turn < kLastTurns && !p.work.empty(); ++turn) {
         const ParkedWork::Ticket lastOfTurn = p.last;
@@ -43,8 +44,14 @@ void wakeAll()
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    // The next application (tests make several in one process) starts afresh.
     p.work.clear();
+}
+
+void wakeAll()
+{
+    Parked &p = parked();
+    wakeParked(p);
+    // The next application (tests make several in one process) starts afresh.
     p.armed = false;
     // What the application's other post routines wake (the services' replies aborted as they go)
     // must not start new work either: ending lasts until the application object is gone (no
@@ -63,7 +70,7 @@ ParkedWork::Ticket ParkedWork::park(std::function<void()> wake)
     if (!QCoreApplication::instance())
         return 0;
     Parked &p = parked();
-    if (!p.armed) {
+    if (!p.armed && QThread::currentThread() == QCoreApplication::instance()->thread()) {
         p.armed = true;
         qAddPostRoutine(wakeAll);
     }
@@ -75,6 +82,11 @@ ParkedWork::Ticket ParkedWork::park(std::function<void()> wake)
 bool ParkedWork::ending()
 {
     return parked().ending;
+}
+
+void ParkedWork::endThisThread()
+{
+    wakeParked(parked());
 }
 
 bool ParkedWork::unpark(Ticket ticket)

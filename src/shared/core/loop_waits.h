@@ -16,7 +16,7 @@ namespace vn {
 // application wakes the parked work as it ends, while it is still whole (a post routine, run first
 // as the application object goes), as the last turns of the loop would: a woken flow goes on,
 // finds its widgets gone through its QPointer checks and ends; what it parks then is woken in the
-// next of those turns. Event-loop thread only.
+// next of those turns. Each thread with a loop parks its own work.
 class ParkedWork
 {
 public:
@@ -31,6 +31,9 @@ public:
     // True from the moment the ending application wakes the parked work until it is gone: no new
     // work (a request) starts then.
     static bool ending();
+    // Work is parked per thread; the application's thread's is woken as it ends. Another thread
+    // with a loop of its own wakes its work with this before its loop ends, and starts no more.
+    static void endThisThread();
 };
 
 // Awaitable: the flow sleeps for `duration` on the event loop (0: until the next turn of the

@@ -3,6 +3,7 @@
 #include "shared/core/installation_settings.h"
 #include "shared/data/auth_session.h"
 #include "shared/data/client_memory.h"
+#include "shared/data/http_aside.h"
 
 #include <QDebug>
 
@@ -23,8 +24,6 @@ bool unanswered(const vn::HttpError &error)
 }
 
 } // namespace
-
-APIAuthenticator::APIAuthenticator() : m_client(std::make_shared<vn::HttpClient>()) { }
 
 bool APIAuthenticator::isExpired(const QString &token, const QDateTime &now)
 {
@@ -101,9 +100,10 @@ QCoro::Task<QString> APIAuthenticator::_generateNewToken()
         body["usuario"] = textOrNull(m_usuario);
         body["senha"] = textOrNull(m_senha);
         body["conta"] = textOrNull(m_conta);
-        // The authenticator's own client has no interceptor: set the content type here, no token.
+        // Without interceptors, so without a token. Sent aside: the start-up asks for the token
+        // while it builds and draws the first page.
         const QString url = m_baseUrl.value_or(QString()) + QStringLiteral("/autenticar");
-        const vn::HttpReply reply = co_await m_client->send("POST", url, std::move(body));
+        const vn::HttpReply reply = co_await vn::HttpAside::send("POST", url, std::move(body));
         const vn::Json &data = reply.body.is_object() && reply.body.contains("data")
             ? reply.body["data"]
             : vn::Json();

@@ -28,8 +28,6 @@ public:
     // refused as a reply without a token; one found stored is not sent.
     static constexpr qsizetype kMaxTokenBytes = 16 * 1024;
 
-    APIAuthenticator();
-
     QCoro::Task<std::optional<QString>> getToken();
     QCoro::Task<QString> _generateNewToken();
     QCoro::Task<void> _initFields();
@@ -43,7 +41,6 @@ public:
 private:
     QCoro::Task<std::optional<QString>> tokenLookup();
 
-    std::shared_ptr<vn::HttpClient> m_client;
     std::optional<QString> m_baseUrl;
     std::optional<QString> m_usuario;
     std::optional<QString> m_senha;

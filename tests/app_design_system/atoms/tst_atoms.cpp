@@ -661,6 +661,39 @@ private slots:
         QTRY_COMPARE(drawn(), fitted(QSize(60, 160)));
     }
 
+    void fitOfThePictureDecodedAhead_data()
+    {
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("decodes");
+        QTest::newRow("cut, scaled") << QSize(960, 1061) << 1.0 << 1;
+        QTest::newRow("cut only") << QSize(1920, 1061) << 1.0 << 1;
+        QTest::newRow("scaled by two thirds") << QSize(1280, 720) << 1.0 << 1;
+        QTest::newRow("half pixels") << QSize(640, 700) << 1.5 << 1;
+        // Drawn at a third: the reader decodes it smaller, the picture decoded ahead is not used.
+        QTest::newRow("a third") << QSize(640, 360) << 1.0 << 2;
+    }
+
+    // A fit taken from the whole picture decoded ahead is the fit the reader makes.
+    void fitOfThePictureDecodedAhead()
+    {
+        QFETCH(QSize, box);
+        QFETCH(qreal, ratio);
+        QFETCH(int, decodes);
+        const AssetGenImage &login = vn::Assets::images::login1;
+        const QImage expected = login.fittedImage(box, BoxFit::Cover, ratio);
+        QThreadPool::globalInstance()->waitForDone();
+        const int before = login.decodeCount();
+        login.warmUp();
+        const QImage fitted = login.fittedImage(box, BoxFit::Cover, ratio);
+        QCOMPARE(fitted.size(), expected.size());
+        QCOMPARE(fitted.devicePixelRatio(), expected.devicePixelRatio());
+        QCOMPARE(fitted.convertToFormat(QImage::Format_RGB32),
+            expected.convertToFormat(QImage::Format_RGB32));
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(login.decodeCount() - before, decodes);
+    }
+
     // A fit finished on its worker is drawn by the next paint, even one that comes before its
     // delivery through the event loop (the window's first frame).
     void finishedFitDrawnBeforeItsDelivery()

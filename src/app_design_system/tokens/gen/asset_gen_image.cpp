@@ -7,7 +7,10 @@
 #include <QThreadPool>
 #include <QtMath>
 
+#include <chrono>
+#include <future>
 #include <mutex>
+#include <optional>
 
 namespace vn {
 
@@ -20,6 +23,31 @@ void countDecode(const QString &file)
 {
     const std::lock_guard lock(decodesMutex);
     ++decodes[file];
+}
+
+// Whole pictures decoded ahead (warmUp), each for the one next fit of its file.
+std::mutex aheadMutex;
+QHash<QString, std::shared_future<QImage>> decodedAhead;
+
+// Takes the picture decoded ahead of `file`, if any: waited for when `wanted`, otherwise dropped.
+std::optional<QImage> takeDecodedAhead(const QString &file, bool wanted)
+{
+    std::shared_future<QImage> ahead;
+    {
+        const std::lock_guard lock(aheadMutex);
+        const auto found = decodedAhead.constFind(file);
+        if (found == decodedAhead.cend())
+            return std::nullopt;
+        ahead = *found;
+        decodedAhead.erase(found);
+    }
+    if (!wanted)
+        return std::nullopt;
+    // A fit on the only worker could wait for a decode that never gets a worker.
+    if (ahead.wait_for(std::chrono::seconds(0)) != std::future_status::ready
+        && QThreadPool::globalInstance()->maxThreadCount() < 2)
+        return std::nullopt;
+    return ahead.get();
 }
 
 QRectF centred(const QSizeF &size, const QRectF &within)
@@ -86,8 +114,18 @@ QPixmap AssetGenImage::image() const
 
 void AssetGenImage::warmUp() const
 {
-    // The decoder is a plug-in loaded at its first use: reading the header loads it.
-    QThreadPool::globalInstance()->start([file = resourcePath()] { QImageReader(file).size(); });
+    const QString file = resourcePath();
+    auto decoded = std::make_shared<std::promise<QImage>>();
+    {
+        const std::lock_guard lock(aheadMutex);
+        if (decodedAhead.contains(file))
+            return;
+        decodedAhead.insert(file, decoded->get_future().share());
+    }
+    QThreadPool::globalInstance()->start([file, decoded] {
+        countDecode(file);
+        decoded->set_value(QImageReader(file).read());
+    });
 }
 
 QSize AssetGenImage::size() const
@@ -124,10 +162,22 @@ QImage AssetGenImage::fittedImage(const QSize &box, vn::BoxFit fit, qreal device
     const QSize drawn = rects.destination.size().toSize();
     if (shown.isEmpty() || drawn.isEmpty())
         return empty();
-    reader.setClipRect(shown);
-    reader.setScaledSize(drawn);
-    countDecode(file);
-    QImage part = reader.read();
+    QImage part;
+    // The reader decodes the part at its own size, then scales it smoothly, unless it is drawn at
+    // half its size or less (then decoded at a half, a quarter...): from a whole picture decoded
+    // ahead, the part cut and scaled the same way is the same picture.
+    const bool fullScale = shown.width() / drawn.width() < 2 && shown.height() / drawn.height() < 2;
+    const std::optional<QImage> whole = takeDecodedAhead(file, fullScale);
+    if (whole && whole->size() == own) {
+        part = whole->copy(shown);
+        if (part.size() != drawn)
+            part = part.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        reader.setClipRect(shown);
+        reader.setScaledSize(drawn);
+        countDecode(file);
+        part = reader.read();
+    }
     if (part.isNull())
         return empty();
     part.setDevicePixelRatio(devicePixelRatio);

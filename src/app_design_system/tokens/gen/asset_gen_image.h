@@ -42,8 +42,9 @@ struct AssetGenImage
     // The whole picture at its own size (decoded once, pixmap cache); null when missing.
     QPixmap image() const;
 
-    // Loads the picture's decoder on a worker thread (by reading its header), so that it is
-    // loaded before the picture is first drawn.
+    // Decodes the whole picture on a worker thread for its next fit (fittedImage), which then only
+    // cuts and scales it: the same picture, ready sooner after the first layout. Once until that
+    // fit takes it.
     void warmUp() const;
 
     // The picture's own size, read from the file's header; invalid when missing.
@@ -60,7 +61,8 @@ struct AssetGenImage
     // Paints the picture fitted into `box`.
     void paint(QPainter &painter, const QRectF &box, vn::BoxFit fit = vn::BoxFit::ScaleDown) const;
 
-    // How many times this process has decoded the picture, at any size and on any thread.
+    // How many times this process has decoded the picture, at any size and on any thread (a decode
+    // ahead counts as it begins).
     int decodeCount() const;
 };
 

@@ -151,9 +151,10 @@ private:
 QCoro::Task<HttpReply> HttpAside::send(QByteArray method, QString url, std::optional<Json> body)
 {
     QCoreApplication *app = QCoreApplication::instance();
+    // Named, not temporaries of the co_await expression: g++ 12 may destroy those twice.
     if (!app || QThread::currentThread() != app->thread() || ParkedWork::ending()) {
-        co_return co_await std::make_shared<HttpClient>()->send(
-            std::move(method), std::move(url), std::move(body));
+        const auto client = std::make_shared<HttpClient>();
+        co_return co_await client->send(std::move(method), std::move(url), std::move(body));
     }
     // Read here first: the sending thread reads the time-out from the settings loaded.
     InstallationSettings::current();
@@ -161,7 +162,8 @@ QCoro::Task<HttpReply> HttpAside::send(QByteArray method, QString url, std::opti
     call->method = std::move(method);
     call->url = std::move(url);
     call->body = std::move(body);
-    co_return co_await Handover(std::move(call));
+    Handover handover(std::move(call));
+    co_return co_await handover;
 }
 
 } // namespace vn

@@ -425,9 +425,10 @@ private slots:
         QTRY_VERIFY(finishInvoiceNotifier().currentTitle());
         press(Qt::Key_Return);
         QTRY_COMPARE(requestCount(u"POST"_s, u"/vendas/venda/%1/pagamento"_s.arg(id)), 1);
-        QVERIFY(settled());
         QTRY_COMPARE(
             content()->totalsSection()->value(SaleTotalsSection::Remain), u"R$\u00A00,00"_s);
+        // The order comes back before its payments: settled once both are in.
+        QVERIFY(settled());
         QVERIFY(content()->getRemainValue().isZero());
         generalInvoiceNotifier().updateTable(c->table());
         test::LogCapture log;

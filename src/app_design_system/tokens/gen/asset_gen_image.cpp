@@ -1,5 +1,6 @@
 #include "app_design_system/tokens/gen/asset_gen_image.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
@@ -48,6 +49,15 @@ std::optional<QImage> takeDecodedAhead(const QString &file, bool wanted)
         && QThreadPool::globalInstance()->maxThreadCount() < 2)
         return std::nullopt;
     return ahead.get();
+}
+
+// Reads the file as the format its suffix names, and only so: a reader that detects the format
+// first loads every image-format plug-in to ask each about the file (about 1.5 ms on the thread
+// that reads first, the start-up's main thread among them).
+void readAsNamed(QImageReader &reader)
+{
+    reader.setFormat(QFileInfo(reader.fileName()).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
 }
 
 QRectF centred(const QSizeF &size, const QRectF &within)
@@ -106,7 +116,10 @@ QPixmap AssetGenImage::image() const
     QPixmap pixmap;
     if (!QPixmapCache::find(file, &pixmap)) {
         countDecode(file);
-        if (pixmap.load(file))
+        QImageReader reader(file);
+        readAsNamed(reader);
+        pixmap = QPixmap::fromImage(reader.read());
+        if (!pixmap.isNull())
             QPixmapCache::insert(file, pixmap);
     }
     return pixmap;
@@ -124,13 +137,17 @@ void AssetGenImage::warmUp() const
     }
     QThreadPool::globalInstance()->start([file, decoded] {
         countDecode(file);
-        decoded->set_value(QImageReader(file).read());
+        QImageReader reader(file);
+        readAsNamed(reader);
+        decoded->set_value(reader.read());
     });
 }
 
 QSize AssetGenImage::size() const
 {
-    return QImageReader(resourcePath()).size();
+    QImageReader reader(resourcePath());
+    readAsNamed(reader);
+    return reader.size();
 }
 
 QPixmap AssetGenImage::image(const QSize &box, vn::BoxFit fit, qreal devicePixelRatio) const
@@ -154,6 +171,7 @@ QImage AssetGenImage::fittedImage(const QSize &box, vn::BoxFit fit, qreal device
     // Only the part shown is decoded, at the size it is drawn (a JPEG scales while it decodes).
     const QString file = resourcePath();
     QImageReader reader(file);
+    readAsNamed(reader);
     const QSize own = reader.size();
     if (own.isEmpty())
         return empty();

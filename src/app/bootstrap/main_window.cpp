@@ -87,24 +87,34 @@ void MainWindow::closeEvent(QCloseEvent *event)
         listener->onWindowClose();
 }
 
+void mapWindow(MainWindow *window)
+{
+    window->applyWindowOptions();
+    window->setUpdatesEnabled(false);
+    window->show();
+    flushWindowSystem();
+}
+
 QCoro::Task<void> setUpWindow(QPointer<MainWindow> window)
 {
     if (!window)
         co_return;
-    window->applyWindowOptions();
-    // The window maps before the page is shown and laid out: the window manager frames and maps
-    // it (other processes) while the page's fonts load and its text is shaped here, and the
-    // window's first expose comes sooner. No frame is painted in between: both show in this turn.
     QWidget *root = window->centralWidget();
-    if (root)
-        root->hide();
-    window->show();
-    flushWindowSystem();
+    if (!window->isVisible()) {
+        if (root)
+            root->hide();
+        mapWindow(window);
+    }
     if (root) {
         // At the size the window's layout gives it: laid out once.
         root->setGeometry(window->rect());
         root->show();
     }
+    // The first frame holds the page. Painted now where the window is exposed already (otherwise
+    // as its expose comes), not a throttled update later: before what the page posted as it
+    // showed, which comes after its first frame.
+    window->setUpdatesEnabled(true);
+    window->repaint();
     co_await vn::sleepFor(100ms);
     if (!window)
         co_return;

@@ -74,9 +74,15 @@ private:
     std::vector<std::unique_ptr<WindowListener>> m_listeners;
 };
 
-// The window set-up, each step awaited before the next: show, wait 100 ms, maximise, prevent
-// closing, register the close guard (MyWindowListener), set the title, give the window the focus,
-// then keepMaximised(). Stops quietly when the window goes away meanwhile.
+// Shows the window with its options (applyWindowOptions) and its updates held: the window system
+// frames and maps it while its page is still being made, and nothing is painted in it until
+// setUpWindow shows the page.
+void mapWindow(MainWindow *window);
+
+// The window set-up, each step awaited before the next: show the page at the window's size (the
+// window mapped first, when mapWindow has not), wait 100 ms, maximise, prevent closing, register
+// the close guard (MyWindowListener), set the title, give the window the focus, then
+// keepMaximised(). Stops quietly when the window goes away meanwhile.
 QCoro::Task<void> setUpWindow(QPointer<MainWindow> window);
 
 // Up to `attempts` times: wait `interval`; stop when isMaximized() says so, otherwise maximize()

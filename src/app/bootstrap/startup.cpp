@@ -186,16 +186,31 @@ QCoro::Task<MainWindow *> runApplication(StartupOptions options)
     // network layer starts a request on the loop's next turn: that turn comes before the widgets.
     prefetchRoute(Router::route(configured ? Vpages::login : Vpages::initial));
     co_await NextTurn {};
-    if (options.beforeWidgets)
-        co_await options.beforeWidgets();
     const BoxValue dark = co_await Memory1::read(Keys::isDarkThemeMode);
     ThemeProvider::themeMode().setValue(
         dark.as<bool>().value_or(false) ? ThemeMode::Dark : ThemeMode::Light);
-
-    auto *window = new MainWindow;
-    window->setRoot(new AppWidget(configured, window));
+    // The window maps now, with nothing painted in it until its page shows: the window manager
+    // frames and maps it (other processes) while the fonts load and the page is made.
+    const QPointer<MainWindow> window = new MainWindow;
     currentWindow() = window;
-    // Two turns of the loop before the window shows, behind what the page has posted: a fade begun
+    mapWindow(window);
+    if (options.beforeWidgets) {
+        try {
+            co_await options.beforeWidgets();
+        } catch (...) {
+            delete window.data();
+            throw;
+        }
+    }
+    // Closed meanwhile (its close guard comes with the set-up).
+    if (!window)
+        co_return nullptr;
+
+    auto *root = new AppWidget(configured, window);
+    // Shown by the set-up, at the window's size.
+    root->hide();
+    window->setRoot(root);
+    // Two turns of the loop before the page shows, behind what the page has posted: a fade begun
     // by a list built from answers already in starts its clock in the second, so its first step
     // comes right after the first frame instead of a step later.
     co_await NextTurn {};

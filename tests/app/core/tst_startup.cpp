@@ -4,8 +4,10 @@
 #include "app/bootstrap/startup.h"
 #include "app/core/navigation/global_keys.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/navigation/route_views.h"
 #include "app/core/storage/memory.h"
 #include "app/core/theme/theme_provider.h"
+#include "app/core/utils/frame_log.h"
 #include "app/core/utils/service_registry.h"
 #include "app_design_system/tokens/app_theme.h"
 #include "shared/data/app_client_provider.h"
@@ -13,6 +15,7 @@
 #include "shared/store/box_store.h"
 #include "support/sync_wait.h"
 
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -34,27 +37,39 @@ struct Seed
     std::optional<vn::BoxValue> dark {};
 };
 
-// Records, at the first show of a main window, the theme in force and the colour the window
-// paints near its top-left corner.
-class FirstShowProbe : public QObject
+// Records the theme in force as a main window's first frame is painted and, as the first dialog
+// shows over its page, whether that frame was painted before and the colour it left in the
+// window near the top-right corner (above the page's content).
+class FirstFrameProbe : public QObject
 {
 public:
-    FirstShowProbe() { qApp->installEventFilter(this); }
-    ~FirstShowProbe() override { qApp->removeEventFilter(this); }
+    FirstFrameProbe() { qApp->installEventFilter(this); }
+    ~FirstFrameProbe() override { qApp->removeEventFilter(this); }
 
-    std::optional<bool> darkAtFirstShow;
-    QColor colourAtFirstShow;
+    std::optional<bool> darkAtFirstFrame;
+    std::optional<bool> dialogAfterFirstFrame;
+    QColor colourAtFirstFrame;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && !darkAtFirstShow) {
-            if (auto *window = qobject_cast<vn::MainWindow *>(watched)) {
-                darkAtFirstShow = vn::currentTheme().isDark();
-                colourAtFirstShow = window->grab().toImage().pixelColor(4, 4);
-            }
+        if (!watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        auto *window = qobject_cast<vn::MainWindow *>(widget->window());
+        if (!window)
+            return false;
+        if (event->type() == QEvent::Paint && !darkAtFirstFrame)
+            darkAtFirstFrame = vn::currentTheme().isDark();
+        if (event->type() == QEvent::Show && qobject_cast<vn::DialogBarrier *>(widget)
+            && !dialogAfterFirstFrame) {
+            dialogAfterFirstFrame = darkAtFirstFrame.has_value();
+            QPaintDevice *frame = window->backingStore()->paintDevice();
+            if (frame && frame->devType() == QInternal::Image)
+                colourAtFirstFrame
+                    = static_cast<QImage *>(frame)->pixelColor(window->width() - 4, 4);
         }
-        return QObject::eventFilter(watched, event);
+        return false;
     }
 };
 
@@ -129,8 +144,14 @@ private slots:
         QCOMPARE(vn::mainWindow(), window);
         QCOMPARE(window->root()->configured(), firstPage == u"/login/");
         QCOMPARE(kGlobalKeyNavigator(), window->root()->navigator());
-        QCOMPARE(kGlobalKeyNavigator()->depth(), 1);
-        QCOMPARE(kGlobalKeyNavigator()->top()->name(), firstPage);
+        // The first page; over the first-start page, the dialog it opens after its first frame
+        // may be open already.
+        const vn::Navigator *navigator = kGlobalKeyNavigator();
+        const bool dialogOver = firstPage == u"/initial/" && navigator->depth() == 2
+            && navigator->top()->name() == u"ConfigurationDialog";
+        QCOMPARE(navigator->depth(), dialogOver ? 2 : 1);
+        if (!dialogOver)
+            QCOMPARE(navigator->top()->name(), firstPage);
 
         auto &registry = vn::ServiceRegistry::instance();
         QCOMPARE(registry.isRegistered<AppClientProvider>(), address);
@@ -158,12 +179,14 @@ private slots:
         Seed seed;
         if (stored >= 0)
             seed.dark = vn::BoxValue(stored == 1);
-        FirstShowProbe probe;
+        FirstFrameProbe probe;
         vn::MainWindow *window = start(seed);
         QCOMPARE(ThemeProvider::isDarkMode(), dark);
-        QCOMPARE(probe.darkAtFirstShow, std::optional<bool>(dark));
+        QTRY_VERIFY(probe.dialogAfterFirstFrame);
+        QVERIFY(*probe.dialogAfterFirstFrame);
+        QCOMPARE(probe.darkAtFirstFrame, std::optional<bool>(dark));
         const vn::AppTheme &theme = dark ? appDarkTheme() : appLightTheme();
-        QCOMPARE(probe.colourAtFirstShow, theme.colors.pageBackground);
+        QCOMPARE(probe.colourAtFirstFrame, theme.colors.pageBackground);
         QVERIFY(window->isVisible());
     }
 

@@ -168,8 +168,9 @@ private slots:
         QCOMPARE(picture.decodeCount() - decodesBefore, 1);
     }
 
-    // The window's first frame holds the login page: the window maps before the page shows and
-    // lays out, but in the same turn, so no frame of the window without its page is painted.
+    // The window's first frame holds the login page: the window maps before the page is made,
+    // with its updates held until the page shows, so no frame of the window without its page is
+    // painted.
     void firstFrameHoldsThePage()
     {
         struct FirstFrame : QObject

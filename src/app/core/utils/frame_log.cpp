@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 
 namespace vn {
@@ -22,6 +21,13 @@ bool &frameEndPosted()
 {
     static bool posted = false;
     return posted;
+}
+
+// Posted to the application as a frame's first paint comes, ahead of what waits there already.
+QEvent::Type frameEndType()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
 }
 
 } // namespace
@@ -54,20 +60,35 @@ FrameWatch::FrameWatch(QWidget *scope, AfterFrame afterFrame)
 FrameWatch::~FrameWatch()
 {
     watches().removeAll(this);
+    // A frame end posted with no watch left to hear it.
+    if (watches().isEmpty())
+        frameEndPosted() = false;
     if (QCoreApplication *app = QCoreApplication::instance())
         app->removeEventFilter(this);
 }
 
 bool FrameWatch::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_done || event->type() != QEvent::Paint || !watched->isWidgetType() || !m_scope)
+    const QEvent::Type type = event->type();
+    if (type == frameEndType()) {
+        // The first watch to hear it ends the frame for all.
+        if (watched != QCoreApplication::instance())
+            return false;
+        endFrame();
+        return true;
+    }
+    // A frame's paints all come at once, and the window is flushed at their end: the frame has
+    // gone out by the next update or expose (a timer may deliver one before anything posted).
+    if ((type == QEvent::UpdateRequest || type == QEvent::Expose) && frameEndPosted())
+        endFrame();
+    if (m_done || type != QEvent::Paint || !watched->isWidgetType() || !m_scope)
         return false;
     auto *widget = static_cast<QWidget *>(watched);
     if (widget->window() != m_scope->window())
         return false;
-    // A frame's paints all come in one turn of the loop, and the window is flushed at its end.
     if (!std::exchange(frameEndPosted(), true))
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { endFrame(); });
+        QCoreApplication::postEvent(
+            QCoreApplication::instance(), new QEvent(frameEndType()), Qt::HighEventPriority);
     m_painted.append(widget);
     return false;
 }
